@@ -1,0 +1,19 @@
+#include <QApplication>
+#include <QLabel>
+#include <QTimer>
+
+#include <cstdlib>
+
+// Starts the application window. TREVANTO_QUIT_AFTER_MS lets scripts check that the
+// window comes up and the process exits cleanly.
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("trevanto");
+    QLabel window("Trevanto");
+    window.resize(375, 667);
+    window.show();
+    if (const char* ms = std::getenv("TREVANTO_QUIT_AFTER_MS")) {
+        QTimer::singleShot(std::atoi(ms), &app, &QApplication::quit);
+    }
+    return QApplication::exec();
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Service addresses and service keys. Each has a built-in default and can be
+// overridden by an environment variable of the given name, so tests and users can
+// point the app at other servers. Keys are never written to the console.
+struct Setting {
+    const char* environmentName;
+    const char* defaultValue;
+    const char* description;
+
+    // The environment variable when it is set and not empty, else the default.
+    std::string value() const;
+};
+
+namespace settings {
+
+// The catalogue web site, with the "www" host (no trailing "/").
+extern const Setting siteUrl;
+// The same site without "www"; empty means: derived from siteUrl.
+extern const Setting siteBareUrl;
+extern const Setting mediaApiUrl;
+extern const Setting descriptorUrl;
+extern const Setting noticeUrl;
+extern const Setting versionGateUrl;
+extern const Setting thetvdbApiUrl;
+extern const Setting thetvdbWebUrl;
+extern const Setting thetvdbApiKey;
+extern const Setting thetvdbUserKey;
+extern const Setting thetvdbUserName;
+extern const Setting fanartApiUrl;
+extern const Setting fanartApiKey;
+extern const Setting tmdbApiUrl;
+extern const Setting tmdbImageUrl;
+extern const Setting tmdbApiKey;
+extern const Setting traktApiUrl;
+extern const Setting traktClientId;
+extern const Setting guestUser;
+extern const Setting guestPassword;
+extern const Setting databaseFile;
+
+// Every setting above, in the order the README lists them.
+const std::vector<const Setting*>& all();
+
+// siteBareUrl's value, or siteUrl with a leading "www." removed from its host.
+std::string siteBareAddress();
+
+}  // namespace settings

@@ -1,0 +1,187 @@
+#include "platform/foundation/UserDefaults.h"
+
+#include "platform/foundation/Log.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string defaultPath() {
+    if (const char* file = std::getenv("TREVANTO_DEFAULTS_FILE"); file && *file) return file;
+    std::filesystem::path base;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
+        base = xdg;
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+        base = std::filesystem::path(home) / ".config";
+    } else {
+        base = std::filesystem::temp_directory_path();
+    }
+    return (base / "trevanto" / "defaults.json").string();
+}
+
+// Writes `text` to `path` through a private temporary file and an atomic rename,
+// so the file is never world-readable, not even for a moment.
+bool writePrivateFile(const std::string& path, const std::string& text) {
+    std::error_code ec;
+    std::filesystem::path target(path);
+    if (target.has_parent_path()) {
+        std::filesystem::create_directories(target.parent_path(), ec);
+        ::chmod(target.parent_path().c_str(), 0700);
+    }
+    std::string temp = path + ".tmp";
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    ::fchmod(fd, 0600);
+    const char* data = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, data, left);
+        if (n <= 0) {
+            ::close(fd);
+            ::unlink(temp.c_str());
+            return false;
+        }
+        data += n;
+        left -= static_cast<size_t>(n);
+    }
+    ::close(fd);
+    return ::rename(temp.c_str(), path.c_str()) == 0;
+}
+
+}  // namespace
+
+UserDefaults& UserDefaults::standard() {
+    static UserDefaults defaults;
+    return defaults;
+}
+
+UserDefaults::UserDefaults() : path_(defaultPath()) { load(); }
+
+void UserDefaults::setFile(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    path_ = path;
+    load();
+}
+
+std::string UserDefaults::file() const {
+    std::lock_guard lock(mutex_);
+    return path_;
+}
+
+void UserDefaults::load() {
+    values_ = nlohmann::json::object();
+    std::ifstream in(path_);
+    if (!in) return;
+    std::stringstream text;
+    text << in.rdbuf();
+    auto parsed = nlohmann::json::parse(text.str(), nullptr, false);
+    if (parsed.is_object()) {
+        values_ = std::move(parsed);
+    } else {
+        console::line("user defaults unreadable, starting empty");
+    }
+}
+
+void UserDefaults::save() const {
+    if (!writePrivateFile(path_, values_.dump())) console::line("cannot save user defaults");
+}
+
+std::optional<std::string> UserDefaults::string(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    auto it = values_.find(key);
+    if (it == values_.end()) return std::nullopt;
+    if (it->is_string()) return it->get<std::string>();
+    if (it->is_number_integer()) return std::to_string(it->get<std::int64_t>());
+    if (it->is_boolean()) return it->get<bool>() ? "1" : "0";
+    return std::nullopt;
+}
+
+bool UserDefaults::boolean(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    auto it = values_.find(key);
+    if (it == values_.end()) return false;
+    if (it->is_boolean()) return it->get<bool>();
+    if (it->is_number()) return it->get<double>() != 0;
+    if (it->is_string()) {
+        const auto& s = it->get_ref<const std::string&>();
+        return s == "1" || s == "true" || s == "YES" || s == "yes";
+    }
+    return false;
+}
+
+std::int64_t UserDefaults::integer(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    auto it = values_.find(key);
+    if (it == values_.end()) return 0;
+    if (it->is_number()) return it->get<std::int64_t>();
+    if (it->is_boolean()) return it->get<bool>() ? 1 : 0;
+    if (it->is_string()) {
+        try {
+            return std::stoll(it->get<std::string>());
+        } catch (...) {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+std::optional<std::vector<std::string>> UserDefaults::stringArray(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    auto it = values_.find(key);
+    if (it == values_.end() || !it->is_array()) return std::nullopt;
+    std::vector<std::string> out;
+    for (const auto& item : *it) {
+        if (!item.is_string()) return std::nullopt;
+        out.push_back(item.get<std::string>());
+    }
+    return out;
+}
+
+std::optional<std::map<std::string, std::string>> UserDefaults::dictionary(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    auto it = values_.find(key);
+    if (it == values_.end() || !it->is_object()) return std::nullopt;
+    std::map<std::string, std::string> out;
+    for (auto item = it->begin(); item != it->end(); ++item) {
+        if (!item.value().is_string()) return std::nullopt;
+        out[item.key()] = item.value().get<std::string>();
+    }
+    return out;
+}
+
+bool UserDefaults::contains(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    return values_.contains(key);
+}
+
+void UserDefaults::store(const std::string& key, nlohmann::json value) {
+    std::lock_guard lock(mutex_);
+    values_[key] = std::move(value);
+    save();
+}
+
+void UserDefaults::set(const std::string& key, const std::string& value) { store(key, value); }
+void UserDefaults::set(const std::string& key, bool value) { store(key, value); }
+void UserDefaults::set(const std::string& key, std::int64_t value) { store(key, value); }
+void UserDefaults::set(const std::string& key, const std::vector<std::string>& value) { store(key, value); }
+void UserDefaults::set(const std::string& key, const std::map<std::string, std::string>& value) {
+    store(key, value);
+}
+
+void UserDefaults::remove(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    if (values_.erase(key) > 0) save();
+}
+
+void UserDefaults::clear() {
+    std::lock_guard lock(mutex_);
+    values_ = nlohmann::json::object();
+    save();
+}

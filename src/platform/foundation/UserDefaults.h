@@ -1,0 +1,51 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The user's settings and session state under fixed keys, kept in one JSON file that
+// only the user can read (mode 0600). Every change is written through at once.
+class UserDefaults {
+public:
+    // The process-wide store. Its file is $TREVANTO_DEFAULTS_FILE, else
+    // $XDG_CONFIG_HOME/trevanto/defaults.json (~/.config/... when unset).
+    static UserDefaults& standard();
+
+    // Points the store at another file (tests use a temporary one) and loads it.
+    void setFile(const std::string& path);
+    std::string file() const;
+
+    std::optional<std::string> string(const std::string& key) const;
+    bool boolean(const std::string& key) const;            // false when missing
+    std::int64_t integer(const std::string& key) const;    // 0 when missing
+    std::optional<std::vector<std::string>> stringArray(const std::string& key) const;
+    std::optional<std::map<std::string, std::string>> dictionary(const std::string& key) const;
+    bool contains(const std::string& key) const;
+
+    void set(const std::string& key, const std::string& value);
+    void set(const std::string& key, const char* value) { set(key, std::string(value)); }
+    void set(const std::string& key, bool value);
+    void set(const std::string& key, std::int64_t value);
+    void set(const std::string& key, int value) { set(key, static_cast<std::int64_t>(value)); }
+    void set(const std::string& key, const std::vector<std::string>& value);
+    void set(const std::string& key, const std::map<std::string, std::string>& value);
+    void remove(const std::string& key);
+    // Forgets every key (the file is rewritten empty).
+    void clear();
+
+private:
+    UserDefaults();
+    void load();
+    void store(const std::string& key, nlohmann::json value);
+    void save() const;
+
+    mutable std::mutex mutex_;
+    std::string path_;
+    nlohmann::json values_ = nlohmann::json::object();
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A read-only view of a JSON value with optional typed accessors. Looking up a missing
+// member or index gives a null value instead of failing, so chains like
+// json["data"][0]["id"].string() are safe on any input.
+class Json {
+public:
+    Json() = default;
+    explicit Json(nlohmann::json value) : value_(std::move(value)) {}
+
+    // Parses text; top-level fragments (a bare number, string, true/false/null) are accepted.
+    // Gives nullopt when the text is not JSON.
+    static std::optional<Json> parse(std::string_view text);
+
+    Json operator[](std::string_view key) const;
+    Json operator[](size_t index) const;
+    Json operator[](int index) const { return (*this)[static_cast<size_t>(index < 0 ? SIZE_MAX : index)]; }
+    Json operator[](const char* key) const { return (*this)[std::string_view(key)]; }
+
+    bool exists() const { return !value_.is_null() || present_; }
+    bool isNull() const { return value_.is_null(); }
+    bool hasMember(std::string_view key) const;
+
+    // Typed accessors: nullopt when the value has another type.
+    std::optional<std::string> string() const;
+    std::optional<std::int64_t> integer() const;     // integer numbers, and whole floats
+    std::optional<double> number() const;
+    std::optional<bool> boolean() const;
+    std::optional<std::vector<Json>> array() const;
+    std::optional<std::map<std::string, Json>> dictionary() const;
+
+    // The same with a default instead of nullopt.
+    std::string stringValue(std::string fallback = {}) const { return string().value_or(std::move(fallback)); }
+    std::int64_t integerValue(std::int64_t fallback = 0) const { return integer().value_or(fallback); }
+    bool boolValue(bool fallback = false) const { return boolean().value_or(fallback); }
+    std::vector<Json> arrayValue() const { return array().value_or(std::vector<Json>{}); }
+
+    size_t size() const;
+    const nlohmann::json& raw() const { return value_; }
+
+private:
+    nlohmann::json value_;
+    bool present_ = false;  // an explicit null member exists, even though its value is null
+};

@@ -1,0 +1,70 @@
+#include "EventLoop.h"
+#include "platform/dispatch/Dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+TEST(Dispatch, MainQueueRunsLaterInFifoOrderAlsoFromTheMainThread) {
+    std::vector<int> order;
+    dispatch::main().async([&] {
+        order.push_back(1);
+        dispatch::main().async([&] { order.push_back(3); });
+    });
+    dispatch::main().async([&] { order.push_back(2); });
+    EXPECT_TRUE(order.empty());  // never inline
+    ASSERT_TRUE(testkit::waitUntil([&] { return order.size() == 3; }));
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
+TEST(Dispatch, GlobalWorkHopsBackToTheMainThread) {
+    std::atomic<bool> onWorker{false};
+    bool backOnMain = false;
+    dispatch::global().async([&] {
+        onWorker = !dispatch::isMainThread();
+        dispatch::main().async([&] { backOnMain = dispatch::isMainThread(); });
+    });
+    ASSERT_TRUE(testkit::waitUntil([&] { return backOnMain; }));
+    EXPECT_TRUE(onWorker);
+}
+
+TEST(Dispatch, AsyncAfterWaitsForItsDelay) {
+    bool ran = false;
+    dispatch::asyncAfter(50ms, [&] { ran = true; });
+    testkit::pumpFor(10ms);
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(testkit::waitUntil([&] { return ran; }));
+}
+
+TEST(Dispatch, GroupNotifiesOnceEveryTaskHasLeft) {
+    dispatch::Group group;
+    std::atomic<int> done{0};
+    bool notified = false;
+    for (int i = 0; i < 4; ++i) {
+        group.enter();
+        dispatch::global().async([&] {
+            ++done;
+            group.leave();
+        });
+    }
+    group.notify(dispatch::main(), [&] { notified = true; });
+    ASSERT_TRUE(testkit::waitUntil([&] { return notified; }));
+    EXPECT_EQ(done, 4);
+
+    bool emptyNotified = false;  // an empty group notifies at once
+    dispatch::Group().notify(dispatch::main(), [&] { emptyNotified = true; });
+    EXPECT_TRUE(testkit::waitUntil([&] { return emptyNotified; }));
+}
+
+TEST(Dispatch, SemaphoreBlocksUntilSignalled) {
+    dispatch::Semaphore semaphore;
+    EXPECT_FALSE(semaphore.waitFor(10ms));
+    std::thread signaller([&] { semaphore.signal(); });
+    EXPECT_TRUE(semaphore.waitFor(5s));
+    signaller.join();
+}

@@ -1,0 +1,97 @@
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Settings.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/json/Json.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <sys/stat.h>
+
+namespace {
+
+std::string tempFile(const std::string& name) {
+    auto path = std::filesystem::temp_directory_path() / ("trevanto-" + std::to_string(::getpid()) + "-" + name);
+    std::filesystem::remove(path);
+    return path.string();
+}
+
+}  // namespace
+
+TEST(UserDefaults, TypedValuesPersistInAPrivateFile) {
+    auto& defaults = UserDefaults::standard();
+    std::string previous = defaults.file();
+    std::string path = tempFile("defaults.json");
+    defaults.setFile(path);
+
+    defaults.set("user", "ana@example.com");
+    defaults.set("logged", true);
+    defaults.set("currentSeasonEpisode", 7);
+    defaults.set("list", std::vector<std::string>{"a", "b"});
+    defaults.set("savedCookies", std::map<std::string, std::string>{{"session", "x"}});
+
+    defaults.setFile(path);  // reload from disk
+    EXPECT_EQ(defaults.string("user"), "ana@example.com");
+    EXPECT_TRUE(defaults.boolean("logged"));
+    EXPECT_EQ(defaults.integer("currentSeasonEpisode"), 7);
+    EXPECT_EQ(defaults.stringArray("list"), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(defaults.dictionary("savedCookies")->at("session"), "x");
+    EXPECT_FALSE(defaults.boolean("missing"));
+    EXPECT_FALSE(defaults.string("missing").has_value());
+    EXPECT_FALSE(defaults.stringArray("user").has_value());  // wrong type reads as missing
+
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600);
+
+    defaults.remove("user");
+    defaults.setFile(path);
+    EXPECT_FALSE(defaults.contains("user"));
+    defaults.setFile(previous);
+}
+
+TEST(NotificationCenter, DeliversToObserversOfTheNameUntilRemoved) {
+    NotificationCenter center;
+    int calls = 0;
+    std::string seen;
+    auto token = center.addObserver("done", [&](const std::any& object) {
+        ++calls;
+        if (auto text = std::any_cast<std::string>(&object)) seen = *text;
+    });
+    center.post("other");
+    center.post("done", std::string("file.mp4"));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(seen, "file.mp4");
+    center.removeObserver(token);
+    center.post("done");
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(Settings, EnvironmentOverridesTheDefault) {
+    EXPECT_EQ(settings::fanartApiKey.value(), "4e0c9a7d21f65b83c0a9e4d7f12b6c85");
+    setenv("TREVANTO_SITE_URL", "https://www.example.org", 1);
+    unsetenv("TREVANTO_SITE_BARE_URL");
+    EXPECT_EQ(settings::siteUrl.value(), "https://www.example.org");
+    EXPECT_EQ(settings::siteBareAddress(), "https://example.org");
+    unsetenv("TREVANTO_SITE_URL");
+}
+
+TEST(Json, OptionalAccessorsAndFragments) {
+    auto json = Json::parse(R"({"id":"7","n":3,"f":2.0,"ok":true,"list":[1,"x"],"nul":null})");
+    ASSERT_TRUE(json);
+    EXPECT_EQ((*json)["id"].string(), "7");
+    EXPECT_EQ((*json)["n"].integer(), 3);
+    EXPECT_EQ((*json)["f"].integer(), 2);
+    EXPECT_EQ((*json)["ok"].boolean(), true);
+    EXPECT_EQ((*json)["list"][1].string(), "x");
+    EXPECT_FALSE((*json)["list"][5].exists());
+    EXPECT_FALSE((*json)["missing"]["deeper"].string());
+    EXPECT_FALSE((*json)["n"].string());
+    EXPECT_TRUE((*json)["nul"].exists());
+    EXPECT_TRUE(json->hasMember("nul"));
+
+    EXPECT_EQ(Json::parse("42")->integer(), 42);
+    EXPECT_EQ(Json::parse("\"text\"")->string(), "text");
+    EXPECT_FALSE(Json::parse("{broken"));
+}
