@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
-  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev
   libxml2-dev libsqlite3-dev libicu-dev nlohmann-json3-dev libcpp-httplib-dev libssl-dev
   libmpv-dev libprotobuf-dev protobuf-compiler libavahi-client-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
