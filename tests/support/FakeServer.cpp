@@ -15,7 +15,7 @@ std::string RecordedRequest::param(const std::string& name) const {
     return it == params.end() ? std::string() : it->second;
 }
 
-FakeServer::FakeServer() {
+FakeServer::FakeServer(int port) {
     auto handler = [this](const httplib::Request& req, httplib::Response& res) { dispatch(req, res); };
     server_.Get(".*", handler);
     server_.Post(".*", handler);
@@ -24,7 +24,12 @@ FakeServer::FakeServer() {
     server_.Delete(".*", handler);
     server_.Options(".*", handler);
     server_.set_keep_alive_max_count(100);
-    port_ = server_.bind_to_any_port("127.0.0.1");
+    if (port > 0) {
+        port_ = server_.bind_to_port("127.0.0.1", port) ? port : -1;
+    } else {
+        port_ = server_.bind_to_any_port("127.0.0.1");
+    }
+    if (port_ < 0) return;  // the port is taken: port() tells the test
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
@@ -65,6 +70,11 @@ void FakeServer::redirect(const std::string& pattern, std::string location, int 
 void FakeServer::remove(const std::string& method, const std::string& pattern) {
     std::lock_guard lock(mutex_);
     std::erase_if(routes_, [&](const Route& r) { return r.method == method && r.pattern == pattern; });
+}
+
+void FakeServer::clearRoutes() {
+    std::lock_guard lock(mutex_);
+    routes_.clear();
 }
 
 std::vector<RecordedRequest> FakeServer::requests() const {

@@ -33,7 +33,9 @@ class FakeServer {
 public:
     using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
 
-    FakeServer();
+    // Listens on an ephemeral port, or on `port` when one is given (a test that stops a
+    // server and starts another in its place keeps the address its code has read).
+    explicit FakeServer(int port = 0);
     ~FakeServer();
     FakeServer(const FakeServer&) = delete;
     FakeServer& operator=(const FakeServer&) = delete;
@@ -53,6 +55,8 @@ public:
                  std::string contentType = "text/html; charset=utf-8");
     void redirect(const std::string& pattern, std::string location, int status = 302);
     void remove(const std::string& method, const std::string& pattern);
+    // Forgets every route.
+    void clearRoutes();
 
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requestsTo(const std::string& path) const;

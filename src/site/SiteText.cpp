@@ -1,0 +1,44 @@
+#include "site/SiteText.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace site {
+
+std::string imageName(const std::string& source) {
+    auto slash = source.rfind('/');
+    std::string last = slash == std::string::npos ? source : source.substr(slash + 1);
+    auto png = last.find(".png");
+    return png == std::string::npos ? last : last.substr(0, png);
+}
+
+std::string pathSegment(const std::string& text) {
+    return QByteArray::fromStdString(text).toPercentEncoding().toStdString();
+}
+
+std::string capitalized(const std::string& text) {
+    QString in = QString::fromStdString(text);
+    QString out;
+    out.reserve(in.size());
+    bool wordStart = true;
+    for (QChar c : in) {
+        if (c.isSpace()) {
+            wordStart = true;
+            out += c;
+        } else {
+            out += wordStart ? c.toUpper() : c.toLower();
+            wordStart = false;
+        }
+    }
+    return out.toStdString();
+}
+
+std::string typedSearchText(const std::string& query) {
+    std::string text = query;
+    for (auto at = text.find("%20"); at != std::string::npos; at = text.find("%20", at + 1)) {
+        text.replace(at, 3, " ");
+    }
+    return text;
+}
+
+}  // namespace site

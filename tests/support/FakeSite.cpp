@@ -1,0 +1,90 @@
+#include "FakeSite.h"
+
+#include <cstdlib>
+
+namespace testkit {
+
+namespace {
+
+constexpr const char* kHtml = "text/html; charset=utf-8";
+
+void setSessionCookies(httplib::Response& res) {
+    res.set_header("Set-Cookie", "trevanto_session=s3ss10n; Path=/; HttpOnly");
+    res.set_header("Set-Cookie", "XSRF-TOKEN=x5rf; Path=/");
+}
+
+}  // namespace
+
+FakeSite& FakeSite::shared() {
+    static FakeSite site;
+    return site;
+}
+
+FakeSite::FakeSite() : server_(std::make_unique<FakeServer>()) {
+    port_ = server_->port();
+    ::setenv("TREVANTO_SITE_URL", url().c_str(), 1);
+    ::setenv("TREVANTO_SITE_BARE_URL", url().c_str(), 1);
+    installDefaults();
+}
+
+std::string FakeSite::url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+std::string FakeSite::host() const { return "127.0.0.1:" + std::to_string(port_); }
+
+std::string FakeSite::page(const std::string& name) const {
+    std::string text = readFixture("site/" + name);
+    const std::string placeholder = "{{SITE}}";
+    const std::string site = url();
+    for (size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + site.size())) {
+        text.replace(at, placeholder.size(), site);
+    }
+    return text;
+}
+
+void FakeSite::serveText(const std::string& pattern, const std::string& body, int status) {
+    server_->route("GET", pattern, [body, status](const httplib::Request&, httplib::Response& res) {
+        res.status = status;
+        setSessionCookies(res);
+        res.set_content(body, kHtml);
+    });
+}
+
+void FakeSite::servePage(const std::string& pattern, const std::string& name, int status) {
+    serveText(pattern, page(name), status);
+}
+
+void FakeSite::setDown(bool down) {
+    if (down) {
+        server_.reset();
+        return;
+    }
+    if (server_) return;
+    server_ = std::make_unique<FakeServer>(port_);
+    installDefaults();
+}
+
+void FakeSite::reset() {
+    setDown(false);
+    server_->clearRoutes();
+    markingStatus_ = 200;
+    installDefaults();
+    server_->clearRequests();
+}
+
+void FakeSite::installDefaults() {
+    servePage("/login", "login.html");
+    servePage("/series/(pending|favorites|following|seen)", "series-list.html");
+    servePage("/pelis/(pending|favorites|seen)", "pelis-list.html");
+    servePage("/search/.*", "search.html");
+    servePage("/aportes/capitulo/.*", "episode-links.html");
+    servePage("/aportes/peli/.*", "film-links.html");
+    servePage("/aportes/ver/.*", "link.html");
+    auto marking = [this](const httplib::Request&, httplib::Response& res) {
+        res.status = markingStatus_;
+        res.set_content(res.status == 200 ? "{\"status\":\"ok\"}" : "{\"status\":\"error\"}", "application/json");
+    };
+    server_->route("POST", "/set/episode/[^/]*/[^/]*", marking);
+    server_->route("POST", "/set/usermedia/[^/]*/[^/]*/[^/]*", marking);
+}
+
+}  // namespace testkit

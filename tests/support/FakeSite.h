@@ -1,0 +1,71 @@
+#pragma once
+
+#include "FakeServer.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace testkit {
+
+// The catalogue web site as the tests see it: a FakeServer with the site's pages
+// (fixtures under fixtures/site/, where "{{SITE}}" stands for the site's address), the
+// marking endpoints and session cookies on every page.
+//
+// Default routes:
+//   GET  /login                                     login page
+//   GET  /series/{pending,favorites,following,seen} series-list.html
+//   GET  /pelis/{pending,favorites,seen}            pelis-list.html
+//   GET  /search/<text>                             search.html
+//   GET  /aportes/capitulo/<id>                     episode-links.html (an episode's links page)
+//   GET  /aportes/peli/<id>                         film-links.html (a film's links page)
+//   GET  /aportes/ver/<n>                           link.html (a link page)
+//   POST /set/episode/<id>/<word>                   marking: 200 (or markingStatus())
+//   POST /set/usermedia/<type>/<id>/<word>          marking: 200 (or markingStatus())
+// Every page answer sets the cookies "trevanto_session" and "XSRF-TOKEN".
+class FakeSite {
+public:
+    // The one fake site of a test program. The first call starts it and points the site
+    // settings (TREVANTO_SITE_URL, TREVANTO_SITE_BARE_URL) at it, so it has to come before
+    // anything reads them (the address book reads them once).
+    static FakeSite& shared();
+
+    FakeServer& server() { return *server_; }
+    // "http://127.0.0.1:<port>"
+    std::string url() const;
+    // "127.0.0.1:<port>", what the site's address gives as its host.
+    std::string host() const;
+
+    // Back to the default routes, the marking status 200, no recorded requests, and up.
+    void reset();
+
+    // Takes the site off the network (requests then get no answer at all: the connection
+    // is refused) or brings it back on the same address with the default routes.
+    void setDown(bool down);
+
+    // The text of fixtures/site/<name> with "{{SITE}}" replaced by url().
+    std::string page(const std::string& name) const;
+    // Serves a site fixture (with cookies) for GET requests whose path matches `pattern`.
+    void servePage(const std::string& pattern, const std::string& name, int status = 200);
+    // Serves a fixed body (with cookies) for GET requests whose path matches `pattern`.
+    void serveText(const std::string& pattern, const std::string& body, int status = 200);
+    // Status of the marking endpoints.
+    void setMarkingStatus(int status) { markingStatus_ = status; }
+
+    // Requests received (method + path), most useful with requestsTo().
+    std::vector<RecordedRequest> requests() const { return server_ ? server_->requests() : std::vector<RecordedRequest>{}; }
+    std::vector<RecordedRequest> requestsTo(const std::string& path) const {
+        return server_ ? server_->requestsTo(path) : std::vector<RecordedRequest>{};
+    }
+
+private:
+    FakeSite();
+    void installDefaults();
+
+    int port_ = 0;
+    std::unique_ptr<FakeServer> server_;
+    std::atomic<int> markingStatus_ = 200;
+};
+
+}  // namespace testkit
