@@ -156,6 +156,24 @@ std::optional<std::map<std::string, std::string>> UserDefaults::dictionary(const
     return out;
 }
 
+std::optional<std::vector<std::map<std::string, std::string>>> UserDefaults::dictionaryArray(
+    const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    auto it = values_.find(key);
+    if (it == values_.end() || !it->is_array()) return std::nullopt;
+    std::vector<std::map<std::string, std::string>> out;
+    for (const auto& element : *it) {
+        if (!element.is_object()) return std::nullopt;
+        std::map<std::string, std::string> entry;
+        for (auto item = element.begin(); item != element.end(); ++item) {
+            if (!item.value().is_string()) return std::nullopt;
+            entry[item.key()] = item.value().get<std::string>();
+        }
+        out.push_back(std::move(entry));
+    }
+    return out;
+}
+
 bool UserDefaults::contains(const std::string& key) const {
     std::lock_guard lock(mutex_);
     return values_.contains(key);
@@ -172,6 +190,10 @@ void UserDefaults::set(const std::string& key, bool value) { store(key, value); 
 void UserDefaults::set(const std::string& key, std::int64_t value) { store(key, value); }
 void UserDefaults::set(const std::string& key, const std::vector<std::string>& value) { store(key, value); }
 void UserDefaults::set(const std::string& key, const std::map<std::string, std::string>& value) {
+    store(key, value);
+}
+
+void UserDefaults::set(const std::string& key, const std::vector<std::map<std::string, std::string>>& value) {
     store(key, value);
 }
 

@@ -26,6 +26,7 @@ public:
     std::int64_t integer(const std::string& key) const;    // 0 when missing
     std::optional<std::vector<std::string>> stringArray(const std::string& key) const;
     std::optional<std::map<std::string, std::string>> dictionary(const std::string& key) const;
+    std::optional<std::vector<std::map<std::string, std::string>>> dictionaryArray(const std::string& key) const;
     bool contains(const std::string& key) const;
 
     void set(const std::string& key, const std::string& value);
@@ -35,6 +36,7 @@ public:
     void set(const std::string& key, int value) { set(key, static_cast<std::int64_t>(value)); }
     void set(const std::string& key, const std::vector<std::string>& value);
     void set(const std::string& key, const std::map<std::string, std::string>& value);
+    void set(const std::string& key, const std::vector<std::map<std::string, std::string>>& value);
     void remove(const std::string& key);
     // Forgets every key (the file is rewritten empty).
     void clear();
