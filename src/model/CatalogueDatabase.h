@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/db/Configuration.h"
+
+#include <cstdint>
+
+// The schema version of the catalogue model in the database file.
+inline constexpr std::uint64_t catalogueSchemaVersion = 6;
+
+// The default file at the catalogue's schema version, with a migration step that does nothing.
+db::Configuration catalogueDatabaseConfiguration();
+
+// Makes that the configuration every Database::open() uses (start-up does this first).
+void configureCatalogueDatabase();

@@ -1,0 +1,427 @@
+#include "platform/db/Database.h"
+
+#include "platform/db/CaseFolding.h"
+#include "platform/db/Error.h"
+#include "platform/db/Object.h"
+#include "platform/db/Predicate.h"
+#include "platform/foundation/Log.h"
+
+#include <filesystem>
+#include <mutex>
+
+namespace db {
+
+namespace {
+
+std::mutex configurationMutex;
+Configuration configuration;
+std::uint64_t configurationGeneration = 1;
+
+struct ThreadHandle {
+    std::shared_ptr<Database> handle;
+    std::uint64_t generation = 0;
+};
+thread_local ThreadHandle threadHandle;
+
+const char* columnType(PropertyKind kind) {
+    switch (kind) {
+    case PropertyKind::Text: return "TEXT NOT NULL DEFAULT ''";
+    case PropertyKind::Integer:
+    case PropertyKind::Bool: return "INTEGER NOT NULL DEFAULT 0";
+    default: return "TEXT";
+    }
+}
+
+std::string columnList(const ObjectSchema& schema, const std::string& alias) {
+    std::string out;
+    for (auto index : schema.columns()) {
+        if (!out.empty()) out += ", ";
+        out += alias.empty() ? schema.columnName(index) : alias + "." + schema.columnName(index);
+    }
+    return out;
+}
+
+Row readRow(const ObjectSchema& schema, sqlite::Statement& statement) {
+    Row row;
+    row.reserve(schema.columns().size());
+    int column = 0;
+    for (auto index : schema.columns()) {
+        auto& cell = row.emplace_back();
+        if (!statement.isNull(column)) {
+            switch (schema.property(index).kind) {
+            case PropertyKind::Integer: cell.emplace(std::in_place_type<std::int64_t>, statement.integer(column)); break;
+            case PropertyKind::Bool: cell.emplace(std::in_place_type<bool>, statement.integer(column) != 0); break;
+            default: cell.emplace(std::in_place_type<std::string>, statement.text(column)); break;
+            }
+        }
+        ++column;
+    }
+    return row;
+}
+
+}  // namespace
+
+void Database::setDefaultConfiguration(Configuration newConfiguration) {
+    std::lock_guard lock(configurationMutex);
+    configuration = std::move(newConfiguration);
+    ++configurationGeneration;
+}
+
+Configuration Database::defaultConfiguration() {
+    std::lock_guard lock(configurationMutex);
+    return configuration;
+}
+
+std::shared_ptr<Database> Database::open(std::string* error) {
+    Configuration current;
+    std::uint64_t generation;
+    {
+        std::lock_guard lock(configurationMutex);
+        current = configuration;
+        generation = configurationGeneration;
+    }
+    if (threadHandle.handle && threadHandle.generation == generation) return threadHandle.handle;
+    threadHandle = {};
+    auto handle = open(current, error);
+    if (handle) threadHandle = {handle, generation};
+    return handle;
+}
+
+std::shared_ptr<Database> Database::open(const Configuration& settings, std::string* error) {
+    std::string path = settings.path.empty() ? defaultDatabasePath() : settings.path;
+    std::error_code ec;
+    auto folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+    auto connection = sqlite::Connection::open(path, error);
+    if (!connection) return nullptr;
+    std::shared_ptr<Database> handle(new Database(std::move(*connection), path));
+    try {
+        handle->prepareConnection();
+    } catch (const std::exception& e) {
+        if (error) *error = e.what();
+        return nullptr;
+    }
+    if (!handle->applySchemaVersion(settings, error)) return nullptr;
+    return handle;
+}
+
+Database::Database(sqlite::Connection connection, std::string path)
+    : connection_(std::move(connection)), path_(std::move(path)), owner_(std::this_thread::get_id()) {}
+
+Database::~Database() = default;
+
+void Database::prepareConnection() {
+    connection_.exec("PRAGMA busy_timeout = 10000");
+    connection_.exec("PRAGMA journal_mode = WAL");
+    connection_.exec("PRAGMA synchronous = NORMAL");
+    registerCaseFoldingFunctions(connection_.get());
+}
+
+bool Database::applySchemaVersion(const Configuration& settings, std::string* error) {
+    if (settings.schemaVersion == 0) return true;
+    try {
+        connection_.exec("BEGIN IMMEDIATE");
+    } catch (const std::exception& e) {
+        if (error) *error = e.what();
+        return false;
+    }
+    inWrite_ = true;
+    try {
+        auto stored = static_cast<std::uint64_t>(connection_.queryInteger("PRAGMA user_version"));
+        if (stored > settings.schemaVersion)
+            throw Error("database file is at schema version " + std::to_string(stored) + ", newer than " +
+                        std::to_string(settings.schemaVersion));
+        if (stored < settings.schemaVersion) {
+            bool fresh = connection_.queryInteger("SELECT count(*) FROM sqlite_master") == 0;
+            if (!fresh && settings.migration) settings.migration(*this, stored);
+            connection_.exec("PRAGMA user_version = " + std::to_string(settings.schemaVersion));
+        }
+        connection_.exec("COMMIT");
+    } catch (const std::exception& e) {
+        try { connection_.exec("ROLLBACK"); } catch (const std::exception&) {}
+        inWrite_ = false;
+        finishWrite(false);
+        if (error) *error = e.what();
+        return false;
+    }
+    inWrite_ = false;
+    finishWrite(true);
+    return true;
+}
+
+std::uint64_t Database::schemaVersion() {
+    checkThread();
+    return static_cast<std::uint64_t>(connection_.queryInteger("PRAGMA user_version"));
+}
+
+sqlite::Statement& Database::statement(const std::string& sql) {
+    auto it = statements_.find(sql);
+    if (it != statements_.end()) return *it->second;
+    auto statement = std::make_unique<sqlite::Statement>(connection_.get(), sql);
+    return *statements_.emplace(sql, std::move(statement)).first->second;
+}
+
+void Database::checkThread() const {
+    if (std::this_thread::get_id() != owner_)
+        throw Error("database handle used on a thread other than the one that opened it");
+}
+
+void Database::requireWrite(std::string_view what) const {
+    checkThread();
+    if (!inWrite_) throw Error(std::string(what) + " outside a write transaction");
+}
+
+Stamp Database::stamp() {
+    checkThread();
+    auto& dataVersion = statement("PRAGMA data_version");
+    sqlite::StatementUse use(dataVersion);
+    Stamp stamp;
+    stamp.dataVersion = use->step() ? use->integer(0) : -1;
+    stamp.localChanges = localChanges_;
+    return stamp;
+}
+
+bool Database::write(const std::function<void()>& body, std::string* error) {
+    if (inWrite_) {
+        checkThread();
+        body();
+        return true;
+    }
+    try {
+        checkThread();
+        connection_.exec("BEGIN IMMEDIATE");
+    } catch (const std::exception& e) {
+        if (error) *error = e.what();
+        console::line(std::string("database write failed: ") + e.what());
+        return false;
+    }
+    inWrite_ = true;
+    ++localChanges_;
+    try {
+        body();
+        connection_.exec("COMMIT");
+    } catch (const std::exception& e) {
+        try { connection_.exec("ROLLBACK"); } catch (const std::exception&) {}
+        inWrite_ = false;
+        finishWrite(false);
+        if (error) *error = e.what();
+        console::line(std::string("database write failed: ") + e.what());
+        return false;
+    }
+    inWrite_ = false;
+    finishWrite(true);
+    return true;
+}
+
+void Database::finishWrite(bool committed) {
+    ++localChanges_;
+    for (auto& state : firstStored_) {
+        if (committed) {
+            state->values.clear();
+            state->links.clear();
+            state->lists.clear();
+        } else {
+            state->database.reset();
+            state->key.clear();
+            state->rowLoaded = false;
+        }
+    }
+    firstStored_.clear();
+    // Tables created in a rolled-back transaction are gone again.
+    if (!committed) tables_.clear();
+}
+
+void Database::ensureTable(const ObjectSchema& schema) {
+    if (tables_.count(schema.name())) return;
+    checkThread();
+    std::string sql = "CREATE TABLE IF NOT EXISTS " + schema.tableName() + " (\"_order\" INTEGER PRIMARY KEY";
+    for (auto index : schema.columns()) {
+        sql += ", " + schema.columnName(index) + " " + columnType(schema.property(index).kind);
+        if (index == schema.primaryKeyIndex()) sql += " UNIQUE";
+    }
+    sql += ");";
+    for (std::size_t index = 0; index < schema.properties().size(); ++index) {
+        if (schema.property(index).kind != PropertyKind::List) continue;
+        sql += "CREATE TABLE IF NOT EXISTS " + schema.listTableName(index) +
+               " (owner TEXT NOT NULL, position INTEGER NOT NULL, item TEXT NOT NULL,"
+               " PRIMARY KEY (owner, position)) WITHOUT ROWID;";
+    }
+    connection_.exec(sql);
+    tables_.insert(schema.name());
+}
+
+std::optional<Accessor> Database::accessorFor(const ObjectSchema& schema, std::string_view key) {
+    auto row = loadRow(schema, key);
+    if (!row) return std::nullopt;
+    return Accessor{shared_from_this(), std::string(key), std::move(row), stamp()};
+}
+
+std::optional<Row> Database::loadRow(const ObjectSchema& schema, std::string_view key) {
+    ensureTable(schema);
+    auto& select = statement("SELECT " + columnList(schema, "") + " FROM " + schema.tableName() + " WHERE " +
+                             schema.columnName(schema.primaryKeyIndex()) + " = ?");
+    sqlite::StatementUse use(select);
+    use->bindText(1, key);
+    if (!use->step()) return std::nullopt;
+    return readRow(schema, *use);
+}
+
+void Database::updateColumn(const ObjectSchema& schema, std::string_view key, std::size_t property,
+                            const std::optional<Value>& value) {
+    requireWrite("setting " + schema.name() + "." + schema.property(property).name);
+    ensureTable(schema);
+    auto& update = statement("UPDATE " + schema.tableName() + " SET " + schema.columnName(property) +
+                             " = ? WHERE " + schema.columnName(schema.primaryKeyIndex()) + " = ?");
+    sqlite::StatementUse use(update);
+    if (value) use->bind(1, *value);
+    else use->bindNull(1);
+    use->bindText(2, key);
+    use->step();
+    ++localChanges_;
+}
+
+std::vector<Row> Database::select(const ObjectSchema& schema, const Predicate* predicate, const ListScope* scope) {
+    ensureTable(schema);
+    std::vector<Value> binds;
+    std::string sql = "SELECT " + columnList(schema, "t") + " FROM ";
+    if (scope) {
+        ensureTable(*scope->owner);
+        sql += scope->owner->listTableName(scope->property) + " l JOIN " + schema.tableName() + " t ON t." +
+               schema.columnName(schema.primaryKeyIndex()) + " = l.item WHERE l.owner = ?";
+        binds.push_back(scope->ownerKey);
+    } else {
+        sql += schema.tableName() + " t WHERE 1";
+    }
+    if (predicate) sql += " AND " + predicate->sql(schema, "t", binds);
+    sql += scope ? " ORDER BY l.position" : " ORDER BY t.\"_order\"";
+
+    auto& query = statement(sql);
+    sqlite::StatementUse use(query);
+    for (std::size_t i = 0; i < binds.size(); ++i) use->bind(static_cast<int>(i + 1), binds[i]);
+    std::vector<Row> rows;
+    while (use->step()) rows.push_back(readRow(schema, *use));
+    return rows;
+}
+
+std::vector<std::string> Database::listItems(const ListScope& scope) {
+    ensureTable(*scope.owner);
+    auto& query = statement("SELECT item FROM " + scope.owner->listTableName(scope.property) +
+                            " WHERE owner = ? ORDER BY position");
+    sqlite::StatementUse use(query);
+    use->bindText(1, scope.ownerKey);
+    std::vector<std::string> items;
+    while (use->step()) items.push_back(use->text(0));
+    return items;
+}
+
+std::size_t Database::listCount(const ListScope& scope) {
+    ensureTable(*scope.owner);
+    auto& query = statement("SELECT count(*) FROM " + scope.owner->listTableName(scope.property) + " WHERE owner = ?");
+    sqlite::StatementUse use(query);
+    use->bindText(1, scope.ownerKey);
+    return use->step() ? static_cast<std::size_t>(use->integer(0)) : 0;
+}
+
+void Database::listAppend(const ListScope& scope, const std::string& item) {
+    requireWrite("appending to " + scope.owner->name() + "." + scope.owner->property(scope.property).name);
+    ensureTable(*scope.owner);
+    auto table = scope.owner->listTableName(scope.property);
+    auto& insert = statement("INSERT INTO " + table + " (owner, position, item) SELECT ?1, "
+                             "coalesce(max(position) + 1, 0), ?2 FROM " + table + " WHERE owner = ?1");
+    sqlite::StatementUse use(insert);
+    use->bindText(1, scope.ownerKey);
+    use->bindText(2, item);
+    use->step();
+    ++localChanges_;
+}
+
+void Database::listClear(const ListScope& scope) {
+    requireWrite("clearing " + scope.owner->name() + "." + scope.owner->property(scope.property).name);
+    ensureTable(*scope.owner);
+    auto& remove = statement("DELETE FROM " + scope.owner->listTableName(scope.property) + " WHERE owner = ?");
+    sqlite::StatementUse use(remove);
+    use->bindText(1, scope.ownerKey);
+    use->step();
+    ++localChanges_;
+}
+
+std::string Database::keyForListing(const std::shared_ptr<Object>& object) {
+    if (!object) throw Error("cannot list an empty object reference");
+    store(object);
+    return object->state()->key;
+}
+
+void Database::add(const std::shared_ptr<Object>& object) {
+    requireWrite("storing an object");
+    if (!object) throw Error("cannot store an empty object reference");
+    store(object);
+}
+
+void Database::store(const std::shared_ptr<Object>& object) {
+    auto state = object->state();
+    if (state->managed()) {
+        if (state->database.get() != this)
+            throw Error("object of type " + state->schema->name() + " belongs to another database handle");
+        return;
+    }
+    requireWrite("storing an object");
+    const ObjectSchema& schema = *state->schema;
+    ensureTable(schema);
+    const std::string key = std::get<std::string>(state->values[schema.primaryKeyIndex()]);
+
+    std::string names, placeholders, updates;
+    for (auto index : schema.columns()) {
+        if (!names.empty()) { names += ", "; placeholders += ", "; }
+        names += schema.columnName(index);
+        placeholders += "?";
+        if (index == schema.primaryKeyIndex()) continue;
+        if (!updates.empty()) updates += ", ";
+        updates += schema.columnName(index) + " = excluded." + schema.columnName(index);
+    }
+    std::string sql = "INSERT INTO " + schema.tableName() + " (" + names + ") VALUES (" + placeholders + ")" +
+                      " ON CONFLICT(" + schema.columnName(schema.primaryKeyIndex()) + ") DO " +
+                      (updates.empty() ? "NOTHING" : "UPDATE SET " + updates);
+
+    // Referenced objects first, so their keys are known.
+    std::vector<std::optional<std::string>> linkKeys(schema.properties().size());
+    for (auto index : schema.columns()) {
+        if (schema.property(index).kind != PropertyKind::Object) continue;
+        if (auto& link = state->links[index]) {
+            store(link);
+            linkKeys[index] = link->state()->key;
+        }
+    }
+    {
+        auto& upsert = statement(sql);
+        sqlite::StatementUse use(upsert);
+        int parameter = 1;
+        for (auto index : schema.columns()) {
+            if (schema.property(index).kind == PropertyKind::Object) {
+                if (linkKeys[index]) use->bindText(parameter, *linkKeys[index]);
+                else use->bindNull(parameter);
+            } else {
+                use->bind(parameter, state->values[index]);
+            }
+            ++parameter;
+        }
+        use->step();
+    }
+    ++localChanges_;
+
+    for (std::size_t index = 0; index < schema.properties().size(); ++index) {
+        if (schema.property(index).kind != PropertyKind::List) continue;
+        ListScope scope{&schema, index, key};
+        listClear(scope);
+        for (const auto& item : state->lists[index]) {
+            if (auto text = std::get_if<std::string>(&item)) listAppend(scope, *text);
+            else listAppend(scope, keyForListing(std::get<std::shared_ptr<Object>>(item)));
+        }
+    }
+
+    state->database = shared_from_this();
+    state->key = key;
+    state->rowLoaded = false;
+    firstStored_.push_back(state);
+}
+
+}  // namespace db

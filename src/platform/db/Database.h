@@ -1,0 +1,125 @@
+#pragma once
+
+#include "platform/db/Configuration.h"
+#include "platform/db/ObjectSchema.h"
+#include "platform/db/Row.h"
+#include "platform/db/Sqlite.h"
+#include "platform/db/Value.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace db {
+
+class Object;
+class Predicate;
+template <class T> class Results;
+template <class T> class ThreadSafeReference;
+namespace detail { struct ObjectState; }
+
+// Where a query runs: every object of a type, or the elements of one stored list.
+struct ListScope {
+    const ObjectSchema* owner = nullptr;
+    std::size_t property = 0;
+    std::string ownerKey;
+};
+
+// A handle of the object database on the calling thread: one SQLite connection (WAL mode,
+// so a handle sees what others commit). Handles and the objects read through them belong
+// to the thread that opened them; another thread passes a ThreadSafeReference instead.
+class Database : public std::enable_shared_from_this<Database> {
+public:
+    // The process-wide configuration used by open(). Changing it makes every thread open
+    // a fresh handle on its next open().
+    static void setDefaultConfiguration(Configuration configuration);
+    static Configuration defaultConfiguration();
+
+    // The calling thread's handle of the default database, opened on first use (handles
+    // are cached per thread). Null, with the reason in `error`, when the file cannot be
+    // opened or is at a newer schema version than configured.
+    static std::shared_ptr<Database> open(std::string* error = nullptr);
+    // A new handle with the given configuration, not cached.
+    static std::shared_ptr<Database> open(const Configuration& configuration, std::string* error = nullptr);
+
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Runs `body` in a write transaction and commits it. Anything `body` throws (db::Error
+    // included) rolls everything back - the stored objects stay as they were and objects
+    // stored for the first time in it turn standalone again - and gives false with the
+    // reason. A write inside a write joins the outer transaction.
+    bool write(const std::function<void()>& body, std::string* error = nullptr);
+    bool isInWriteTransaction() const { return inWrite_; }
+
+    // Insert-or-replace by primary key, inside a write transaction: stores the object's
+    // fields and lists and, under their own keys, the objects it references; a stored
+    // object keeps its place in its type's order. The object (and each standalone object
+    // it references) becomes managed by this handle.
+    void add(const std::shared_ptr<Object>& object);
+    template <class T> void add(const std::vector<std::shared_ptr<T>>& objects) {
+        for (const auto& object : objects) add(object);
+    }
+
+    // Every stored object of a type, in the order they were first stored.
+    template <class T> Results<T> objects();
+    // The stored object with that primary key, or null.
+    template <class T> std::shared_ptr<T> object(std::string_view key) {
+        auto accessor = accessorFor(T::schema(), key);
+        if (!accessor) return nullptr;
+        return std::make_shared<T>(std::move(*accessor));
+    }
+    // The object a reference made on another thread stands for, or null when it is not stored.
+    template <class T> std::shared_ptr<T> resolve(const ThreadSafeReference<T>& reference);
+
+    const std::string& path() const { return path_; }
+    // The schema version stored in the file.
+    std::uint64_t schemaVersion();
+
+    // ---- Used by objects, lists and results. ----
+    Stamp stamp();
+    // Throws db::Error unless a write transaction is open on this handle.
+    void requireWrite(std::string_view what) const;
+    // Throws db::Error when called from a thread other than the handle's.
+    void checkThread() const;
+    void ensureTable(const ObjectSchema& schema);
+    std::optional<Accessor> accessorFor(const ObjectSchema& schema, std::string_view key);
+    std::optional<Row> loadRow(const ObjectSchema& schema, std::string_view key);
+    void updateColumn(const ObjectSchema& schema, std::string_view key, std::size_t property,
+                      const std::optional<Value>& value);
+    // Rows matching `predicate` (all when null), in type order or, with a scope, list order.
+    std::vector<Row> select(const ObjectSchema& schema, const Predicate* predicate, const ListScope* scope);
+    std::vector<std::string> listItems(const ListScope& scope);
+    std::size_t listCount(const ListScope& scope);
+    void listAppend(const ListScope& scope, const std::string& item);
+    void listClear(const ListScope& scope);
+    // The key to list for `object`, storing it first when it is standalone.
+    std::string keyForListing(const std::shared_ptr<Object>& object);
+
+private:
+    Database(sqlite::Connection connection, std::string path);
+    void prepareConnection();
+    bool applySchemaVersion(const Configuration& configuration, std::string* error);
+    sqlite::Statement& statement(const std::string& sql);
+    void store(const std::shared_ptr<Object>& object);
+    void finishWrite(bool committed);
+
+    sqlite::Connection connection_;
+    std::unordered_map<std::string, std::unique_ptr<sqlite::Statement>> statements_;
+    std::string path_;
+    std::thread::id owner_;
+    bool inWrite_ = false;
+    std::uint64_t localChanges_ = 0;
+    std::set<std::string, std::less<>> tables_;
+    std::vector<std::shared_ptr<detail::ObjectState>> firstStored_;
+};
+
+}  // namespace db

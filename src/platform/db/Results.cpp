@@ -1,0 +1,66 @@
+#include "platform/db/Results.h"
+
+#include "platform/db/Error.h"
+
+namespace db::detail {
+
+ResultsCore::ResultsCore(std::shared_ptr<Database> database, const ObjectSchema& schema,
+                         std::optional<Predicate> predicate, std::optional<ListScope> scope)
+    : schema_(&schema), database_(std::move(database)), predicate_(std::move(predicate)), scope_(std::move(scope)) {}
+
+ResultsCore::ResultsCore(const ObjectSchema& schema, std::vector<std::shared_ptr<Object>> objects)
+    : schema_(&schema), objects_(std::move(objects)) {}
+
+const std::vector<Row>& ResultsCore::rows() const {
+    Stamp now = database_->stamp();
+    if (!rowsLoaded_ || !(rowsStamp_ == now)) {
+        rows_ = database_->select(*schema_, predicate_ ? &*predicate_ : nullptr, scope_ ? &*scope_ : nullptr);
+        rowsStamp_ = now;
+        rowsLoaded_ = true;
+    }
+    return rows_;
+}
+
+std::size_t ResultsCore::count() const { return database_ ? rows().size() : objects_.size(); }
+
+std::variant<Accessor, std::shared_ptr<Object>> ResultsCore::at(std::size_t index) const {
+    if (!database_) return objects_.at(index);
+    const auto& all = rows();
+    const Row& row = all.at(index);
+    auto keyColumn = *schema_->columnOf(schema_->primaryKeyIndex());
+    return Accessor{database_, std::get<std::string>(*row[keyColumn]), row, rowsStamp_};
+}
+
+ResultsCore ResultsCore::filtered(const Predicate& predicate) const {
+    if (database_) {
+        return ResultsCore(database_, *schema_, predicate_ ? *predicate_ && predicate : predicate, scope_);
+    }
+    std::vector<std::shared_ptr<Object>> kept;
+    for (const auto& object : objects_) {
+        bool match = predicate.matches(
+            [&](std::size_t property) { return object->value(schema_->property(property).name); });
+        if (match) kept.push_back(object);
+    }
+    return ResultsCore(*schema_, std::move(kept));
+}
+
+void ResultsCore::setValue(std::string_view field, const Value& value) const {
+    if (!database_) {
+        for (const auto& object : objects_) object->setValue(field, value);
+        return;
+    }
+    database_->requireWrite("setting " + std::string(field) + " on a query result");
+    auto index = schema_->indexOf(field);
+    if (!index || !schema_->property(*index).isScalar())
+        throw Error("type " + schema_->name() + " has no field " + std::string(field));
+    if (!valueFits(schema_->property(*index).kind, value))
+        throw Error("wrong kind of value for " + schema_->name() + "." + std::string(field));
+    if (*index == schema_->primaryKeyIndex()) throw Error("the primary key of a stored object cannot change");
+    // Take the keys first: the update may change which objects the query selects.
+    auto keyColumn = *schema_->columnOf(schema_->primaryKeyIndex());
+    std::vector<std::string> keys;
+    for (const auto& row : rows()) keys.push_back(std::get<std::string>(*row[keyColumn]));
+    for (const auto& key : keys) database_->updateColumn(*schema_, key, *index, value);
+}
+
+}  // namespace db::detail

@@ -1,0 +1,107 @@
+#include "platform/db/Sqlite.h"
+
+#include "platform/db/Error.h"
+
+#include <sqlite3.h>
+
+namespace db::sqlite {
+
+namespace {
+
+[[noreturn]] void fail(sqlite3* connection, const std::string& what) {
+    throw Error(what + ": " + (connection ? sqlite3_errmsg(connection) : "out of memory"));
+}
+
+}  // namespace
+
+Statement::Statement(sqlite3* connection, std::string_view sql) : connection_(connection) {
+    if (sqlite3_prepare_v3(connection, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                           &statement_, nullptr) != SQLITE_OK)
+        fail(connection, "prepare failed for [" + std::string(sql) + "]");
+}
+
+Statement::~Statement() { sqlite3_finalize(statement_); }
+
+void Statement::bind(int index, const Value& value) {
+    if (auto text = std::get_if<std::string>(&value)) bindText(index, *text);
+    else if (auto number = std::get_if<std::int64_t>(&value)) bindInteger(index, *number);
+    else bindInteger(index, std::get<bool>(value) ? 1 : 0);
+}
+
+void Statement::bindText(int index, std::string_view text) {
+    if (sqlite3_bind_text64(statement_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) !=
+        SQLITE_OK)
+        fail(connection_, "bind failed");
+}
+
+void Statement::bindInteger(int index, std::int64_t number) {
+    if (sqlite3_bind_int64(statement_, index, number) != SQLITE_OK) fail(connection_, "bind failed");
+}
+
+void Statement::bindNull(int index) {
+    if (sqlite3_bind_null(statement_, index) != SQLITE_OK) fail(connection_, "bind failed");
+}
+
+bool Statement::step() {
+    int rc = sqlite3_step(statement_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    fail(connection_, "statement failed");
+}
+
+void Statement::reset() {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+}
+
+bool Statement::isNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
+
+std::string Statement::text(int column) const {
+    auto data = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+    if (!data) return {};
+    return std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
+}
+
+std::int64_t Statement::integer(int column) const { return sqlite3_column_int64(statement_, column); }
+
+std::optional<Connection> Connection::open(const std::string& path, std::string* error) {
+    sqlite3* handle = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &handle,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        if (error) *error = handle ? sqlite3_errmsg(handle) : "cannot open database";
+        sqlite3_close_v2(handle);
+        return std::nullopt;
+    }
+    sqlite3_extended_result_codes(handle, 1);
+    return Connection(handle);
+}
+
+Connection::Connection(Connection&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+
+Connection& Connection::operator=(Connection&& other) noexcept {
+    if (this != &other) {
+        sqlite3_close_v2(handle_);
+        handle_ = other.handle_;
+        other.handle_ = nullptr;
+    }
+    return *this;
+}
+
+Connection::~Connection() { sqlite3_close_v2(handle_); }
+
+void Connection::exec(const std::string& sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(handle_, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+        std::string text = message ? message : sqlite3_errmsg(handle_);
+        sqlite3_free(message);
+        throw Error("[" + sql + "] failed: " + text);
+    }
+}
+
+std::int64_t Connection::queryInteger(const std::string& sql) {
+    Statement statement(handle_, sql);
+    return statement.step() ? statement.integer(0) : 0;
+}
+
+}  // namespace db::sqlite
