@@ -67,6 +67,12 @@ void FakeSite::reset() {
     setDown(false);
     server_->clearRoutes();
     markingStatus_ = 200;
+    forceSignedIn_ = false;
+    loginPostStatus_ = 200;
+    {
+        std::lock_guard lock(sessionsMutex_);
+        sessions_.clear();
+    }
     installDefaults();
     server_->clearRequests();
 }
@@ -85,6 +91,8 @@ void FakeSite::installDefaults() {
     };
     server_->route("POST", "/set/episode/[^/]*/[^/]*", marking);
     server_->route("POST", "/set/usermedia/[^/]*/[^/]*/[^/]*", marking);
+    installAccountPages();
+    installCatalogPages();
 }
 
 }  // namespace testkit

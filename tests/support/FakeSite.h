@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,12 @@ namespace testkit {
 //   GET  /aportes/ver/<n>                           link.html (a link page)
 //   POST /set/episode/<id>/<word>                   marking: 200 (or markingStatus())
 //   POST /set/usermedia/<type>/<id>/<word>          marking: 200 (or markingStatus())
+//   GET  /                                          home.html, or home-signed-in.html for a
+//                                                   signed-in session (see FakeSiteAccount.cpp)
+//   GET  /captcha/default                           the captcha image (PNG)
+//   POST /login                                     the login form (accounts, captcha, token)
+//   GET  /pelis/{index,top,all}/<page>              catalog-pelis.html
+//   GET  /series/{index,top,all}/<page>             catalog-series.html
 // Every page answer sets the cookies "trevanto_session" and "XSRF-TOKEN".
 class FakeSite {
 public:
@@ -59,9 +66,36 @@ public:
         return server_ ? server_->requestsTo(path) : std::vector<RecordedRequest>{};
     }
 
+    // --- Sign-in (FakeSiteAccount.cpp) ---
+    // The login post accepts these accounts: "ana@example.com" / "clave-ana" and the shared
+    // guest account of the settings, with the captcha answer below and the form token of
+    // login.html in the form field "_token" and the header "X-CSRF-TOKEN". Right credentials
+    // answer 200 and set the cookie "trevanto_auth" of a new session; wrong ones answer 200
+    // without it (as the site does) and the home page then still shows the guest page.
+    static constexpr const char* userName = "ana@example.com";
+    static constexpr const char* userPassword = "clave-ana";
+    static constexpr const char* captchaText = "k7m2p";
+    static constexpr const char* loginPageToken = "login-page-token";
+    static constexpr const char* homePageToken = "home-token";
+    // Every request signed in whatever its cookies (true), or only sessions opened by a
+    // login post (false, the default).
+    void setSignedIn(bool signedIn) { forceSignedIn_ = signedIn; }
+    // Status of the login post (200 by default).
+    void setLoginPostStatus(int status) { loginPostStatus_ = status; }
+    // The captcha image bytes the fake serves.
+    static std::string captchaPng();
+
 private:
     FakeSite();
     void installDefaults();
+    void installAccountPages();
+    void installCatalogPages();
+    bool signedIn(const httplib::Request& req) const;
+
+    std::atomic<bool> forceSignedIn_ = false;
+    std::atomic<int> loginPostStatus_ = 200;
+    mutable std::mutex sessionsMutex_;
+    std::vector<std::string> sessions_;
 
     int port_ = 0;
     std::unique_ptr<FakeServer> server_;
