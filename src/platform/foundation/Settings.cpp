@@ -18,6 +18,8 @@ const Setting descriptorUrl{"TREVANTO_DESCRIPTOR_URL", "https://api.trevanto-cat
                             "link-resolution (descriptor) service"};
 const Setting noticeUrl{"TREVANTO_NOTICE_URL", "https://api.trevanto-catalogo.net", "notice service"};
 const Setting versionGateUrl{"TREVANTO_VERSION_GATE_URL", "https://api.trevanto-catalogo.net", "version gate"};
+const Setting downloadPageUrl{"TREVANTO_DOWNLOAD_PAGE_URL", "https://trevanto-catalogo.net/app",
+                              "the maker's download page (update message)"};
 const Setting thetvdbApiUrl{"TREVANTO_THETVDB_API_URL", "https://api.thetvdb.com", "TheTVDB API"};
 const Setting thetvdbWebUrl{"TREVANTO_THETVDB_WEB_URL", "https://www.thetvdb.com", "TheTVDB web host (banners)"};
 const Setting thetvdbApiKey{"TREVANTO_THETVDB_APIKEY", "E4A07C9D3B52F168", "TheTVDB API key"};
@@ -39,7 +41,7 @@ const Setting databaseFile{"TREVANTO_DATABASE_FILE", "", "database file (default
 const std::vector<const Setting*>& all() {
     static const std::vector<const Setting*> list{
         &siteUrl,       &siteBareUrl,   &mediaApiUrl,    &descriptorUrl, &noticeUrl,
-        &versionGateUrl, &thetvdbApiUrl, &thetvdbWebUrl, &thetvdbApiKey, &thetvdbUserKey,
+        &versionGateUrl, &downloadPageUrl, &thetvdbApiUrl, &thetvdbWebUrl, &thetvdbApiKey, &thetvdbUserKey,
         &thetvdbUserName, &fanartApiUrl, &fanartApiKey,  &tmdbApiUrl,    &tmdbImageUrl,
         &tmdbApiKey,    &traktApiUrl,   &traktClientId,  &guestUser,     &guestPassword,
         &databaseFile};

@@ -25,6 +25,8 @@ extern const Setting mediaApiUrl;
 extern const Setting descriptorUrl;
 extern const Setting noticeUrl;
 extern const Setting versionGateUrl;
+// The maker's download page, named in the version gate's update message.
+extern const Setting downloadPageUrl;
 extern const Setting thetvdbApiUrl;
 extern const Setting thetvdbWebUrl;
 extern const Setting thetvdbApiKey;
