@@ -1,0 +1,50 @@
+#pragma once
+
+#include "site/TitlePage.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class Artistas;
+class Capitulo;
+class Media;
+class MediaDetails;
+class Temporada;
+
+namespace db {
+class Database;
+}
+
+namespace site {
+
+// The cover of a title: its poster address with every "medium" replaced by "big".
+std::string coverFromPoster(const std::string& poster);
+
+// Standalone model objects built from a title page's values. Texts are cleaned by the
+// model's scrape builders, on the first load and on every reload alike.
+std::vector<std::shared_ptr<Temporada>> buildSeasons(const std::string& mediaId, const std::vector<ScrapedSeason>& seasons);
+std::vector<std::shared_ptr<Artistas>> buildCast(const std::vector<ScrapedCastEntry>& cast);
+std::shared_ptr<MediaDetails> buildDetails(const Media& media, const ScrapedTitle& title);
+
+// First load of a title without stored details: stores the seasons with their episodes and
+// the cast, then the new details linked to the title. A failed write is dropped.
+void storeNewTitleDetails(db::Database& database, const std::shared_ptr<Media>& media, const ScrapedTitle& title);
+// Inside a write transaction: stores `details` and links the title to it.
+void storeDetails(db::Database& database, const std::shared_ptr<MediaDetails>& details,
+                  const std::shared_ptr<Media>& media);
+
+// Later loads, inside a write transaction: refreshes the stored details in place, replaces
+// their genres and cast, merges the page's seasons into the stored ones and appends the
+// seasons that are new.
+void updateTitleDetails(const std::shared_ptr<Media>& media, const ScrapedTitle& title, db::Database& database);
+
+// Merges the page's counterpart of a stored season (same id) into it and takes every season
+// with that id out of `fresh`; the counterpart's new episodes are appended to the stored ones.
+void mergeSeason(const std::shared_ptr<Temporada>& stored, std::vector<std::shared_ptr<Temporada>>& fresh,
+                 db::Database& database);
+// Copies the page's values of the episode with the same id into a stored episode; its image,
+// synopsis and links stay.
+void mergeEpisode(const std::shared_ptr<Capitulo>& stored, const std::vector<std::shared_ptr<Capitulo>>& fresh);
+
+}  // namespace site

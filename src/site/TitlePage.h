@@ -1,0 +1,62 @@
+#pragma once
+
+#include "site/SeasonsPage.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class HtmlDocument;
+class HtmlElement;
+class HtmlNode;
+
+namespace site {
+
+// One ".star-container" of a title page, as the page writes it (cleaned when it is built).
+struct ScrapedCastEntry {
+    std::string nombre;
+    std::string imagen;
+    std::string interpreta;
+    std::string href;
+};
+
+// Everything a title page says about its title, read before anything is stored.
+struct ScrapedTitle {
+    std::string formToken;
+    std::string sinopsis;
+    std::string fecha;
+    std::string duracion;
+    std::string imdb;
+    std::string thetvdb;
+    std::string themoviedb;
+    std::vector<std::string> genero;
+    std::vector<ScrapedCastEntry> artistas;
+    std::int64_t currentSeason = 0;
+    std::vector<ScrapedSeason> temporadas;
+    // Without the film button the page is taken for a series.
+    bool isSerie = true;
+    // Films: the address of the links page; series: empty.
+    std::string href;
+    // The episode the user would watch next ("2x3"), when the page names one.
+    std::optional<std::string> currentSeasonEpisode;
+};
+
+// True when the page carries the markup of a title page (its info block, synopsis, seasons or
+// film button). Error pages and pages served in place of a title page lack all of them.
+bool isTitlePage(const HtmlNode& page);
+
+// Reads a title page. `baseURL` is the site's base address that the page's relative
+// addresses (links page, episodes) are appended to.
+ScrapedTitle readTitlePage(const HtmlNode& page, const std::string& baseURL);
+
+// One cast entry, appended to `cast`.
+void parseCastEntry(const HtmlElement& entry, std::vector<ScrapedCastEntry>& cast);
+
+// The external-link prefixes that are cut off to leave a service's bare identifier.
+inline constexpr const char* kImdbTitlePrefix = "http://www.imdb.com/title/";
+inline constexpr const char* kTheTVDBSeriesPrefix = "http://www.thetvdb.com/?tab=series&id=";
+inline constexpr const char* kTheTVDBMoviesPrefix = "http://www.thetvdb.com/?tab=movies&id=";
+inline constexpr const char* kTmdbFilmPrefix = "http://www.themoviedb.org/movie/";
+
+}  // namespace site
