@@ -97,6 +97,9 @@ void FakeServer::clearRequests() {
 }
 
 void FakeServer::dispatch(const httplib::Request& req, httplib::Response& res) {
+    // Clients close the connection after each answer, so no idle keep-alive connection makes
+    // the server's shutdown wait for its read time-out.
+    res.set_header("Connection", "close");
     Handler handler;
     {
         std::lock_guard lock(mutex_);

@@ -1,0 +1,252 @@
+#include "platform/html/CssSelector.h"
+
+#include "platform/foundation/Log.h"
+
+#include <libxml/xpath.h>
+
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// Recursive-descent reader of the supported selector grammar, writing XPath as it goes.
+class Translator {
+public:
+    explicit Translator(std::string_view text) : s_(text) {}
+
+    std::optional<std::string> run(std::string& error) {
+        std::string out;
+        skipSpace();
+        if (atEnd()) return fail("empty selector", error);
+        while (true) {
+            auto one = complex(error);
+            if (!one) return std::nullopt;
+            if (!out.empty()) out += " | ";
+            out += *one;
+            skipSpace();
+            if (atEnd()) break;
+            if (peek() != ',') return fail(unexpected(), error);
+            ++pos_;
+            skipSpace();
+            if (atEnd()) return fail("selector list ends with ','", error);
+        }
+        return out;
+    }
+
+private:
+    // A chain of compound selectors joined by combinators.
+    std::optional<std::string> complex(std::string& error) {
+        std::string out = "descendant::";
+        auto first = compound(error);
+        if (!first) return std::nullopt;
+        out += *first;
+        while (true) {
+            bool space = skipSpace();
+            if (atEnd() || peek() == ',') return out;
+            std::string axis = "/descendant::";
+            if (peek() == '>') {
+                ++pos_;
+                skipSpace();
+                axis = "/";
+            } else if (!space) {
+                return fail(unexpected(), error);
+            }
+            if (atEnd()) return fail("selector ends with a combinator", error);
+            auto next = compound(error);
+            if (!next) return std::nullopt;
+            out += axis + *next;
+        }
+    }
+
+    // A type (or "*") followed by id, class and attribute tests.
+    std::optional<std::string> compound(std::string& error) {
+        std::string type = "*";
+        std::vector<std::string> tests;
+        if (!atEnd() && peek() == '*') {
+            ++pos_;
+        } else if (!atEnd() && isNameChar(peek())) {
+            type = lower(name());
+        } else if (atEnd() || (peek() != '#' && peek() != '.' && peek() != '[')) {
+            return fail(unexpected(), error);
+        }
+        while (!atEnd()) {
+            char c = peek();
+            if (c == '#' || c == '.') {
+                ++pos_;
+                if (atEnd() || !isNameChar(peek())) return fail(std::string("a name must follow '") + c + "'", error);
+                std::string value = name();
+                if (c == '#') {
+                    tests.push_back("@id=" + literal(value));
+                } else {
+                    tests.push_back("contains(concat(' ',normalize-space(@class),' ')," + literal(" " + value + " ") +
+                                    ")");
+                }
+            } else if (c == '[') {
+                auto test = attribute(error);
+                if (!test) return std::nullopt;
+                tests.push_back(*test);
+            } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '>' || c == ',') {
+                break;
+            } else {
+                return fail(unexpected(), error);
+            }
+        }
+        std::string out = type;
+        if (!tests.empty()) {
+            out += "[";
+            for (size_t i = 0; i < tests.size(); ++i) out += (i ? " and " : "") + tests[i];
+            out += "]";
+        }
+        return out;
+    }
+
+    std::optional<std::string> attribute(std::string& error) {
+        ++pos_;  // '['
+        skipSpace();
+        if (atEnd() || !isNameChar(peek())) return fail("an attribute name must follow '['", error);
+        std::string attr("@");
+        attr += lower(name());
+        skipSpace();
+        if (!atEnd() && peek() == ']') {
+            ++pos_;
+            return attr;
+        }
+        std::string op;
+        if (!atEnd() && peek() == '=') {
+            op = "=";
+            ++pos_;
+        } else if (pos_ + 1 < s_.size() && s_[pos_ + 1] == '=' && (peek() == '^' || peek() == '*')) {
+            op = std::string(1, peek()) + "=";
+            pos_ += 2;
+        } else {
+            return fail(unexpected() + " in an attribute test (supported: [a], [a='v'], [a^='v'], [a*='v'])",
+                        error);
+        }
+        skipSpace();
+        auto value = attributeValue(error);
+        if (!value) return std::nullopt;
+        skipSpace();
+        if (atEnd() || peek() != ']') return fail("missing ']'", error);
+        ++pos_;
+        if (op == "=") return attr + "=" + literal(*value);
+        if (op == "^=") return "starts-with(" + attr + "," + literal(*value) + ")";
+        return "contains(" + attr + "," + literal(*value) + ")";
+    }
+
+    std::optional<std::string> attributeValue(std::string& error) {
+        if (atEnd()) return fail("missing attribute value", error);
+        char quote = peek();
+        if (quote == '\'' || quote == '"') {
+            size_t end = s_.find(quote, pos_ + 1);
+            if (end == std::string_view::npos) return fail("unterminated string", error);
+            std::string value(s_.substr(pos_ + 1, end - pos_ - 1));
+            if (value.find('\\') != std::string::npos) return fail("escapes are not supported", error);
+            pos_ = end + 1;
+            return value;
+        }
+        if (!isNameChar(peek())) return fail(unexpected(), error);
+        return name();
+    }
+
+    std::string name() {
+        size_t start = pos_;
+        while (!atEnd() && isNameChar(peek())) ++pos_;
+        return std::string(s_.substr(start, pos_ - start));
+    }
+
+    static bool isNameChar(char c) {
+        auto u = static_cast<unsigned char>(c);
+        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-' || u == '_' ||
+               u >= 0x80;
+    }
+
+    static std::string lower(std::string text) {
+        for (char& c : text) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        return text;
+    }
+
+    // An XPath string literal for any text (XPath 1.0 has no escapes inside literals).
+    static std::string literal(const std::string& value) {
+        if (value.find('\'') == std::string::npos) return "'" + value + "'";
+        if (value.find('"') == std::string::npos) return "\"" + value + "\"";
+        std::string out = "concat(";
+        size_t start = 0;
+        while (true) {
+            size_t quote = value.find('\'', start);
+            std::string piece = value.substr(start, quote == std::string::npos ? std::string::npos : quote - start);
+            if (!piece.empty()) out += "'" + piece + "',";
+            if (quote == std::string::npos) break;
+            out += "\"'\",";
+            start = quote + 1;
+        }
+        out += "'')";
+        return out;
+    }
+
+    bool skipSpace() {
+        bool any = false;
+        while (!atEnd() && (peek() == ' ' || peek() == '\t' || peek() == '\n' || peek() == '\r')) {
+            ++pos_;
+            any = true;
+        }
+        return any;
+    }
+
+    std::string unexpected() const {
+        if (atEnd()) return "unexpected end";
+        return std::string("unsupported '") + peek() + "' at position " + std::to_string(pos_);
+    }
+
+    std::nullopt_t fail(const std::string& why, std::string& error) const {
+        if (error.empty()) error = why;
+        return std::nullopt;
+    }
+
+    bool atEnd() const { return pos_ >= s_.size(); }
+    char peek() const { return s_[pos_]; }
+
+    std::string_view s_;
+    size_t pos_ = 0;
+};
+
+}  // namespace
+
+std::string CssSelector::toXPath(std::string_view selector, std::string* error) {
+    std::string why;
+    auto xpath = Translator(selector).run(why);
+    if (error) *error = why;
+    return xpath.value_or(std::string());
+}
+
+CssSelector::CssSelector(std::string_view selector) : text_(selector) {
+    xpath_ = toXPath(selector, &error_);
+    if (!error_.empty()) {
+        console::line("CSS selector not supported: \"" + text_ + "\": " + error_);
+        return;
+    }
+    compiled_ = xmlXPathCompile(reinterpret_cast<const xmlChar*>(xpath_.c_str()));
+    if (!compiled_) {
+        error_ = "XPath does not compile: " + xpath_;
+        console::line("CSS selector not supported: \"" + text_ + "\": " + error_);
+    }
+}
+
+CssSelector::~CssSelector() {
+    if (compiled_) xmlXPathFreeCompExpr(compiled_);
+}
+
+const CssSelector& CssSelector::cached(std::string_view selector) {
+    // Entries are never removed: the app uses a small, fixed set of selectors.
+    static std::mutex mutex;
+    static std::unordered_map<std::string, std::unique_ptr<CssSelector>> cache;
+    std::lock_guard lock(mutex);
+    auto it = cache.find(std::string(selector));
+    if (it == cache.end()) {
+        it = cache.emplace(std::string(selector), std::make_unique<CssSelector>(selector)).first;
+    }
+    return *it->second;
+}

@@ -1,0 +1,120 @@
+#include "platform/html/HtmlDocument.h"
+
+#include <libxml/HTMLparser.h>
+#include <libxml/tree.h>
+#include <libxml/xpath.h>
+
+#include <climits>
+
+namespace html_detail {
+
+// The parsed tree and one XPath context reused by every query on it.
+struct Document {
+    xmlDocPtr doc = nullptr;
+    xmlXPathContextPtr context = nullptr;
+
+    ~Document() {
+        if (context) xmlXPathFreeContext(context);
+        if (doc) xmlFreeDoc(doc);
+    }
+};
+
+}  // namespace html_detail
+
+namespace {
+
+std::string takeString(xmlChar* value) {
+    if (!value) return {};
+    std::string out(reinterpret_cast<const char*>(value));
+    xmlFree(value);
+    return out;
+}
+
+// Runs `selector` with `node` as the context node and hands every match to `visit` in document
+// order until it returns false.
+template <typename Visit>
+void evaluate(html_detail::Document& document, xmlNodePtr node, const CssSelector& selector, Visit visit) {
+    if (!selector.valid()) return;
+    if (!document.context) {
+        document.context = xmlXPathNewContext(document.doc);
+        if (!document.context) return;
+    }
+    document.context->node = node;
+    xmlXPathObjectPtr result = xmlXPathCompiledEval(selector.compiled(), document.context);
+    if (!result) return;
+    if (result->type == XPATH_NODESET && result->nodesetval) {
+        xmlNodeSetPtr set = result->nodesetval;
+        for (int i = 0; i < set->nodeNr; ++i) {
+            if (set->nodeTab[i]->type == XML_ELEMENT_NODE && !visit(set->nodeTab[i])) break;
+        }
+    }
+    xmlXPathFreeObject(result);
+}
+
+}  // namespace
+
+std::vector<HtmlElement> HtmlNode::selectAll(const CssSelector& selector) const {
+    std::vector<HtmlElement> out;
+    evaluate(*document_, node_, selector, [&](xmlNodePtr match) {
+        out.push_back(HtmlElement(document_, match));
+        return true;
+    });
+    return out;
+}
+
+std::optional<HtmlElement> HtmlNode::selectFirst(const CssSelector& selector) const {
+    std::optional<HtmlElement> out;
+    evaluate(*document_, node_, selector, [&](xmlNodePtr match) {
+        out = HtmlElement(document_, match);
+        return false;
+    });
+    return out;
+}
+
+std::vector<HtmlElement> HtmlNode::selectAll(std::string_view selector) const {
+    return selectAll(CssSelector::cached(selector));
+}
+
+std::optional<HtmlElement> HtmlNode::selectFirst(std::string_view selector) const {
+    return selectFirst(CssSelector::cached(selector));
+}
+
+std::string HtmlNode::text() const {
+    return takeString(xmlNodeGetContent(node_));
+}
+
+std::string HtmlElement::tagName() const {
+    return node_->name ? std::string(reinterpret_cast<const char*>(node_->name)) : std::string();
+}
+
+std::optional<std::string> HtmlElement::attr(std::string_view name) const {
+    std::string key(name);
+    xmlAttrPtr attribute = xmlHasProp(node_, reinterpret_cast<const xmlChar*>(key.c_str()));
+    if (!attribute) return std::nullopt;
+    return takeString(xmlNodeListGetString(node_->doc, attribute->children, 1));
+}
+
+std::string HtmlElement::attr(std::string_view name, std::string fallback) const {
+    return attr(name).value_or(std::move(fallback));
+}
+
+bool HtmlElement::hasAttr(std::string_view name) const {
+    std::string key(name);
+    return xmlHasProp(node_, reinterpret_cast<const xmlChar*>(key.c_str())) != nullptr;
+}
+
+std::optional<HtmlDocument> HtmlDocument::parse(std::string_view utf8Text) {
+    if (utf8Text.size() > static_cast<size_t>(INT_MAX)) return std::nullopt;
+    constexpr int options = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET;
+    xmlDocPtr doc = htmlReadMemory(utf8Text.data(), static_cast<int>(utf8Text.size()), nullptr, "UTF-8", options);
+    if (!doc) return std::nullopt;
+    auto document = std::make_shared<html_detail::Document>();
+    document->doc = doc;
+    return HtmlDocument(document, reinterpret_cast<xmlNodePtr>(doc));
+}
+
+std::string HtmlDocument::title() const {
+    static const CssSelector titleSelector("title");
+    auto element = selectFirst(titleSelector);
+    return element ? element->text() : std::string();
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/net/HttpRequest.h"
+
+#include <QList>
+#include <QNetworkCookie>
+#include <QUrl>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <mutex>
+
+class QNetworkCookieJar;
+
+namespace net {
+
+enum class CookieAcceptPolicy { Always, Never };
+
+// The process-wide cookie store shared by every HTTP session and the shared URL session.
+// Thread-safe: the shared URL session reads and writes it from its own thread.
+class CookieStorage {
+public:
+    static CookieStorage& shared();
+
+    CookieAcceptPolicy acceptPolicy() const;
+    void setAcceptPolicy(CookieAcceptPolicy policy);
+
+    // Every stored cookie, expired ones included until they are next replaced.
+    QList<QNetworkCookie> cookies() const;
+    // The cookies a request to `url` sends (domain, path, secure flag and expiry checked).
+    QList<QNetworkCookie> cookiesForUrl(const QUrl& url) const;
+    // Stores cookies set by an answer from `url` (invalid ones for that address are refused).
+    // Nothing is stored under the policy Never. True when at least one was stored.
+    bool setCookies(const QList<QNetworkCookie>& cookies, const QUrl& url);
+    // Removes the cookie with the same name, domain and path. True when one was removed.
+    bool deleteCookie(const QNetworkCookie& cookie);
+
+    // The cookies that the Set-Cookie fields of `headers` set for an answer from `url`, with
+    // domain and path defaulted from the address; in header order.
+    static QList<QNetworkCookie> cookiesFromHeaders(const Fields& headers, const QUrl& url);
+    // A cookie's property dictionary ("Name", "Value", "Domain", "Path", "Version", and
+    // "Expires", "Secure", "HttpOnly" when they apply).
+    static nlohmann::json properties(const QNetworkCookie& cookie);
+
+    // A cookie jar for a QNetworkAccessManager that reads and writes this storage. The jar has
+    // no parent; the manager's setCookieJar takes it over.
+    std::unique_ptr<QNetworkCookieJar> makeJar();
+
+    CookieStorage();
+    ~CookieStorage();
+    CookieStorage(const CookieStorage&) = delete;
+    CookieStorage& operator=(const CookieStorage&) = delete;
+
+private:
+    class Store;
+    mutable std::mutex mutex_;
+    std::unique_ptr<Store> store_;
+    CookieAcceptPolicy policy_ = CookieAcceptPolicy::Always;
+};
+
+}  // namespace net

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace net {
+
+enum class HttpMethod { Get, Post, Put, Patch, Delete, Head, Options };
+
+// "GET", "POST", ...
+const char* methodName(HttpMethod method);
+
+// Ordered (name, value) pairs: request parameters and header fields. Order is kept on the wire.
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+enum class ParameterEncoding {
+    // Query string for GET, HEAD and DELETE; an application/x-www-form-urlencoded body otherwise.
+    Url,
+    // A JSON object body (application/json): `json` when set, else the parameters as strings.
+    Json,
+};
+
+// One request of the HTTP client. Only `url` is required.
+struct HttpRequest {
+    HttpMethod method = HttpMethod::Get;
+    std::string url;
+    Fields parameters;
+    ParameterEncoding encoding = ParameterEncoding::Url;
+    std::optional<nlohmann::json> json;  // the JSON body, for ParameterEncoding::Json
+    Fields headers;                       // added to (and replacing) the session's default headers
+    // When true, a status outside 200..299 makes the answer a failure.
+    bool validateStatus = false;
+    // Time-out while waiting for data (no progress for this long ends the request).
+    std::chrono::milliseconds timeout = std::chrono::seconds(60);
+
+    static HttpRequest get(std::string url, Fields parameters = {}) {
+        HttpRequest request;
+        request.url = std::move(url);
+        request.parameters = std::move(parameters);
+        return request;
+    }
+    static HttpRequest post(std::string url, Fields parameters = {}) {
+        HttpRequest request = get(std::move(url), std::move(parameters));
+        request.method = HttpMethod::Post;
+        return request;
+    }
+    static HttpRequest postJson(std::string url, nlohmann::json body) {
+        HttpRequest request = get(std::move(url));
+        request.method = HttpMethod::Post;
+        request.encoding = ParameterEncoding::Json;
+        request.json = std::move(body);
+        return request;
+    }
+};
+
+}  // namespace net

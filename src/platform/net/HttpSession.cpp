@@ -1,0 +1,74 @@
+#include "platform/net/HttpSession.h"
+
+#include "platform/dispatch/Dispatch.h"
+#include "platform/net/NetworkReplies.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QPointer>
+
+#include <memory>
+
+namespace net {
+namespace {
+
+// The network stack of every HttpSession. It lives on the GUI thread and goes with the
+// application object; call only on the GUI thread.
+QNetworkAccessManager* mainManager() {
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager) {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app) return nullptr;
+        manager = new QNetworkAccessManager(app);
+        detail::setUpManager(*manager);
+    }
+    return manager;
+}
+
+void start(std::shared_ptr<detail::PreparedRequest> prepared, HttpSession::Completion completion) {
+    QNetworkAccessManager* manager = mainManager();
+    if (!manager) return;  // no application: nothing can run the completion either
+    detail::perform(*manager, std::move(prepared), [completion = std::move(completion)](const HttpResponse& response) {
+        if (completion) completion(response);
+    });
+}
+
+}  // namespace
+
+HttpSession::HttpSession(SessionConfiguration configuration) : configuration_(std::move(configuration)) {}
+
+HttpSession& HttpSession::defaultSession() {
+    static HttpSession session;
+    return session;
+}
+
+SessionConfiguration HttpSession::configuration() const {
+    std::lock_guard lock(mutex_);
+    return configuration_;
+}
+
+void HttpSession::setConfiguration(SessionConfiguration configuration) {
+    std::lock_guard lock(mutex_);
+    configuration_ = std::move(configuration);
+}
+
+void HttpSession::request(HttpRequest request, Completion completion) {
+    std::string error;
+    auto prepared = detail::prepare(request, configuration(), error);
+    if (!prepared) {
+        dispatch::main().async([response = detail::noResponse(request.url, error), completion = std::move(completion)] {
+            if (completion) completion(response);
+        });
+        return;
+    }
+    auto shared = std::make_shared<detail::PreparedRequest>(std::move(*prepared));
+    if (dispatch::isMainThread()) {
+        start(std::move(shared), std::move(completion));
+    } else {
+        dispatch::main().async([shared, completion = std::move(completion)]() mutable {
+            start(std::move(shared), std::move(completion));
+        });
+    }
+}
+
+}  // namespace net

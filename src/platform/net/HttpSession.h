@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/net/HttpRequest.h"
+#include "platform/net/HttpResponse.h"
+#include "platform/net/SessionConfiguration.h"
+
+#include <functional>
+#include <mutex>
+#include <string>
+
+namespace net {
+
+// The HTTP client. A session is its configuration (default headers, cookie policy) over one
+// shared network stack on the GUI thread and the shared cookie storage; no answer is cached.
+// Requests may be started from any thread; every completion runs on the main queue, exactly once,
+// never inside the call that started the request. A session may be released while its requests
+// run: they still complete.
+class HttpSession {
+public:
+    using Completion = std::function<void(const HttpResponse&)>;
+
+    explicit HttpSession(SessionConfiguration configuration = SessionConfiguration::standard());
+
+    // The client's default session (standard configuration), created on first use.
+    static HttpSession& defaultSession();
+
+    SessionConfiguration configuration() const;
+    // Applies to requests started afterwards.
+    void setConfiguration(SessionConfiguration configuration);
+
+    void request(HttpRequest request, Completion completion);
+    void get(std::string url, Completion completion) { request(HttpRequest::get(std::move(url)), std::move(completion)); }
+    void post(std::string url, Fields parameters, Completion completion) {
+        request(HttpRequest::post(std::move(url), std::move(parameters)), std::move(completion));
+    }
+
+private:
+    mutable std::mutex mutex_;
+    SessionConfiguration configuration_;
+};
+
+}  // namespace net

@@ -1,0 +1,226 @@
+#include "platform/net/NetworkReplies.h"
+
+#include "platform/net/CookieStorage.h"
+#include "platform/net/UrlEncoding.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+
+namespace net::detail {
+namespace {
+
+bool sameName(const std::string& a, const char* b) {
+    return QString::fromStdString(a).compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+// Request headers: the session's defaults, then the request's own, a later field replacing an
+// earlier one of the same name.
+Fields mergeHeaders(const Fields& defaults, const Fields& own) {
+    Fields out;
+    auto put = [&](const std::string& name, const std::string& value) {
+        for (auto& field : out) {
+            if (QString::fromStdString(field.first).compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0) {
+                field.second = value;
+                return;
+            }
+        }
+        out.emplace_back(name, value);
+    };
+    for (const auto& [name, value] : defaults) put(name, value);
+    for (const auto& [name, value] : own) put(name, value);
+    return out;
+}
+
+bool hasHeader(const Fields& fields, const char* name) {
+    for (const auto& field : fields) {
+        if (sameName(field.first, name)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<PreparedRequest> prepare(const HttpRequest& request, const SessionConfiguration& config,
+                                       std::string& error) {
+    PreparedRequest prepared;
+    prepared.method = request.method;
+    prepared.url = request.url;
+    prepared.validateStatus = request.validateStatus;
+    prepared.sentHeaders = mergeHeaders(config.defaultHeaders, request.headers);
+
+    std::string address = request.url;
+    bool inQuery = request.method == HttpMethod::Get || request.method == HttpMethod::Head ||
+                   request.method == HttpMethod::Delete;
+    if (request.encoding == ParameterEncoding::Json) {
+        nlohmann::json body = request.json.value_or(nlohmann::json());
+        if (!request.json) {
+            body = nlohmann::json::object();
+            for (const auto& [name, value] : request.parameters) body[name] = value;
+        }
+        prepared.body = QByteArray::fromStdString(body.dump());
+        prepared.hasBody = true;
+        if (!hasHeader(prepared.sentHeaders, "Content-Type")) {
+            prepared.sentHeaders.emplace_back("Content-Type", "application/json");
+        }
+    } else if (inQuery) {
+        address = appendQuery(address, request.parameters);
+    } else if (!request.parameters.empty()) {
+        prepared.body = QByteArray::fromStdString(formEncode(request.parameters));
+        prepared.hasBody = true;
+        if (!hasHeader(prepared.sentHeaders, "Content-Type")) {
+            prepared.sentHeaders.emplace_back("Content-Type", "application/x-www-form-urlencoded; charset=utf-8");
+        }
+    }
+
+    auto url = parseUrl(address);
+    if (!url) {
+        error = "invalid address";
+        return std::nullopt;
+    }
+    if (url->scheme() != QLatin1String("http") && url->scheme() != QLatin1String("https")) {
+        error = "unsupported address";
+        return std::nullopt;
+    }
+
+    QNetworkRequest& qt = prepared.request;
+    qt.setUrl(*url);
+    for (const auto& [name, value] : prepared.sentHeaders) {
+        qt.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
+    }
+    qt.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    qt.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    qt.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    if (!config.sendCookies) {
+        qt.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    }
+    if (config.cookieAcceptPolicy == CookieAcceptPolicy::Never) {
+        qt.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    }
+    qt.setTransferTimeout(static_cast<int>(request.timeout.count()));
+    return prepared;
+}
+
+namespace {
+
+constexpr int maxRedirects = 16;
+
+QNetworkReply* send(QNetworkAccessManager& manager, const QNetworkRequest& request, HttpMethod method,
+                    const PreparedRequest& prepared) {
+    switch (method) {
+        case HttpMethod::Get:
+            return prepared.hasBody ? manager.sendCustomRequest(request, "GET", prepared.body) : manager.get(request);
+        case HttpMethod::Head:
+            return manager.head(request);
+        case HttpMethod::Post:
+            return manager.post(request, prepared.body);
+        case HttpMethod::Put:
+            return manager.put(request, prepared.body);
+        case HttpMethod::Delete:
+            return prepared.hasBody ? manager.sendCustomRequest(request, "DELETE", prepared.body)
+                                    : manager.deleteResource(request);
+        case HttpMethod::Patch:
+            return manager.sendCustomRequest(request, "PATCH", prepared.body);
+        case HttpMethod::Options:
+            return prepared.hasBody ? manager.sendCustomRequest(request, "OPTIONS", prepared.body)
+                                    : manager.sendCustomRequest(request, "OPTIONS");
+    }
+    return manager.get(request);
+}
+
+HttpResponse readReply(QNetworkReply& reply, const PreparedRequest& prepared) {
+    HttpResponse response;
+    response.requestUrl = prepared.url;
+    response.requestHeaders = prepared.sentHeaders;
+    QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid() || status.toInt() <= 0) {
+        response.error = reply.errorString().toStdString();
+        if (response.error->empty()) response.error = "no response";
+        return response;
+    }
+    response.status = status.toInt();
+    response.url = reply.url().toString(QUrl::FullyEncoded).toStdString();
+    for (const auto& [name, value] : reply.rawHeaderPairs()) {
+        response.headers.emplace_back(name.toStdString(), value.toStdString());
+    }
+    response.body = reply.readAll().toStdString();
+    if (prepared.validateStatus && (response.status < 200 || response.status > 299)) {
+        response.error = "status " + std::to_string(response.status);
+    }
+    return response;
+}
+
+// One hop of a request: the Qt request as sent now, its method and how many redirects led here.
+struct Hop {
+    QNetworkRequest request;
+    HttpMethod method;
+    bool withBody;
+    int redirects;
+};
+
+void sendHop(QNetworkAccessManager& manager, std::shared_ptr<const PreparedRequest> prepared, Hop hop,
+             std::function<void(const HttpResponse&)> done) {
+    PreparedRequest bodyless;
+    const PreparedRequest* sendAs = prepared.get();
+    if (!hop.withBody) {
+        bodyless.hasBody = false;
+        sendAs = &bodyless;
+    }
+    QNetworkReply* reply = send(manager, hop.request, hop.method, *sendAs);
+    QObject::connect(reply, &QNetworkReply::finished, reply,
+                     [&manager, reply, prepared, hop, done = std::move(done)]() mutable {
+        reply->deleteLater();
+        int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        QByteArray location = reply->rawHeader("Location");
+        bool redirect = (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) &&
+                        !location.isEmpty();
+        if (redirect) {
+            QUrl target = reply->url().resolved(QUrl::fromEncoded(location));
+            bool usable = target.isValid() && (target.scheme() == QLatin1String("http") ||
+                                               target.scheme() == QLatin1String("https"));
+            if (usable && hop.redirects >= maxRedirects) {
+                done(noResponse(prepared->url, "too many redirects"));
+                return;
+            }
+            if (usable) {
+                Hop next = hop;
+                next.redirects = hop.redirects + 1;
+                next.request.setUrl(target);
+                bool toGet = (status == 303 && hop.method != HttpMethod::Head) ||
+                             ((status == 301 || status == 302) && hop.method == HttpMethod::Post);
+                if (toGet) {
+                    next.method = HttpMethod::Get;
+                    next.withBody = false;
+                    next.request.setRawHeader("Content-Type", QByteArray());
+                    next.request.setHeader(QNetworkRequest::ContentTypeHeader, QVariant());
+                }
+                sendHop(manager, prepared, std::move(next), std::move(done));
+                return;
+            }
+        }
+        done(readReply(*reply, *prepared));
+    });
+}
+
+}  // namespace
+
+void perform(QNetworkAccessManager& manager, std::shared_ptr<const PreparedRequest> prepared,
+             std::function<void(const HttpResponse&)> done) {
+    Hop first{prepared->request, prepared->method, prepared->hasBody, 0};
+    sendHop(manager, std::move(prepared), std::move(first), std::move(done));
+}
+
+void setUpManager(QNetworkAccessManager& manager) {
+    QNetworkCookieJar* jar = CookieStorage::shared().makeJar().release();
+    manager.setCookieJar(jar);  // the manager becomes the jar's parent
+    manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+HttpResponse noResponse(std::string requestUrl, std::string error) {
+    HttpResponse response;
+    response.requestUrl = std::move(requestUrl);
+    response.error = std::move(error);
+    return response;
+}
+
+}  // namespace net::detail

@@ -1,0 +1,209 @@
+#include "FakeServer.h"
+#include "platform/html/HtmlDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// What an element looks like in the tables below: its tag, then its first identifying value.
+std::string describe(const HtmlElement& e) {
+    for (const char* name : {"data-id", "href", "data-href", "src", "content", "value", "data-season", "data-count"}) {
+        if (auto v = e.attr(name)) return e.tagName() + " " + name + "=" + *v;
+    }
+    std::string text = e.text();
+    return e.tagName() + " '" + text.substr(0, 20) + "'";
+}
+
+HtmlDocument fixture() {
+    auto doc = HtmlDocument::parse(testkit::readFixture("html/selectors.html"));
+    EXPECT_TRUE(doc.has_value());
+    return std::move(*doc);
+}
+
+}  // namespace
+
+// Every selector the site pages are read with, against one page written for them.
+TEST(HtmlDocument, EverySelectorOfTheSitePagesTranslatesAndMatches) {
+    struct Case {
+        const char* selector;
+        size_t count;
+        const char* first;
+    };
+    const std::vector<Case> cases = {
+        {"meta[name='_token']", 2, "meta content=tok-meta"},
+        {"input[name='_token']", 1, "input value=tok-input"},
+        {"img[alt='captcha']", 1, "img src=/captcha/1.png"},
+        {"#online > a.aporte", 2, "a href=/enlace/1"},
+        {".visit-buttons", 2, "div '" },
+        {".media-container", 2, "div '"},
+        {"div.plot.expandable", 1, "div 'The plot'"},
+        {".item-info-container > .mini-content", 2, "span '2010-01-01'"},
+        {".external-links-container > ul > li", 2, "li 'imdb'"},
+        {".genre-container > ul > li", 3, "li 'Drama'"},
+        {".star-container", 2, "div 'Actor UnoPapel'"},
+        {".nav.nav-pills.nav-stacked.season-links", 1, "ul '2'"},
+        {".current-season", 1, "li data-season=2"},
+        {"ul.nav.nav-pills.nav-stacked.episode-container.model", 1, "ul '"},
+        {"div.peli-link button", 1, "button data-href=/peli/ver"},
+        {"li.season-header", 1, "li 'Temporada 1 Marcar t'"},
+        {"a.episode.model", 3, "a data-id=e1"},
+        {"a.episode.model.seen", 1, "a data-id=e1"},
+        {"div.name > .num", 2, "span '1'"},
+        {"div.name", 2, "div '1 Piloto'"},
+        {"div.date", 1, "div '2010'"},
+        {".episode-stat", 1, "span data-count=4"},
+        {"a", 15, "a href=/enlace/1"},
+        {"img", 7, "img src=/captcha/1.png"},
+    };
+    HtmlDocument doc = fixture();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.selector);
+        const CssSelector& selector = CssSelector::cached(c.selector);
+        ASSERT_TRUE(selector.valid()) << selector.error();
+        auto all = doc.selectAll(selector);
+        EXPECT_EQ(all.size(), c.count);
+        auto first = doc.selectFirst(c.selector);
+        ASSERT_TRUE(first.has_value());
+        EXPECT_EQ(describe(*first).substr(0, std::string(c.first).size()), c.first);
+    }
+}
+
+// The selectors that run inside one element: a link row, a list item, a cast entry, an episode.
+TEST(HtmlDocument, SelectorsWithinAnElementSeeOnlyItsDescendants) {
+    HtmlDocument doc = fixture();
+    auto links = doc.selectAll("#online > a.aporte");
+    ASSERT_EQ(links.size(), 2u);
+    const auto& link = links[0];
+    EXPECT_EQ(link.selectFirst(".host > img")->attr("src", ""), "/img/hosts/openload.png");
+    EXPECT_EQ(link.selectFirst(".right > .uploader > .fake-link")->text(), "uploader1");
+    EXPECT_EQ(link.selectFirst(".videoquality")->text(), "HD 1080");
+    EXPECT_EQ(link.selectFirst(".audioquality")->text(), "Buena");
+    auto languages = link.selectAll(".language > img");
+    ASSERT_EQ(languages.size(), 2u);
+    EXPECT_EQ(languages[1].attr("src", ""), "/img/lang/spanish.png");
+    EXPECT_EQ(links[1].selectFirst(".host > img")->attr("src", ""), "powvideo.png");
+    EXPECT_FALSE(links[1].selectFirst(".videoquality").has_value());
+
+    auto button = doc.selectFirst(".visit-buttons");
+    EXPECT_EQ(button->selectFirst("a")->attr("href", ""), "/redirect/abc");
+
+    auto items = doc.selectAll(".media-container");
+    ASSERT_EQ(items.size(), 2u);
+    const auto& item = items[0];
+    EXPECT_EQ(item.selectFirst(".media-dropdown")->attr("data-id", ""), "m1");
+    EXPECT_EQ(item.selectFirst(".media-cover-img")->attr("data-src", ""), "/c1.jpg");
+    EXPECT_EQ(item.selectFirst(".media-title")->text(), "Uno");
+    EXPECT_EQ(item.selectFirst(".year")->text(), "2001");
+    EXPECT_EQ(item.selectFirst(".value")->text(), "7.5");
+    EXPECT_EQ(item.selectFirst(".media-sub")->text(), "serie");
+    EXPECT_EQ(item.selectAll("a").back().attr("href", ""), "/serie/uno");
+    EXPECT_FALSE(items[1].selectFirst(".media-dropdown").has_value());
+
+    auto cast = doc.selectFirst(".star-container");
+    EXPECT_EQ(cast->selectFirst(".star-text > a")->attr("href", ""), "/actor/1");
+    EXPECT_EQ(cast->selectFirst(".text-sub")->text(), "Papel");
+    EXPECT_EQ(cast->selectFirst("img")->attr("src", ""), "/a1.jpg");
+
+    auto season = doc.selectFirst("ul.nav.nav-pills.nav-stacked.episode-container.model");
+    EXPECT_EQ(season->selectAll("a.episode.model").size(), 2u);
+    EXPECT_EQ(season->selectAll("a.episode.model.seen").size(), 1u);
+    auto episode = season->selectFirst("a.episode.model");
+    EXPECT_EQ(episode->selectFirst("div.name > .num")->text(), "1");
+    EXPECT_EQ(episode->selectFirst(".episode-stat")->attr("data-count", ""), "4");
+    EXPECT_EQ(episode->attr("class", ""), "episode model seen");
+
+    // A child step right after the scope: only children of the matched element count.
+    auto online = doc.selectFirst("#online");
+    EXPECT_EQ(online->selectAll("a.aporte").size(), 3u);
+    EXPECT_EQ(doc.selectFirst(".external-links-container")->selectAll("ul > li").size(), 2u);
+}
+
+TEST(HtmlDocument, TranslatesTheSupportedForms) {
+    struct Case {
+        const char* css;
+        const char* xpath;
+    };
+    const std::vector<Case> cases = {
+        {"div", "descendant::div"},
+        {"*", "descendant::*"},
+        {"DIV#Main", "descendant::div[@id='Main']"},
+        {"[data-id]", "descendant::*[@data-id]"},
+        {"a[href^='/serie']", "descendant::a[starts-with(@href,'/serie')]"},
+        {"a[href*=\"ep\"]", "descendant::a[contains(@href,'ep')]"},
+        {"a[title=x]", "descendant::a[@title='x']"},
+        {"a[title=\"it's\"]", "descendant::a[@title=\"it's\"]"},
+        {"ul > li a", "descendant::ul/li/descendant::a"},
+        {"h1, h2", "descendant::h1 | descendant::h2"},
+        {".a.b", "descendant::*[contains(concat(' ',normalize-space(@class),' '),' a ') and "
+                 "contains(concat(' ',normalize-space(@class),' '),' b ')]"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_EQ(CssSelector::toXPath(c.css, &error), c.xpath) << c.css;
+        EXPECT_EQ(error, "") << c.css;
+    }
+}
+
+TEST(HtmlDocument, UnsupportedSelectorsAreErrorsNotEmptyResults) {
+    HtmlDocument doc = fixture();
+    for (const char* css : {"a:first-child", "a + b", "a ~ b", "a[href$='x']", "a[href~='x']", "a[href|='x']",
+                            "", "a,", "a >", "[", "a[href='x'", "a[href='x]", "div::before", ".", "#",
+                            "a\\:b", "a[href=\"a\\\"\"]"}) {
+        SCOPED_TRACE(css);
+        CssSelector selector(css);
+        EXPECT_FALSE(selector.valid());
+        EXPECT_FALSE(selector.error().empty());
+        EXPECT_TRUE(doc.selectAll(selector).empty());
+    }
+}
+
+TEST(HtmlDocument, SelectorListsAnswerInDocumentOrder) {
+    auto doc = HtmlDocument::parse("<p id=a></p><span id=b></span><p id=c></p><span id=d></span>");
+    ASSERT_TRUE(doc);
+    std::vector<std::string> ids;
+    for (const auto& e : doc->selectAll("span, p")) ids.push_back(e.attr("id", ""));
+    EXPECT_EQ(ids, (std::vector<std::string>{"a", "b", "c", "d"}));
+}
+
+TEST(HtmlDocument, BrokenMarkupStillParses) {
+    auto doc = HtmlDocument::parse(
+        "<html><head><title> Inicio </title><body><div class='media-container'><span class=year>2001"
+        "<div class=\"media-container\"><p>unclosed</div></div></span></table></i><a href=x>y &amp; &eacute;"
+        "<div class=media-container><<>");
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->title(), " Inicio ");
+    EXPECT_EQ(doc->selectAll(".media-container").size(), 3u);
+    EXPECT_EQ(doc->selectFirst("a")->text().substr(0, 6), "y & \xC3\xA9");
+}
+
+TEST(HtmlDocument, EmptyPagesAndMissingValues) {
+    EXPECT_FALSE(HtmlDocument::parse("").has_value());
+
+    auto doc = HtmlDocument::parse("<p class=x data-empty=''>caf\xC3\xA9 <b>con</b> leche</p>");
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->title(), "");
+    auto p = doc->selectFirst("p.x");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->text(), "caf\xC3\xA9 con leche");
+    EXPECT_EQ(p->attr("data-empty"), std::optional<std::string>(""));
+    EXPECT_EQ(p->attr("data-missing"), std::nullopt);
+    EXPECT_EQ(p->attr("data-missing", "fallback"), "fallback");
+    EXPECT_TRUE(p->hasAttr("data-empty"));
+    EXPECT_FALSE(doc->selectFirst(".nothing").has_value());
+    EXPECT_TRUE(doc->selectAll(".nothing").empty());
+}
+
+TEST(HtmlDocument, ElementsKeepTheirDocumentAlive) {
+    std::vector<HtmlElement> items;
+    {
+        auto doc = HtmlDocument::parse("<ul><li>uno</li><li>dos</li></ul>");
+        ASSERT_TRUE(doc);
+        items = doc->selectAll("li");
+    }
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[1].text(), "dos");
+    EXPECT_EQ(items[0].selectAll("li").size(), 0u);
+}
