@@ -34,9 +34,15 @@ std::string capitalized(const std::string& text) {
 }
 
 std::string typedSearchText(const std::string& query) {
-    std::string text = query;
-    for (auto at = text.find("%20"); at != std::string::npos; at = text.find("%20", at + 1)) {
-        text.replace(at, 3, " ");
+    std::string text;
+    text.reserve(query.size());
+    for (std::size_t at = 0; at < query.size();) {
+        if (query.compare(at, 3, "%20") == 0) {
+            text.push_back(' ');
+            at += 3;
+        } else {
+            text.push_back(query[at++]);
+        }
     }
     return text;
 }

@@ -42,7 +42,8 @@ std::string FakeSite::page(const std::string& name) const {
 }
 
 void FakeSite::serveText(const std::string& pattern, const std::string& body, int status) {
-    server_->route("GET", pattern, [body, status](const httplib::Request&, httplib::Response& res) {
+    server_->route("GET", pattern, [this, body, status](const httplib::Request&, httplib::Response& res) {
+        pages_.wait();
         res.status = status;
         setSessionCookies(res);
         res.set_content(body, kHtml);
@@ -73,6 +74,7 @@ void FakeSite::reset() {
         std::lock_guard lock(sessionsMutex_);
         sessions_.clear();
     }
+    pages_.open();
     installDefaults();
     server_->clearRequests();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FakeMediaApi.h"
 #include "FakeServer.h"
 
 #include <atomic>
@@ -57,6 +58,10 @@ public:
     void servePage(const std::string& pattern, const std::string& name, int status = 200);
     // Serves a fixed body (with cookies) for GET requests whose path matches `pattern`.
     void serveText(const std::string& pattern, const std::string& body, int status = 200);
+    // Every page answer (GET) waits at this gate before it is written; tests close it to
+    // hold pages back and open it to let them through.
+    Gate& pages() { return pages_; }
+
     // Status of the marking endpoints.
     void setMarkingStatus(int status) { markingStatus_ = status; }
 
@@ -100,6 +105,7 @@ private:
     int port_ = 0;
     std::unique_ptr<FakeServer> server_;
     std::atomic<int> markingStatus_ = 200;
+    Gate pages_;
 };
 
 }  // namespace testkit

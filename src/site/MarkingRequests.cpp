@@ -1,0 +1,118 @@
+#include "model/Capitulo.h"
+#include "model/Media.h"
+#include "model/MediaDetails.h"
+#include "platform/db/ObjectDatabase.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/net/HttpSession.h"
+#include "site/PageDefinition.h"
+#include "site/Scrapper.h"
+#include "site/SiteRequest.h"
+#include "site/SiteText.h"
+
+#include <optional>
+#include <string>
+
+// The two marking posts of the site. Each writes the mark locally first (the screens show
+// it at once), then posts it without a body inside the site session. When the site does
+// not accept it, the local mark goes back to what it was, so the device never keeps a mark
+// the site does not have.
+
+namespace {
+
+net::Fields markingHeaders() {
+    const auto& base = PageDefinition::shared().baseURL;
+    return {
+        {"X-CSRF-TOKEN", Scrapper::shared().loginToken},
+        {"X-Requested-With", "XMLHttpRequest"},
+        {"Host", site::siteHost()},
+        {"Origin", base},
+    };
+}
+
+void postMark(std::string url, net::Fields headers, std::function<void(bool failed)> done) {
+    net::HttpRequest request = net::HttpRequest::post(std::move(url));
+    request.headers = std::move(headers);
+    net::HttpSession::defaultSession().request(std::move(request), [done = std::move(done)](const net::HttpResponse& answer) {
+        done(!site::isAccepted(answer));
+    });
+}
+
+// The stored status for a status word: the list word the user-list sync stores for the
+// same list, so a marked title shows in that list.
+std::string storedStatus(const std::string& word) {
+    if (word == "nothing") return {};
+    if (word == "favorite") return "Favorites";
+    return site::capitalized(word);
+}
+
+}  // namespace
+
+void Scrapper::setEpisodeStatus(const std::string& id, const std::string& status, Completion completion) {
+    const bool seen = status == "seen";
+    std::optional<bool> previous;  // set when the local mark was written
+    if (auto database = db::Database::open()) {
+        try {
+            if (auto episode = database->objects<Capitulo>().filter("id == %@", id).first()) {
+                bool before = episode->visto();
+                if (database->write([&] { episode->setVisto(seen); })) previous = before;
+            }
+        } catch (const db::Error&) {
+            previous.reset();
+        }
+    }
+
+    std::string url = PageDefinition::shared().baseURL + "/set/episode/" + site::pathSegment(id) + "/" +
+                      site::pathSegment(status);
+    postMark(std::move(url), markingHeaders(), [id, seen, previous, completion = std::move(completion)](bool failed) {
+        if (failed && previous) {
+            // Undo the local mark unless something else has changed it since.
+            if (auto database = db::Database::open()) {
+                if (auto episode = database->object<Capitulo>(id); episode && episode->visto() == seen) {
+                    database->write([&] { episode->setVisto(*previous); });
+                }
+            }
+        }
+        if (completion) completion(failed);
+    });
+}
+
+void Scrapper::setUserMedia(const std::shared_ptr<Media>& media, const std::string& status, Completion completion) {
+    auto fail = [&completion] {
+        dispatch::main().async([completion] {
+            if (completion) completion(true);
+        });
+    };
+    if (!media) return fail();
+
+    std::shared_ptr<Media> title = media;
+    std::optional<std::string> previous;  // set when the local mark was written
+    const std::string value = storedStatus(status);
+    if (auto database = db::Database::open()) {
+        try {
+            title = database->object<Media>(media->primaryKeyValue());
+            if (!title) return fail();  // no longer stored: nothing is marked or sent
+            std::string before = title->status();
+            if (database->write([&] { title->setStatus(value); })) previous = before;
+        } catch (const db::Error&) {
+            return fail();
+        }
+    }
+
+    auto details = title->mediaDetails();
+    const bool serie = details ? details->isSerie() : title->isSerie();
+    const std::string id = title->id();
+    std::string url = PageDefinition::shared().baseURL + "/set/usermedia/" + (serie ? "5" : "4") + "/" +
+                      site::pathSegment(id) + "/" + site::pathSegment(status);
+    auto headers = markingHeaders();
+    headers.emplace_back("Referer", title->href());
+    postMark(std::move(url), std::move(headers), [id, value, previous, completion = std::move(completion)](bool failed) {
+        if (failed && previous) {
+            if (auto database = db::Database::open()) {
+                if (auto stored = database->object<Media>(id); stored && stored->status() == value) {
+                    database->write([&] { stored->setStatus(*previous); });
+                }
+            }
+        }
+        if (completion) completion(failed);
+    });
+}

@@ -1,0 +1,51 @@
+#include "site/SiteRequest.h"
+
+#include "platform/foundation/UserDefaults.h"
+#include "platform/net/CookieStorage.h"
+#include "platform/net/HttpSession.h"
+#include "site/PageDefinition.h"
+#include "site/Scrapper.h"
+
+#include <QUrl>
+
+#include <map>
+#include <vector>
+
+namespace site {
+
+void getPage(const std::string& url, PageCompletion completion) {
+    Scrapper::shared();  // the cookie handling of the default session
+    net::HttpSession::defaultSession().get(url, std::move(completion));
+}
+
+bool isAccepted(const net::HttpResponse& answer) { return answer.hasResponse() && answer.status == 200; }
+
+std::optional<HtmlDocument> parsePage(const net::HttpResponse& answer) { return HtmlDocument::parse(answer.text()); }
+
+std::string siteHost() {
+    QUrl base(QString::fromStdString(PageDefinition::shared().baseURL));
+    std::string host = base.host().toStdString();
+    if (base.port() != -1) host.append(":").append(std::to_string(base.port()));
+    return host;
+}
+
+}  // namespace site
+
+void saveCookies(const net::HttpResponse& answer) {
+    if (!answer.hasResponse()) return;
+    QUrl address(QString::fromStdString(answer.requestUrl));
+    const auto cookies = net::CookieStorage::cookiesFromHeaders(answer.headers, address);
+
+    std::vector<std::map<std::string, std::string>> saved;
+    saved.reserve(static_cast<std::size_t>(cookies.size()));
+    for (const auto& cookie : cookies) {
+        std::map<std::string, std::string> properties;
+        const auto json = net::CookieStorage::properties(cookie);
+        for (auto item = json.begin(); item != json.end(); ++item) {
+            properties[item.key()] = item.value().is_string() ? item.value().get<std::string>() : item.value().dump();
+        }
+        saved.push_back(std::move(properties));
+    }
+    UserDefaults::standard().set("savedCookies", saved);
+    net::CookieStorage::shared().setCookies(cookies, address);
+}

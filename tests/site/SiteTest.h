@@ -1,0 +1,81 @@
+#pragma once
+
+#include "EventLoop.h"
+#include "FakeSite.h"
+
+#include "model/CatalogueDatabase.h"
+#include "model/Capitulo.h"
+#include "model/Enlace.h"
+#include "model/Media.h"
+#include "model/MediaDetails.h"
+#include "model/MyMedia.h"
+#include "platform/db/ObjectDatabase.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/net/CookieStorage.h"
+#include "site/Scrapper.h"
+#include "site/SiteRequest.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+// Every site test runs against the fake site (started before anything reads the site's
+// address), with a database file of its own, empty MyMedia lists, no saved or stored
+// cookies and an empty form token.
+class SiteTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        site = &testkit::FakeSite::shared();
+        site->reset();
+
+        static std::atomic<int> counter{0};
+        const char* folder = std::getenv("TREVANTO_DATA_DIR");
+        ASSERT_NE(folder, nullptr);
+        auto configuration = catalogueDatabaseConfiguration();
+        configuration.path = (std::filesystem::path(folder) / ("site-" + std::to_string(++counter) + ".sqlite")).string();
+        db::Database::setDefaultConfiguration(configuration);
+        std::string error;
+        database = db::Database::open(&error);
+        ASSERT_TRUE(database) << error;
+
+        auto& state = MyMedia::shared();
+        for (auto* list : {&state.pendingSeries, &state.favoriteSeries, &state.followingSeries, &state.seenSeries,
+                           &state.pendingMovies, &state.seenMovies, &state.favoriteMovies}) {
+            list->clear();
+        }
+        UserDefaults::standard().remove("savedCookies");
+        auto& cookies = net::CookieStorage::shared();
+        for (const auto& cookie : cookies.cookies()) cookies.deleteCookie(cookie);
+        Scrapper::shared().loginToken.clear();
+    }
+
+    // Stores objects in one write transaction and expects it to commit.
+    template <class F> void write(F&& body) {
+        std::string error;
+        ASSERT_TRUE(database->write(std::forward<F>(body), &error)) << error;
+    }
+
+    std::shared_ptr<Media> storeTitle(const std::string& id, const std::string& title, const std::string& status = "",
+                                      bool serie = false) {
+        auto media = Media::initFromScrape(id, title, "2001", "poster-" + id, "7", site->url() + "/t/" + id);
+        media->setStatus(status);
+        media->setIsSerie(serie);
+        write([&] { database->add(media); });
+        return media;
+    }
+
+    // GETs a site page and waits for its answer.
+    net::HttpResponse fetch(const std::string& url) {
+        std::optional<net::HttpResponse> answer;
+        site::getPage(url, [&](const net::HttpResponse& a) { answer = a; });
+        EXPECT_TRUE(testkit::waitUntil([&] { return answer.has_value(); }));
+        return answer.value_or(net::HttpResponse{});
+    }
+
+    testkit::FakeSite* site = nullptr;
+    std::shared_ptr<db::Database> database;
+};
