@@ -1,0 +1,51 @@
+#pragma once
+
+#include "model/Media.h"
+#include "platform/html/HtmlDocument.h"
+#include "platform/net/HttpResponse.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Answer handlers of the site's title lists: the user's list pages (one per list word and
+// kind) and the search results page. They share one item layout: every ".media-container"
+// is a title. They run on the main queue, in the answer of a GET of the page.
+
+using MediaList = std::vector<std::shared_ptr<Media>>;
+using ListPageCompletion = std::function<void(bool failed)>;
+// The titles a search has found so far, shared by the search and its page answer.
+using SearchResultList = std::shared_ptr<MediaList>;
+using SearchPageCompletion = std::function<void(bool failed, const MediaList& results)>;
+
+// The user's series list of a list word ("Pending", "Following", "Favorites", "Seen"):
+// every title on the page is stored with that word as its status, stored series that the
+// page no longer shows lose the word, and the word's MyMedia series list is set to the
+// stored series of the word. Failure (nothing stored or cleared, MyMedia unchanged) for no
+// answer, a status other than 200, a page that is not a list page (the login page served
+// once the session has expired, an empty or unreadable body) or a database that cannot be
+// opened. The completion is called once.
+void parseSeriesListPage(const net::HttpResponse& answer, const std::string& word,
+                         const ListPageCompletion& completion);
+
+// The same for a film list ("Pending", "Favorites", "Seen"); the word's MyMedia film list
+// is set to the page's titles in page order.
+void parsePelisListPage(const net::HttpResponse& answer, const std::string& word,
+                        const ListPageCompletion& completion);
+
+// The search results page: titles not stored yet are stored, and every title of the page
+// not in `results` yet is appended to it (a stored title as it is stored). The completion
+// gets the list as it then is, also on failure.
+void parseMediaListPage(const net::HttpResponse& answer, const SearchResultList& results,
+                        const SearchPageCompletion& completion);
+
+// The six texts of one ".media-container" item, and the text of its ".media-sub".
+struct ListItem {
+    std::string id, title, year, poster, rating, href, sub;
+};
+ListItem readListItem(const HtmlElement& item);
+
+// True when `page` is a page of titles (a list or search page, possibly without titles),
+// false for another page served in its place, such as the login page.
+bool isListPage(const HtmlDocument& page);

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+class Scrapper;
+
+// Brings one of the user's lists into MyMedia. The completion reports once or twice:
+// `anotherReportFollows` is true for a first report after which the list page is still
+// being loaded, and false for the last report, so a caller can chain on the last one.
+using SyncCompletion = std::function<void(bool failed, bool anotherReportFollows)>;
+
+// A series list ("Pending", "Following", "Favorites", "Seen"). While the word's MyMedia
+// series list is empty, it is set at once to the stored series of the word (first report)
+// and the list page is then loaded into it (second report, failed when the page failed).
+// A list that already holds titles is left as it is and reported once.
+void syncSeriesList(const std::string& word, Scrapper& scrapper, const SyncCompletion& completion);
+
+// The same for a film list ("Pending", "Favorites", "Seen").
+void syncPelisList(const std::string& word, Scrapper& scrapper, const SyncCompletion& completion);

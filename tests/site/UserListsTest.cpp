@@ -1,0 +1,174 @@
+#include "SiteTest.h"
+
+#include "site/ListPages.h"
+#include "site/PageDefinition.h"
+#include "site/UserListSync.h"
+
+namespace {
+
+struct Report {
+    bool failed;
+    bool anotherReportFollows;
+};
+
+std::vector<std::string> ids(const MyMedia::MediaList& titles) {
+    std::vector<std::string> out;
+    for (const auto& title : titles) out.push_back(title->id());
+    return out;
+}
+
+}  // namespace
+
+class UserLists : public SiteTest {
+protected:
+    // Runs a sync and waits for its last report.
+    std::vector<Report> sync(void (*operation)(const std::string&, Scrapper&, const SyncCompletion&),
+                             const std::string& word) {
+        std::vector<Report> reports;
+        operation(word, Scrapper::shared(), [&](bool failed, bool more) { reports.push_back({failed, more}); });
+        EXPECT_TRUE(testkit::waitUntil([&] { return !reports.empty() && !reports.back().anotherReportFollows; }));
+        return reports;
+    }
+
+    std::shared_ptr<Media> stored(const std::string& id) { return database->object<Media>(id); }
+};
+
+TEST_F(UserLists, SeriesListReportsStoredTitlesThenThePage) {
+    storeTitle("s-901", "Vieja", "Seen", true);
+    storeTitle("s-902", "Otra vieja", "Seen", true);
+    // Already stored under another status and a catalogue page, with details.
+    auto known = storeTitle("s-102", "Los Serrano (old)", "CatalogoSeriesTodo", true);
+    auto details = MediaDetails::initFromScrape("Sinopsis", "", "", "", "", "", "", true, "");
+    details->setId("s-102");
+    write([&] {
+        known->setCatalogPage(3);
+        known->setMediaDetails(details);
+    });
+
+    std::vector<std::vector<std::string>> shown;
+    std::vector<Report> reports;
+    syncSeriesList("Seen", Scrapper::shared(), [&](bool failed, bool more) {
+        reports.push_back({failed, more});
+        shown.push_back(ids(MyMedia::shared().seenSeries));
+    });
+    ASSERT_EQ(reports.size(), 1u);  // the first report comes at once
+    EXPECT_TRUE(reports[0].anotherReportFollows);
+    EXPECT_EQ(shown[0], (std::vector<std::string>{"s-901", "s-902"}));
+    ASSERT_TRUE(testkit::waitUntil([&] { return reports.size() == 2; }));
+    EXPECT_FALSE(reports[1].failed);
+    EXPECT_FALSE(reports[1].anotherReportFollows);
+
+    // Database order: s-102 was stored before the two new ones.
+    EXPECT_EQ(shown[1], (std::vector<std::string>{"s-102", "s-101", "s-103"}));
+    EXPECT_EQ(site->requestsTo("/series/seen").size(), 1u);
+    EXPECT_EQ(stored("s-901")->status(), "");
+    EXPECT_EQ(stored("s-902")->status(), "");
+    auto serrano = stored("s-102");
+    EXPECT_EQ(serrano->status(), "Seen");
+    EXPECT_EQ(serrano->title(), "Los Serrano");
+    EXPECT_EQ(serrano->catalogPage(), 3);
+    ASSERT_TRUE(serrano->mediaDetails());
+    EXPECT_EQ(serrano->mediaDetails()->sinopsis(), "Sinopsis");
+    auto wire = stored("s-101");
+    EXPECT_EQ(wire->title(), "The Wire");
+    EXPECT_EQ(wire->year(), "2002");
+    EXPECT_EQ(wire->poster(), site->url() + "/img/posters/101.jpg");  // data-src over src
+    EXPECT_EQ(wire->rating(), "9.3");
+    EXPECT_EQ(wire->href(), site->url() + "/serie/the-wire");  // the last anchor
+    EXPECT_TRUE(wire->isSerie());
+
+    // A list that holds titles is reported once and not requested again.
+    auto again = sync(syncSeriesList, "Seen");
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_FALSE(again[0].failed);
+    EXPECT_EQ(site->requestsTo("/series/seen").size(), 1u);
+}
+
+TEST_F(UserLists, EachListWordHasItsPageAndItsList) {
+    struct Case {
+        void (*operation)(const std::string&, Scrapper&, const SyncCompletion&);
+        const char* word;
+        const char* path;
+        MyMedia::MediaList MyMedia::*list;
+    };
+    const Case cases[] = {
+        {syncSeriesList, "Pending", "/series/pending", &MyMedia::pendingSeries},
+        {syncSeriesList, "Following", "/series/following", &MyMedia::followingSeries},
+        {syncSeriesList, "Favorites", "/series/favorites", &MyMedia::favoriteSeries},
+        {syncSeriesList, "Seen", "/series/seen", &MyMedia::seenSeries},
+        {syncPelisList, "Pending", "/pelis/pending", &MyMedia::pendingMovies},
+        {syncPelisList, "Favorites", "/pelis/favorites", &MyMedia::favoriteMovies},
+        {syncPelisList, "Seen", "/pelis/seen", &MyMedia::seenMovies},
+    };
+    for (const auto& c : cases) {
+        auto reports = sync(c.operation, c.word);
+        ASSERT_EQ(reports.size(), 2u) << c.path;
+        EXPECT_FALSE(reports[1].failed) << c.path;
+        EXPECT_EQ(site->requestsTo(c.path).size(), 1u) << c.path;
+        EXPECT_EQ((MyMedia::shared().*c.list).size(), 3u - (c.operation == syncPelisList)) << c.path;
+        for (const auto& title : MyMedia::shared().*c.list) EXPECT_EQ(title->status(), c.word) << c.path;
+    }
+}
+
+TEST_F(UserLists, FilmListKeepsPageOrderAndSkipsItemsWithoutId) {
+    storeTitle("p-201", "Amores perros (old)", "Pending");
+    storeTitle("p-999", "Ya no está", "Pending");
+    auto reports = sync(syncPelisList, "Pending");
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_FALSE(reports[1].failed);
+    EXPECT_EQ(ids(MyMedia::shared().pendingMovies), (std::vector<std::string>{"p-202", "p-201"}));
+    EXPECT_FALSE(stored(""));
+    EXPECT_EQ(stored("p-999")->status(), "");
+    EXPECT_EQ(stored("p-202")->title(), "Volver");
+    EXPECT_FALSE(stored("p-202")->isSerie());
+    EXPECT_EQ(stored("p-201")->poster(), site->url() + "/img/posters/201.jpg");  // src without data-src
+}
+
+TEST_F(UserLists, APageThatIsNotAListClearsNothing) {
+    storeTitle("s-777", "Guardada", "Pending", true);
+    const std::pair<std::string, int> answers[] = {
+        {site->page("login.html"), 200},  // the session has expired
+        {"", 200},                        // no readable page
+        {site->page("series-list.html"), 500},
+    };
+    for (const auto& [body, status] : answers) {
+        MyMedia::shared().pendingSeries.clear();
+        site->serveText("/series/pending", body, status);
+        auto reports = sync(syncSeriesList, "Pending");
+        ASSERT_EQ(reports.size(), 2u);
+        EXPECT_TRUE(reports[1].failed) << status;
+        EXPECT_EQ(stored("s-777")->status(), "Pending");
+        EXPECT_EQ(ids(MyMedia::shared().pendingSeries), std::vector<std::string>{"s-777"});
+    }
+
+    site->setDown(true);
+    MyMedia::shared().pendingMovies.clear();
+    auto reports = sync(syncPelisList, "Pending");
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_TRUE(reports[1].failed);
+    EXPECT_TRUE(MyMedia::shared().pendingMovies.empty());
+}
+
+TEST_F(UserLists, AnEmptyListPageEmptiesTheList) {
+    storeTitle("s-778", "Quitada", "Favorites", true);
+    site->serveText("/series/favorites", "<html><body><div class='media-list'></div></body></html>");
+    auto reports = sync(syncSeriesList, "Favorites");
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_FALSE(reports[1].failed);
+    EXPECT_TRUE(MyMedia::shared().favoriteSeries.empty());
+    EXPECT_EQ(stored("s-778")->status(), "");
+}
+
+TEST_F(UserLists, ADatabaseThatCannotBeOpenedIsAFailure) {
+    auto configuration = catalogueDatabaseConfiguration();
+    configuration.path = std::getenv("TREVANTO_DATA_DIR");  // a folder, not a database file
+    db::Database::setDefaultConfiguration(configuration);
+    ASSERT_FALSE(db::Database::open());
+    for (auto operation : {syncSeriesList, syncPelisList}) {
+        auto reports = sync(operation, "Seen");
+        ASSERT_EQ(reports.size(), 2u);
+        EXPECT_TRUE(reports[1].failed);
+    }
+    EXPECT_TRUE(MyMedia::shared().seenSeries.empty());
+    EXPECT_TRUE(MyMedia::shared().seenMovies.empty());
+}
