@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -137,8 +139,8 @@ TEST(HtmlDocument, TranslatesTheSupportedForms) {
         {"a[title=\"it's\"]", "descendant::a[@title=\"it's\"]"},
         {"ul > li a", "descendant::ul/li/descendant::a"},
         {"h1, h2", "descendant::h1 | descendant::h2"},
-        {".a.b", "descendant::*[contains(concat(' ',normalize-space(@class),' '),' a ') and "
-                 "contains(concat(' ',normalize-space(@class),' '),' b ')]"},
+        {".a.b", "descendant::*[css:has-class-a() and css:has-class-b()]"},
+        {"div.x-1_y", "descendant::div[css:has-class-x-1_y()]"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -158,6 +160,39 @@ TEST(HtmlDocument, UnsupportedSelectorsAreErrorsNotEmptyResults) {
         EXPECT_FALSE(selector.error().empty());
         EXPECT_TRUE(doc.selectAll(selector).empty());
     }
+}
+
+TEST(HtmlDocument, ClassTestsMatchWholeNamesOfTheClassList) {
+    auto doc = HtmlDocument::parse(
+        "<p id=1 class='media-container'></p><p id=2 class='media-container-x'></p>"
+        "<p id=3 class=' x\tmedia-container\n y '></p><p id=4 class='Media-Container'></p>"
+        "<p id=5 class='amedia-container'></p><p id=6 data-class='media-container'></p>"
+        "<p id=7 class='media-container&#32;z'></p><p id=8 class=''></p><p id=9 class></p>");
+    ASSERT_TRUE(doc);
+    std::vector<std::string> ids;
+    for (const auto& e : doc->selectAll(".media-container")) ids.push_back(e.attr("id", ""));
+    EXPECT_EQ(ids, (std::vector<std::string>{"1", "3", "7"}));
+    EXPECT_EQ(doc->selectAll("p.z.media-container").size(), 1u);
+}
+
+TEST(HtmlDocument, OneSelectorServesSeveralThreads) {
+    static const CssSelector item(".item > .name");
+    std::string page = "<div>";
+    for (int i = 0; i < 200; ++i) page += "<div class='item'><span class='name'>n" + std::to_string(i) + "</span></div>";
+    page += "</div>";
+    std::atomic<int> good{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int round = 0; round < 20; ++round) {
+                auto doc = HtmlDocument::parse(page);
+                auto names = doc->selectAll(item);
+                if (names.size() == 200 && names[199].text() == "n199") ++good;
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(good.load(), 80);
 }
 
 TEST(HtmlDocument, SelectorListsAnswerInDocumentOrder) {

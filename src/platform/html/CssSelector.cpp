@@ -4,7 +4,9 @@
 
 #include <libxml/xpath.h>
 
+#include <algorithm>
 #include <mutex>
+#include <thread>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -80,8 +82,7 @@ private:
                 if (c == '#') {
                     tests.push_back("@id=" + literal(value));
                 } else {
-                    tests.push_back("contains(concat(' ',normalize-space(@class),' ')," + literal(" " + value + " ") +
-                                    ")");
+                    tests.push_back(classTest(value));
                 }
             } else if (c == '[') {
                 auto test = attribute(error);
@@ -148,6 +149,14 @@ private:
         }
         if (!isNameChar(peek())) return fail(unexpected(), error);
         return name();
+    }
+
+    // A class test. The standard XPath form (contains(concat(' ', normalize-space(@class), ' '),
+    // ' c ')) allocates several strings per element it looks at; the extension function of the
+    // same meaning reads the attribute in place. Its name carries the class, so it takes no
+    // argument to allocate either.
+    static std::string classTest(const std::string& value) {
+        return std::string(CssSelector::kNamespacePrefix) + ":" + CssSelector::kClassFunctionPrefix + value + "()";
     }
 
     std::string name() {
@@ -223,20 +232,38 @@ std::string CssSelector::toXPath(std::string_view selector, std::string* error) 
 }
 
 CssSelector::CssSelector(std::string_view selector) : text_(selector) {
+    initializeLibxml();
     xpath_ = toXPath(selector, &error_);
-    if (!error_.empty()) {
-        console::line("CSS selector not supported: \"" + text_ + "\": " + error_);
-        return;
-    }
-    compiled_ = xmlXPathCompile(reinterpret_cast<const xmlChar*>(xpath_.c_str()));
-    if (!compiled_) {
-        error_ = "XPath does not compile: " + xpath_;
-        console::line("CSS selector not supported: \"" + text_ + "\": " + error_);
-    }
+    if (error_.empty() && !compiled()) error_ = "XPath does not compile: " + xpath_;
+    if (!error_.empty()) console::line("CSS selector not supported: \"" + text_ + "\": " + error_);
 }
 
 CssSelector::~CssSelector() {
-    if (compiled_) xmlXPathFreeCompExpr(compiled_);
+    for (auto& entry : compiled_) {
+        xmlXPathFreeCompExpr(entry.all);
+        if (entry.first) xmlXPathFreeCompExpr(entry.first);
+    }
+}
+
+_xmlXPathCompExpr* CssSelector::compiled(bool firstOnly) const {
+    if (xpath_.empty()) return nullptr;
+    auto self = std::this_thread::get_id();
+    std::lock_guard lock(mutex_);
+    auto it = std::find_if(compiled_.begin(), compiled_.end(), [&](const Compiled& c) { return c.thread == self; });
+    if (it == compiled_.end()) {
+        Compiled entry{self, xmlXPathCompile(reinterpret_cast<const xmlChar*>(xpath_.c_str())), nullptr};
+        if (!entry.all) return nullptr;
+        // libxml2 stops at the first match of "(path)[1]" instead of collecting them all.
+        std::string first = "(" + xpath_ + ")[1]";
+        entry.first = xmlXPathCompile(reinterpret_cast<const xmlChar*>(first.c_str()));
+        it = compiled_.insert(compiled_.end(), entry);
+    }
+    return firstOnly && it->first ? it->first : it->all;
+}
+
+void CssSelector::initializeLibxml() {
+    static std::once_flag once;
+    std::call_once(once, [] { xmlInitParser(); });
 }
 
 const CssSelector& CssSelector::cached(std::string_view selector) {

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 #include <string_view>
 
 struct _xmlXPathCompExpr;
@@ -17,8 +21,13 @@ struct _xmlXPathCompExpr;
 // The expression is relative to the node it is evaluated on: it matches the descendants of that
 // node (for a document, every element), in document order.
 //
-// Compile once and keep the object (a function-local static, or CssSelector::cached for
-// selectors given as text); compiled selectors are immutable and may be shared between threads.
+// Translate once and keep the object (a function-local static, or CssSelector::cached for
+// selectors given as text). A selector may be used from several threads: libxml2 writes into a
+// compiled expression while evaluating it, so each thread gets a compiled copy of its own.
+//
+// Class tests use an extension function, css:has-class-NAME(), true when the context element's
+// class list holds NAME; HtmlDocument registers it. It means what the usual
+// contains(concat(' ', normalize-space(@class), ' '), ' NAME ') means, without allocating.
 class CssSelector {
 public:
     explicit CssSelector(std::string_view selector);
@@ -32,17 +41,32 @@ public:
     // The translation alone: the XPath text, or the empty text with `error` filled.
     static std::string toXPath(std::string_view selector, std::string* error = nullptr);
 
-    bool valid() const { return compiled_ != nullptr; }
+    bool valid() const { return error_.empty(); }
     const std::string& text() const { return text_; }
     const std::string& xpath() const { return xpath_; }
     const std::string& error() const { return error_; }
 
-    // libxml2's compiled expression, null when invalid.
-    _xmlXPathCompExpr* compiled() const { return compiled_; }
+    // libxml2's compiled expression for the calling thread, null when invalid; with `firstOnly`,
+    // one that yields only the first match in document order.
+    _xmlXPathCompExpr* compiled(bool firstOnly = false) const;
+
+    // The namespace of the extension functions and the start of the class function's name.
+    static constexpr const char* kNamespacePrefix = "css";
+    static constexpr const char* kNamespaceUri = "urn:x-trevanto:css-selector";
+    static constexpr const char* kClassFunctionPrefix = "has-class-";
+
+    // libxml2's one-time set-up, needed before it is used from several threads.
+    static void initializeLibxml();
 
 private:
     std::string text_;
     std::string xpath_;
     std::string error_;
-    _xmlXPathCompExpr* compiled_ = nullptr;
+    mutable std::mutex mutex_;
+    struct Compiled {
+        std::thread::id thread;
+        _xmlXPathCompExpr* all;
+        _xmlXPathCompExpr* first;
+    };
+    mutable std::vector<Compiled> compiled_;
 };

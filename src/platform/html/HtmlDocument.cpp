@@ -3,8 +3,10 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
 #include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
 
 #include <climits>
+#include <cstring>
 
 namespace html_detail {
 
@@ -23,6 +25,61 @@ struct Document {
 
 namespace {
 
+bool isSpace(xmlChar c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+// True when the space-separated list `classes` holds `name`.
+bool listHolds(const xmlChar* classes, const char* name, size_t length) {
+    const xmlChar* p = classes;
+    while (*p) {
+        while (*p && isSpace(*p)) ++p;
+        const xmlChar* start = p;
+        while (*p && !isSpace(*p)) ++p;
+        if (static_cast<size_t>(p - start) == length && std::memcmp(start, name, length) == 0) return true;
+    }
+    return false;
+}
+
+// css:has-class-NAME(): whether the context element's class attribute lists NAME. The class
+// comes from the name the function was called by, so the call allocates nothing.
+void hasClass(xmlXPathParserContextPtr ctxt, int nargs) {
+    if (nargs != 0) {
+        xmlXPathSetArityError(ctxt);
+        return;
+    }
+    const char* function = reinterpret_cast<const char*>(ctxt->context->function);
+    const size_t prefix = std::strlen(CssSelector::kClassFunctionPrefix);
+    const char* name = function + prefix;
+    const size_t length = std::strlen(name);
+    bool found = false;
+    xmlNodePtr node = ctxt->context->node;
+    if (node && node->type == XML_ELEMENT_NODE) {
+        for (xmlAttrPtr attribute = node->properties; attribute; attribute = attribute->next) {
+            if (attribute->ns || !xmlStrEqual(attribute->name, BAD_CAST "class")) continue;
+            xmlNodePtr value = attribute->children;
+            if (value && value->type == XML_TEXT_NODE && !value->next) {
+                found = value->content && listHolds(value->content, name, length);
+            } else if (value) {
+                xmlChar* text = xmlNodeListGetString(node->doc, value, 1);
+                found = text && listHolds(text, name, length);
+                xmlFree(text);
+            }
+            break;
+        }
+    }
+    valuePush(ctxt, xmlXPathNewBoolean(found ? 1 : 0));
+}
+
+xmlXPathFunction lookupFunction(void*, const xmlChar* name, const xmlChar* uri) {
+    if (!uri || !xmlStrEqual(uri, BAD_CAST CssSelector::kNamespaceUri)) return nullptr;
+    if (xmlStrncmp(name, BAD_CAST CssSelector::kClassFunctionPrefix,
+                   static_cast<int>(std::strlen(CssSelector::kClassFunctionPrefix))) != 0) {
+        return nullptr;
+    }
+    return hasClass;
+}
+
 std::string takeString(xmlChar* value) {
     if (!value) return {};
     std::string out(reinterpret_cast<const char*>(value));
@@ -33,14 +90,22 @@ std::string takeString(xmlChar* value) {
 // Runs `selector` with `node` as the context node and hands every match to `visit` in document
 // order until it returns false.
 template <typename Visit>
-void evaluate(html_detail::Document& document, xmlNodePtr node, const CssSelector& selector, Visit visit) {
+void evaluate(html_detail::Document& document, xmlNodePtr node, const CssSelector& selector, bool firstOnly,
+              Visit visit) {
     if (!selector.valid()) return;
     if (!document.context) {
         document.context = xmlXPathNewContext(document.doc);
         if (!document.context) return;
+        // Reuse XPath objects between evaluations instead of allocating them per node.
+        xmlXPathContextSetCache(document.context, 1, 100, 0);
+        xmlXPathRegisterNs(document.context, BAD_CAST CssSelector::kNamespacePrefix,
+                           BAD_CAST CssSelector::kNamespaceUri);
+        xmlXPathRegisterFuncLookup(document.context, lookupFunction, nullptr);
     }
     document.context->node = node;
-    xmlXPathObjectPtr result = xmlXPathCompiledEval(selector.compiled(), document.context);
+    xmlXPathCompExprPtr expression = selector.compiled(firstOnly);
+    if (!expression) return;
+    xmlXPathObjectPtr result = xmlXPathCompiledEval(expression, document.context);
     if (!result) return;
     if (result->type == XPATH_NODESET && result->nodesetval) {
         xmlNodeSetPtr set = result->nodesetval;
@@ -55,7 +120,7 @@ void evaluate(html_detail::Document& document, xmlNodePtr node, const CssSelecto
 
 std::vector<HtmlElement> HtmlNode::selectAll(const CssSelector& selector) const {
     std::vector<HtmlElement> out;
-    evaluate(*document_, node_, selector, [&](xmlNodePtr match) {
+    evaluate(*document_, node_, selector, false, [&](xmlNodePtr match) {
         out.push_back(HtmlElement(document_, match));
         return true;
     });
@@ -64,7 +129,7 @@ std::vector<HtmlElement> HtmlNode::selectAll(const CssSelector& selector) const 
 
 std::optional<HtmlElement> HtmlNode::selectFirst(const CssSelector& selector) const {
     std::optional<HtmlElement> out;
-    evaluate(*document_, node_, selector, [&](xmlNodePtr match) {
+    evaluate(*document_, node_, selector, true, [&](xmlNodePtr match) {
         out = HtmlElement(document_, match);
         return false;
     });
@@ -105,6 +170,7 @@ bool HtmlElement::hasAttr(std::string_view name) const {
 
 std::optional<HtmlDocument> HtmlDocument::parse(std::string_view utf8Text) {
     if (utf8Text.size() > static_cast<size_t>(INT_MAX)) return std::nullopt;
+    CssSelector::initializeLibxml();
     constexpr int options = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET;
     xmlDocPtr doc = htmlReadMemory(utf8Text.data(), static_cast<int>(utf8Text.size()), nullptr, "UTF-8", options);
     if (!doc) return std::nullopt;
