@@ -281,3 +281,16 @@ TEST(HttpSession, ARedirectLoopEndsWithoutResponse) {
     EXPECT_TRUE(response.failed());
     EXPECT_EQ(server.requests().size(), 17u);
 }
+
+TEST(HttpSession, ATimeOutIsNoResponse) {
+    testkit::FakeServer server;
+    server.route("GET", "/slow", [](const httplib::Request&, httplib::Response& res) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        res.set_content("late", "text/plain");
+    });
+    HttpRequest request = HttpRequest::get(server.url() + "/slow");
+    request.timeout = std::chrono::milliseconds(100);
+    HttpResponse response = fetch(request);
+    EXPECT_FALSE(response.hasResponse());
+    EXPECT_TRUE(response.failed());
+}
