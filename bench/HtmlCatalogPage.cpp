@@ -2,7 +2,8 @@
 // items with six fields each through the CSS-selector layer, beside libxml2's bare parse of the
 // same page. The program ends with the ratio of each job to the bare parse, measured in this run.
 //
-// Target: the whole select job within 1.3x of the bare parse.
+// Target: the whole select job within 1.3x of the bare parse. The SideBySide figure (both jobs
+// in turn, thread CPU time) is the one to read on a busy machine.
 
 #include "platform/html/HtmlDocument.h"
 
@@ -214,7 +215,7 @@ int main(int argc, char** argv) {
     auto bare = reporter.times.find("BareParse");
     if (bare != reporter.times.end() && bare->second > 0) {
         for (const auto& [name, time] : reporter.times) {
-            if (name == "BareParse" || name == "SideBySide") continue;
+            if (name == "BareParse" || name.rfind("SideBySide", 0) == 0) continue;
             std::printf("%s / BareParse = %.2fx (wall clock, separate runs)\n", name.c_str(), time / bare->second);
         }
     }
