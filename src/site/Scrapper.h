@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QImage>
+
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class Media;
@@ -31,6 +34,26 @@ public:
     // "pending", "favorite", "seen") or in none ("nothing"), here and on the site. The
     // completion runs once on the main queue; on failure the local mark is undone.
     void setUserMedia(const std::shared_ptr<Media>& media, const std::string& status, Completion completion);
+
+    // ---- Sign-in (ScrapperLogin.cpp) ----
+
+    // What a session check found: signed in (no message, no captcha, logged); the login page
+    // ready (its captcha image); or a message to show (the version gate's update request, or
+    // the failure text), with logged false.
+    using SessionCompletion =
+        std::function<void(std::optional<std::string> message, std::optional<QImage> captcha, bool logged)>;
+    // Nothing on success, else the text to show.
+    using LoginCompletion = std::function<void(std::optional<std::string> error)>;
+
+    // Finds out whether the session's cookies open the site signed in (behind the maker's
+    // version gate); when not, loads the login page, its form token and its captcha image.
+    // Returns at once; the completion runs once, on the main queue.
+    void checkSession(SessionCompletion completion);
+    // Posts the login form with the form token of the last check, then checks the session
+    // again to confirm it. On success remembers the user ("user", "logged") and the cookies.
+    // Returns at once; the completion runs once, on the main queue.
+    void login(const std::string& user, const std::string& password, const std::string& captcha,
+               LoginCompletion completion);
 
     Scrapper(const Scrapper&) = delete;
     Scrapper& operator=(const Scrapper&) = delete;

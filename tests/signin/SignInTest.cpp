@@ -1,0 +1,338 @@
+#include "EventLoop.h"
+#include "FakeSite.h"
+#include "FakeVersionGate.h"
+
+#include "platform/foundation/Settings.h"
+#include "platform/foundation/UserDefaults.h"
+#include "site/PageDefinition.h"
+#include "site/Scrapper.h"
+#include "site/SignIn.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using testkit::FakeSite;
+using testkit::FakeVersionGate;
+
+struct SessionOutcome {
+    std::optional<std::string> message;
+    std::optional<QImage> captcha;
+    bool logged = false;
+};
+
+class SignIn : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The fakes first: they point the settings at themselves before anything reads them.
+        FakeSite::shared().reset();
+        FakeVersionGate::shared().reset();
+        Scrapper::shared().loginToken = "";
+        UserDefaults::standard().remove("user");
+        UserDefaults::standard().remove("logged");
+        UserDefaults::standard().remove("savedCookies");
+    }
+
+    FakeSite& site() { return FakeSite::shared(); }
+    FakeVersionGate& gate() { return FakeVersionGate::shared(); }
+
+    SessionOutcome checkSession() {
+        int calls = 0;
+        SessionOutcome outcome;
+        Scrapper::shared().checkSession([&](std::optional<std::string> message, std::optional<QImage> captcha,
+                                            bool logged) {
+            ++calls;
+            outcome = {std::move(message), std::move(captcha), logged};
+        });
+        EXPECT_TRUE(testkit::waitUntil([&] { return calls > 0; }));
+        testkit::pumpFor(std::chrono::milliseconds(20));
+        EXPECT_EQ(calls, 1);
+        return outcome;
+    }
+
+    std::optional<std::string> login(const std::string& user, const std::string& password,
+                                     const std::string& captcha) {
+        int calls = 0;
+        std::optional<std::string> error;
+        Scrapper::shared().login(user, password, captcha, [&](std::optional<std::string> result) {
+            ++calls;
+            error = std::move(result);
+        });
+        EXPECT_TRUE(testkit::waitUntil([&] { return calls > 0; }));
+        testkit::pumpFor(std::chrono::milliseconds(20));
+        EXPECT_EQ(calls, 1);
+        return error;
+    }
+
+    // A session check that stops at the login page, so a login has its form token.
+    void openLoginPage() {
+        auto outcome = checkSession();
+        ASSERT_FALSE(outcome.logged);
+        ASSERT_TRUE(outcome.captcha.has_value());
+    }
+
+    std::string serve(const std::string& path, const std::string& body, int status = 200,
+                      const std::string& type = "text/html; charset=utf-8") {
+        site().server().text("GET", path, body, type, status);
+        return path;
+    }
+};
+
+std::string page(const std::string& title, const std::string& body = {}) {
+    return "<html><head><title>" + title + "</title></head><body>" + body + "</body></html>";
+}
+
+TEST_F(SignIn, SignedInHomePageGoesStraightThrough) {
+    site().setSignedIn(true);
+    auto outcome = checkSession();
+    EXPECT_TRUE(outcome.logged);
+    EXPECT_FALSE(outcome.message);
+    EXPECT_FALSE(outcome.captcha);
+    EXPECT_EQ(Scrapper::shared().loginToken, FakeSite::homePageToken);
+    EXPECT_TRUE(site().requestsTo("/login").empty());
+    EXPECT_EQ(gate().requestCount(), 1u);
+}
+
+TEST_F(SignIn, InicioWithoutTokenSignsInWithAnEmptyToken) {
+    Scrapper::shared().loginToken = "old";
+    serve("/", page("Inicio"));
+    auto outcome = checkSession();
+    EXPECT_TRUE(outcome.logged);
+    EXPECT_EQ(Scrapper::shared().loginToken, "");
+}
+
+TEST_F(SignIn, GuestHomePageLoadsTheLoginPageTokenAndCaptcha) {
+    auto outcome = checkSession();
+    EXPECT_FALSE(outcome.logged);
+    EXPECT_FALSE(outcome.message);
+    ASSERT_TRUE(outcome.captcha.has_value());
+    EXPECT_EQ(outcome.captcha->size(), QSize(60, 20));
+    EXPECT_EQ(Scrapper::shared().loginToken, FakeSite::loginPageToken);
+
+    // The captcha is asked in the session of the pages before it.
+    auto captcha = site().requestsTo("/captcha/default");
+    ASSERT_EQ(captcha.size(), 1u);
+    EXPECT_NE(captcha[0].header("Cookie").find("trevanto_session=s3ss10n"), std::string::npos);
+    EXPECT_TRUE(UserDefaults::standard().contains("savedCookies"));
+}
+
+TEST_F(SignIn, HomeTitlesThatOnlyLookLikeInicioLeadToTheLoginPage) {
+    for (const std::string& title : std::vector<std::string>{"inicio", " Inicio", "Inicio ", "INICIO", ""}) {
+        SCOPED_TRACE("title '" + title + "'");
+        serve("/", page(title, "<meta name='_token' content='home-token'>"));
+        auto outcome = checkSession();
+        EXPECT_FALSE(outcome.logged);
+        EXPECT_TRUE(outcome.captcha.has_value());
+    }
+}
+
+TEST_F(SignIn, OnlyAGateAnsweringExactlyZeroClosesTheSignIn) {
+    site().setSignedIn(true);
+    struct Case {
+        std::string body;
+        int status;
+        bool closes;
+    };
+    for (const Case& c : {Case{"0", 200, true}, Case{"0", 500, true}, Case{"00", 200, false},
+                          Case{"0\n", 200, false}, Case{" 0", 200, false}, Case{"1", 200, false},
+                          Case{"", 200, false}}) {
+        SCOPED_TRACE("gate body '" + c.body + "' status " + std::to_string(c.status));
+        gate().setAnswer(c.body, c.status);
+        auto outcome = checkSession();
+        if (c.closes) {
+            EXPECT_FALSE(outcome.logged);
+            EXPECT_EQ(outcome.message, signin::updateMessage());
+            EXPECT_FALSE(outcome.captcha);
+        } else {
+            EXPECT_TRUE(outcome.logged);
+            EXPECT_FALSE(outcome.message);
+        }
+    }
+    gate().setDown(true);
+    EXPECT_TRUE(checkSession().logged);
+}
+
+TEST_F(SignIn, ClosedGateWinsOverAFailedHomePage) {
+    gate().setAnswer("0");
+    serve("/", "down for maintenance", 503);
+    auto outcome = checkSession();
+    EXPECT_EQ(outcome.message, signin::updateMessage());
+    EXPECT_EQ(signin::updateMessage(),
+              "Por favor actualice a la ultima versión disponible desde " + settings::downloadPageUrl.value());
+}
+
+TEST_F(SignIn, FailuresOnTheWayToTheCaptcha) {
+    struct Case {
+        std::string name;
+        std::string path;
+        std::string body;
+        int status;
+        std::string type;
+    };
+    const std::string noCaptcha = page("Entrar", "<input type='hidden' name='_token' value='fresh-token'>");
+    const std::string noSource = page("Entrar", "<input name='_token' value='t'><img alt='captcha'>");
+    for (const Case& c : {
+             Case{"home page 500", "/", page("Inicio"), 500, "text/html"},
+             Case{"login page 404", "/login", "", 404, "text/html"},
+             Case{"login page without captcha", "/login", noCaptcha, 200, "text/html"},
+             Case{"captcha without src", "/login", noSource, 200, "text/html"},
+             Case{"captcha answers 500", "/captcha/default", FakeSite::captchaPng(), 500, "image/png"},
+             Case{"captcha answers text", "/captcha/default", "not an image", 200, "text/plain"},
+         }) {
+        SCOPED_TRACE(c.name);
+        site().reset();
+        serve(c.path, c.body, c.status, c.type);
+        auto outcome = checkSession();
+        EXPECT_FALSE(outcome.logged);
+        EXPECT_FALSE(outcome.captcha);
+        EXPECT_EQ(outcome.message, std::string(signin::failureMessage));
+    }
+    // The token of a login page without captcha has replaced the old one all the same.
+    site().reset();
+    serve("/login", noCaptcha);
+    checkSession();
+    EXPECT_EQ(Scrapper::shared().loginToken, "fresh-token");
+}
+
+TEST_F(SignIn, SiteOffTheNetworkIsAFailure) {
+    site().setDown(true);
+    auto outcome = checkSession();
+    site().setDown(false);
+    EXPECT_EQ(outcome.message, std::string(signin::failureMessage));
+    EXPECT_FALSE(outcome.logged);
+}
+
+TEST_F(SignIn, RightCredentialsSignInAndAreRemembered) {
+    openLoginPage();
+    const std::string user = FakeSite::userName;
+    EXPECT_EQ(login(user, FakeSite::userPassword, FakeSite::captchaText), std::nullopt);
+    EXPECT_EQ(UserDefaults::standard().string("user"), user);
+    EXPECT_TRUE(UserDefaults::standard().boolean("logged"));
+    EXPECT_EQ(Scrapper::shared().loginToken, FakeSite::homePageToken);
+
+    auto posts = site().server().requests();
+    std::erase_if(posts, [](const auto& r) { return r.method != "POST" || r.path != "/login"; });
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].param("email"), user);
+    EXPECT_EQ(posts[0].param("password"), FakeSite::userPassword);
+    EXPECT_EQ(posts[0].param("captcha"), FakeSite::captchaText);
+    EXPECT_EQ(posts[0].param("_token"), FakeSite::loginPageToken);
+    EXPECT_EQ(posts[0].header("X-CSRF-TOKEN"), FakeSite::loginPageToken);
+    EXPECT_EQ(posts[0].header("X-Requested-With"), "XMLHttpRequest");
+    EXPECT_EQ(posts[0].header("Referer"), PageDefinition::shared().baseURL);
+    EXPECT_NE(posts[0].header("Content-Type").find("application/x-www-form-urlencoded"), std::string::npos);
+
+    // The session cookies now open the home page signed in.
+    EXPECT_TRUE(checkSession().logged);
+}
+
+TEST_F(SignIn, TheSharedGuestAccountSignsIn) {
+    openLoginPage();
+    EXPECT_EQ(login(settings::guestUser.value(), settings::guestPassword.value(), FakeSite::captchaText),
+              std::nullopt);
+    EXPECT_EQ(UserDefaults::standard().string("user"), settings::guestUser.value());
+}
+
+TEST_F(SignIn, RefusedCredentialsOrCaptchaAreWrongCredentials) {
+    struct Case {
+        std::string password;
+        std::string captcha;
+    };
+    for (const Case& c : {Case{"otra-clave", FakeSite::captchaText}, Case{FakeSite::userPassword, "xxxxx"}}) {
+        SCOPED_TRACE(c.password + " / " + c.captcha);
+        site().reset();
+        openLoginPage();
+        EXPECT_EQ(login(FakeSite::userName, c.password, c.captcha),
+                  std::string(signin::wrongCredentialsMessage));
+        EXPECT_FALSE(UserDefaults::standard().contains("logged"));
+        // The re-check went on to a fresh login page and captcha.
+        EXPECT_EQ(site().requestsTo("/captcha/default").size(), 2u);
+        EXPECT_EQ(Scrapper::shared().loginToken, FakeSite::loginPageToken);
+    }
+}
+
+TEST_F(SignIn, LoginFailuresKeepTheirOwnMessage) {
+    // The post itself fails.
+    openLoginPage();
+    site().setLoginPostStatus(500);
+    EXPECT_EQ(login(FakeSite::userName, FakeSite::userPassword, FakeSite::captchaText),
+              std::string(signin::failureMessage));
+
+    // The version gate closes between the check and the post.
+    site().reset();
+    openLoginPage();
+    gate().setAnswer("0");
+    EXPECT_EQ(login(FakeSite::userName, FakeSite::userPassword, FakeSite::captchaText), signin::updateMessage());
+    gate().setAnswer("1");
+
+    // The home page fails while the session is checked again.
+    site().reset();
+    openLoginPage();
+    site().server().route("POST", "/login", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("{}", "application/json");
+    });
+    serve("/", "", 502);
+    EXPECT_EQ(login(FakeSite::userName, FakeSite::userPassword, FakeSite::captchaText),
+              std::string(signin::failureMessage));
+    EXPECT_FALSE(UserDefaults::standard().contains("logged"));
+}
+
+// Reads what the code under test writes to standard error.
+class StderrCapture {
+public:
+    StderrCapture() : path_(std::filesystem::temp_directory_path() / ("signin-stderr-" + std::to_string(::getpid()))) {
+        std::fflush(stderr);
+        saved_ = ::dup(2);
+        FILE* file = std::fopen(path_.c_str(), "w");
+        ::dup2(::fileno(file), 2);
+        std::fclose(file);
+    }
+    ~StderrCapture() { restore(); }
+    std::string finish() {
+        restore();
+        std::ifstream in(path_);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::filesystem::remove(path_);
+        return text.str();
+    }
+
+private:
+    void restore() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        ::dup2(saved_, 2);
+        ::close(saved_);
+        saved_ = -1;
+    }
+    std::filesystem::path path_;
+    int saved_ = -1;
+};
+
+TEST_F(SignIn, SecretsNeverReachTheConsole) {
+    StderrCapture capture;
+    openLoginPage();
+    login(FakeSite::userName, "wrong-pass-4711", "capt-0815");
+    login(FakeSite::userName, FakeSite::userPassword, FakeSite::captchaText);
+    const std::string console = capture.finish();
+    for (const std::string& secret : {std::string("wrong-pass-4711"), std::string("capt-0815"),
+                                     std::string(FakeSite::userPassword), std::string(FakeSite::captchaText),
+                                     std::string(FakeSite::loginPageToken), std::string("s3ss10n"),
+                                     std::string("x5rf"), std::string("sesion-1")}) {
+        EXPECT_EQ(console.find(secret), std::string::npos) << secret << " in:\n" << console;
+    }
+    EXPECT_NE(console.find("CAPTCHA: "), std::string::npos);
+}
+
+}  // namespace
