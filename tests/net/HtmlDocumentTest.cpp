@@ -139,8 +139,9 @@ TEST(HtmlDocument, TranslatesTheSupportedForms) {
         {"a[title=\"it's\"]", "descendant::a[@title=\"it's\"]"},
         {"ul > li a", "descendant::ul/li/descendant::a"},
         {"h1, h2", "descendant::h1 | descendant::h2"},
-        {".a.b", "descendant::*[css:has-class-a() and css:has-class-b()]"},
-        {"div.x-1_y", "descendant::div[css:has-class-x-1_y()]"},
+        {".a.b", "css:with-class-b(css:with-class-a(descendant::*))"},
+        {"div.x-1_y", "css:with-class-x-1_y(descendant::div)"},
+        {".a > p.b[title] span", "css:with-class-b(css:with-class-a(descendant::*)/p[@title])/descendant::span"},
     };
     for (const auto& c : cases) {
         std::string error;

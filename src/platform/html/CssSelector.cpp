@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <mutex>
-#include <thread>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -38,32 +38,39 @@ public:
     }
 
 private:
-    // A chain of compound selectors joined by combinators.
+    // A chain of compound selectors joined by combinators. Each compound becomes a location step
+    // (axis, type and the id and attribute predicates) whose result is then passed through one
+    // class filter per class of the compound.
     std::optional<std::string> complex(std::string& error) {
-        std::string out = "descendant::";
-        auto first = compound(error);
-        if (!first) return std::nullopt;
-        out += *first;
+        std::string out;
+        std::string axis = "descendant::";
         while (true) {
+            auto step = compound(error);
+            if (!step) return std::nullopt;
+            out = out.empty() ? axis + step->path : out + "/" + axis + step->path;
+            for (const auto& name : step->classes) out = classFilter(name) + "(" + out + ")";
             bool space = skipSpace();
             if (atEnd() || peek() == ',') return out;
-            std::string axis = "/descendant::";
+            axis = "descendant::";
             if (peek() == '>') {
                 ++pos_;
                 skipSpace();
-                axis = "/";
+                axis = "";
             } else if (!space) {
                 return fail(unexpected(), error);
             }
             if (atEnd()) return fail("selector ends with a combinator", error);
-            auto next = compound(error);
-            if (!next) return std::nullopt;
-            out += axis + *next;
         }
     }
 
+    struct Compound {
+        std::string path;                  // type and predicates, e.g. div[@id='x']
+        std::vector<std::string> classes;  // class names to filter by
+    };
+
     // A type (or "*") followed by id, class and attribute tests.
-    std::optional<std::string> compound(std::string& error) {
+    std::optional<Compound> compound(std::string& error) {
+        Compound out;
         std::string type = "*";
         std::vector<std::string> tests;
         if (!atEnd() && peek() == '*') {
@@ -82,7 +89,7 @@ private:
                 if (c == '#') {
                     tests.push_back("@id=" + literal(value));
                 } else {
-                    tests.push_back(classTest(value));
+                    out.classes.push_back(value);
                 }
             } else if (c == '[') {
                 auto test = attribute(error);
@@ -94,11 +101,11 @@ private:
                 return fail(unexpected(), error);
             }
         }
-        std::string out = type;
+        out.path = type;
         if (!tests.empty()) {
-            out += "[";
-            for (size_t i = 0; i < tests.size(); ++i) out += (i ? " and " : "") + tests[i];
-            out += "]";
+            out.path += "[";
+            for (size_t i = 0; i < tests.size(); ++i) out.path += (i ? " and " : "") + tests[i];
+            out.path += "]";
         }
         return out;
     }
@@ -151,12 +158,13 @@ private:
         return name();
     }
 
-    // A class test. The standard XPath form (contains(concat(' ', normalize-space(@class), ' '),
-    // ' c ')) allocates several strings per element it looks at; the extension function of the
-    // same meaning reads the attribute in place. Its name carries the class, so it takes no
-    // argument to allocate either.
-    static std::string classTest(const std::string& value) {
-        return std::string(CssSelector::kNamespacePrefix) + ":" + CssSelector::kClassFunctionPrefix + value + "()";
+    // The filter of a class test. The standard XPath predicate
+    // [contains(concat(' ', normalize-space(@class), ' '), ' c ')] costs several string
+    // allocations per element it looks at; the extension function of the same meaning filters a
+    // whole node-set in place in one call, reading the attributes where they are. Its name
+    // carries the class, so the call has no string argument to allocate either.
+    static std::string classFilter(const std::string& name) {
+        return std::string(CssSelector::kNamespacePrefix) + ":" + CssSelector::kClassFunctionPrefix + name;
     }
 
     std::string name() {

@@ -25,9 +25,10 @@ struct _xmlXPathCompExpr;
 // selectors given as text). A selector may be used from several threads: libxml2 writes into a
 // compiled expression while evaluating it, so each thread gets a compiled copy of its own.
 //
-// Class tests use an extension function, css:has-class-NAME(), true when the context element's
-// class list holds NAME; HtmlDocument registers it. It means what the usual
-// contains(concat(' ', normalize-space(@class), ' '), ' NAME ') means, without allocating.
+// Class tests use an extension function, css:with-class-NAME(nodes), which keeps the elements of
+// a node-set whose class list holds NAME; HtmlDocument registers it. ".a > p.b" becomes
+// css:with-class-b(css:with-class-a(descendant::*)/p): the same elements as the usual predicate
+// [contains(concat(' ', normalize-space(@class), ' '), ' b ')], without a string per element.
 class CssSelector {
 public:
     explicit CssSelector(std::string_view selector);
@@ -53,7 +54,7 @@ public:
     // The namespace of the extension functions and the start of the class function's name.
     static constexpr const char* kNamespacePrefix = "css";
     static constexpr const char* kNamespaceUri = "urn:x-trevanto:css-selector";
-    static constexpr const char* kClassFunctionPrefix = "has-class-";
+    static constexpr const char* kClassFunctionPrefix = "with-class-";
 
     // libxml2's one-time set-up, needed before it is used from several threads.
     static void initializeLibxml();

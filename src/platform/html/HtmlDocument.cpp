@@ -41,34 +41,47 @@ bool listHolds(const xmlChar* classes, const char* name, size_t length) {
     return false;
 }
 
-// css:has-class-NAME(): whether the context element's class attribute lists NAME. The class
-// comes from the name the function was called by, so the call allocates nothing.
-void hasClass(xmlXPathParserContextPtr ctxt, int nargs) {
-    if (nargs != 0) {
+// True when the element's class attribute lists `name`.
+bool hasClass(xmlNodePtr node, const char* name, size_t length) {
+    for (xmlAttrPtr attribute = node->properties; attribute; attribute = attribute->next) {
+        if (attribute->ns || !xmlStrEqual(attribute->name, BAD_CAST "class")) continue;
+        xmlNodePtr value = attribute->children;
+        if (!value) return false;
+        if (value->type == XML_TEXT_NODE && !value->next) return value->content && listHolds(value->content, name, length);
+        xmlChar* text = xmlNodeListGetString(node->doc, value, 1);  // a value split by entities
+        bool found = text && listHolds(text, name, length);
+        xmlFree(text);
+        return found;
+    }
+    return false;
+}
+
+// css:with-class-NAME(nodes): the elements of `nodes` whose class list holds NAME, in the same
+// order. The class comes from the name the function was called by; the set is filtered in place.
+void withClass(xmlXPathParserContextPtr ctxt, int nargs) {
+    if (nargs != 1) {
         xmlXPathSetArityError(ctxt);
         return;
     }
-    const char* function = reinterpret_cast<const char*>(ctxt->context->function);
-    const size_t prefix = std::strlen(CssSelector::kClassFunctionPrefix);
-    const char* name = function + prefix;
-    const size_t length = std::strlen(name);
-    bool found = false;
-    xmlNodePtr node = ctxt->context->node;
-    if (node && node->type == XML_ELEMENT_NODE) {
-        for (xmlAttrPtr attribute = node->properties; attribute; attribute = attribute->next) {
-            if (attribute->ns || !xmlStrEqual(attribute->name, BAD_CAST "class")) continue;
-            xmlNodePtr value = attribute->children;
-            if (value && value->type == XML_TEXT_NODE && !value->next) {
-                found = value->content && listHolds(value->content, name, length);
-            } else if (value) {
-                xmlChar* text = xmlNodeListGetString(node->doc, value, 1);
-                found = text && listHolds(text, name, length);
-                xmlFree(text);
-            }
-            break;
-        }
+    xmlXPathObjectPtr nodes = valuePop(ctxt);
+    if (!nodes || nodes->type != XPATH_NODESET) {
+        xmlXPathFreeObject(nodes);
+        xmlXPathSetTypeError(ctxt);
+        return;
     }
-    valuePush(ctxt, xmlXPathNewBoolean(found ? 1 : 0));
+    const char* name = reinterpret_cast<const char*>(ctxt->context->function) +
+                       std::strlen(CssSelector::kClassFunctionPrefix);
+    const size_t length = std::strlen(name);
+    if (xmlNodeSetPtr set = nodes->nodesetval) {
+        int kept = 0;
+        for (int i = 0; i < set->nodeNr; ++i) {
+            xmlNodePtr node = set->nodeTab[i];
+            // Location steps with "*" or a type only yield elements here.
+            if (node->type == XML_ELEMENT_NODE && hasClass(node, name, length)) set->nodeTab[kept++] = node;
+        }
+        set->nodeNr = kept;
+    }
+    valuePush(ctxt, nodes);
 }
 
 xmlXPathFunction lookupFunction(void*, const xmlChar* name, const xmlChar* uri) {
@@ -77,7 +90,7 @@ xmlXPathFunction lookupFunction(void*, const xmlChar* name, const xmlChar* uri) 
                    static_cast<int>(std::strlen(CssSelector::kClassFunctionPrefix))) != 0) {
         return nullptr;
     }
-    return hasClass;
+    return withClass;
 }
 
 std::string takeString(xmlChar* value) {
