@@ -2,12 +2,20 @@
 
 #include <QImage>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+class Capitulo;
+class Enlace;
 class Media;
+
+namespace site {
+enum class LinkVariant;
+}
 
 // The client of the catalogue web site: the session state shared by every request to the
 // site (the form token; the cookies live in the HTTP client's shared cookie storage) and
@@ -54,6 +62,37 @@ public:
     // Returns at once; the completion runs once, on the main queue.
     void login(const std::string& user, const std::string& password, const std::string& captcha,
                LoginCompletion completion);
+
+    // ---- Media API (ScrapperMediaApi.cpp) and link host resolution (LinkHostResolution.cpp) ----
+
+    using MediaCompletion = std::function<void(bool failed, std::shared_ptr<Media> media)>;
+    using MediaListCompletion = std::function<void(bool failed, std::vector<std::shared_ptr<Media>> media)>;
+
+    // Post a record to the media API without looking at the answer. After a title or an
+    // episode the links it lists get their redirect path and host page in the background.
+    // updateMedia takes a stored title of the calling thread; updateChapter a stored episode
+    // of the main thread; updateLink a stored link of the calling thread.
+    void updateMedia(const std::shared_ptr<Media>& media);
+    void updateChapter(const std::shared_ptr<Capitulo>& capitulo);
+    void updateLink(const std::shared_ptr<Enlace>& enlace);
+
+    // Read titles back from the media API, store them and hand them over (main queue).
+    // getMedia stores and reports only the record of the title asked for, from a 2xx answer,
+    // and calls its completion once, after the write has committed.
+    void getMedia(const std::string& id, MediaCompletion completion);
+    // `text` as the catalogue tab hands it over (spaces written "%20").
+    void findMedia(const std::string& text, MediaListCompletion completion);
+    void getCatalog(const std::string& key, std::int64_t page, MediaListCompletion completion);
+
+    // One link (a live object of the main thread): the redirect path from its link page when it
+    // has none, then the host page at the end of the site's redirect, stored and posted.
+    // `done` runs once when the link's chain ends, on whichever thread it ends.
+    void resolveLinkHost(const std::shared_ptr<Enlace>& enlace, site::LinkVariant variant,
+                         std::function<void()> done = {});
+    // Follows the link's redirect path on the shared URL session; the host page is stored in
+    // that session thread's own handle and the link posted from there.
+    void followLinkRedirect(const std::shared_ptr<Enlace>& enlace, bool writeConsoleLine,
+                            std::function<void()> done = {});
 
     Scrapper(const Scrapper&) = delete;
     Scrapper& operator=(const Scrapper&) = delete;

@@ -1,0 +1,96 @@
+// The media-API client of Scrapper: titles read back by id, search text and catalogue page,
+// stored before they are handed on, and the post of one link.
+
+#include "site/Scrapper.h"
+
+#include "model/Enlace.h"
+#include "model/Media.h"
+#include "platform/db/ObjectDatabase.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Settings.h"
+#include "platform/net/HttpSession.h"
+#include "site/MediaApiRequest.h"
+#include "site/SiteText.h"
+
+namespace {
+
+// The titles of a find or catalogue answer: each stored in its own write, listed in either case.
+void storeTitleList(const net::HttpResponse& answer, const Scrapper::MediaListCompletion& completion) {
+    auto value = answer.json();
+    auto database = value ? db::Database::open() : nullptr;
+    auto records = value ? value->array() : std::nullopt;
+    if (!database || !records) {
+        completion(true, {});
+        return;
+    }
+    std::vector<std::shared_ptr<Media>> titles;
+    for (const auto& record : *records) {
+        auto media = Media::initFromJSON(record);
+        if (!database->write([&] { database->add(media); })) console::line("cannot update media");
+        titles.push_back(std::move(media));
+    }
+    completion(false, std::move(titles));
+}
+
+}  // namespace
+
+namespace site {
+
+std::string mediaApiAddress(const std::string& path) {
+    std::string base = settings::mediaApiUrl.value();
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    return base + path;
+}
+
+void postMediaApiRecord(const std::string& path, const char* key, nlohmann::json record,
+                        net::HttpSession::Completion completion) {
+    auto request = net::HttpRequest::postJson(mediaApiAddress(path), nlohmann::json{{key, std::move(record)}});
+    request.headers = {{"Content-Type", "application/json"}, {"Accept", "application/json"}};
+    net::HttpSession::defaultSession().request(std::move(request), std::move(completion));
+}
+
+}  // namespace site
+
+void Scrapper::updateLink(const std::shared_ptr<Enlace>& enlace) {
+    if (!enlace) return;
+    site::postMediaApiRecord("/media/updateLink", "link", enlace->toDictionary(), [](const net::HttpResponse&) {});
+}
+
+void Scrapper::getMedia(const std::string& id, MediaCompletion completion) {
+    net::HttpSession::defaultSession().get(
+        site::mediaApiAddress("/media/get/" + site::pathSegment(id)),
+        [id, completion = std::move(completion)](const net::HttpResponse& answer) {
+            // Only the record of the title asked for, in a successful answer, is stored.
+            auto value = answer.json();
+            bool usable = answer.status >= 200 && answer.status < 300 && value && value->dictionary() &&
+                          (*value)["id"].string() == id;
+            auto database = usable ? db::Database::open() : nullptr;
+            if (!database) {
+                completion(true, nullptr);
+                return;
+            }
+            auto media = Media::initFromJSON(*value);
+            if (!database->write([&] { database->add(media); })) {
+                console::line("getMedia: the database update failed");
+                completion(true, nullptr);
+                return;
+            }
+            completion(false, media);
+        });
+}
+
+void Scrapper::findMedia(const std::string& text, MediaListCompletion completion) {
+    // The catalogue tab hands the text over with its spaces written "%20"; the whole text is
+    // encoded again as one path segment so that accents and reserved characters travel intact.
+    std::string segment = site::pathSegment(site::typedSearchText(text));
+    net::HttpSession::defaultSession().get(site::mediaApiAddress("/media/find/" + segment),
+                                           [completion = std::move(completion)](const net::HttpResponse& answer) {
+                                               storeTitleList(answer, completion);
+                                           });
+}
+
+void Scrapper::getCatalog(const std::string& key, std::int64_t page, MediaListCompletion completion) {
+    net::HttpSession::defaultSession().get(
+        site::mediaApiAddress("/media/catalog/" + site::pathSegment(key) + "/" + std::to_string(page)),
+        [completion = std::move(completion)](const net::HttpResponse& answer) { storeTitleList(answer, completion); });
+}

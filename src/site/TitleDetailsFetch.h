@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/db/ThreadSafeReference.h"
+
+#include <functional>
+#include <memory>
+
+class Media;
+class Scrapper;
+
+namespace net {
+struct HttpResponse;
+}
+
+namespace site {
+
+// The screen that asked for a title's details (the catalogue tab, the lists screen). It
+// resolves the reference on the main queue in a handle of its own and opens the title's
+// details screen; a title that is no longer stored opens nothing.
+class TitleDetailsScreen {
+public:
+    virtual ~TitleDetailsScreen() = default;
+    // Called exactly once per fetch, from any thread.
+    virtual void showDetails(db::ThreadSafeReference<Media> title) = 0;
+};
+
+// Shared by the sources of one fetch: whoever answers the screen first sets it, and nobody
+// answers once it is set. Read and written on the main queue only (after the fetch starts).
+using AnsweredFlag = std::shared_ptr<bool>;
+// Tells the screen; the flag is whether the answer came from a series page or a failure.
+using DetailsCompletion = std::function<void(bool)>;
+
+// Makes sure the title's details are stored and tells the screen once: at once when they
+// are stored already, else with the first of the media API (when it brings the title) and
+// the title page. Both requests always run to their end and store what they bring. Runs on
+// the caller's queue with `media` live in that queue's handle; `title` is the reference the
+// screen gets back.
+void fetchTitleDetails(const std::shared_ptr<Media>& media, Scrapper& scrapper, db::ThreadSafeReference<Media> title,
+                       std::shared_ptr<TitleDetailsScreen> screen);
+
+// The title page's answer handler (main queue): reads the page, stores new details or
+// updates the stored ones, starts the TheTVDB enrichment of a series, and answers the
+// screen when nobody has yet.
+void parseTitlePage(const net::HttpResponse& answer, db::ThreadSafeReference<Media> title,
+                    DetailsCompletion completion, Scrapper& scrapper, AnsweredFlag answered);
+
+// The TheTVDB enrichment of a stored series, as the metadata client provides it. Registered
+// once at start-up; until one is registered, series pages start no enrichment.
+using TheTVDBEnrichment =
+    std::function<void(db::ThreadSafeReference<Media>, Scrapper&, AnsweredFlag, DetailsCompletion)>;
+void setTheTVDBEnrichment(TheTVDBEnrichment enrichment);
+// Runs the registered enrichment (on the calling thread).
+void runTheTVDBEnrichment(db::ThreadSafeReference<Media> title, Scrapper& scrapper, AnsweredFlag answered,
+                          DetailsCompletion completion);
+
+}  // namespace site

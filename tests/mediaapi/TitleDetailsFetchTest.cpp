@@ -1,0 +1,296 @@
+// Title details fetch against the fake site and API: which source answers the screen, and
+// that every source still stores what it brings.
+
+#include "ClientFixture.h"
+#include "platform/dispatch/Dispatch.h"
+#include "site/SeasonsPage.h"
+#include "site/TitleDetailsFetch.h"
+
+#include <mutex>
+
+namespace {
+
+// The screen, as a test sees it: every showDetails call with the reference it got.
+class RecordingScreen : public site::TitleDetailsScreen {
+public:
+    void showDetails(db::ThreadSafeReference<Media> title) override {
+        std::lock_guard lock(mutex_);
+        keys_.push_back(title.key());
+    }
+    std::size_t calls() const {
+        std::lock_guard lock(mutex_);
+        return keys_.size();
+    }
+    std::vector<std::string> keys() const {
+        std::lock_guard lock(mutex_);
+        return keys_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> keys_;
+};
+
+// A film record as the media API keeps it.
+nlohmann::json filmRecord(const std::string& id, const std::string& sinopsis) {
+    auto record = R"({"title": "La casa del faro", "year": 2017, "poster": "", "rating": "7", "href": "",
+                      "status": "", "isSerie": false, "catalogPage": 0,
+                      "mediaDetails": {"cover": "", "fecha": "", "duracion": "", "isSerie": false, "href": "",
+                                       "genero": [], "artistas": [], "imdb": "", "thetvdb": "", "themoviedb": "",
+                                       "enlaces": [], "temporadas": []}})"_json;
+    record["id"] = id;
+    record["mediaDetails"]["id"] = id;
+    record["mediaDetails"]["sinopsis"] = sinopsis;
+    return record;
+}
+
+// The enrichment as the metadata client would register it: here it only records its calls.
+struct EnrichmentRecord {
+    std::mutex mutex;
+    std::vector<std::string> keys;
+    site::AnsweredFlag answered;
+};
+
+}  // namespace
+
+class TitleDetailsFetch : public ClientTest {
+protected:
+    void SetUp() override {
+        ClientTest::SetUp();
+        enrichment = std::make_shared<EnrichmentRecord>();
+        site::setTheTVDBEnrichment([record = enrichment](db::ThreadSafeReference<Media> title, Scrapper&,
+                                                          site::AnsweredFlag answered, site::DetailsCompletion) {
+            std::lock_guard lock(record->mutex);
+            record->keys.push_back(title.key());
+            record->answered = answered;
+        });
+        Scrapper::shared().loginToken = "before";
+    }
+
+    void TearDown() override {
+        site::setTheTVDBEnrichment({});
+        pageGate.open();
+        ClientTest::TearDown();
+    }
+
+    // The catalogue tab's tap: the fetch runs on the global queue with the title resolved
+    // there. Returns once the fetch call itself has returned.
+    void tap(const std::string& id, const std::shared_ptr<RecordingScreen>& screen) {
+        std::atomic<bool> returned = false;
+        dispatch::global().async([&] {
+            auto handle = db::Database::open();
+            auto media = handle->object<Media>(id);
+            site::fetchTitleDetails(media, Scrapper::shared(), db::ThreadSafeReference<Media>(media), screen);
+            returned = true;
+        });
+        ASSERT_TRUE(testkit::waitUntil([&] { return returned.load(); }));
+    }
+
+    // Serves a title page behind `pageGate`.
+    void servePage(const std::string& path, const std::string& fixture, int status = 200) {
+        site->server().route("GET", path, [body = site->page(fixture), status, this](const httplib::Request&,
+                                                                                       httplib::Response& res) {
+            pageGate.wait();
+            res.status = status;
+            res.set_content(body, "text/html; charset=utf-8");
+        });
+    }
+
+    std::size_t pageRequests(const std::string& path) const { return site->requestsTo(path).size(); }
+
+    std::shared_ptr<EnrichmentRecord> enrichment;
+    testkit::Gate pageGate;
+};
+
+TEST_F(TitleDetailsFetch, FilmTappedFirstTimeIsAnsweredByThePageFirst) {
+    auto film = storeTitle("faro", site->url() + "/peli/faro", false, "https://img.test/medium/faro.jpg");
+    servePage("/peli/faro", "title-film.html");
+    api->putTitle(filmRecord("faro", "Desde la API"));
+    api->answers().close();
+
+    auto screen = std::make_shared<RecordingScreen>();
+    tap("faro", screen);
+    ASSERT_TRUE(testkit::waitUntil([&] { return screen->calls() == 1; }));
+    EXPECT_EQ(screen->keys(), std::vector<std::string>{"faro"});
+
+    auto details = film->mediaDetails();
+    ASSERT_TRUE(details);
+    EXPECT_EQ(details->id(), "faro");
+    EXPECT_EQ(details->sinopsis(),
+              "Una farera jubilada descubre que la isla guarda un secreto.\n    Nadie en el pueblo quiere hablar de ello.");
+    EXPECT_EQ(details->fecha(), "14 de marzo de 2017");
+    EXPECT_EQ(details->duracion(), "1 h52min");  // line breaks, tabs and pairs of spaces go
+    EXPECT_EQ(details->cover(), "https://img.test/big/faro.jpg");
+    EXPECT_EQ(details->imdb(), "tt5550101/");
+    EXPECT_EQ(details->themoviedb(), "418231-la-casa-del-faro");
+    EXPECT_EQ(details->thetvdb(), "");
+    EXPECT_FALSE(details->isSerie());
+    EXPECT_EQ(details->href(), site->url() + "/aportes/peli/418231");
+    EXPECT_EQ(details->genero().toVector(), (std::vector<std::string>{"Drama", "Misterio", ""}));
+    ASSERT_EQ(details->artistas().count(), 2u);
+    EXPECT_EQ(details->artistas()[0]->nombre(), "Marta Olmo");
+    EXPECT_EQ(details->artistas()[1]->interpreta(), "El pescador");
+    EXPECT_EQ(Scrapper::shared().loginToken, "film-page-token");
+    EXPECT_FALSE(site::currentSeasonEpisode("faro").has_value());
+    EXPECT_TRUE(enrichment->keys.empty());  // films are not enriched
+
+    // The media API's late answer still stores its title, and does not reach the screen.
+    api->answers().open();
+    ASSERT_TRUE(testkit::waitUntil([&] { return film->mediaDetails() && film->mediaDetails()->sinopsis() == "Desde la API"; }));
+    testkit::pumpFor(50ms);
+    EXPECT_EQ(screen->calls(), 1u);
+}
+
+TEST_F(TitleDetailsFetch, MediaApiAnswersFirstAndThePageStillStores) {
+    auto film = storeTitle("faro2", site->url() + "/peli/faro2", false);
+    pageGate.close();
+    servePage("/peli/faro2", "title-film.html");
+    api->putTitle(filmRecord("faro2", "Desde la API"));
+
+    auto screen = std::make_shared<RecordingScreen>();
+    tap("faro2", screen);
+    ASSERT_TRUE(testkit::waitUntil([&] { return screen->calls() == 1; }));
+    ASSERT_TRUE(film->mediaDetails());
+    EXPECT_EQ(film->mediaDetails()->sinopsis(), "Desde la API");
+    EXPECT_EQ(pageRequests("/peli/faro2"), 1u);
+
+    pageGate.open();
+    ASSERT_TRUE(testkit::waitUntil([&] { return film->mediaDetails()->fecha() == "14 de marzo de 2017"; }));
+    EXPECT_EQ(film->mediaDetails()->href(), site->url() + "/aportes/peli/418231");
+    testkit::pumpFor(50ms);
+    EXPECT_EQ(screen->calls(), 1u);
+}
+
+TEST_F(TitleDetailsFetch, SeriesTappedFirstTimeThenAgain) {
+    auto series = storeTitle("marea", site->url() + "/serie/marea", true);
+    servePage("/serie/marea", "title-series.html");
+
+    auto first = std::make_shared<RecordingScreen>();
+    tap("marea", first);
+    ASSERT_TRUE(testkit::waitUntil([&] { return first->calls() == 1; }));
+    auto details = series->mediaDetails();
+    ASSERT_TRUE(details);
+    EXPECT_TRUE(details->isSerie());
+    EXPECT_EQ(details->thetvdb(), "351234");
+    EXPECT_EQ(details->href(), "");
+    ASSERT_EQ(details->temporadas().count(), 3u);
+    auto second = details->temporadas()[2];
+    EXPECT_EQ(second->id(), "mareaT2");
+    ASSERT_EQ(second->capitulos().count(), 4u);
+    EXPECT_EQ(second->capitulos()[2]->capitulo(), 3);
+    EXPECT_EQ(second->capitulos()[0]->href(), site->url() + "/aportes/capitulo/mh-2-1");
+    EXPECT_EQ(details->temporadas()[1]->capitulos()[1]->nombre(), "2        Lasubasta");
+    EXPECT_EQ(site::currentSeasonEpisode("marea"), "2x3");
+    EXPECT_EQ(Scrapper::shared().loginToken, "series-page-token");
+
+    // The series goes to the enrichment, which finds the screen answered.
+    ASSERT_TRUE(testkit::waitUntil([&] {
+        std::lock_guard lock(enrichment->mutex);
+        return enrichment->keys.size() == 1;
+    }));
+    {
+        std::lock_guard lock(enrichment->mutex);
+        EXPECT_EQ(enrichment->keys[0], "marea");
+        EXPECT_TRUE(*enrichment->answered);
+    }
+
+    // What other parts add to stored episodes, and a mark set on the device.
+    auto kept = second->capitulos()[0];
+    auto link = storeLink(site->url() + "/aportes/ver/77", "/ir/77", "https://host.test/77");
+    write([&] {
+        kept->setImage("https://banners.test/mh-2-1.jpg");
+        kept->setSinopsis("Vuelven al puerto.");
+        kept->enlaces().append(link);
+    });
+
+    // Tapped again: answered at once, before either source answers; both still store.
+    pageGate.close();
+    api->answers().close();
+    servePage("/serie/marea", "title-series-reload.html");
+    auto again = std::make_shared<RecordingScreen>();
+    tap("marea", again);
+    EXPECT_EQ(again->calls(), 1u);
+    api->answers().open();
+    pageGate.open();
+    ASSERT_TRUE(testkit::waitUntil([&] { return details->temporadas().count() == 4; }));
+    testkit::pumpFor(50ms);
+    EXPECT_EQ(again->calls(), 1u);
+    EXPECT_EQ(first->calls(), 1u);
+
+    EXPECT_EQ(details->temporadas()[0]->id(), "mareaT0");  // gone from the page, kept
+    EXPECT_EQ(details->temporadas()[3]->id(), "mareaT3");
+    ASSERT_EQ(second->capitulos().count(), 5u);
+    EXPECT_EQ(second->capitulos()[4]->id(), "mh-2-5");
+    EXPECT_EQ(kept->image(), "https://banners.test/mh-2-1.jpg");
+    EXPECT_EQ(kept->sinopsis(), "Vuelven al puerto.");
+    EXPECT_EQ(kept->enlaces().count(), 1u);
+    EXPECT_TRUE(kept->visto());
+    EXPECT_TRUE(second->capitulos()[2]->visto());   // seen on the page now
+    EXPECT_EQ(second->capitulos()[3]->nombre(), "4 Sal y óxido (final)");
+    EXPECT_EQ(second->capitulos()[3]->numeroEnlaces(), "6");
+    auto firstSeason = details->temporadas()[1];
+    EXPECT_EQ(firstSeason->capitulos().count(), 2u);
+    EXPECT_TRUE(firstSeason->capitulos()[0]->visto());   // mh-1-1 vanished: unchanged
+    EXPECT_FALSE(firstSeason->capitulos()[1]->visto());  // mh-1-2 unseen on the page now
+    EXPECT_EQ(details->duracion(), "50 min");
+    EXPECT_EQ(details->sinopsis(), "Tres hermanas heredan una conservera\n    en la costa.");
+    EXPECT_EQ(details->genero().toVector(), std::vector<std::string>{"Drama"});
+    ASSERT_EQ(details->artistas().count(), 2u);
+    EXPECT_EQ(details->artistas()[1]->nombre(), "Rubén Casal");
+    EXPECT_EQ(site::currentSeasonEpisode("marea"), "2x4");
+    EXPECT_EQ(Scrapper::shared().loginToken, "series-reload-token");
+}
+
+TEST_F(TitleDetailsFetch, ErrorPagesLeaveStoredDetailsUntouched) {
+    auto film = storeTitle("err", site->url() + "/peli/err", false);
+    servePage("/peli/err", "title-film.html");
+    auto first = std::make_shared<RecordingScreen>();
+    tap("err", first);
+    ASSERT_TRUE(testkit::waitUntil([&] { return first->calls() == 1; }));
+    const std::string sinopsis = film->mediaDetails()->sinopsis();
+    const auto cast = film->mediaDetails()->artistas().count();
+
+    struct Case {
+        const char* what;
+        const char* fixture;
+        int status;
+    };
+    std::size_t requests = pageRequests("/peli/err");
+    for (const auto& c : std::vector<Case>{{"error page, 404", "error-page.html", 404},
+                                           {"error page, 200", "error-page.html", 200},
+                                           {"a title page answered with 500", "title-series.html", 500}}) {
+        Scrapper::shared().loginToken = "before";
+        servePage("/peli/err", c.fixture, c.status);
+        auto screen = std::make_shared<RecordingScreen>();
+        tap("err", screen);
+        ++requests;
+        ASSERT_TRUE(testkit::waitUntil([&] { return pageRequests("/peli/err") == requests; })) << c.what;
+        testkit::pumpFor(100ms);
+        EXPECT_EQ(screen->calls(), 1u) << c.what;
+        EXPECT_EQ(film->mediaDetails()->sinopsis(), sinopsis) << c.what;
+        EXPECT_EQ(film->mediaDetails()->artistas().count(), cast) << c.what;
+        EXPECT_FALSE(film->mediaDetails()->isSerie()) << c.what;
+        EXPECT_EQ(Scrapper::shared().loginToken, "before") << c.what;
+    }
+
+    // A title without details gets an answer all the same, and nothing is stored.
+    auto bare = storeTitle("err2", site->url() + "/peli/err2", false);
+    servePage("/peli/err2", "error-page.html", 404);
+    auto screen = std::make_shared<RecordingScreen>();
+    tap("err2", screen);
+    ASSERT_TRUE(testkit::waitUntil([&] { return screen->calls() == 1; }));
+    testkit::pumpFor(50ms);
+    EXPECT_FALSE(bare->mediaDetails());
+    EXPECT_EQ(screen->calls(), 1u);
+}
+
+TEST_F(TitleDetailsFetch, TitleThatIsNotStoredIsAnsweredAtOnce) {
+    auto stored = storeTitle("nf", site->url() + "/peli/nf", false);
+    auto standalone = Media::initFromScrape("nf", "x", "", "", "", site->url() + "/peli/nf");
+    auto screen = std::make_shared<RecordingScreen>();
+    site::fetchTitleDetails(standalone, Scrapper::shared(), db::ThreadSafeReference<Media>(stored), screen);
+    EXPECT_EQ(screen->calls(), 1u);
+    testkit::pumpFor(100ms);
+    EXPECT_TRUE(site->requests().empty());
+    EXPECT_TRUE(api->server().requests().empty());
+}
