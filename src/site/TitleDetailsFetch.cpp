@@ -101,6 +101,13 @@ void parseTitlePage(const net::HttpResponse& answer, db::ThreadSafeReference<Med
     }
 }
 
+std::function<void(bool)> enrichmentEndGate(AnsweredFlag answered, DetailsCompletion completion) {
+    // How the chain ended does not matter to the screen.
+    return [answered = std::move(answered), completion = std::move(completion)](bool) {
+        answerOnce(answered, completion, false);
+    };
+}
+
 void setTheTVDBEnrichment(TheTVDBEnrichment enrichment) {
     std::lock_guard lock(registry().mutex);
     registry().enrichment = std::move(enrichment);

@@ -44,6 +44,10 @@ void fetchTitleDetails(const std::shared_ptr<Media>& media, Scrapper& scrapper, 
 void parseTitlePage(const net::HttpResponse& answer, db::ThreadSafeReference<Media> title,
                     DetailsCompletion completion, Scrapper& scrapper, AnsweredFlag answered);
 
+// The completion the TheTVDB enrichment calls when its chain ends (a failed login included):
+// answers the screen with false unless someone already has. Main queue.
+std::function<void(bool)> enrichmentEndGate(AnsweredFlag answered, DetailsCompletion completion);
+
 // The TheTVDB enrichment of a stored series, as the metadata client provides it. Registered
 // once at start-up; until one is registered, series pages start no enrichment.
 using TheTVDBEnrichment =

@@ -294,3 +294,17 @@ TEST_F(TitleDetailsFetch, TitleThatIsNotStoredIsAnsweredAtOnce) {
     EXPECT_TRUE(site->requests().empty());
     EXPECT_TRUE(api->server().requests().empty());
 }
+
+TEST(EnrichmentEndGate, AnswersOnlyAnUnansweredScreen) {
+    std::vector<bool> answers;
+    auto answered = std::make_shared<bool>(false);
+    auto gate = site::enrichmentEndGate(answered, [&](bool value) { answers.push_back(value); });
+    gate(true);  // a failed login ends the chain like its last page
+    gate(false);
+    EXPECT_EQ(answers, std::vector<bool>{false});
+    EXPECT_TRUE(*answered);
+
+    auto alreadyAnswered = std::make_shared<bool>(true);
+    site::enrichmentEndGate(alreadyAnswered, [&](bool value) { answers.push_back(value); })(false);
+    EXPECT_EQ(answers.size(), 1u);
+}
