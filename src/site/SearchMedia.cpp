@@ -1,0 +1,66 @@
+#include "site/SearchMedia.h"
+
+#include "platform/db/ObjectDatabase.h"
+#include "site/ListPages.h"
+#include "site/PageDefinition.h"
+#include "site/Scrapper.h"
+#include "site/SearchResultsHandler.h"
+#include "site/SiteRequest.h"
+#include "site/SiteText.h"
+
+#include <memory>
+
+namespace {
+
+// Reports for one search: dropped once the screen has started a newer search or is gone.
+class Reporter {
+public:
+    explicit Reporter(SearchResultsHandler& screen)
+        : screen_(&screen), ticket_(screen.searchTicket()), search_(++ticket_->search) {}
+
+    bool current() const { return ticket_->alive && ticket_->search == search_; }
+    bool reported() const { return reported_; }
+
+    void report(const MediaList& results) {
+        if (!current()) return;
+        reported_ = true;
+        screen_->showSearchResults(results);
+    }
+
+private:
+    SearchResultsHandler* screen_;  // valid while ticket_->alive
+    std::shared_ptr<SearchResultsHandler::Ticket> ticket_;
+    std::uint64_t search_;
+    bool reported_ = false;
+};
+
+}  // namespace
+
+void searchMedia(const std::string& query, Scrapper& scrapper, SearchResultsHandler& screen) {
+    auto reporter = std::make_shared<Reporter>(screen);
+    const std::string typed = site::typedSearchText(query);
+
+    scrapper.findMedia(query, [reporter](bool failed, const MediaList& titles) {
+        if (!failed && !titles.empty()) reporter->report(titles);
+    });
+
+    auto results = std::make_shared<MediaList>();
+    if (auto database = db::Database::open()) {
+        try {
+            *results = database->objects<Media>().filter("title CONTAINS[nc] %@", typed).toVector();
+        } catch (const db::Error&) {
+            results->clear();
+        }
+        if (!results->empty()) reporter->report(*results);
+    }
+
+    const std::string address = PageDefinition::shared().baseURL + "/search/" + site::pathSegment(typed);
+    site::getPage(address, [reporter, results](const net::HttpResponse& answer) {
+        parseMediaListPage(answer, results, [reporter](bool failed, const MediaList& list) {
+            // A failed page brings nothing new: it does not replace what an earlier report
+            // of this search shows; it is reported only to end a search that showed nothing.
+            if (failed && reporter->reported()) return;
+            reporter->report(list);
+        });
+    });
+}
