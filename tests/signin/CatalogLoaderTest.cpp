@@ -1,0 +1,265 @@
+#include "EventLoop.h"
+#include "FakeMediaApi.h"
+#include "FakeSite.h"
+
+#include "model/Media.h"
+#include "platform/db/ObjectDatabase.h"
+#include "site/CatalogLoader.h"
+#include "site/Scrapper.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testkit::FakeMediaApi;
+using testkit::FakeSite;
+
+// The catalogue screen's stand-in: records every answer it gets.
+class RecordingCatalogScreen : public CatalogPageHandler {
+public:
+    struct Answer {
+        bool append;
+        bool failed;
+        std::vector<std::string> ids;
+    };
+    void showCatalogPage(bool failed, std::vector<std::shared_ptr<Media>> titles) override {
+        record(false, failed, titles);
+    }
+    void appendCatalogPage(bool failed, std::vector<std::shared_ptr<Media>> titles) override {
+        record(true, failed, titles);
+    }
+    std::vector<Answer> answers;
+
+private:
+    void record(bool append, bool failed, const std::vector<std::shared_ptr<Media>>& titles) {
+        Answer answer{append, failed, {}};
+        for (const auto& title : titles) answer.ids.push_back(title->id());
+        answers.push_back(std::move(answer));
+    }
+};
+
+using Ids = std::vector<std::string>;
+
+nlohmann::json apiRecord(const std::string& id, bool serie = false) {
+    return {{"id", id}, {"title", "Desde la API " + id}, {"year", 2010}, {"isSerie", serie}};
+}
+
+class CatalogLoader : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FakeSite::shared().reset();
+        FakeMediaApi::shared().reset();
+        screen = std::make_shared<RecordingCatalogScreen>();
+    }
+    void TearDown() override {
+        FakeMediaApi::shared().answers().open();
+        siteGate.open();
+    }
+
+    // Starts a load; true once both its requests have answered (the loader lets go of the screen).
+    void load(CatalogType type, CatalogSection section, int page, bool next = false) {
+        if (next) {
+            loadNextCatalogPage(type, section, page, Scrapper::shared(), screen);
+        } else {
+            loadCatalogPage(type, section, page, Scrapper::shared(), screen);
+        }
+    }
+    bool finished() {
+        return testkit::waitUntil([&] { return screen.use_count() == 1; });
+    }
+
+    // Holds the site's answers for `path` until the gate opens.
+    void holdSitePage(const std::string& path, const std::string& fixture) {
+        siteGate.close();
+        std::string body = FakeSite::shared().page(fixture);
+        FakeSite::shared().server().route("GET", path, [this, body](const httplib::Request&, httplib::Response& res) {
+            siteGate.wait();
+            res.set_content(body, "text/html; charset=utf-8");
+        });
+    }
+
+    std::shared_ptr<Media> stored(const std::string& id) {
+        auto database = db::Database::open();
+        return database ? database->object<Media>(id) : nullptr;
+    }
+
+    std::shared_ptr<RecordingCatalogScreen> screen;
+    testkit::Gate siteGate;
+};
+
+TEST_F(CatalogLoader, FirstPageFromTheSiteIsStoredThenAnsweredFromStorage) {
+    load(CatalogType::peli, CatalogSection::todo, 0);
+    ASSERT_TRUE(finished());
+    ASSERT_EQ(screen->answers.size(), 1u);
+    EXPECT_FALSE(screen->answers[0].append);
+    EXPECT_FALSE(screen->answers[0].failed);
+    EXPECT_EQ(screen->answers[0].ids, (Ids{"p-301", "p-302"}));
+    auto title = stored("p-301");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->status(), "CatalogoPelisTodo");
+    EXPECT_EQ(title->catalogPage(), 0);
+    EXPECT_FALSE(title->isSerie());
+    EXPECT_EQ(title->title(), "Mar adentro");
+    EXPECT_EQ(title->poster(), FakeSite::shared().url() + "/img/posters/301.jpg");
+    EXPECT_EQ(title->href(), FakeSite::shared().url() + "/peli/mar-adentro");
+
+    // The next load answers from storage before it returns; the requests still run.
+    screen->answers.clear();
+    load(CatalogType::peli, CatalogSection::todo, 0);
+    ASSERT_EQ(screen->answers.size(), 1u);
+    EXPECT_EQ(screen->answers[0].ids, (Ids{"p-301", "p-302"}));
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(screen->answers.size(), 1u);
+    EXPECT_EQ(FakeSite::shared().requestsTo("/pelis/all/0").size(), 2u);
+}
+
+TEST_F(CatalogLoader, AsksTheSectionsAddressAndKey) {
+    struct Case {
+        CatalogType type;
+        CatalogSection section;
+        std::string path;
+        std::string key;
+        bool serie;
+    };
+    for (const Case& c : {Case{CatalogType::peli, CatalogSection::todo, "/pelis/all/2", "CatalogoPelisTodo", false},
+                          Case{CatalogType::peli, CatalogSection::masVistos, "/pelis/top/2", "CatalogoPelisMasVistas", false},
+                          Case{CatalogType::peli, CatalogSection::novedades, "/pelis/index/2", "CatalogoPelisNovedades", false},
+                          Case{CatalogType::serie, CatalogSection::todo, "/series/all/2", "CatalogoSeriesTodo", true},
+                          Case{CatalogType::serie, CatalogSection::masVistos, "/series/top/2", "CatalogoSeriesMasVistas", true},
+                          Case{CatalogType::serie, CatalogSection::novedades, "/series/index/2", "CatalogoSeriesNovedades", true}}) {
+        SCOPED_TRACE(c.key);
+        FakeSite::shared().server().clearRequests();
+        FakeMediaApi::shared().server().clearRequests();
+        load(c.type, c.section, 2);
+        ASSERT_TRUE(finished());
+        EXPECT_EQ(FakeSite::shared().requestsTo(c.path).size(), 1u);
+        EXPECT_EQ(FakeMediaApi::shared().server().requestsTo("/media/catalog/" + c.key + "/2").size(), 1u);
+        auto first = stored(c.serie ? "s-401" : "p-301");
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->status(), c.key);
+        EXPECT_EQ(first->isSerie(), c.serie);
+    }
+}
+
+TEST_F(CatalogLoader, NextPageIsAppendedOnceWhicheverSourceAnswersFirst) {
+    FakeMediaApi::shared().putCatalogPage("CatalogoPelisNovedades", 5, nlohmann::json::array({apiRecord("api-1"), apiRecord("api-2")}));
+
+    // The media API first: the site's page is stored but not appended.
+    holdSitePage("/pelis/index/5", "catalog-pelis.html");
+    load(CatalogType::peli, CatalogSection::novedades, 5, true);
+    ASSERT_TRUE(testkit::waitUntil([&] { return !screen->answers.empty(); }));
+    siteGate.open();
+    ASSERT_TRUE(finished());
+    ASSERT_EQ(screen->answers.size(), 1u);
+    EXPECT_TRUE(screen->answers[0].append);
+    EXPECT_EQ(screen->answers[0].ids, (Ids{"api-1", "api-2"}));
+    ASSERT_TRUE(stored("p-302"));
+    EXPECT_EQ(stored("p-302")->catalogPage(), 5);
+
+    // The site first: the media API's later titles are not appended again.
+    screen->answers.clear();
+    FakeMediaApi::shared().answers().close();
+    load(CatalogType::peli, CatalogSection::novedades, 6, true);
+    FakeMediaApi::shared().putCatalogPage("CatalogoPelisNovedades", 6, nlohmann::json::array({apiRecord("api-3")}));
+    ASSERT_TRUE(testkit::waitUntil([&] { return !screen->answers.empty(); }));
+    FakeMediaApi::shared().answers().open();
+    ASSERT_TRUE(finished());
+    ASSERT_EQ(screen->answers.size(), 1u);
+    EXPECT_EQ(screen->answers[0].ids, (Ids{"p-301", "p-302"}));
+}
+
+TEST_F(CatalogLoader, SiteFailureIsShownOnlyWhenNoSourceHasTitles) {
+    // The site fails first; the media API's titles are what the screen gets.
+    FakeSite::shared().serveText("/series/top/3", "error", 500);
+    FakeMediaApi::shared().answers().close();
+    FakeMediaApi::shared().putCatalogPage("CatalogoSeriesMasVistas", 3, nlohmann::json::array({apiRecord("api-s1", true)}));
+    load(CatalogType::serie, CatalogSection::masVistos, 3);
+    ASSERT_TRUE(testkit::waitUntil([&] { return !FakeSite::shared().requestsTo("/series/top/3").empty(); }));
+    testkit::pumpFor(std::chrono::milliseconds(50));
+    EXPECT_TRUE(screen->answers.empty());
+    FakeMediaApi::shared().answers().open();
+    ASSERT_TRUE(finished());
+    ASSERT_EQ(screen->answers.size(), 1u);
+    EXPECT_FALSE(screen->answers[0].failed);
+    EXPECT_EQ(screen->answers[0].ids, (Ids{"api-s1"}));
+
+    // Nobody has titles: one failure.
+    screen->answers.clear();
+    FakeSite::shared().serveText("/series/top/4", "error", 500);
+    load(CatalogType::serie, CatalogSection::masVistos, 4);
+    ASSERT_TRUE(finished());
+    ASSERT_EQ(screen->answers.size(), 1u);
+    EXPECT_TRUE(screen->answers[0].failed);
+    EXPECT_TRUE(screen->answers[0].ids.empty());
+}
+
+TEST_F(CatalogLoader, AnEmptySitePageClearsThePageAndAnswersEmpty) {
+    load(CatalogType::serie, CatalogSection::novedades, 8);
+    ASSERT_TRUE(finished());
+    ASSERT_EQ(stored("s-401")->status(), "CatalogoSeriesNovedades");
+
+    screen->answers.clear();
+    FakeSite::shared().serveText("/series/index/8", "<html><body><p>Nada</p></body></html>");
+    // Page 8 is answered from storage, and its site page, now empty, clears it.
+    load(CatalogType::serie, CatalogSection::novedades, 8);
+    ASSERT_TRUE(finished());
+    ASSERT_EQ(screen->answers.size(), 1u);
+    EXPECT_EQ(stored("s-401")->status(), "");
+
+    screen->answers.clear();
+    load(CatalogType::serie, CatalogSection::novedades, 8);
+    ASSERT_TRUE(finished());
+    ASSERT_EQ(screen->answers.size(), 1u);
+    EXPECT_FALSE(screen->answers[0].failed);
+    EXPECT_TRUE(screen->answers[0].ids.empty());
+}
+
+TEST_F(CatalogLoader, ItemsAreReadAsTheSiteShowsThem) {
+    // A title stored earlier under a user list, with other texts.
+    {
+        auto database = db::Database::open();
+        ASSERT_TRUE(database);
+        auto title = Media::initFromScrape("p-303", "Viejo", "1990", "old.jpg", "1", "old");
+        title->setStatus("Pending");
+        ASSERT_TRUE(database->write([&] { database->add(title); }));
+    }
+    FakeSite::shared().servePage("/pelis/top/1", "catalog-odd-items.html");
+    load(CatalogType::peli, CatalogSection::masVistos, 1);
+    ASSERT_TRUE(finished());
+    ASSERT_EQ(screen->answers.size(), 1u);
+    // The item without an id is skipped, not stored under the empty id.
+    EXPECT_EQ(screen->answers[0].ids, (Ids{"p-303"}));
+    EXPECT_FALSE(stored(""));
+
+    auto title = stored("p-303");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->status(), "CatalogoPelisMasVistas");
+    EXPECT_EQ(title->catalogPage(), 1);
+    EXPECT_EQ(title->title(), "Los otros");
+    EXPECT_EQ(title->year(), "2001");
+    EXPECT_EQ(title->rating(), "7.6");
+    EXPECT_EQ(title->poster(), FakeSite::shared().url() + "/img/posters/303.jpg");
+    EXPECT_EQ(title->href(), FakeSite::shared().url() + "/peli/los-otros");
+}
+
+TEST_F(CatalogLoader, ATitleThatMovesToTheNextPageLeavesTheOldOne) {
+    FakeSite::shared().servePage("/pelis/all/30", "catalog-pelis.html");
+    load(CatalogType::peli, CatalogSection::todo, 30);
+    ASSERT_TRUE(finished());
+    FakeSite::shared().servePage("/pelis/all/31", "catalog-pelis.html");
+    FakeSite::shared().serveText("/pelis/all/30", "<html><body></body></html>");
+    load(CatalogType::peli, CatalogSection::todo, 31);
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(stored("p-301")->catalogPage(), 31);
+
+    screen->answers.clear();
+    load(CatalogType::peli, CatalogSection::todo, 30);
+    EXPECT_TRUE(screen->answers.empty());  // nothing stored for page 30 any more
+    ASSERT_TRUE(finished());
+}
+
+}  // namespace
