@@ -1,0 +1,116 @@
+#include "platform/ui/AlertController.h"
+
+#include "platform/ui/Button.h"
+#include "platform/ui/DeviceProfile.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Theme.h"
+#include "platform/ui/VisualEffectView.h"
+
+namespace ui {
+namespace {
+
+// The dimmed screen behind the panel; lays the panel out when its size changes.
+class AlertBackdrop : public View {
+public:
+    explicit AlertBackdrop(std::function<void()> layout) : View(mainScreenBounds()), layout_(std::move(layout)) {}
+    void layoutSubviews() override {
+        if (layout_) layout_();
+    }
+
+private:
+    std::function<void()> layout_;
+};
+
+constexpr double kButtonHeight = 44;
+constexpr double kPanelWidth = 270;
+
+}  // namespace
+
+AlertController::AlertController(std::string title, std::string message, Style style)
+    : alertTitle_(std::move(title)), message_(std::move(message)), style_(style) {
+    setModalPresentationStyle(ModalPresentationStyle::overFullScreen);
+}
+
+void AlertController::addAction(AlertAction action) {
+    actions_.push_back(std::move(action));
+    if (isViewLoaded()) build();
+}
+
+bool AlertController::pressAction(const std::string& title) {
+    for (std::size_t i = 0; i < actions_.size(); ++i) {
+        if (actions_[i].title == title) {
+            pressAction(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void AlertController::pressAction(std::size_t index) {
+    if (index >= actions_.size()) return;
+    AlertAction action = actions_[index];
+    dismiss(true, [action] {
+        if (action.handler) action.handler(action);
+    });
+}
+
+void AlertController::loadView() {
+    auto backdrop = std::make_unique<AlertBackdrop>([this] { build(); });
+    backdrop->setBackgroundColor(QColor(0, 0, 0, 100));
+    panel_ = backdrop->addSubview(std::make_unique<VisualEffectView>(BlurStyle::extraLight));
+    panel_->layer().setCornerRadius(13);
+    panel_->layer().setMasksToBounds(true);
+    setView(std::move(backdrop));
+    build();
+}
+
+void AlertController::build() {
+    if (!panel_) return;
+    View* content = panel_->contentView();
+    for (View* child : content->subviews()) child->removeFromSuperview();
+    const Rect screen = viewIfLoaded()->bounds();
+    const double width = style_ == Style::alert ? kPanelWidth : std::max(0.0, screen.width() - 16);
+    double y = 16;
+    auto addText = [&](const std::string& text, const QFont& font) {
+        if (text.empty()) return;
+        auto label = std::make_unique<Label>(Rect(16, y, width - 32, 0));
+        label->setText(text);
+        label->setFont(font);
+        label->setNumberOfLines(0);
+        label->setTextAlignment(TextAlignment::center);
+        label->setTextColor(Qt::black);
+        const Size fits = label->sizeThatFits(Size(width - 32, 0));
+        label->setFrame(Rect(16, y, width - 32, fits.height()));
+        y += fits.height() + 6;
+        content->addSubview(std::move(label));
+    };
+    addText(alertTitle_, boldSystemFont(17));
+    addText(message_, systemFont(13));
+    y += 8;
+    // Sheets list cancel last, as the phone does; alerts keep the order of adding.
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < actions_.size(); ++i)
+        if (style_ == Style::alert || actions_[i].style != AlertActionStyle::cancel) order.push_back(i);
+    if (style_ == Style::actionSheet)
+        for (std::size_t i = 0; i < actions_.size(); ++i)
+            if (actions_[i].style == AlertActionStyle::cancel) order.push_back(i);
+    for (std::size_t i : order) {
+        auto button = std::make_unique<Button>(Rect(0, y, width, kButtonHeight));
+        button->setTitle(actions_[i].title);
+        const bool destructive = actions_[i].style == AlertActionStyle::destructive;
+        button->setTitleColor(destructive ? QColor(0xFF, 0x3B, 0x30) : QColor(0x00, 0x7A, 0xFF));
+        button->setTitleFont(actions_[i].style == AlertActionStyle::cancel ? boldSystemFont(17) : systemFont(17));
+        button->addTarget([this, i](Control&) { pressAction(i); }, ControlEvent::touchUpInside);
+        content->addSubview(std::move(button));
+        y += kButtonHeight;
+    }
+    const double height = y;
+    if (style_ == Style::alert) {
+        panel_->setFrame(Rect((screen.width() - width) / 2, (screen.height() - height) / 2, width, height));
+    } else {
+        panel_->setFrame(Rect(8, std::max(0.0, screen.height() - height - 8), width, height));
+    }
+}
+
+}  // namespace ui

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/ui/ViewController.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+class VisualEffectView;
+
+enum class AlertActionStyle { defaultStyle, cancel, destructive };
+
+struct AlertAction {
+    std::string title;
+    AlertActionStyle style = AlertActionStyle::defaultStyle;
+    std::function<void(const AlertAction&)> handler;
+};
+
+// The system alert and action sheet: a title, a message and buttons. A pressed button
+// dismisses the alert, then runs its handler.
+class AlertController : public ViewController {
+    Q_OBJECT
+public:
+    enum class Style { alert, actionSheet };
+
+    AlertController(std::string title, std::string message, Style style);
+
+    const std::string& alertTitle() const { return alertTitle_; }
+    const std::string& message() const { return message_; }
+    Style preferredStyle() const { return style_; }
+    void addAction(AlertAction action);
+    const std::vector<AlertAction>& actions() const { return actions_; }
+    // Presses the first button with that title, as a user's click does; false when none.
+    bool pressAction(const std::string& title);
+    void pressAction(std::size_t index);
+
+    void loadView() override;
+
+private:
+    void build();
+    std::string alertTitle_;
+    std::string message_;
+    Style style_;
+    std::vector<AlertAction> actions_;
+    VisualEffectView* panel_ = nullptr;
+};
+
+}  // namespace ui

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "platform/ui/Font.h"
+#include "platform/ui/View.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+enum class AlertViewStyle { success, error, notice, warning, info, edit, wait, question };
+enum class AlertButtonsLayout { horizontal = 0, vertical = 1 };
+
+// The look of an alert of the alert-view kit; the defaults are the kit's own.
+struct AlertViewAppearance {
+    double shadowOpacity = 0.7;
+    double circleTopPosition = 0;
+    double circleBackgroundTopPosition = 6;
+    double circleHeight = 56;
+    double circleIconHeight = 20;
+    double titleTop = 30;
+    double titleHeight = 25;
+    double windowWidth = 240;
+    double windowHeight = 178;
+    double textHeight = 90;
+    double textFieldHeight = 45;
+    double textViewHeight = 80;
+    double buttonHeight = 45;
+    QFont titleFont = systemFont(20);
+    double titleMinimumScaleFactor = 1;
+    QFont textFont = systemFont(14);
+    QFont buttonFont = boldSystemFont(14);
+    bool showCloseButton = true;
+    bool showCircularIcon = true;
+    bool shouldAutoDismiss = true;
+    double contentViewCornerRadius = 5;
+    double fieldCornerRadius = 3;
+    double buttonCornerRadius = 3;
+    bool hideWhenBackgroundViewIsTapped = false;
+    QColor circleBackgroundColor = Qt::white;
+    QColor contentViewColor = QColor(0xFF, 0xFF, 0xFF);
+    QColor contentViewBorderColor = QColor(0xCC, 0xCC, 0xCC);
+    QColor titleColor = QColor(0x4D, 0x4D, 0x4D);
+    bool dynamicAnimatorActive = false;
+    bool disableTapGesture = false;
+    AlertButtonsLayout buttonsLayout = AlertButtonsLayout::vertical;
+    int activityIndicatorStyle = 1;
+};
+
+// A button added to an alert.
+struct AlertViewButton {
+    std::string title;
+    std::function<void()> action;
+    std::optional<QColor> backgroundColor;
+    std::optional<QColor> textColor;
+};
+
+// The alert-view kit: a card over a dimmed screen with a round icon of its style, a title,
+// a text, the buttons the caller adds and (unless turned off) its own close button. Every
+// button closes the alert after its action when the appearance says so.
+//
+// A shown alert keeps itself alive until it is closed; callers can drop their pointer.
+class AlertView : public std::enable_shared_from_this<AlertView> {
+public:
+    static std::shared_ptr<AlertView> make(AlertViewAppearance appearance = {});
+    ~AlertView();
+
+    const AlertViewAppearance& appearance() const { return appearance_; }
+    void addButton(std::string title, std::function<void()> action,
+                   std::optional<QColor> backgroundColor = std::nullopt,
+                   std::optional<QColor> textColor = std::nullopt);
+
+    // Shows the alert over the key window. `closeButtonTitle` empty means the kit's default
+    // ("Done"); `timeout` 0 means no time-out; `colorStyle` replaces the style's colour.
+    void showTitle(std::string title, std::string subtitle, AlertViewStyle style,
+                   std::string closeButtonTitle = {}, double timeout = 0,
+                   std::optional<QColor> colorStyle = std::nullopt,
+                   QColor colorTextButton = QColor(0xFF, 0xFF, 0xFF), int animationStyle = 1);
+    void showError(std::string title, std::string subtitle, std::string closeButtonTitle = {}, double timeout = 0);
+    void showSuccess(std::string title, std::string subtitle, std::string closeButtonTitle = {}, double timeout = 0);
+    void showWarning(std::string title, std::string subtitle, std::string closeButtonTitle = {}, double timeout = 0);
+    void showInfo(std::string title, std::string subtitle, std::string closeButtonTitle = {}, double timeout = 0);
+    void showNotice(std::string title, std::string subtitle, std::string closeButtonTitle = {}, double timeout = 0);
+    // Closes the alert (programmatic close).
+    void hideView();
+    bool isShowing() const;
+
+    // What is shown, for tests and for people reading the screen.
+    const std::string& title() const { return title_; }
+    const std::string& subtitle() const { return subtitle_; }
+    AlertViewStyle style() const { return style_; }
+    QColor styleColor() const;
+    // The buttons in the order shown, the kit's close button last when it is shown.
+    std::vector<std::string> buttonTitles() const;
+    const std::string& closeButtonTitle() const { return closeTitle_; }
+    // Presses the first button with that title as a click would; false when there is none.
+    bool pressButton(const std::string& title);
+    View* view() const { return overlay_; }
+
+    // Every alert shown now, oldest first.
+    static std::vector<std::shared_ptr<AlertView>> visibleAlerts();
+
+private:
+    explicit AlertView(AlertViewAppearance appearance);
+    void build();
+    void press(std::size_t index);
+    void close();
+
+    AlertViewAppearance appearance_;
+    std::vector<AlertViewButton> buttons_;
+    std::string title_;
+    std::string subtitle_;
+    std::string closeTitle_;
+    AlertViewStyle style_ = AlertViewStyle::success;
+    std::optional<QColor> colorStyle_;
+    QColor colorTextButton_ = Qt::white;
+    QPointer<View> overlay_;
+    bool showing_ = false;
+};
+
+}  // namespace ui

@@ -1,0 +1,92 @@
+#include "platform/ui/Application.h"
+
+#include "platform/dispatch/Dispatch.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/Window.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QGuiApplication>
+
+namespace ui {
+
+Application& Application::shared() {
+    static Application application;
+    return application;
+}
+
+Application::Application() {
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+            switch (s) {
+            case Qt::ApplicationActive: setApplicationState(State::active); break;
+            case Qt::ApplicationInactive: setApplicationState(State::inactive); break;
+            case Qt::ApplicationHidden:
+            case Qt::ApplicationSuspended: setApplicationState(State::background); break;
+            }
+        });
+    }
+}
+
+void Application::setApplicationState(State state) {
+    if (state == state_) return;
+    const State old = state_;
+    state_ = state;
+    if (!delegate_) return;
+    if (old == State::active) delegate_->willResignActive(*this);
+    if (state == State::background) delegate_->didEnterBackground(*this);
+    if (old == State::background) delegate_->willEnterForeground(*this);
+    if (state == State::active) delegate_->didBecomeActive(*this);
+}
+
+void Application::open(const QUrl& url, std::function<void(bool)> completion) {
+    bool opened = false;
+    if (url.isValid()) opened = opener_ ? opener_(url) : QDesktopServices::openUrl(url);
+    if (completion) {
+        dispatch::main().async([completion = std::move(completion), opened] { completion(opened); });
+    }
+}
+
+Window* Application::keyWindow() const { return Window::keyWindow(); }
+
+Bundle& Bundle::main() {
+    static Bundle bundle;
+    return bundle;
+}
+
+Bundle::Bundle() {
+    // The app's version: short version "major.minor", build number = the patch level.
+    const QStringList parts = QCoreApplication::applicationVersion().split('.');
+    info_["CFBundleShortVersionString"] =
+        parts.size() >= 2 ? (parts[0] + '.' + parts[1]).toStdString() : std::string("1.0");
+    info_["CFBundleVersion"] = parts.size() >= 3 ? parts[2].toStdString() : std::string("0");
+    info_["CFBundleName"] = "trevanto";
+}
+
+std::optional<std::string> Bundle::infoValue(const std::string& key) const {
+    if (auto it = info_.find(key); it != info_.end()) return it->second;
+    return std::nullopt;
+}
+
+void Bundle::setInfoValue(const std::string& key, std::string value) { info_[key] = std::move(value); }
+
+int applicationMain(int argc, char** argv, const std::function<std::unique_ptr<ApplicationDelegate>()>& makeDelegate) {
+    QApplication app(argc, argv);
+    Application& application = Application::shared();
+    std::unique_ptr<ApplicationDelegate> delegate = makeDelegate ? makeDelegate() : nullptr;
+    application.setDelegate(delegate.get());
+    auto window = std::make_unique<Window>();
+    if (delegate) delegate->setWindow(window.get());
+    if (auto initial = Storyboard::named("Main").instantiateInitialViewController())
+        window->setRootViewController(std::move(initial));
+    if (delegate) delegate->didFinishLaunching(application);
+    if (!window->isVisible()) window->makeKeyAndVisible();
+    application.setApplicationState(Application::State::active);
+    const int result = QApplication::exec();
+    if (delegate) delegate->willTerminate(application);
+    application.setDelegate(nullptr);
+    window.reset();
+    return result;
+}
+
+}  // namespace ui

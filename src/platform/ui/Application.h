@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QObject>
+#include <QUrl>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace ui {
+
+class Application;
+class Window;
+
+// The app's delegate: start-up and the state changes of the application.
+class ApplicationDelegate {
+public:
+    virtual ~ApplicationDelegate() = default;
+    // Start-up; the window exists already (with the storyboard's initial scene as root when
+    // the main storyboard has one).
+    virtual bool didFinishLaunching(Application& application) = 0;
+    virtual void willResignActive(Application&) {}
+    virtual void didEnterBackground(Application&) {}
+    virtual void willEnterForeground(Application&) {}
+    virtual void didBecomeActive(Application&) {}
+    virtual void willTerminate(Application&) {}
+
+    Window* window() const { return window_; }
+    void setWindow(Window* window) { window_ = window; }
+
+private:
+    Window* window_ = nullptr;
+};
+
+// The running application: its state, the badge number, opening addresses outside the app
+// and the bundle's version texts.
+class Application : public QObject {
+    Q_OBJECT
+public:
+    enum class State { active, inactive, background };
+
+    static Application& shared();
+
+    State applicationState() const { return state_; }
+    // Moves to a state, telling the delegate as the system would.
+    void setApplicationState(State state);
+
+    int applicationIconBadgeNumber() const { return badge_; }
+    void setApplicationIconBadgeNumber(int number) { badge_ = number; }
+
+    // Opens the address with the desktop's handler (browser, mail, chat app). The completion
+    // gets whether it could be opened.
+    void open(const QUrl& url, std::function<void(bool)> completion = {});
+    bool canOpenURL(const QUrl& url) const { return url.isValid() && !url.scheme().isEmpty(); }
+    // Replaces the desktop's handler (tests record the addresses instead).
+    void setUrlOpener(std::function<bool(const QUrl&)> opener) { opener_ = std::move(opener); }
+
+    ApplicationDelegate* delegate() const { return delegate_; }
+    void setDelegate(ApplicationDelegate* delegate) { delegate_ = delegate; }
+    Window* keyWindow() const;
+
+private:
+    Application();
+    State state_ = State::inactive;
+    int badge_ = 0;
+    std::function<bool(const QUrl&)> opener_;
+    ApplicationDelegate* delegate_ = nullptr;
+};
+
+// The bundle's information: "CFBundleShortVersionString", "CFBundleVersion" and whatever
+// else the app sets.
+class Bundle {
+public:
+    static Bundle& main();
+    std::optional<std::string> infoValue(const std::string& key) const;
+    void setInfoValue(const std::string& key, std::string value);
+
+private:
+    Bundle();
+    std::map<std::string, std::string> info_;
+};
+
+// Runs the application: creates the event loop, the delegate and its window (with the
+// initial scene of storyboard "Main" as root when there is one), calls the delegate's
+// start-up and runs until the last window closes.
+int applicationMain(int argc, char** argv, const std::function<std::unique_ptr<ApplicationDelegate>()>& makeDelegate);
+
+}  // namespace ui

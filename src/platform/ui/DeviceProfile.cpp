@@ -1,0 +1,25 @@
+#include "platform/ui/DeviceProfile.h"
+
+namespace ui {
+namespace {
+
+DeviceProfile& stored() {
+    static DeviceProfile profile = DeviceProfile::phone();
+    return profile;
+}
+
+}  // namespace
+
+DeviceProfile DeviceProfile::phone() { return {"phone", UserInterfaceIdiom::phone, {375, 667}}; }
+
+DeviceProfile DeviceProfile::tablet() { return {"tablet", UserInterfaceIdiom::pad, {768, 1024}}; }
+
+const DeviceProfile& DeviceProfile::current() { return stored(); }
+
+void DeviceProfile::setCurrent(DeviceProfile profile) { stored() = std::move(profile); }
+
+Rect mainScreenBounds() { return Rect(Point(0, 0), DeviceProfile::current().screenSize); }
+
+UserInterfaceIdiom userInterfaceIdiom() { return DeviceProfile::current().idiom; }
+
+}  // namespace ui

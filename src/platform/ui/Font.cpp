@@ -1,0 +1,23 @@
+#include "platform/ui/Font.h"
+
+#include <QFontDatabase>
+
+#include <cmath>
+
+namespace ui {
+
+QFont systemFont(double points) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    // One point is one device-independent pixel, as on the phone.
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(points))));
+    font.setBold(false);
+    return font;
+}
+
+QFont boldSystemFont(double points) {
+    QFont font = systemFont(points);
+    font.setBold(true);
+    return font;
+}
+
+}  // namespace ui

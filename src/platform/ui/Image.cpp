@@ -1,0 +1,47 @@
+#include "platform/ui/Image.h"
+
+#include <QFile>
+
+#include <map>
+#include <mutex>
+
+namespace ui {
+namespace {
+
+struct Registry {
+    std::mutex mutex;
+    std::map<std::string, QImage> images;
+};
+
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+}  // namespace
+
+void registerImage(const std::string& name, const QImage& image) {
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.images[name] = image;
+}
+
+QImage imageNamed(const std::string& name) {
+    if (name.empty()) return {};
+    {
+        auto& r = registry();
+        std::lock_guard lock(r.mutex);
+        if (auto it = r.images.find(name); it != r.images.end()) return it->second;
+    }
+    const QString base = QStringLiteral(":/images/") + QString::fromStdString(name);
+    for (const char* ext : {".png", ".jpg", ".svg", ""}) {
+        const QString path = base + QLatin1String(ext);
+        if (QFile::exists(path)) {
+            QImage image(path);
+            if (!image.isNull()) return image;
+        }
+    }
+    return {};
+}
+
+}  // namespace ui

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QImage>
+
+#include <string>
+
+namespace ui {
+
+// An image of the application's bundle, by its name: looked up among the images the app
+// registered and in the Qt resources under ":/images/" (.png, .jpg, .svg). A null image
+// when there is none of that name.
+QImage imageNamed(const std::string& name);
+// Makes an image available under a name (the app registers its bundled artwork at start).
+void registerImage(const std::string& name, const QImage& image);
+
+}  // namespace ui

@@ -1,0 +1,92 @@
+#include "platform/ui/Label.h"
+
+#include "platform/ui/Font.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace ui {
+
+Qt::Alignment toQt(TextAlignment alignment) {
+    switch (alignment) {
+    case TextAlignment::center: return Qt::AlignHCenter;
+    case TextAlignment::right: return Qt::AlignRight;
+    case TextAlignment::justified: return Qt::AlignJustify;
+    case TextAlignment::left:
+    case TextAlignment::natural: break;
+    }
+    return Qt::AlignLeft;
+}
+
+Label::Label(const Rect& frame) : View(frame), font_(systemFont(17)) {}
+
+void Label::setText(std::string text) {
+    text_ = std::move(text);
+    update();
+}
+
+void Label::setFont(const QFont& font) {
+    font_ = font;
+    update();
+}
+
+void Label::setTextColor(const QColor& color) {
+    textColor_ = color;
+    update();
+}
+
+void Label::setTextAlignment(TextAlignment alignment) {
+    alignment_ = alignment;
+    update();
+}
+
+void Label::setNumberOfLines(int lines) {
+    lines_ = lines;
+    update();
+}
+
+void Label::setAdjustsFontSizeToFitWidth(bool adjusts) {
+    adjusts_ = adjusts;
+    update();
+}
+
+void Label::setMinimumScaleFactor(double factor) {
+    minimumScale_ = factor;
+    update();
+}
+
+int Label::flags() const {
+    int f = static_cast<int>(toQt(alignment_)) | Qt::AlignVCenter;
+    if (lines_ != 1) f |= Qt::TextWordWrap;
+    return f;
+}
+
+Size Label::sizeThatFits(Size size) const {
+    QFontMetricsF metrics(font_);
+    const QString text = QString::fromStdString(text_);
+    const double width = size.width() > 0 && lines_ != 1 ? size.width() : 1e6;
+    QRectF r = metrics.boundingRect(QRectF(0, 0, width, 1e6), flags(), text);
+    if (lines_ > 0) r.setHeight(std::min(r.height(), metrics.lineSpacing() * lines_));
+    return r.size();
+}
+
+void Label::draw(QPainter& painter) {
+    if (text_.empty()) return;
+    QFont font = font_;
+    const QString text = QString::fromStdString(text_);
+    const QRectF area(0, 0, width(), height());
+    if (adjusts_ && lines_ == 1 && minimumScale_ > 0 && minimumScale_ < 1) {
+        const double natural = QFontMetricsF(font).horizontalAdvance(text);
+        if (natural > area.width() && natural > 0) {
+            const double scale = std::max(minimumScale_, area.width() / natural);
+            font.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * scale)));
+        }
+    }
+    painter.setFont(font);
+    painter.setPen(textColor_);
+    QString shown = text;
+    if (lines_ == 1) shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, area.width());
+    painter.drawText(area, flags(), shown);
+}
+
+}  // namespace ui

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/ui/View.h"
+
+#include <QFont>
+
+#include <string>
+
+namespace ui {
+
+enum class TextAlignment { left, center, right, natural, justified };
+
+// Read-only text.
+class Label : public View {
+    Q_OBJECT
+public:
+    explicit Label(const Rect& frame = {});
+
+    const std::string& text() const { return text_; }
+    void setText(std::string text);
+    QFont font() const { return font_; }
+    void setFont(const QFont& font);
+    QColor textColor() const { return textColor_; }
+    void setTextColor(const QColor& color);
+    TextAlignment textAlignment() const { return alignment_; }
+    void setTextAlignment(TextAlignment alignment);
+    // 0 means as many lines as fit.
+    int numberOfLines() const { return lines_; }
+    void setNumberOfLines(int lines);
+    bool adjustsFontSizeToFitWidth() const { return adjusts_; }
+    void setAdjustsFontSizeToFitWidth(bool adjusts);
+    double minimumScaleFactor() const { return minimumScale_; }
+    void setMinimumScaleFactor(double factor);
+
+    Size sizeThatFits(Size size) const override;
+
+protected:
+    void draw(QPainter& painter) override;
+
+private:
+    int flags() const;
+    std::string text_;
+    QFont font_;
+    QColor textColor_ = Qt::black;
+    TextAlignment alignment_ = TextAlignment::natural;
+    int lines_ = 1;
+    bool adjusts_ = false;
+    double minimumScale_ = 0;
+};
+
+Qt::Alignment toQt(TextAlignment alignment);
+
+}  // namespace ui

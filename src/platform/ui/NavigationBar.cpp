@@ -1,0 +1,144 @@
+#include "platform/ui/NavigationBar.h"
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Theme.h"
+
+#include <QPainter>
+
+namespace ui {
+
+NavigationBar::NavigationBar(const Rect& frame) : View(frame), barTint_(theme::color(theme::navigationBar)) {
+    setBackgroundColor(barTint_);
+    title_ = addSubview(std::make_unique<Label>());
+    title_->setFont(theme::font(theme::navigationTitle));
+    title_->setTextColor(titleColor_);
+    title_->setTextAlignment(TextAlignment::center);
+    back_ = addSubview(std::make_unique<Button>());
+    back_->setHidden(true);
+    back_->setContentAlignment(TextAlignment::left);
+    back_->addTarget([this](Control&) {
+        if (backAction_) {
+            auto action = backAction_;
+            action();
+        }
+    }, ControlEvent::touchUpInside);
+}
+
+void NavigationBar::setBarTintColor(const QColor& color) {
+    barTint_ = color;
+    setBackgroundColor(color);
+}
+
+void NavigationBar::setTitleColor(const QColor& color) {
+    titleColor_ = color;
+    title_->setTextColor(color);
+}
+
+void NavigationBar::setTranslucent(bool translucent) {
+    translucent_ = translucent;
+    update();
+}
+
+void NavigationBar::show(NavigationItem* item, const std::string& backTitle, std::function<void()> back) {
+    if (itemConnection_) disconnect(itemConnection_);
+    item_ = item;
+    backTitle_ = backTitle;
+    backAction_ = std::move(back);
+    if (item) itemConnection_ = connect(item, &NavigationItem::changed, this, [this] { rebuild(); });
+    rebuild();
+}
+
+std::string NavigationBar::shownTitle() const { return title_->isHidden() ? std::string() : title_->text(); }
+
+void NavigationBar::rebuild() {
+    for (auto& b : madeButtons_)
+        if (b) b->removeFromSuperview();
+    madeButtons_.clear();
+    for (auto& v : left_)
+        if (v) v->setHidden(true);
+    for (auto& v : right_)
+        if (v) v->setHidden(true);
+    left_.clear();
+    right_.clear();
+    if (titleView_) titleView_->setHidden(true);
+    titleView_ = nullptr;
+
+    const bool showBack = item_ && !backTitle_.empty() && !item_->hidesBackButton();
+    back_->setHidden(!showBack);
+    back_->setTitle("\u2039 " + backTitle_);
+    back_->setTintColor(tintColor());
+
+    auto place = [this](const std::shared_ptr<BarButtonItem>& item) -> View* {
+        if (View* custom = item->customView()) {
+            addSubview(custom);
+            custom->setHidden(false);
+            return custom;
+        }
+        auto button = std::make_unique<Button>();
+        button->setTitle(item->title());
+        if (!item->image().isNull()) button->setImage(item->image());
+        if (item->tintColor().isValid()) button->setTintColor(item->tintColor());
+        std::weak_ptr<BarButtonItem> weak = item;
+        button->addTarget([weak](Control&) {
+            if (auto strong = weak.lock()) strong->press();
+        }, ControlEvent::touchUpInside);
+        button->sizeToFit();
+        Button* raw = addSubview(std::move(button));
+        madeButtons_.emplace_back(raw);
+        return raw;
+    };
+    if (item_) {
+        for (const auto& i : item_->leftBarButtonItems()) left_.emplace_back(place(i));
+        for (const auto& i : item_->rightBarButtonItems()) right_.emplace_back(place(i));
+        if (View* tv = item_->titleView()) {
+            addSubview(tv);
+            tv->setHidden(false);
+            titleView_ = tv;
+        }
+        title_->setText(item_->title());
+    } else {
+        title_->setText({});
+    }
+    title_->setHidden(titleView_ != nullptr);
+    layoutSubviews();
+}
+
+void NavigationBar::layoutSubviews() {
+    if (!title_) return;
+    const Rect b = bounds();
+    const double h = b.height();
+    double left = 8;
+    if (!back_->isHidden()) {
+        back_->setFrame(Rect(left, 0, 90, h));
+        left += 90;
+    }
+    for (auto& v : left_) {
+        if (!v) continue;
+        const Size s = v->frame().size();
+        v->setFrame(Rect(left, (h - s.height()) / 2, s.width(), s.height()));
+        left += s.width() + 8;
+    }
+    double right = b.width() - 8;
+    // Right items are listed from the right edge inwards, as on the phone.
+    for (auto& v : right_) {
+        if (!v) continue;
+        const Size s = v->frame().size();
+        right -= s.width();
+        v->setFrame(Rect(right, (h - s.height()) / 2, s.width(), s.height()));
+        right -= 8;
+    }
+    const double margin = std::max(left, b.width() - right);
+    const Rect middle(margin, 0, std::max(0.0, b.width() - 2 * margin), h);
+    title_->setFrame(middle);
+    if (titleView_) {
+        Size s = titleView_->frame().size();
+        if (s.isEmpty()) s = middle.size();
+        s = s.boundedTo(middle.size());
+        titleView_->setFrame(Rect(middle.center().x() - s.width() / 2, (h - s.height()) / 2, s.width(), s.height()));
+    }
+}
+
+void NavigationBar::draw(QPainter&) {}
+
+}  // namespace ui

@@ -1,0 +1,133 @@
+#include "platform/ui/NavigationController.h"
+
+#include "platform/ui/DeviceProfile.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/Theme.h"
+
+namespace ui {
+namespace {
+
+// The root view of a navigation controller: lays out the bar and the content area.
+class NavigationView : public View {
+public:
+    explicit NavigationView(std::function<void()> layout) : View(mainScreenBounds()), layout_(std::move(layout)) {}
+    void layoutSubviews() override {
+        if (layout_) layout_();
+    }
+
+private:
+    std::function<void()> layout_;
+};
+
+}  // namespace
+
+NavigationController::NavigationController(std::unique_ptr<ViewController> root) {
+    if (root) {
+        ViewController* raw = root.release();
+        raw->attachToParent(this);
+        stack_.emplace_back(raw);
+    }
+}
+
+void NavigationController::loadView() {
+    auto root = std::make_unique<NavigationView>([this] { layout(); });
+    root->setBackgroundColor(theme::color(theme::screenBackground));
+    content_ = root->addSubview(std::make_unique<View>());
+    bar_ = root->addSubview(std::make_unique<NavigationBar>());
+    setView(std::move(root));
+    if (ViewController* top = topViewController()) show(top, nullptr, false);
+    layout();
+}
+
+NavigationBar& NavigationController::navigationBar() {
+    view();
+    return *bar_;
+}
+
+void NavigationController::setNavigationBarHidden(bool hidden, bool) {
+    barHidden_ = hidden;
+    if (bar_) bar_->setHidden(hidden);
+    layout();
+}
+
+void NavigationController::layout() {
+    if (!bar_ || !isViewLoaded()) return;
+    const Rect b = viewIfLoaded()->bounds();
+    const double barHeight = barHidden_ ? 0 : theme::size(theme::navigationBarHeight);
+    bar_->setFrame(Rect(0, 0, b.width(), theme::size(theme::navigationBarHeight)));
+    content_->setFrame(Rect(0, barHeight, b.width(), std::max(0.0, b.height() - barHeight)));
+    if (ViewController* top = topViewController(); top && top->isViewLoaded())
+        top->viewIfLoaded()->setFrame(content_->bounds());
+}
+
+ViewController* NavigationController::topViewController() const {
+    for (auto it = stack_.rbegin(); it != stack_.rend(); ++it)
+        if (*it) return *it;
+    return nullptr;
+}
+
+std::vector<ViewController*> NavigationController::viewControllers() const {
+    std::vector<ViewController*> list;
+    for (const auto& c : stack_)
+        if (c) list.push_back(c);
+    return list;
+}
+
+std::vector<ViewController*> NavigationController::visibleChildren() const {
+    if (ViewController* top = topViewController()) return {top};
+    return {};
+}
+
+void NavigationController::show(ViewController* incoming, ViewController* outgoing, bool animated) {
+    if (!isViewLoaded()) return;
+    const bool visible = isAppearing();
+    if (visible && outgoing) outgoing->beginAppearanceTransition(false, animated);
+    if (visible && incoming) incoming->beginAppearanceTransition(true, animated);
+    if (outgoing && outgoing->isViewLoaded()) outgoing->viewIfLoaded()->setHidden(true);
+    if (incoming) {
+        View* v = incoming->view();
+        content_->addSubview(v);
+        v->setHidden(false);
+        v->setFrame(content_->bounds());
+    }
+    refreshBar();
+    if (visible && outgoing) outgoing->endAppearanceTransition();
+    if (visible && incoming) incoming->endAppearanceTransition();
+}
+
+void NavigationController::refreshBar() {
+    if (!bar_) return;
+    ViewController* top = topViewController();
+    const auto list = viewControllers();
+    std::string backTitle;
+    if (list.size() > 1) {
+        backTitle = list[list.size() - 2]->title();
+        if (backTitle.empty()) backTitle = "Atr\u00e1s";
+    }
+    bar_->show(top ? &top->navigationItem() : nullptr, backTitle, [this] { popViewController(true); });
+}
+
+void NavigationController::pushViewController(std::unique_ptr<ViewController> controller, bool animated) {
+    if (!controller) return;
+    ViewController* outgoing = topViewController();
+    ViewController* raw = controller.release();
+    raw->attachToParent(this);
+    stack_.emplace_back(raw);
+    show(raw, outgoing, animated);
+}
+
+bool NavigationController::popViewController(bool animated) {
+    const auto list = viewControllers();
+    if (list.size() < 2) return false;
+    ViewController* outgoing = list.back();
+    stack_.erase(std::remove(stack_.begin(), stack_.end(), QPointer<ViewController>(outgoing)), stack_.end());
+    show(list[list.size() - 2], outgoing, animated);
+    outgoing->removeFromParentViewController();
+    return true;
+}
+
+void NavigationController::popToRootViewController(bool animated) {
+    while (viewControllers().size() > 1) popViewController(animated);
+}
+
+}  // namespace ui

@@ -1,0 +1,153 @@
+#include "platform/ui/TabBarController.h"
+
+#include "platform/dispatch/Dispatch.h"
+#include "platform/ui/DeviceProfile.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/Theme.h"
+
+#include <algorithm>
+
+namespace ui {
+namespace {
+
+class TabBarView : public View {
+public:
+    explicit TabBarView(std::function<void()> layout) : View(mainScreenBounds()), layout_(std::move(layout)) {}
+    void layoutSubviews() override {
+        if (layout_) layout_();
+    }
+
+private:
+    std::function<void()> layout_;
+};
+
+}  // namespace
+
+TabBarController::TabBarController() = default;
+
+void TabBarController::loadView() {
+    auto root = std::make_unique<TabBarView>([this] { layout(); });
+    root->setBackgroundColor(theme::color(theme::screenBackground));
+    content_ = root->addSubview(std::make_unique<View>());
+    bar_ = root->addSubview(std::make_unique<TabBar>());
+    bar_->onSelect = [this](int index) { setSelectedIndex(index); };
+    setView(std::move(root));
+    layout();
+    showSelected();
+}
+
+TabBar& TabBarController::tabBar() {
+    view();
+    return *bar_;
+}
+
+void TabBarController::layout() {
+    if (!bar_) return;
+    const Rect b = viewIfLoaded()->bounds();
+    const double h = theme::size(theme::tabBarHeight);
+    bar_->setFrame(Rect(0, std::max(0.0, b.height() - h), b.width(), h));
+    content_->setFrame(Rect(0, 0, b.width(), std::max(0.0, b.height() - h)));
+    if (shown_ && shown_->isViewLoaded()) shown_->viewIfLoaded()->setFrame(content_->bounds());
+}
+
+std::vector<ViewController*> TabBarController::viewControllers() const {
+    std::vector<ViewController*> list;
+    for (const auto& c : tabs_)
+        if (c) list.push_back(c);
+    return list;
+}
+
+ViewController* TabBarController::selectedViewController() const {
+    const auto list = viewControllers();
+    if (selected_ < 0 || selected_ >= static_cast<int>(list.size())) return nullptr;
+    return list[static_cast<std::size_t>(selected_)];
+}
+
+std::vector<ViewController*> TabBarController::visibleChildren() const {
+    if (shown_) return {shown_.data()};
+    return {};
+}
+
+void TabBarController::setViewControllers(std::vector<std::unique_ptr<ViewController>> controllers) {
+    std::vector<ViewController*> list;
+    for (auto& c : controllers) list.push_back(c.release());
+    adopt(std::move(list));
+}
+
+void TabBarController::setViewControllers(const std::vector<ViewController*>& controllers) {
+    adopt(controllers);
+}
+
+void TabBarController::adopt(std::vector<ViewController*> list) {
+    ViewController* previouslySelected = selectedViewController();
+    const int previousIndex = selected_;
+    for (ViewController* old : viewControllers()) {
+        if (std::find(list.begin(), list.end(), old) != list.end()) continue;
+        if (old == shown_) {
+            if (isAppearing()) {
+                old->beginAppearanceTransition(false, false);
+                old->endAppearanceTransition();
+            }
+            if (View* v = old->viewIfLoaded()) v->setHidden(true);
+            shown_ = nullptr;
+        }
+        old->removeFromParentViewController();
+    }
+    tabs_.clear();
+    for (ViewController* c : list) {
+        c->attachToParent(this);
+        tabs_.emplace_back(c);
+    }
+    auto it = std::find(list.begin(), list.end(), previouslySelected);
+    if (previouslySelected && it != list.end()) selected_ = static_cast<int>(it - list.begin());
+    else if (previousIndex >= 0 && previousIndex < static_cast<int>(list.size())) selected_ = previousIndex;
+    else selected_ = 0;
+    for (ViewController* c : list)
+        connect(c, &ViewController::titleChanged, this, [this] { scheduleShowSelected(); }, Qt::UniqueConnection);
+    // The new selection is shown on the next pass of the event loop, so a tab that removes
+    // tabs while it loads does not see its own removal run into it.
+    scheduleShowSelected();
+}
+
+void TabBarController::setSelectedIndex(int index) {
+    if (index < 0 || index >= static_cast<int>(viewControllers().size())) return;
+    selected_ = index;
+    showSelected();
+}
+
+void TabBarController::scheduleShowSelected() {
+    if (showPending_) return;
+    showPending_ = true;
+    QPointer<TabBarController> self(this);
+    dispatch::main().async([self] {
+        if (!self) return;
+        self->showPending_ = false;
+        self->showSelected();
+    });
+}
+
+void TabBarController::showSelected() {
+    if (!isViewLoaded()) return;
+    std::vector<std::string> titles;
+    for (ViewController* c : viewControllers())
+        titles.push_back(c->tabBarItem().title.empty() ? c->title() : c->tabBarItem().title);
+    bar_->setItems(std::move(titles), selected_);
+    ViewController* incoming = selectedViewController();
+    ViewController* outgoing = shown_;
+    if (incoming == outgoing) return;
+    const bool visible = isAppearing();
+    shown_ = incoming;
+    if (visible && outgoing) outgoing->beginAppearanceTransition(false, false);
+    if (visible && incoming) incoming->beginAppearanceTransition(true, false);
+    if (outgoing && outgoing->isViewLoaded()) outgoing->viewIfLoaded()->setHidden(true);
+    if (incoming && incoming == shown_) {
+        View* v = incoming->view();
+        content_->addSubview(v);
+        v->setHidden(false);
+        v->setFrame(content_->bounds());
+    }
+    if (visible && outgoing) outgoing->endAppearanceTransition();
+    if (visible && incoming) incoming->endAppearanceTransition();
+}
+
+}  // namespace ui

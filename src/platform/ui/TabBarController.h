@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/ui/ViewController.h"
+
+#include <memory>
+#include <vector>
+
+namespace ui {
+
+class TabBar;
+
+// Screens side by side behind a bar of tabs; the selected one is shown.
+class TabBarController : public ViewController {
+    Q_OBJECT
+public:
+    TabBarController();
+
+    std::vector<ViewController*> viewControllers() const;
+    // Takes the screens in. Screens that were tabs and are not in the new list leave and are
+    // deleted later. The selection follows the selected screen when it stays, else keeps its
+    // index when that is still valid, else goes to 0.
+    void setViewControllers(std::vector<std::unique_ptr<ViewController>> controllers);
+    // The same with screens this controller holds already (reordering or removing tabs).
+    void setViewControllers(const std::vector<ViewController*>& controllers);
+
+    int selectedIndex() const { return selected_; }
+    void setSelectedIndex(int index);
+    ViewController* selectedViewController() const;
+
+    TabBar& tabBar();
+
+    void loadView() override;
+
+protected:
+    std::vector<ViewController*> visibleChildren() const override;
+
+private:
+    void adopt(std::vector<ViewController*> list);
+    void showSelected();
+    void scheduleShowSelected();
+    void layout();
+    TabBar* bar_ = nullptr;
+    View* content_ = nullptr;
+    std::vector<QPointer<ViewController>> tabs_;
+    int selected_ = 0;
+    QPointer<ViewController> shown_;
+    bool showPending_ = false;
+};
+
+}  // namespace ui

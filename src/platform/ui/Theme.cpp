@@ -1,0 +1,28 @@
+#include "platform/ui/Theme.h"
+
+#include "platform/ui/Font.h"
+
+#include <array>
+
+namespace ui::theme {
+
+QColor color(const ColorToken& token) {
+    return QColor(QString::fromLatin1(token.hex.data(), static_cast<qsizetype>(token.hex.size())));
+}
+
+QFont font(const FontToken& token) {
+    return token.weight == Weight::bold ? boldSystemFont(token.size) : systemFont(token.size);
+}
+
+std::span<const ColorToken* const> allColors() {
+    static const std::array list{
+        &accent,       &navigationBar, &navigationBarDetails, &nextEpisodeAlert, &seasonsBackground,
+        &screenBackground, &primaryText, &secondaryText,      &downloadAction,   &white,
+        &black,        &gray,          &clear,                &dimmedBackground, &blurDark,
+        &alertContent, &alertBorder,   &alertTitle,           &alertMessage,     &alertCircle,
+        &alertButtonText, &alertError, &alertSuccess,         &alertWarning,     &alertInfo,
+        &alertNotice,  &alertEdit,     &alertWait,            &alertQuestion};
+    return list;
+}
+
+}  // namespace ui::theme

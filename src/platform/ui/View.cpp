@@ -1,0 +1,393 @@
+#include "platform/ui/View.h"
+
+#include "platform/dispatch/Dispatch.h"
+#include "platform/ui/ViewController.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ui {
+
+// Collects the animatable changes made inside View::animate's block.
+struct AnimationTransaction {
+    struct Record {
+        QPointer<View> view;
+        enum class Property { frame, alpha, background } property;
+        Rect fromFrame, toFrame;
+        double fromAlpha = 0, toAlpha = 0;
+        QColor fromColor, toColor;
+        unsigned generation = 0;
+    };
+    std::vector<Record> records;
+};
+
+namespace {
+
+thread_local AnimationTransaction* currentTransaction = nullptr;
+
+double lerp(double a, double b, double t) { return a + (b - a) * t; }
+
+QColor lerp(const QColor& a, const QColor& b, double t) {
+    return QColor::fromRgbF(static_cast<float>(lerp(a.redF(), b.redF(), t)),
+                            static_cast<float>(lerp(a.greenF(), b.greenF(), t)),
+                            static_cast<float>(lerp(a.blueF(), b.blueF(), t)),
+                            static_cast<float>(lerp(a.alphaF(), b.alphaF(), t)));
+}
+
+QRect toPixels(const Rect& r) {
+    const int left = static_cast<int>(std::lround(r.left()));
+    const int top = static_cast<int>(std::lround(r.top()));
+    const int right = static_cast<int>(std::lround(r.left() + r.width()));
+    const int bottom = static_cast<int>(std::lround(r.top() + r.height()));
+    return QRect(left, top, std::max(0, right - left), std::max(0, bottom - top));
+}
+
+}  // namespace
+
+// ---- Layer ------------------------------------------------------------------------------
+
+void Layer::setCornerRadius(double radius) { cornerRadius_ = radius; owner_.update(); }
+void Layer::setMasksToBounds(bool masks) { masksToBounds_ = masks; owner_.update(); }
+void Layer::setBorderWidth(double width) { borderWidth_ = width; owner_.update(); }
+void Layer::setBorderColor(const QColor& color) { borderColor_ = color; owner_.update(); }
+void Layer::setShadowOpacity(double opacity) { shadowOpacity_ = opacity; owner_.update(); }
+void Layer::setShadowRadius(double radius) { shadowRadius_ = radius; owner_.update(); }
+void Layer::setShadowOffset(Size offset) { shadowOffset_ = offset; owner_.update(); }
+void Layer::setShadowColor(const QColor& color) { shadowColor_ = color; owner_.update(); }
+
+// ---- View -------------------------------------------------------------------------------
+
+View::View(const Rect& frame) {
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFrame(frame);
+}
+
+View::~View() = default;
+
+void View::setOwningViewController(ViewController* controller) { controller_ = controller; }
+
+void View::setFrame(const Rect& frame) {
+    const Rect old = frame_;
+    frame_ = frame;
+    ++frameGeneration_;
+    if (currentTransaction) {
+        AnimationTransaction::Record record;
+        record.view = this;
+        record.property = AnimationTransaction::Record::Property::frame;
+        record.fromFrame = presentationFrame_;
+        record.toFrame = frame;
+        record.generation = frameGeneration_;
+        currentTransaction->records.push_back(record);
+    } else {
+        setPresentationFrame(frame);
+    }
+    if (old.size() != frame.size()) {
+        resizeSubviews(old.size(), frame.size());
+        layoutSubviews();
+    }
+}
+
+void View::setCenter(Point center) {
+    Rect r = frame_;
+    r.moveCenter(center);
+    setFrame(r);
+}
+
+void View::setPresentationFrame(const Rect& frame) {
+    presentationFrame_ = frame;
+    applyGeometry();
+}
+
+void View::applyGeometry() {
+    Rect r = presentationFrame_;
+    if (View* parent = superview()) r.translate(-parent->boundsOrigin_);
+    setGeometry(toPixels(r));
+}
+
+void View::setBoundsOrigin(Point origin) {
+    if (origin == boundsOrigin_) return;
+    boundsOrigin_ = origin;
+    for (View* child : subviews()) child->applyGeometry();
+    update();
+}
+
+void View::resizeSubviews(Size oldSize, Size newSize) {
+    const double dw = newSize.width() - oldSize.width();
+    const double dh = newSize.height() - oldSize.height();
+    if (dw == 0 && dh == 0) return;
+    for (View* child : subviews()) {
+        const unsigned mask = child->autoresizingMask_;
+        if (mask == autoresizing::none) continue;
+        Rect f = child->frame_;
+        auto distribute = [](double delta, bool a, bool size, bool b, double& pos, double& len) {
+            const int parts = int(a) + int(size) + int(b);
+            if (parts == 0) return;
+            const double share = delta / parts;
+            if (a) pos += share;
+            if (size) len += share;
+        };
+        double x = f.x(), w = f.width(), y = f.y(), h = f.height();
+        distribute(dw, mask & autoresizing::flexibleLeftMargin, mask & autoresizing::flexibleWidth,
+                   mask & autoresizing::flexibleRightMargin, x, w);
+        distribute(dh, mask & autoresizing::flexibleTopMargin, mask & autoresizing::flexibleHeight,
+                   mask & autoresizing::flexibleBottomMargin, y, h);
+        child->setFrame(Rect(x, y, std::max(0.0, w), std::max(0.0, h)));
+    }
+}
+
+void View::setHidden(bool hidden) {
+    hidden_ = hidden;
+    // A window shows itself through its own call; a subview follows the flag.
+    if (parentWidget()) QWidget::setVisible(!hidden);
+}
+
+void View::setAlpha(double alpha) {
+    alpha = std::clamp(alpha, 0.0, 1.0);
+    alpha_ = alpha;
+    ++alphaGeneration_;
+    if (currentTransaction) {
+        AnimationTransaction::Record record;
+        record.view = this;
+        record.property = AnimationTransaction::Record::Property::alpha;
+        record.fromAlpha = presentationAlpha_;
+        record.toAlpha = alpha;
+        record.generation = alphaGeneration_;
+        currentTransaction->records.push_back(record);
+    } else {
+        setPresentationAlpha(alpha);
+    }
+}
+
+void View::setPresentationAlpha(double alpha) {
+    presentationAlpha_ = alpha;
+    applyAlpha();
+}
+
+void View::applyAlpha() {
+    // A view that is (nearly) transparent lets touches through, as on the phone.
+    setAttribute(Qt::WA_TransparentForMouseEvents, !userInteractionEnabled_ || presentationAlpha_ < 0.01);
+    update();
+}
+
+double View::effectiveAlpha() const {
+    double a = presentationAlpha_;
+    for (View* v = superview(); v; v = v->superview()) a *= v->presentationAlpha_;
+    return a;
+}
+
+void View::setBackgroundColor(const QColor& color) {
+    backgroundColor_ = color;
+    ++backgroundGeneration_;
+    if (currentTransaction) {
+        AnimationTransaction::Record record;
+        record.view = this;
+        record.property = AnimationTransaction::Record::Property::background;
+        record.fromColor = presentationBackground_;
+        record.toColor = color;
+        record.generation = backgroundGeneration_;
+        currentTransaction->records.push_back(record);
+    } else {
+        setPresentationBackground(color);
+    }
+}
+
+void View::setPresentationBackground(const QColor& color) {
+    presentationBackground_ = color;
+    update();
+}
+
+QColor View::tintColor() const {
+    for (const View* v = this; v; v = v->superview())
+        if (v->tintColor_.isValid()) return v->tintColor_;
+    return QColor(0x00, 0x7A, 0xFF);
+}
+
+void View::setTintColor(const QColor& color) {
+    tintColor_ = color;
+    update();
+}
+
+void View::setUserInteractionEnabled(bool enabled) {
+    userInteractionEnabled_ = enabled;
+    applyAlpha();
+}
+
+View* View::superview() const { return qobject_cast<View*>(parentWidget()); }
+
+std::vector<View*> View::subviews() const {
+    std::vector<View*> list;
+    for (QObject* child : children())
+        if (auto* view = qobject_cast<View*>(child); view && !view->isWindow()) list.push_back(view);
+    return list;
+}
+
+void View::adopt(View* view, int index) {
+    if (!view) return;
+    view->setParent(this);
+    if (index >= 0) {
+        auto list = subviews();
+        if (index < static_cast<int>(list.size()) - 1) view->stackUnder(list[static_cast<std::size_t>(index)]);
+    }
+    view->applyGeometry();
+    if (!view->hidden_) view->QWidget::setVisible(true);
+    view->update();
+}
+
+void View::addSubview(View* view) {
+    if (!view || view == this) return;
+    adopt(view, -1);
+    view->raise();
+}
+
+void View::bringSubviewToFront(View* view) {
+    if (view && view->superview() == this) view->raise();
+}
+
+void View::sendSubviewToBack(View* view) {
+    if (view && view->superview() == this) view->lower();
+}
+
+void View::removeFromSuperview() {
+    if (!parentWidget()) return;
+    QWidget::setVisible(false);
+    setParent(nullptr);
+    deleteViewLater(this);
+}
+
+std::unique_ptr<View> View::detachFromSuperview() {
+    if (parentWidget()) {
+        QWidget::setVisible(false);
+        setParent(nullptr);
+    }
+    return std::unique_ptr<View>(this);
+}
+
+bool View::isDescendant(const View* ancestor) const {
+    for (const View* v = this; v; v = v->superview())
+        if (v == ancestor) return true;
+    return false;
+}
+
+View* View::viewWithTag(int tag) {
+    if (tag_ == tag) return this;
+    for (View* child : subviews())
+        if (View* found = child->viewWithTag(tag)) return found;
+    return nullptr;
+}
+
+ViewController* View::owningViewController() const {
+    for (const QWidget* w = this; w; w = w->parentWidget())
+        if (auto* v = qobject_cast<const View*>(w); v && v->controller_) return v->controller_;
+    return nullptr;
+}
+
+bool View::endEditing(bool) {
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && (focused == this || isAncestorOf(focused))) focused->clearFocus();
+    return true;
+}
+
+void View::setNeedsLayout() {
+    if (layoutPending_) return;
+    layoutPending_ = true;
+    QPointer<View> self(this);
+    dispatch::main().async([self] {
+        if (self) self->layoutIfNeeded();
+    });
+}
+
+void View::layoutIfNeeded() {
+    if (!layoutPending_) return;
+    layoutPending_ = false;
+    layoutSubviews();
+}
+
+Size View::sizeThatFits(Size) const { return frame_.size(); }
+
+void View::sizeToFit() { setFrame(Rect(frame_.topLeft(), sizeThatFits(frame_.size()))); }
+
+void View::draw(QPainter&) {}
+
+void View::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(effectiveAlpha());
+    const QRectF area(0, 0, width(), height());
+    const double radius = layer_.cornerRadius();
+    QPainterPath shape;
+    shape.addRoundedRect(area, radius, radius);
+    if (presentationBackground_.alpha() > 0) painter.fillPath(shape, presentationBackground_);
+    painter.save();
+    if (layer_.masksToBounds() && radius > 0) painter.setClipPath(shape);
+    draw(painter);
+    painter.restore();
+    if (layer_.borderWidth() > 0) {
+        const double half = layer_.borderWidth() / 2;
+        QPainterPath border;
+        border.addRoundedRect(area.adjusted(half, half, -half, -half), radius, radius);
+        painter.setPen(QPen(layer_.borderColor(), layer_.borderWidth()));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(border);
+    }
+}
+
+void View::animate(double duration, double delay, AnimationOptions options,
+                   const std::function<void()>& animations, std::function<void(bool)> completion) {
+    AnimationTransaction transaction;
+    AnimationTransaction* previous = currentTransaction;
+    currentTransaction = &transaction;
+    if (animations) animations();
+    currentTransaction = previous;
+    auto records = std::make_shared<std::vector<AnimationTransaction::Record>>(std::move(transaction.records));
+    using Property = AnimationTransaction::Record::Property;
+    AnimationClock::shared().add(
+        duration, delay, options.curve,
+        [records](double t) {
+            for (auto& r : *records) {
+                View* v = r.view;
+                if (!v) continue;
+                switch (r.property) {
+                case Property::frame:
+                    if (v->frameGeneration_ != r.generation) break;
+                    v->setPresentationFrame(Rect(lerp(r.fromFrame.x(), r.toFrame.x(), t),
+                                                 lerp(r.fromFrame.y(), r.toFrame.y(), t),
+                                                 lerp(r.fromFrame.width(), r.toFrame.width(), t),
+                                                 lerp(r.fromFrame.height(), r.toFrame.height(), t)));
+                    break;
+                case Property::alpha:
+                    if (v->alphaGeneration_ == r.generation) v->setPresentationAlpha(lerp(r.fromAlpha, r.toAlpha, t));
+                    break;
+                case Property::background:
+                    if (v->backgroundGeneration_ == r.generation) v->setPresentationBackground(lerp(r.fromColor, r.toColor, t));
+                    break;
+                }
+            }
+        },
+        std::move(completion));
+}
+
+void View::animate(double duration, const std::function<void()>& animations,
+                   std::function<void(bool)> completion) {
+    animate(duration, 0, AnimationOptions{}, animations, std::move(completion));
+}
+
+void View::transition(View* view, double duration, const std::function<void()>& animations,
+                      std::function<void(bool)> completion) {
+    if (animations) animations();
+    QPointer<View> target(view);
+    AnimationClock::shared().add(
+        duration, 0, Curve::linear, [target](double) { if (target) target->update(); },
+        std::move(completion));
+}
+
+void deleteViewLater(View* view) {
+    if (!view) return;
+    if (QCoreApplication::instance()) view->deleteLater();
+    else delete view;
+}
+
+}  // namespace ui

@@ -1,0 +1,213 @@
+#pragma once
+
+#include "platform/ui/AnimationClock.h"
+#include "platform/ui/Geometry.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QPainter;
+
+namespace ui {
+
+class View;
+class ViewController;
+
+// Drawing properties of a view, as the layer of the phone kit carries them.
+class Layer {
+public:
+    explicit Layer(View& owner) : owner_(owner) {}
+
+    double cornerRadius() const { return cornerRadius_; }
+    void setCornerRadius(double radius);
+    bool masksToBounds() const { return masksToBounds_; }
+    void setMasksToBounds(bool masks);
+    double borderWidth() const { return borderWidth_; }
+    void setBorderWidth(double width);
+    QColor borderColor() const { return borderColor_; }
+    void setBorderColor(const QColor& color);
+    double shadowOpacity() const { return shadowOpacity_; }
+    void setShadowOpacity(double opacity);
+    double shadowRadius() const { return shadowRadius_; }
+    void setShadowRadius(double radius);
+    Size shadowOffset() const { return shadowOffset_; }
+    void setShadowOffset(Size offset);
+    QColor shadowColor() const { return shadowColor_; }
+    void setShadowColor(const QColor& color);
+
+private:
+    View& owner_;
+    double cornerRadius_ = 0;
+    bool masksToBounds_ = false;
+    double borderWidth_ = 0;
+    QColor borderColor_ = Qt::black;
+    double shadowOpacity_ = 0;
+    double shadowRadius_ = 3;
+    Size shadowOffset_{0, -3};
+    QColor shadowColor_ = Qt::black;
+};
+
+// How a view follows its superview's size changes (the bits can be combined).
+namespace autoresizing {
+inline constexpr unsigned none = 0;
+inline constexpr unsigned flexibleLeftMargin = 1;
+inline constexpr unsigned flexibleWidth = 2;
+inline constexpr unsigned flexibleRightMargin = 4;
+inline constexpr unsigned flexibleTopMargin = 8;
+inline constexpr unsigned flexibleHeight = 16;
+inline constexpr unsigned flexibleBottomMargin = 32;
+}  // namespace autoresizing
+
+// Options of a timed animation.
+struct AnimationOptions {
+    Curve curve = Curve::easeInOut;
+    bool allowUserInteraction = false;
+};
+
+// A rectangle on screen with subviews. Subviews are owned through Qt's parent-child
+// ownership: adding a view hands it to its superview, removing it deletes it later.
+// Frames are in the superview's coordinates; bounds are the view's own (their origin is the
+// scroll offset of a scroll view).
+//
+// Animatable values (alpha, frame, background colour) have a model value, which the getters
+// return and which is final at once, and a presentation value, which is what is drawn while
+// an animation on the shared clock moves it.
+class View : public QWidget {
+    Q_OBJECT
+public:
+    explicit View(const Rect& frame = {});
+    ~View() override;
+
+    Rect frame() const { return frame_; }
+    void setFrame(const Rect& frame);
+    Rect bounds() const { return Rect(boundsOrigin_, frame_.size()); }
+    void setBoundsSize(Size size) { setFrame(Rect(frame_.topLeft(), size)); }
+    Point center() const { return frame_.center(); }
+    void setCenter(Point center);
+    Rect presentationFrame() const { return presentationFrame_; }
+
+    bool isHidden() const { return hidden_; }
+    void setHidden(bool hidden);
+    double alpha() const { return alpha_; }
+    void setAlpha(double alpha);
+    double presentationAlpha() const { return presentationAlpha_; }
+    // The alpha this view is drawn with: its own times every superview's.
+    double effectiveAlpha() const;
+    int tag() const { return tag_; }
+    void setTag(int tag) { tag_ = tag; }
+    QColor backgroundColor() const { return backgroundColor_; }
+    void setBackgroundColor(const QColor& color);
+    QColor tintColor() const;
+    void setTintColor(const QColor& color);
+    bool clipsToBounds() const { return layer_.masksToBounds(); }
+    void setClipsToBounds(bool clips) { layer_.setMasksToBounds(clips); }
+    unsigned autoresizingMask() const { return autoresizingMask_; }
+    void setAutoresizingMask(unsigned mask) { autoresizingMask_ = mask; }
+    bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
+    void setUserInteractionEnabled(bool enabled);
+    Layer& layer() { return layer_; }
+    const Layer& layer() const { return layer_; }
+
+    // Hierarchy. Subviews are listed back to front.
+    View* superview() const;
+    std::vector<View*> subviews() const;
+    template <class T>
+    T* addSubview(std::unique_ptr<T> view) {
+        T* raw = view.get();
+        adopt(view.release(), -1);
+        return raw;
+    }
+    template <class T>
+    T* insertSubview(std::unique_ptr<T> view, int index) {
+        T* raw = view.get();
+        adopt(view.release(), index);
+        return raw;
+    }
+    // Moves an existing view (already owned by some superview) under this one.
+    void addSubview(View* view);
+    void bringSubviewToFront(View* view);
+    void sendSubviewToBack(View* view);
+    // Leaves the superview; the view is deleted once control returns to the event loop.
+    void removeFromSuperview();
+    // Leaves the superview and hands the view to the caller.
+    std::unique_ptr<View> detachFromSuperview();
+    bool isDescendant(const View* ancestor) const;
+    // This view or the first descendant (depth first) with the tag.
+    View* viewWithTag(int tag);
+    // The view controller whose root view this is, or the nearest one above.
+    ViewController* owningViewController() const;
+    void setOwningViewController(ViewController* controller);
+
+    // Ends text editing (drops keyboard focus) in this view and its subviews.
+    bool endEditing(bool force);
+
+    // Layout: subclasses place their subviews here; it runs after size changes and after
+    // setNeedsLayout once control returns to the event loop (or at layoutIfNeeded).
+    virtual void layoutSubviews() {}
+    void setNeedsLayout();
+    void layoutIfNeeded();
+    virtual Size sizeThatFits(Size size) const;
+    void sizeToFit();
+
+    // Animates the changes that `animations` makes to alpha, frame and background colour of
+    // any views, on the shared clock. The completion runs when the animation ends.
+    static void animate(double duration, double delay, AnimationOptions options,
+                        const std::function<void()>& animations,
+                        std::function<void(bool)> completion = {});
+    static void animate(double duration, const std::function<void()>& animations,
+                        std::function<void(bool)> completion = {});
+    // Runs `animations` at once and a cross-dissolve of `view` over `duration`.
+    static void transition(View* view, double duration, const std::function<void()>& animations,
+                           std::function<void(bool)> completion = {});
+
+protected:
+    // Subclasses draw their content here, after the background; the painter already
+    // carries the view's alpha.
+    virtual void draw(QPainter& painter);
+    void paintEvent(QPaintEvent* event) override;
+    // Called when the bounds origin (scroll offset) changes.
+    void setBoundsOrigin(Point origin);
+    // Re-applies the presentation frame to the widget, e.g. after the superview scrolled.
+    void applyGeometry();
+
+private:
+    friend class Layer;
+    friend struct AnimationTransaction;
+    void adopt(View* view, int index);
+    void applyAlpha();
+    void resizeSubviews(Size oldSize, Size newSize);
+    void setPresentationFrame(const Rect& frame);
+    void setPresentationAlpha(double alpha);
+    void setPresentationBackground(const QColor& color);
+
+    Layer layer_{*this};
+    Rect frame_;
+    Rect presentationFrame_;
+    Point boundsOrigin_;
+    double alpha_ = 1;
+    double presentationAlpha_ = 1;
+    QColor backgroundColor_ = Qt::transparent;
+    QColor presentationBackground_ = Qt::transparent;
+    QColor tintColor_;
+    int tag_ = 0;
+    unsigned autoresizingMask_ = autoresizing::none;
+    bool hidden_ = false;
+    bool userInteractionEnabled_ = true;
+    bool layoutPending_ = false;
+    // Generations let a plain assignment stop a running animation of the same value.
+    unsigned frameGeneration_ = 0;
+    unsigned alphaGeneration_ = 0;
+    unsigned backgroundGeneration_ = 0;
+    QPointer<ViewController> controller_;
+};
+
+// Deletes a view owned by nobody else, deferred to the event loop when it has one.
+void deleteViewLater(View* view);
+
+}  // namespace ui

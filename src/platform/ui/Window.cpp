@@ -1,0 +1,90 @@
+#include "platform/ui/Window.h"
+
+#include "platform/ui/DeviceProfile.h"
+#include "platform/ui/ViewController.h"
+
+#include <QResizeEvent>
+
+namespace ui {
+namespace {
+QPointer<Window>& keyWindowSlot() {
+    static QPointer<Window> window;
+    return window;
+}
+}  // namespace
+
+Window::Window(const Rect& frame) : View(frame.isEmpty() ? mainScreenBounds() : frame) {
+    setBackgroundColor(Qt::black);
+    setWindowTitle(QStringLiteral("Trevanto"));
+}
+
+Window::~Window() {
+    // The root controller owns its view, which is a child widget of this window: let the
+    // controller go first so it never sees a view deleted under it.
+    if (root_) {
+        root_->beginAppearanceTransition(false, false);
+        root_->endAppearanceTransition();
+        delete root_.data();
+    }
+}
+
+void Window::setRootViewController(std::unique_ptr<ViewController> controller) {
+    ViewController* old = root_;
+    const bool visible = isVisible();
+    if (old) {
+        if (visible) old->beginAppearanceTransition(false, false);
+        // Views of screens presented over the old root leave with it.
+        for (ViewController* p = old->presentedViewController(); p; p = p->presentedViewController())
+            if (View* v = p->viewIfLoaded()) v->QWidget::setVisible(false);
+        if (View* v = old->viewIfLoaded()) v->QWidget::setVisible(false);
+        if (visible) old->endAppearanceTransition();
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
+    root_ = controller.release();
+    if (!root_) return;
+    root_->setParent(this);
+    if (visible) root_->beginAppearanceTransition(true, false);
+    View* v = root_->view();
+    v->setFrame(bounds());
+    v->setAutoresizingMask(autoresizing::flexibleWidth | autoresizing::flexibleHeight);
+    addSubview(v);
+    if (visible) root_->endAppearanceTransition();
+}
+
+ViewController* Window::topmostViewController() const {
+    ViewController* top = root_;
+    while (top && top->presentedViewController()) top = top->presentedViewController();
+    return top;
+}
+
+void Window::makeKeyAndVisible() {
+    keyWindowSlot() = this;
+    if (isVisible()) return;
+    if (root_) root_->beginAppearanceTransition(true, false);
+    setGeometry(0, 0, static_cast<int>(frame().width()), static_cast<int>(frame().height()));
+    show();
+    if (root_) root_->endAppearanceTransition();
+}
+
+ViewController* Window::rootViewController() const { return root_; }
+
+bool Window::isKeyWindow() const { return keyWindowSlot() == this; }
+
+Window* Window::keyWindow() { return keyWindowSlot(); }
+
+void Window::layoutSubviews() {
+    if (root_ && root_->viewIfLoaded()) root_->viewIfLoaded()->setFrame(bounds());
+}
+
+void Window::closeEvent(QCloseEvent* event) { View::closeEvent(event); }
+
+void Window::resizeEvent(QResizeEvent* event) {
+    View::resizeEvent(event);
+    // The user resized the window: follow it.
+    const QSize size = event->size();
+    if (size != QSize(static_cast<int>(frame().width()), static_cast<int>(frame().height())))
+        setFrame(Rect(frame().topLeft(), Size(size.width(), size.height())));
+}
+
+}  // namespace ui

@@ -1,0 +1,119 @@
+#include "EventLoop.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+namespace {
+
+class Tab : public ui::ViewController {
+public:
+    explicit Tab(std::string name, std::function<void(Tab&)> onLoad = {}) : onLoad_(std::move(onLoad)) {
+        setTitle(std::move(name));
+    }
+    void viewDidLoad() override {
+        if (onLoad_) onLoad_(*this);
+    }
+    void viewDidAppear(bool) override { ++appeared; }
+    int appeared = 0;
+
+private:
+    std::function<void(Tab&)> onLoad_;
+};
+
+void drain() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents();
+}
+
+}  // namespace
+
+TEST(TabBarController, GuestLosesTheFirstTwoTabs) {
+    ui::Window window;
+    auto tabs = std::make_unique<ui::TabBarController>();
+    ui::TabBarController* bar = tabs.get();
+    // The first tab removes the first two tabs while it loads, as the lists screen does for
+    // the guest account.
+    auto removeFirstTwo = [](Tab& self) {
+        ui::TabBarController* owner = self.tabBarController();
+        ASSERT_NE(owner, nullptr);
+        auto list = owner->viewControllers();
+        list.erase(list.begin());
+        owner->setViewControllers(list);
+        list = owner->viewControllers();
+        list.erase(list.begin());
+        owner->setViewControllers(list);
+    };
+    std::vector<std::unique_ptr<ui::ViewController>> list;
+    list.push_back(std::make_unique<Tab>("Series", removeFirstTwo));
+    list.push_back(std::make_unique<Tab>("Pelis", removeFirstTwo));
+    list.push_back(std::make_unique<Tab>("Cat\u00e1logo"));
+    list.push_back(std::make_unique<Tab>("Cuenta"));
+    QPointer<ui::ViewController> series(list[0].get());
+    QPointer<ui::ViewController> pelis(list[1].get());
+    bar->setViewControllers(std::move(list));
+    window.setRootViewController(std::move(tabs));
+    window.makeKeyAndVisible();
+    drain();
+    ASSERT_EQ(bar->viewControllers().size(), 2u);
+    EXPECT_EQ(bar->selectedIndex(), 0);
+    EXPECT_EQ(bar->selectedViewController()->title(), "Cat\u00e1logo");
+    EXPECT_EQ(bar->tabBar().titles(), (std::vector<std::string>{"Cat\u00e1logo", "Cuenta"}));
+    EXPECT_EQ(static_cast<Tab*>(bar->selectedViewController())->appeared, 1);
+    EXPECT_TRUE(bar->selectedViewController()->view()->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(series.isNull());
+    EXPECT_TRUE(pelis.isNull());
+}
+
+TEST(TabBarController, SelectionFollowsTheSelectedScreen) {
+    auto bar = std::make_unique<ui::TabBarController>();
+    std::vector<std::unique_ptr<ui::ViewController>> list;
+    for (const char* name : {"a", "b", "c"}) list.push_back(std::make_unique<Tab>(name));
+    bar->setViewControllers(std::move(list));
+    bar->view();
+    bar->setSelectedIndex(2);
+    auto tabs = bar->viewControllers();
+    bar->setViewControllers(std::vector<ui::ViewController*>{tabs[2], tabs[1]});
+    EXPECT_EQ(bar->selectedIndex(), 0);  // "c" stays selected at its new index
+    bar->setViewControllers(std::vector<ui::ViewController*>{tabs[1]});
+    EXPECT_EQ(bar->selectedIndex(), 0);
+    EXPECT_EQ(bar->selectedViewController(), tabs[1]);
+    bar->setSelectedIndex(5);  // out of range: ignored
+    EXPECT_EQ(bar->selectedIndex(), 0);
+}
+
+TEST(AlertController, ButtonPressedByTheTestDismissesThenRunsHandler) {
+    ui::Window window;
+    window.setRootViewController(std::make_unique<Tab>("root"));
+    window.makeKeyAndVisible();
+    ui::ViewController* root = window.rootViewController();
+
+    auto sheet = std::make_unique<ui::AlertController>("Audio", "", ui::AlertController::Style::actionSheet);
+    std::vector<std::string> pressed;
+    bool presentedWhenHandled = true;
+    for (const char* title : {"VOSE", "LATINO", "CASTELLANO"}) {
+        sheet->addAction({title, ui::AlertActionStyle::defaultStyle, [&, root](const ui::AlertAction& a) {
+                              pressed.push_back(a.title);
+                              presentedWhenHandled = root->presentedViewController() != nullptr;
+                          }});
+    }
+    sheet->addAction({"Cancelar", ui::AlertActionStyle::cancel, {}});
+    root->present(std::move(sheet), true);
+
+    auto* shown = qobject_cast<ui::AlertController*>(window.topmostViewController());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->alertTitle(), "Audio");
+    ASSERT_EQ(shown->actions().size(), 4u);
+    EXPECT_EQ(shown->actions()[3].style, ui::AlertActionStyle::cancel);
+    EXPECT_TRUE(root->hasAppeared());  // an alert does not cover its presenter
+    EXPECT_TRUE(shown->pressAction("LATINO"));
+    EXPECT_EQ(pressed, std::vector<std::string>{"LATINO"});
+    EXPECT_FALSE(presentedWhenHandled);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_FALSE(shown->pressAction("nope"));
+}
