@@ -152,7 +152,8 @@ TEST_F(TitleDetailsFetch, MediaApiAnswersFirstAndThePageStillStores) {
     ASSERT_TRUE(testkit::waitUntil([&] { return screen->calls() == 1; }));
     ASSERT_TRUE(film->mediaDetails());
     EXPECT_EQ(film->mediaDetails()->sinopsis(), "Desde la API");
-    EXPECT_EQ(pageRequests("/peli/faro2"), 1u);
+    // The page request goes out beside the API's; it may reach the server a moment later.
+    EXPECT_TRUE(testkit::waitUntil([&] { return pageRequests("/peli/faro2") == 1u; }));
 
     pageGate.open();
     ASSERT_TRUE(testkit::waitUntil([&] { return film->mediaDetails()->fecha() == "14 de marzo de 2017"; }));
