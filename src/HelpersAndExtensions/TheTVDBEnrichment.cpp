@@ -4,6 +4,7 @@
 #include "platform/foundation/Settings.h"
 #include "platform/net/HttpSession.h"
 #include "site/Scrapper.h"
+#include "site/TitleDetailsFetch.h"
 
 #include <algorithm>
 #include <charconv>
@@ -181,12 +182,8 @@ void startTheTVDBEnrichment(db::ThreadSafeReference<Media> title, Scrapper& scra
     if (!handle) return;
     auto media = handle->resolve(title);
     if (!media) return;
-    // Runs on the main queue, where the flag lives.
-    Finish finish = [answered = std::move(answered), completion = std::move(completion)](bool) {
-        if (*answered) return;
-        *answered = true;
-        completion(false);
-    };
+    // Answers the details once, on the main queue, when the chain ends.
+    Finish finish = site::enrichmentEndGate(std::move(answered), std::move(completion));
     // A series without a usable TheTVDB number needs no login.
     auto details = media->mediaDetails();
     if (!details || !isSeriesId(details->thetvdb())) {
@@ -195,3 +192,5 @@ void startTheTVDBEnrichment(db::ThreadSafeReference<Media> title, Scrapper& scra
     }
     loginTheTVDB(scrapper, media, std::move(finish));
 }
+
+void registerTheTVDBEnrichment() { site::setTheTVDBEnrichment(startTheTVDBEnrichment); }

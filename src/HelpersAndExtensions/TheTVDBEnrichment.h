@@ -21,6 +21,10 @@ class Scrapper;
 void startTheTVDBEnrichment(db::ThreadSafeReference<Media> title, Scrapper& scrapper,
                             std::shared_ptr<bool> answered, std::function<void(bool)> completion);
 
+// Makes startTheTVDBEnrichment the enrichment that the title page starts for every series
+// (site::setTheTVDBEnrichment); start-up calls it once.
+void registerTheTVDBEnrichment();
+
 // The steps of the chain, for the details load and the tests. `finish` runs once on the main
 // queue when the chain ends (true when it failed).
 void loginTheTVDB(Scrapper& scrapper, const std::shared_ptr<Media>& title, std::function<void(bool)> finish);

@@ -7,6 +7,7 @@
 #include "model/Media.h"
 #include "platform/dispatch/Dispatch.h"
 #include "site/Scrapper.h"
+#include "site/TitleDetailsFetch.h"
 
 using testkit::waitUntil;
 
@@ -50,11 +51,12 @@ protected:
         testkit::FakeMediaApi::shared().reset();
     }
 
-    // Starts the enrichment as the details load does, on a global queue.
+    // Starts the enrichment as the title page does: the registered one, on a global queue.
     void start(const std::shared_ptr<Media>& media) {
+        registerTheTVDBEnrichment();
         db::ThreadSafeReference<Media> reference(media);
         dispatch::global().async([reference, answered = answered, completions = completions] {
-            startTheTVDBEnrichment(reference, Scrapper::shared(), answered, [completions](bool value) {
+            site::runTheTVDBEnrichment(reference, Scrapper::shared(), answered, [completions](bool value) {
                 completions->push_back(value);
             });
         });
