@@ -1,0 +1,153 @@
+#pragma once
+
+#include "platform/ui/CellReuse.h"
+#include "platform/ui/ScrollView.h"
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+class CollectionView;
+
+// A cell of a grid; subclasses put their views into contentView().
+class CollectionViewCell : public View {
+    Q_OBJECT
+public:
+    explicit CollectionViewCell(const Rect& frame = {});
+
+    const std::string& reuseIdentifier() const { return reuseIdentifier_; }
+    void setReuseIdentifier(std::string identifier) { reuseIdentifier_ = std::move(identifier); }
+    View* contentView() const { return content_; }
+    // Called before the cell is handed out again for another item.
+    virtual void prepareForReuse() {}
+    bool isSelected() const { return selected_; }
+    virtual void setSelected(bool selected) { selected_ = selected; }
+    bool isHighlighted() const { return highlighted_; }
+    virtual void setHighlighted(bool highlighted) { highlighted_ = highlighted; }
+
+    void layoutSubviews() override;
+
+private:
+    std::string reuseIdentifier_;
+    View* content_ = nullptr;
+    bool selected_ = false;
+    bool highlighted_ = false;
+};
+
+enum class ScrollDirection { vertical, horizontal };
+
+// Item placement: items flow along rows (vertical scrolling) or columns (horizontal).
+struct FlowLayout {
+    Size itemSize{50, 50};
+    double minimumLineSpacing = 10;
+    double minimumInteritemSpacing = 10;
+    EdgeInsets sectionInset;
+    ScrollDirection scrollDirection = ScrollDirection::vertical;
+};
+
+class CollectionViewDataSource {
+public:
+    virtual ~CollectionViewDataSource() = default;
+    virtual int numberOfSections(CollectionView&) { return 1; }
+    virtual int numberOfItemsInSection(CollectionView& collectionView, int section) = 0;
+    // Dequeue a cell from the collection view, fill it, return it.
+    virtual CollectionViewCell* cellForItemAt(CollectionView& collectionView, IndexPath indexPath) = 0;
+};
+
+class CollectionViewDelegate {
+public:
+    virtual ~CollectionViewDelegate() = default;
+    virtual void didSelectItemAt(CollectionView&, IndexPath) {}
+    virtual void didDeselectItemAt(CollectionView&, IndexPath) {}
+    // The item's size; none means the layout's itemSize.
+    virtual std::optional<Size> sizeForItemAt(CollectionView&, const FlowLayout&, IndexPath) { return std::nullopt; }
+    virtual void scrollViewDidScroll(ScrollView&) {}
+};
+
+enum class ScrollPosition { top, centeredVertically, bottom, left, centeredHorizontally, right };
+
+// A grid with cells reused by identifier. Only the items in (or next to) the visible area
+// have cells: the layout is plain geometry for every item, the cells are asked for as they
+// scroll into view and given back to the reuse pool as they leave it. reloadData takes
+// effect at the next layout pass (or at once when something asks for cells).
+class CollectionView : public ScrollView {
+    Q_OBJECT
+public:
+    explicit CollectionView(const Rect& frame = {}, FlowLayout layout = {});
+
+    const FlowLayout& layout() const { return layout_; }
+    void setLayout(FlowLayout layout);
+    void setDataSource(CollectionViewDataSource* dataSource);
+    void setDelegate(CollectionViewDelegate* delegate) { delegate_ = delegate; }
+    CollectionViewDataSource* dataSource() const { return dataSource_; }
+    CollectionViewDelegate* delegate() const { return delegate_; }
+
+    void registerCell(const std::string& identifier, CellReuse<CollectionViewCell>::Factory factory);
+    template <class T>
+    void registerClass(const std::string& identifier) {
+        registerCell(identifier, [] { return std::make_unique<T>(); });
+    }
+    CollectionViewCell* dequeueReusableCell(const std::string& identifier, IndexPath indexPath);
+    template <class T>
+    T* dequeue(const std::string& identifier, IndexPath indexPath) {
+        return dynamic_cast<T*>(dequeueReusableCell(identifier, indexPath));
+    }
+
+    void reloadData();
+    int numberOfSections();
+    int numberOfItemsInSection(int section);
+    std::vector<CollectionViewCell*> visibleCells();
+    std::vector<IndexPath> indexPathsForVisibleItems();
+    // The cell of a visible item; null otherwise.
+    CollectionViewCell* cellForItem(IndexPath indexPath);
+    std::optional<Rect> frameForItem(IndexPath indexPath);
+    void scrollToItem(IndexPath indexPath, ScrollPosition position, bool animated);
+
+    void selectItem(IndexPath indexPath);
+    void deselectItem(IndexPath indexPath);
+    std::vector<IndexPath> indexPathsForSelectedItems() const;
+    // What a click on the item does: select it and tell the delegate.
+    void touchItem(IndexPath indexPath);
+
+    // Cells made so far (the rest were reused).
+    std::size_t createdCellCount() const { return reuse_.createdCount(); }
+
+    void layoutSubviews() override;
+
+protected:
+    void didScroll() override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    struct Line {
+        double start;  // along the scroll axis
+        double end;
+        int section;
+        int first;
+        int last;  // inclusive
+    };
+    void ensureLayout();
+    void computeLayout();
+    void updateVisibleCells();
+    std::optional<IndexPath> itemAt(Point contentPoint);
+
+    FlowLayout layout_;
+    CollectionViewDataSource* dataSource_ = nullptr;
+    CollectionViewDelegate* delegate_ = nullptr;
+    CellReuse<CollectionViewCell> reuse_{*this};
+    std::vector<std::vector<Rect>> frames_;  // per section, per item
+    std::vector<Line> lines_;
+    std::map<IndexPath, QPointer<CollectionViewCell>> visible_;
+    std::set<IndexPath> selected_;
+    bool dirty_ = true;
+    bool updating_ = false;
+    Size laidOutFor_;
+    std::optional<IndexPath> pressed_;
+};
+
+}  // namespace ui

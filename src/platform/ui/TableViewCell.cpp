@@ -1,0 +1,83 @@
+#include "platform/ui/TableViewCell.h"
+
+#include "platform/ui/Font.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+
+#include <QPainter>
+
+namespace ui {
+
+TableViewCell::TableViewCell(Style style, std::string reuseIdentifier)
+    : View(Rect(0, 0, 320, 44)), style_(style), reuseIdentifier_(std::move(reuseIdentifier)) {
+    setBackgroundColor(Qt::white);
+    content_ = addSubview(std::make_unique<View>(Rect(0, 0, 320, 44)));
+    image_ = content_->addSubview(std::make_unique<ImageView>());
+    image_->setContentMode(ContentMode::scaleAspectFit);
+    text_ = content_->addSubview(std::make_unique<Label>());
+    text_->setFont(systemFont(17));
+    if (style != Style::defaultStyle) {
+        detail_ = content_->addSubview(std::make_unique<Label>());
+        detail_->setFont(systemFont(style == Style::subtitle ? 12 : 17));
+        detail_->setTextColor(QColor(0x8E, 0x8E, 0x93));
+        if (style == Style::value1) detail_->setTextAlignment(TextAlignment::right);
+    }
+    layoutSubviews();
+}
+
+void TableViewCell::setAccessoryType(AccessoryType type) {
+    accessory_ = type;
+    layoutSubviews();
+    update();
+}
+
+void TableViewCell::setSelected(bool selected, bool) {
+    selected_ = selected;
+    update();
+}
+
+void TableViewCell::layoutSubviews() {
+    if (!content_) return;
+    const double w = frame().width();
+    const double h = frame().height();
+    const double accessoryWidth = accessory_ == AccessoryType::none ? 0 : 30;
+    content_->setFrame(Rect(0, 0, std::max(0.0, w - accessoryWidth), h));
+    double left = 15;
+    if (!image_->image().isNull()) {
+        image_->setFrame(Rect(15, 4, h - 8, h - 8));
+        left += h - 8 + 10;
+    } else {
+        image_->setFrame(Rect(0, 0, 0, 0));
+    }
+    const double width = std::max(0.0, content_->frame().width() - left - 15);
+    switch (style_) {
+    case Style::defaultStyle: text_->setFrame(Rect(left, 0, width, h)); break;
+    case Style::subtitle:
+        text_->setFrame(Rect(left, h * 0.1, width, h * 0.45));
+        detail_->setFrame(Rect(left, h * 0.55, width, h * 0.35));
+        break;
+    case Style::value1:
+    case Style::value2:
+        text_->setFrame(Rect(left, 0, width / 2, h));
+        detail_->setFrame(Rect(left + width / 2, 0, width / 2, h));
+        break;
+    }
+}
+
+void TableViewCell::draw(QPainter& painter) {
+    if (selected_ && selectionStyle_ != SelectionStyle::none)
+        painter.fillRect(QRectF(0, 0, width(), height()), QColor(0xD9, 0xD9, 0xD9));
+    if (accessory_ == AccessoryType::disclosureIndicator) {
+        painter.setPen(QPen(QColor(0xC7, 0xC7, 0xCC), 2));
+        const double x = width() - 18, y = height() / 2;
+        painter.drawLine(QPointF(x - 4, y - 6), QPointF(x + 2, y));
+        painter.drawLine(QPointF(x + 2, y), QPointF(x - 4, y + 6));
+    } else if (accessory_ == AccessoryType::checkmark) {
+        painter.setPen(QPen(QColor(0x00, 0x7A, 0xFF), 2));
+        const double x = width() - 22, y = height() / 2;
+        painter.drawLine(QPointF(x, y), QPointF(x + 4, y + 5));
+        painter.drawLine(QPointF(x + 4, y + 5), QPointF(x + 12, y - 6));
+    }
+}
+
+}  // namespace ui

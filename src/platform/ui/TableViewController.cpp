@@ -1,0 +1,22 @@
+#include "platform/ui/TableViewController.h"
+
+#include "platform/ui/DeviceProfile.h"
+
+namespace ui {
+
+TableViewController::TableViewController(TableView::Style style) : style_(style) {}
+
+TableView* TableViewController::tableView() {
+    view();
+    return table_;
+}
+
+void TableViewController::loadView() {
+    auto table = std::make_unique<TableView>(mainScreenBounds(), style_);
+    table_ = table.get();
+    table->setDataSource(this);
+    table->setDelegate(this);
+    setView(std::move(table));
+}
+
+}  // namespace ui

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/ui/TableView.h"
+#include "platform/ui/ViewController.h"
+
+namespace ui {
+
+// A screen that is one table, with itself as the table's data source and delegate.
+class TableViewController : public ViewController, public TableViewDataSource, public TableViewDelegate {
+    Q_OBJECT
+public:
+    explicit TableViewController(TableView::Style style = TableView::Style::plain);
+
+    TableView* tableView();
+    void loadView() override;
+
+    int numberOfRowsInSection(TableView&, int) override { return 0; }
+    TableViewCell* cellForRowAt(TableView&, IndexPath) override { return nullptr; }
+
+private:
+    TableView::Style style_;
+    TableView* table_ = nullptr;
+};
+
+}  // namespace ui

@@ -1,0 +1,187 @@
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableViewController.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <set>
+
+namespace {
+
+class TitleCell : public ui::CollectionViewCell {
+public:
+    TitleCell() { title = contentView()->addSubview(std::make_unique<ui::Label>(ui::Rect(0, 0, 100, 20))); }
+    void prepareForReuse() override { ++reuses; }
+    ui::Label* title;
+    int reuses = 0;
+};
+
+// A grid of numbered titles, three to a row.
+class Titles : public ui::CollectionViewDataSource, public ui::CollectionViewDelegate {
+public:
+    int count = 10000;
+    int asked = 0;
+    std::vector<ui::IndexPath> selected;
+    int numberOfItemsInSection(ui::CollectionView&, int) override { return count; }
+    ui::CollectionViewCell* cellForItemAt(ui::CollectionView& view, ui::IndexPath p) override {
+        ++asked;
+        auto* cell = view.dequeue<TitleCell>("MediaCell", p);
+        cell->title->setText("Title " + std::to_string(p.item));
+        return cell;
+    }
+    void didSelectItemAt(ui::CollectionView&, ui::IndexPath p) override { selected.push_back(p); }
+};
+
+ui::FlowLayout grid() {
+    ui::FlowLayout layout;
+    layout.itemSize = ui::Size(110, 220);
+    layout.minimumLineSpacing = 10;
+    layout.minimumInteritemSpacing = 5;
+    layout.sectionInset = {5, 5, 5, 5};
+    return layout;
+}
+
+}  // namespace
+
+TEST(CollectionView, TenThousandItemsMakeOnlyVisibleCellsAndReuseThem) {
+    Titles titles;
+    ui::CollectionView view(ui::Rect(0, 0, 375, 600), grid());
+    view.registerClass<TitleCell>("MediaCell");
+    view.setDataSource(&titles);
+    view.setDelegate(&titles);
+    EXPECT_EQ(titles.asked, 0);  // cells come at the next layout pass
+    QCoreApplication::sendPostedEvents();
+
+    // Rows of 230 points: rows 0, 1 and 2 reach into 600 points, three items each.
+    EXPECT_EQ(view.visibleCells().size(), 9u);
+    EXPECT_EQ(view.createdCellCount(), 9u);
+    EXPECT_EQ(view.numberOfItemsInSection(0), 10000);
+    EXPECT_GT(view.contentSize().height(), 3333 * 230.0);
+    ASSERT_NE(view.cellForItem({0, 4}), nullptr);
+    EXPECT_EQ(static_cast<TitleCell*>(view.cellForItem({0, 4}))->title->text(), "Title 4");
+    EXPECT_EQ(view.cellForItem(ui::IndexPath{0, 9}), nullptr);
+
+    // Scroll through the whole grid: the cells that left are handed out again.
+    for (double y = 0; y < view.contentSize().height(); y += 300) view.setContentOffset(ui::Point(0, y));
+    EXPECT_LE(view.createdCellCount(), 12u);
+    view.scrollToItem({0, 9999}, ui::ScrollPosition::bottom, false);
+    auto* last = static_cast<TitleCell*>(view.cellForItem({0, 9999}));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->title->text(), "Title 9999");
+    EXPECT_GT(last->reuses, 0);
+    EXPECT_LE(view.createdCellCount(), 12u);
+    std::set<ui::IndexPath> shown;
+    for (auto p : view.indexPathsForVisibleItems()) shown.insert(p);
+    EXPECT_TRUE(shown.count({0, 9999}));
+    EXPECT_LE(shown.size(), 9u);
+
+    // A reload with fewer items reuses the same cells.
+    titles.count = 4;
+    view.setContentOffset(ui::Point(0, 0));
+    view.reloadData();
+    EXPECT_EQ(view.visibleCells().size(), 4u);
+    EXPECT_LE(view.createdCellCount(), 12u);
+
+    view.touchItem({0, 2});
+    EXPECT_EQ(titles.selected, (std::vector<ui::IndexPath>{ui::IndexPath{0, 2}}));
+    EXPECT_TRUE(view.cellForItem({0, 2})->isSelected());
+}
+
+TEST(CollectionView, HorizontalRowOfItems) {
+    Titles titles;
+    titles.count = 20;
+    ui::FlowLayout layout = grid();
+    layout.scrollDirection = ui::ScrollDirection::horizontal;
+    ui::CollectionView view(ui::Rect(0, 0, 375, 230), layout);
+    view.registerClass<TitleCell>("MediaCell");
+    view.setDataSource(&titles);
+    // One item per column; columns are lines, 10 points apart: 5 + n * 120.
+    EXPECT_EQ(view.frameForItem(ui::IndexPath{0, 3}), (ui::Rect(5 + 3 * 120, 5, 110, 220)));
+    EXPECT_EQ(view.visibleCells().size(), 4u);  // 5..375 covers items 0..3
+    view.setContentOffset(ui::Point(120 * 10, 0));
+    EXPECT_NE(view.cellForItem({0, 12}), nullptr);
+    EXPECT_EQ(view.cellForItem(ui::IndexPath{0, 0}), nullptr);
+}
+
+namespace {
+
+class Account : public ui::TableViewController {
+public:
+    std::vector<std::string> titles{"Descargas", "Canales de informaci\u00f3n y ayuda"};
+    std::vector<std::string> values{"Ver descargas.", "M\u00e1s"};
+    std::vector<std::string> log;
+    void viewDidLoad() override {
+        tableView()->registerCell("cell", [] {
+            return std::make_unique<ui::TableViewCell>(ui::TableViewCell::Style::subtitle);
+        });
+        tableView()->setTableFooterView(std::make_unique<ui::View>());
+    }
+    int numberOfRowsInSection(ui::TableView&, int) override { return static_cast<int>(titles.size()); }
+    ui::TableViewCell* cellForRowAt(ui::TableView& table, ui::IndexPath p) override {
+        auto* cell = table.dequeueReusableCell("cell", p);
+        cell->textLabel()->setText(values[static_cast<std::size_t>(p.row())]);
+        if (auto* detail = cell->detailTextLabel()) detail->setText(titles[static_cast<std::size_t>(p.row())]);
+        return cell;
+    }
+    std::optional<std::string> titleForHeaderInSection(ui::TableView&, int) override { return "Cuenta"; }
+    void didSelectRowAt(ui::TableView&, ui::IndexPath p) override { log.push_back("select " + std::to_string(p.row())); }
+    std::optional<ui::SwipeActionsConfiguration> trailingSwipeActionsConfigurationForRowAt(ui::TableView&,
+                                                                                          ui::IndexPath p) override {
+        ui::ContextualAction download;
+        download.title = "Download";
+        download.backgroundColor = QColor::fromRgbF(0, 0.8f, 0, 1);
+        download.handler = [this, p](const ui::ContextualAction&, ui::View*, std::function<void(bool)> done) {
+            log.push_back("download " + std::to_string(p.row()));
+            done(true);
+        };
+        return ui::SwipeActionsConfiguration{{download}};
+    }
+};
+
+}  // namespace
+
+TEST(TableView, RowsHeaderSelectionAndSwipeActions) {
+    Account screen;
+    ui::TableView* table = screen.tableView();
+    table->setFrame(ui::Rect(0, 0, 375, 600));
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(table->visibleCells().size(), 2u);
+    auto* first = table->cellForRow({0, 0});
+    EXPECT_EQ(first->textLabel()->text(), "Ver descargas.");
+    EXPECT_EQ(first->detailTextLabel()->text(), "Descargas");
+    EXPECT_EQ(table->rectForRow(ui::IndexPath{0, 1}), (ui::Rect(0, 28 + 44, 375, 44)));
+    auto* header = dynamic_cast<ui::Label*>(table->headerViewForSection(0));
+    ASSERT_NE(header, nullptr);
+    EXPECT_NE(header->text().find("Cuenta"), std::string::npos);
+
+    table->touchRow({0, 1});
+    EXPECT_EQ(screen.log.back(), "select 1");
+    EXPECT_EQ(table->indexPathForSelectedRow(), (ui::IndexPath{0, 1}));
+    EXPECT_TRUE(table->cellForRow({0, 1})->isSelected());  // the screen does not deselect
+
+    EXPECT_EQ(table->swipeActionTitles({0, 0}), std::vector<std::string>{"Download"});
+    EXPECT_TRUE(table->performSwipeAction({0, 0}, "Download"));
+    EXPECT_EQ(screen.log.back(), "download 0");
+    EXPECT_FALSE(table->performSwipeAction({0, 5}, "Download"));
+}
+
+TEST(TableView, ManyRowsScrollWithFewCells) {
+    struct Rows : ui::TableViewDataSource {
+        int numberOfRowsInSection(ui::TableView&, int) override { return 5000; }
+        ui::TableViewCell* cellForRowAt(ui::TableView& t, ui::IndexPath p) override {
+            auto* cell = t.dequeueReusableCell("EnlacesCell", p);
+            cell->textLabel()->setText(std::to_string(p.row()));
+            return cell;
+        }
+    } rows;
+    ui::TableView table(ui::Rect(0, 0, 320, 440));
+    table.registerClass<ui::TableViewCell>("EnlacesCell");
+    table.setDataSource(&rows);
+    EXPECT_EQ(table.visibleCells().size(), 10u);
+    table.scrollToRow({0, 4000}, false);
+    ASSERT_NE(table.cellForRow({0, 4000}), nullptr);
+    EXPECT_EQ(table.cellForRow({0, 4000})->textLabel()->text(), "4000");
+    EXPECT_LE(table.createdCellCount(), 11u);
+}
