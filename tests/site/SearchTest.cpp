@@ -4,6 +4,9 @@
 #include "site/SearchMedia.h"
 #include "site/SearchResultsHandler.h"
 
+#include <set>
+#include <string>
+
 namespace {
 
 using Ids = std::vector<std::string>;
@@ -137,12 +140,15 @@ TEST_F(Search, TextTravelsAsTypedAndEncoded) {
     searchMedia("PELÍCULA", Scrapper::shared(), screen);
     EXPECT_EQ(screen.reports.back(), Ids{"m-6"});
     ASSERT_TRUE(testkit::waitUntil([&] { return site->requests().size() == 2 && api->server().requests().size() == 2; }));
-    auto pages = site->requests();
-    EXPECT_EQ(pages[0].target, "/search/casa%20de");
-    EXPECT_EQ(pages[1].target, "/search/PEL%C3%8DCULA");
-    auto finds = api->server().requests();
-    EXPECT_EQ(finds[0].target, "/media/find/casa%20de");
-    EXPECT_EQ(finds[1].target, "/media/find/PEL%C3%8DCULA");
+    // Both searches are in flight at once: the servers may see them in either order.
+    auto targets = [](const auto& requests) {
+        std::set<std::string> list;
+        for (const auto& r : requests) list.insert(r.target);
+        return list;
+    };
+    EXPECT_EQ(targets(site->requests()), (std::set<std::string>{"/search/casa%20de", "/search/PEL%C3%8DCULA"}));
+    EXPECT_EQ(targets(api->server().requests()),
+              (std::set<std::string>{"/media/find/casa%20de", "/media/find/PEL%C3%8DCULA"}));
 }
 
 TEST_F(Search, AScreenThatIsGoneGetsNoReport) {
