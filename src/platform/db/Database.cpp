@@ -23,6 +23,19 @@ struct ThreadHandle {
 };
 thread_local ThreadHandle threadHandle;
 
+// One commit counter per database file, shared by every handle of it in the process: a
+// handle compares it with what it saw last to know whether its cached reads are current.
+std::shared_ptr<std::atomic<std::uint64_t>> commitCounter(const std::string& path) {
+    static std::mutex mutex;
+    static std::unordered_map<std::string, std::shared_ptr<std::atomic<std::uint64_t>>> counters;
+    std::error_code ec;
+    auto canonical = std::filesystem::weakly_canonical(path, ec).string();
+    std::lock_guard lock(mutex);
+    auto& counter = counters[ec ? path : canonical];
+    if (!counter) counter = std::make_shared<std::atomic<std::uint64_t>>(0);
+    return counter;
+}
+
 const char* columnType(PropertyKind kind) {
     switch (kind) {
     case PropertyKind::Text: return "TEXT NOT NULL DEFAULT ''";
@@ -106,7 +119,10 @@ std::shared_ptr<Database> Database::open(const Configuration& settings, std::str
 }
 
 Database::Database(sqlite::Connection connection, std::string path)
-    : connection_(std::move(connection)), path_(std::move(path)), owner_(std::this_thread::get_id()) {}
+    : connection_(std::move(connection)),
+      path_(std::move(path)),
+      owner_(std::this_thread::get_id()),
+      commits_(commitCounter(path_)) {}
 
 Database::~Database() = default;
 
@@ -166,19 +182,31 @@ void Database::checkThread() const {
         throw Error("database handle used on a thread other than the one that opened it");
 }
 
-void Database::requireWrite(std::string_view what) const {
+void Database::requireWrite(std::string_view action, const ObjectSchema* schema, std::size_t property) const {
     checkThread();
-    if (!inWrite_) throw Error(std::string(what) + " outside a write transaction");
+    if (inWrite_) return;
+    std::string message(action);
+    if (schema) {
+        message += " " + schema->name();
+        if (property < schema->properties().size()) message += "." + schema->property(property).name;
+    }
+    throw Error(message + " outside a write transaction");
+}
+
+template <class MakeSql>
+sqlite::Statement& Database::statementFor(const ObjectSchema& schema, Sql kind, std::size_t property,
+                                          MakeSql&& makeSql) {
+    SqlKey key{&schema, kind, property};
+    auto it = typeStatements_.find(key);
+    if (it != typeStatements_.end()) return *it->second;
+    auto& prepared = statement(makeSql());
+    typeStatements_.emplace(key, &prepared);
+    return prepared;
 }
 
 Stamp Database::stamp() {
     checkThread();
-    auto& dataVersion = statement("PRAGMA data_version");
-    sqlite::StatementUse use(dataVersion);
-    Stamp stamp;
-    stamp.dataVersion = use->step() ? use->integer(0) : -1;
-    stamp.localChanges = localChanges_;
-    return stamp;
+    return Stamp{commits_->load(std::memory_order_acquire), localChanges_};
 }
 
 bool Database::write(const std::function<void()>& body, std::string* error) {
@@ -215,6 +243,7 @@ bool Database::write(const std::function<void()>& body, std::string* error) {
 
 void Database::finishWrite(bool committed) {
     ++localChanges_;
+    if (committed) commits_->fetch_add(1, std::memory_order_release);
     for (auto& state : firstStored_) {
         if (committed) {
             state->values.clear();
@@ -232,7 +261,7 @@ void Database::finishWrite(bool committed) {
 }
 
 void Database::ensureTable(const ObjectSchema& schema) {
-    if (tables_.count(schema.name())) return;
+    if (tables_.count(&schema)) return;
     checkThread();
     std::string sql = "CREATE TABLE IF NOT EXISTS " + schema.tableName() + " (\"_order\" INTEGER PRIMARY KEY";
     for (auto index : schema.columns()) {
@@ -247,7 +276,7 @@ void Database::ensureTable(const ObjectSchema& schema) {
                " PRIMARY KEY (owner, position)) WITHOUT ROWID;";
     }
     connection_.exec(sql);
-    tables_.insert(schema.name());
+    tables_.insert(&schema);
 }
 
 std::optional<Accessor> Database::accessorFor(const ObjectSchema& schema, std::string_view key) {
@@ -258,8 +287,10 @@ std::optional<Accessor> Database::accessorFor(const ObjectSchema& schema, std::s
 
 std::optional<Row> Database::loadRow(const ObjectSchema& schema, std::string_view key) {
     ensureTable(schema);
-    auto& select = statement("SELECT " + columnList(schema, "") + " FROM " + schema.tableName() + " WHERE " +
-                             schema.columnName(schema.primaryKeyIndex()) + " = ?");
+    auto& select = statementFor(schema, Sql::SelectByKey, 0, [&] {
+        return "SELECT " + columnList(schema, "") + " FROM " + schema.tableName() + " WHERE " +
+               schema.columnName(schema.primaryKeyIndex()) + " = ?";
+    });
     sqlite::StatementUse use(select);
     use->bindText(1, key);
     if (!use->step()) return std::nullopt;
@@ -268,10 +299,12 @@ std::optional<Row> Database::loadRow(const ObjectSchema& schema, std::string_vie
 
 void Database::updateColumn(const ObjectSchema& schema, std::string_view key, std::size_t property,
                             const std::optional<Value>& value) {
-    requireWrite("setting " + schema.name() + "." + schema.property(property).name);
+    requireWrite("setting", &schema, property);
     ensureTable(schema);
-    auto& update = statement("UPDATE " + schema.tableName() + " SET " + schema.columnName(property) +
-                             " = ? WHERE " + schema.columnName(schema.primaryKeyIndex()) + " = ?");
+    auto& update = statementFor(schema, Sql::UpdateColumn, property, [&] {
+        return "UPDATE " + schema.tableName() + " SET " + schema.columnName(property) + " = ? WHERE " +
+               schema.columnName(schema.primaryKeyIndex()) + " = ?";
+    });
     sqlite::StatementUse use(update);
     if (value) use->bind(1, *value);
     else use->bindNull(1);
@@ -305,8 +338,9 @@ std::vector<Row> Database::select(const ObjectSchema& schema, const Predicate* p
 
 std::vector<std::string> Database::listItems(const ListScope& scope) {
     ensureTable(*scope.owner);
-    auto& query = statement("SELECT item FROM " + scope.owner->listTableName(scope.property) +
-                            " WHERE owner = ? ORDER BY position");
+    auto& query = statementFor(*scope.owner, Sql::ListItems, scope.property, [&] {
+        return "SELECT item FROM " + scope.owner->listTableName(scope.property) + " WHERE owner = ? ORDER BY position";
+    });
     sqlite::StatementUse use(query);
     use->bindText(1, scope.ownerKey);
     std::vector<std::string> items;
@@ -316,18 +350,22 @@ std::vector<std::string> Database::listItems(const ListScope& scope) {
 
 std::size_t Database::listCount(const ListScope& scope) {
     ensureTable(*scope.owner);
-    auto& query = statement("SELECT count(*) FROM " + scope.owner->listTableName(scope.property) + " WHERE owner = ?");
+    auto& query = statementFor(*scope.owner, Sql::ListCount, scope.property, [&] {
+        return "SELECT count(*) FROM " + scope.owner->listTableName(scope.property) + " WHERE owner = ?";
+    });
     sqlite::StatementUse use(query);
     use->bindText(1, scope.ownerKey);
     return use->step() ? static_cast<std::size_t>(use->integer(0)) : 0;
 }
 
 void Database::listAppend(const ListScope& scope, const std::string& item) {
-    requireWrite("appending to " + scope.owner->name() + "." + scope.owner->property(scope.property).name);
+    requireWrite("appending to", scope.owner, scope.property);
     ensureTable(*scope.owner);
-    auto table = scope.owner->listTableName(scope.property);
-    auto& insert = statement("INSERT INTO " + table + " (owner, position, item) SELECT ?1, "
-                             "coalesce(max(position) + 1, 0), ?2 FROM " + table + " WHERE owner = ?1");
+    auto& insert = statementFor(*scope.owner, Sql::ListAppend, scope.property, [&] {
+        auto table = scope.owner->listTableName(scope.property);
+        return "INSERT INTO " + table + " (owner, position, item) SELECT ?1, coalesce(max(position) + 1, 0), ?2 FROM " +
+               table + " WHERE owner = ?1";
+    });
     sqlite::StatementUse use(insert);
     use->bindText(1, scope.ownerKey);
     use->bindText(2, item);
@@ -336,9 +374,11 @@ void Database::listAppend(const ListScope& scope, const std::string& item) {
 }
 
 void Database::listClear(const ListScope& scope) {
-    requireWrite("clearing " + scope.owner->name() + "." + scope.owner->property(scope.property).name);
+    requireWrite("clearing", scope.owner, scope.property);
     ensureTable(*scope.owner);
-    auto& remove = statement("DELETE FROM " + scope.owner->listTableName(scope.property) + " WHERE owner = ?");
+    auto& remove = statementFor(*scope.owner, Sql::ListClear, scope.property, [&] {
+        return "DELETE FROM " + scope.owner->listTableName(scope.property) + " WHERE owner = ?";
+    });
     sqlite::StatementUse use(remove);
     use->bindText(1, scope.ownerKey);
     use->step();
@@ -352,7 +392,7 @@ std::string Database::keyForListing(const std::shared_ptr<Object>& object) {
 }
 
 void Database::add(const std::shared_ptr<Object>& object) {
-    requireWrite("storing an object");
+    requireWrite("storing");
     if (!object) throw Error("cannot store an empty object reference");
     store(object);
 }
@@ -364,23 +404,10 @@ void Database::store(const std::shared_ptr<Object>& object) {
             throw Error("object of type " + state->schema->name() + " belongs to another database handle");
         return;
     }
-    requireWrite("storing an object");
+    requireWrite("storing");
     const ObjectSchema& schema = *state->schema;
     ensureTable(schema);
     const std::string key = std::get<std::string>(state->values[schema.primaryKeyIndex()]);
-
-    std::string names, placeholders, updates;
-    for (auto index : schema.columns()) {
-        if (!names.empty()) { names += ", "; placeholders += ", "; }
-        names += schema.columnName(index);
-        placeholders += "?";
-        if (index == schema.primaryKeyIndex()) continue;
-        if (!updates.empty()) updates += ", ";
-        updates += schema.columnName(index) + " = excluded." + schema.columnName(index);
-    }
-    std::string sql = "INSERT INTO " + schema.tableName() + " (" + names + ") VALUES (" + placeholders + ")" +
-                      " ON CONFLICT(" + schema.columnName(schema.primaryKeyIndex()) + ") DO " +
-                      (updates.empty() ? "NOTHING" : "UPDATE SET " + updates);
 
     // Referenced objects first, so their keys are known.
     std::vector<std::optional<std::string>> linkKeys(schema.properties().size());
@@ -392,7 +419,23 @@ void Database::store(const std::shared_ptr<Object>& object) {
         }
     }
     {
-        auto& upsert = statement(sql);
+        auto& upsert = statementFor(schema, Sql::Upsert, 0, [&] {
+            std::string names, placeholders, updates;
+            for (auto index : schema.columns()) {
+                if (!names.empty()) {
+                    names += ", ";
+                    placeholders += ", ";
+                }
+                names += schema.columnName(index);
+                placeholders += "?";
+                if (index == schema.primaryKeyIndex()) continue;
+                if (!updates.empty()) updates += ", ";
+                updates += schema.columnName(index) + " = excluded." + schema.columnName(index);
+            }
+            return "INSERT INTO " + schema.tableName() + " (" + names + ") VALUES (" + placeholders + ")" +
+                   " ON CONFLICT(" + schema.columnName(schema.primaryKeyIndex()) + ") DO " +
+                   (updates.empty() ? "NOTHING" : "UPDATE SET " + updates);
+        });
         sqlite::StatementUse use(upsert);
         int parameter = 1;
         for (auto index : schema.columns()) {
@@ -412,9 +455,19 @@ void Database::store(const std::shared_ptr<Object>& object) {
         if (schema.property(index).kind != PropertyKind::List) continue;
         ListScope scope{&schema, index, key};
         listClear(scope);
+        // The list was just emptied, so its positions are known: no max() per element.
+        std::int64_t position = 0;
         for (const auto& item : state->lists[index]) {
-            if (auto text = std::get_if<std::string>(&item)) listAppend(scope, *text);
-            else listAppend(scope, keyForListing(std::get<std::shared_ptr<Object>>(item)));
+            auto text = std::get_if<std::string>(&item);
+            std::string itemKey = text ? *text : keyForListing(std::get<std::shared_ptr<Object>>(item));
+            auto& insert = statementFor(schema, Sql::ListInsert, index, [&] {
+                return "INSERT INTO " + schema.listTableName(index) + " (owner, position, item) VALUES (?, ?, ?)";
+            });
+            sqlite::StatementUse use(insert);
+            use->bindText(1, key);
+            use->bindInteger(2, position++);
+            use->bindText(3, itemKey);
+            use->step();
         }
     }
 

@@ -6,6 +6,7 @@
 #include "platform/db/Sqlite.h"
 #include "platform/db/Value.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -86,8 +87,10 @@ public:
 
     // ---- Used by objects, lists and results. ----
     Stamp stamp();
-    // Throws db::Error unless a write transaction is open on this handle.
-    void requireWrite(std::string_view what) const;
+    // Throws db::Error unless a write transaction is open on this handle; the message names
+    // the action and, when given, the type and field.
+    void requireWrite(std::string_view action, const ObjectSchema* schema = nullptr,
+                      std::size_t property = static_cast<std::size_t>(-1)) const;
     // Throws db::Error when called from a thread other than the handle's.
     void checkThread() const;
     void ensureTable(const ObjectSchema& schema);
@@ -109,16 +112,34 @@ private:
     void prepareConnection();
     bool applySchemaVersion(const Configuration& configuration, std::string* error);
     sqlite::Statement& statement(const std::string& sql);
+    // The statements of one type, built and prepared once per handle.
+    enum class Sql { Upsert, SelectByKey, UpdateColumn, ListItems, ListCount, ListAppend, ListInsert, ListClear };
+    template <class MakeSql>
+    sqlite::Statement& statementFor(const ObjectSchema& schema, Sql kind, std::size_t property, MakeSql&& makeSql);
     void store(const std::shared_ptr<Object>& object);
     void finishWrite(bool committed);
 
     sqlite::Connection connection_;
     std::unordered_map<std::string, std::unique_ptr<sqlite::Statement>> statements_;
+    struct SqlKey {
+        const ObjectSchema* schema;
+        Sql kind;
+        std::size_t property;
+        bool operator==(const SqlKey&) const = default;
+    };
+    struct SqlKeyHash {
+        std::size_t operator()(const SqlKey& key) const {
+            return std::hash<const void*>()(key.schema) ^ (static_cast<std::size_t>(key.kind) << 20) ^ key.property;
+        }
+    };
+    std::unordered_map<SqlKey, sqlite::Statement*, SqlKeyHash> typeStatements_;
     std::string path_;
     std::thread::id owner_;
     bool inWrite_ = false;
     std::uint64_t localChanges_ = 0;
-    std::set<std::string, std::less<>> tables_;
+    // Commits of any handle of this file in the process.
+    std::shared_ptr<std::atomic<std::uint64_t>> commits_;
+    std::set<const ObjectSchema*> tables_;
     std::vector<std::shared_ptr<detail::ObjectState>> firstStored_;
 };
 

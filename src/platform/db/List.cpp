@@ -40,7 +40,7 @@ void ListCore::appendObject(const std::shared_ptr<Object>& object) const {
         return;
     }
     auto& database = *owner_->database;
-    database.requireWrite("appending to " + owner_->schema->name() + "." + property.name);
+    database.requireWrite("appending to", owner_->schema, property_);
     database.listAppend(scope(), database.keyForListing(object));
 }
 

@@ -127,7 +127,7 @@ void Object::setObjectField(std::size_t property, const std::shared_ptr<Object>&
         return;
     }
     auto& database = *state_->database;
-    database.requireWrite("setting " + schema.name() + "." + schemaProperty.name);
+    database.requireWrite("setting", &schema, property);
     std::optional<Value> key;
     if (object) key = Value(database.keyForListing(object));
     database.updateColumn(schema, state_->key, property, key);

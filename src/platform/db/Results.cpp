@@ -23,12 +23,30 @@ const std::vector<Row>& ResultsCore::rows() const {
 
 std::size_t ResultsCore::count() const { return database_ ? rows().size() : objects_.size(); }
 
-std::variant<Accessor, std::shared_ptr<Object>> ResultsCore::at(std::size_t index) const {
-    if (!database_) return objects_.at(index);
-    const auto& all = rows();
-    const Row& row = all.at(index);
+std::optional<ResultsCore::Item> ResultsCore::at(std::size_t index) const {
+    if (!database_) {
+        if (index >= objects_.size()) return std::nullopt;
+        return Item(objects_[index]);
+    }
+    const auto& current = rows();
+    if (index >= current.size()) return std::nullopt;
+    const Row& row = current[index];
     auto keyColumn = *schema_->columnOf(schema_->primaryKeyIndex());
-    return Accessor{database_, std::get<std::string>(*row[keyColumn]), row, rowsStamp_};
+    return Item(Accessor{database_, std::get<std::string>(*row[keyColumn]), row, rowsStamp_});
+}
+
+std::vector<ResultsCore::Item> ResultsCore::all() const {
+    std::vector<Item> items;
+    if (!database_) {
+        for (const auto& object : objects_) items.emplace_back(object);
+        return items;
+    }
+    const auto& current = rows();
+    auto keyColumn = *schema_->columnOf(schema_->primaryKeyIndex());
+    items.reserve(current.size());
+    for (const auto& row : current)
+        items.emplace_back(Accessor{database_, std::get<std::string>(*row[keyColumn]), row, rowsStamp_});
+    return items;
 }
 
 ResultsCore ResultsCore::filtered(const Predicate& predicate) const {
@@ -49,7 +67,7 @@ void ResultsCore::setValue(std::string_view field, const Value& value) const {
         for (const auto& object : objects_) object->setValue(field, value);
         return;
     }
-    database_->requireWrite("setting " + std::string(field) + " on a query result");
+    database_->requireWrite("setting a field on a query result of", schema_);
     auto index = schema_->indexOf(field);
     if (!index || !schema_->property(*index).isScalar())
         throw Error("type " + schema_->name() + " has no field " + std::string(field));

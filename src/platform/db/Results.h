@@ -25,9 +25,12 @@ public:
                 std::optional<ListScope> scope);
     ResultsCore(const ObjectSchema& schema, std::vector<std::shared_ptr<Object>> objects);
 
+    using Item = std::variant<Accessor, std::shared_ptr<Object>>;
+
     std::size_t count() const;
-    // An accessor for a managed result, the object itself for a standalone one.
-    std::variant<Accessor, std::shared_ptr<Object>> at(std::size_t index) const;
+    // An accessor for a managed result, the object itself for a standalone one; nullopt past the end.
+    std::optional<Item> at(std::size_t index) const;
+    std::vector<Item> all() const;
     ResultsCore filtered(const Predicate& predicate) const;
     void setValue(std::string_view field, const Value& value) const;
 
@@ -82,19 +85,17 @@ public:
 
     // The element at `index`, or null past the end.
     std::shared_ptr<T> at(std::size_t index) const {
-        if (index >= count()) return nullptr;
         auto item = core_.at(index);
-        if (auto object = std::get_if<std::shared_ptr<Object>>(&item)) return std::static_pointer_cast<T>(*object);
-        return std::make_shared<T>(std::move(std::get<Accessor>(item)));
+        return item ? make(std::move(*item)) : nullptr;
     }
     std::shared_ptr<T> operator[](std::size_t index) const { return at(index); }
     std::shared_ptr<T> first() const { return at(0); }
 
     std::vector<std::shared_ptr<T>> toVector() const {
+        auto all = core_.all();
         std::vector<std::shared_ptr<T>> items;
-        const auto total = count();
-        items.reserve(total);
-        for (std::size_t i = 0; i < total; ++i) items.push_back(at(i));
+        items.reserve(all.size());
+        for (auto& item : all) items.push_back(make(std::move(item)));
         return items;
     }
     SnapshotIterator<T> begin() const {
@@ -114,6 +115,11 @@ public:
     }
 
 private:
+    static std::shared_ptr<T> make(detail::ResultsCore::Item item) {
+        if (auto object = std::get_if<std::shared_ptr<Object>>(&item)) return std::static_pointer_cast<T>(*object);
+        return std::make_shared<T>(std::move(std::get<Accessor>(item)));
+    }
+
     detail::ResultsCore core_;
 };
 

@@ -16,11 +16,11 @@ class Database;
 // holds the referenced object's key, nullopt when empty.
 using Row = std::vector<std::optional<Value>>;
 
-// Identifies a state of the database as one handle sees it: it changes whenever another
-// connection commits or this handle writes. Cached rows and result lists are reused only
-// while it stays the same, so reads always show the stored values of the moment.
+// Identifies a state of the database as one handle sees it: it changes whenever a handle of
+// the same file in this process commits, or this handle writes. Cached rows and result lists
+// are reused only while it stays the same, so reads show the stored values of the moment.
 struct Stamp {
-    std::int64_t dataVersion = -1;
+    std::uint64_t commits = 0;
     std::uint64_t localChanges = 0;
     bool operator==(const Stamp&) const = default;
 };
