@@ -112,3 +112,11 @@ TEST_F(QueryTest, UnknownPredicatesAreRejected) {
     EXPECT_THROW(all.filter("id == %@"), db::Error);                 // missing argument
     EXPECT_THROW(all.filter("id == %@", "a", "b"), db::Error);       // extra argument
 }
+
+TEST_F(QueryTest, IntegerArgumentsOfAnyWidth) {
+    store("1", "Uno", "CatalogoPelisTodo", false, 4);
+    std::size_t page = 4;
+    short shortPage = 4;
+    EXPECT_EQ(database->objects<Media>().filter("catalogPage == %@", page).count(), 1u);
+    EXPECT_EQ(database->objects<Media>().filter("catalogPage == %@", shortPage).count(), 1u);
+}

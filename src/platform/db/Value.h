@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 
 namespace db {
@@ -20,10 +21,11 @@ inline Value toValue(std::string_view text) { return Value(std::string(text)); }
 inline Value toValue(const std::string& text) { return Value(text); }
 inline Value toValue(std::string&& text) { return Value(std::move(text)); }
 inline Value toValue(bool flag) { return Value(flag); }
-inline Value toValue(std::int64_t number) { return Value(number); }
-inline Value toValue(int number) { return Value(static_cast<std::int64_t>(number)); }
-inline Value toValue(long long number) { return Value(static_cast<std::int64_t>(number)); }
-inline Value toValue(unsigned number) { return Value(static_cast<std::int64_t>(number)); }
+template <class Integer>
+    requires(std::is_integral_v<Integer> && !std::is_same_v<Integer, bool>)
+inline Value toValue(Integer number) {
+    return Value(static_cast<std::int64_t>(number));
+}
 inline Value toValue(const Value& value) { return value; }
 
 }  // namespace db
