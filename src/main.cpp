@@ -1,3 +1,6 @@
+#include "HelpersAndExtensions/TheTVDBEnrichment.h"
+#include "model/CatalogueDatabase.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QTimer>
@@ -9,6 +12,10 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("trevanto");
+    // The catalogue database: the default file at the current schema version.
+    configureCatalogueDatabase();
+    // Series details loaded from the site are enriched from TheTVDB.
+    registerTheTVDBEnrichment();
     QLabel window("Trevanto");
     window.resize(375, 667);
     window.show();
