@@ -143,6 +143,7 @@ void View::setHidden(bool hidden) {
     hidden_ = hidden;
     // A window shows itself through its own call; a subview follows the flag.
     if (parentWidget()) QWidget::setVisible(!hidden);
+    if (View* parent = superview()) parent->subviewVisibilityChanged(this);
 }
 
 void View::setAlpha(double alpha) {

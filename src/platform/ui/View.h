@@ -150,6 +150,8 @@ public:
     // Layout: subclasses place their subviews here; it runs after size changes and after
     // setNeedsLayout once control returns to the event loop (or at layoutIfNeeded).
     virtual void layoutSubviews() {}
+    // Called when a subview is hidden or shown.
+    virtual void subviewVisibilityChanged(View* subview) { (void)subview; }
     void setNeedsLayout();
     void layoutIfNeeded();
     virtual Size sizeThatFits(Size size) const;

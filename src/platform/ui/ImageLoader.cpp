@@ -1,0 +1,178 @@
+#include "platform/ui/ImageLoader.h"
+
+#include "platform/dispatch/Dispatch.h"
+#include "platform/net/HttpSession.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/ImageView.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace ui {
+namespace {
+
+// The spinner the loader puts on a view while it loads.
+class LoadingSpinner : public ActivityIndicatorView {
+public:
+    using ActivityIndicatorView::ActivityIndicatorView;
+};
+
+// Downloads over the app's HTTP client: plain GETs, 2xx only.
+class HttpImageFetcher : public ImageFetcher {
+public:
+    void fetch(const std::string& url, std::function<void(std::optional<QByteArray>)> completion) override {
+        net::HttpRequest request = net::HttpRequest::get(url);
+        request.validateStatus = true;
+        request.timeout = std::chrono::seconds(30);
+        session_.request(std::move(request), [completion = std::move(completion)](const net::HttpResponse& answer) {
+            if (answer.failed() || answer.body.empty()) completion(std::nullopt);
+            else completion(QByteArray(answer.body.data(), static_cast<qsizetype>(answer.body.size())));
+        });
+    }
+
+private:
+    net::HttpSession session_;
+};
+
+std::filesystem::path defaultDiskDirectory() {
+    if (const char* data = std::getenv("TREVANTO_DATA_DIR"); data && *data)
+        return std::filesystem::path(data) / "ImageCache";
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (base.isEmpty()) base = QStringLiteral("/tmp");
+    return std::filesystem::path(base.toStdString()) / "trevanto" / "images";
+}
+
+void removeSpinners(ImageView& view) {
+    for (View* child : view.subviews())
+        if (dynamic_cast<LoadingSpinner*>(child)) child->removeFromSuperview();
+}
+
+}  // namespace
+
+ImageLoader& ImageLoader::shared() {
+    static ImageLoader loader;
+    return loader;
+}
+
+ImageLoader::ImageLoader()
+    : fetcher_(std::make_shared<HttpImageFetcher>()), diskDirectory_(defaultDiskDirectory()) {
+    memory_.setMaxCost(64 * 1024 * 1024);
+}
+
+ImageLoader::~ImageLoader() { *alive_ = false; }
+
+std::filesystem::path ImageLoader::diskPath(const std::string& url) const {
+    const QByteArray hash = QCryptographicHash::hash(QByteArray::fromStdString(url), QCryptographicHash::Sha1).toHex();
+    return diskDirectory_ / hash.toStdString();
+}
+
+void ImageLoader::clearDiskCache() {
+    std::error_code ec;
+    std::filesystem::remove_all(diskDirectory_, ec);
+}
+
+std::optional<QImage> ImageLoader::cachedImage(const std::string& url) const {
+    if (const QImage* image = memory_.object(QString::fromStdString(url))) return *image;
+    return std::nullopt;
+}
+
+void ImageLoader::cancel(ImageView& view) {
+    view.setImageRequest(++nextRequest_);
+    removeSpinners(view);
+}
+
+void ImageLoader::setImage(ImageView& view, const std::string& url, Options options, Completion completion) {
+    const std::uint64_t request = ++nextRequest_;
+    view.setImageRequest(request);
+    removeSpinners(view);
+    const QUrl address(QString::fromStdString(url), QUrl::StrictMode);
+    if (url.empty() || !address.isValid() || address.scheme().isEmpty()) {
+        if (!options.placeholder.isNull()) view.setImage(options.placeholder);
+        if (completion) completion(false);
+        return;
+    }
+    if (auto cached = cachedImage(url)) {
+        view.setImage(*cached);
+        if (completion) completion(true);
+        return;
+    }
+    if (!options.placeholder.isNull()) view.setImage(options.placeholder);
+    QPointer<LoadingSpinner> spinner;
+    if (options.showActivityIndicator) {
+        const Rect b = view.bounds();
+        const double side = std::min(37.0, std::min(b.width(), b.height()));
+        auto made = std::make_unique<LoadingSpinner>(Rect(b.center().x() - side / 2, b.center().y() - side / 2, side, side),
+                                                     0, QColor(0x99, 0x99, 0x99));
+        made->setAutoresizingMask(autoresizing::flexibleLeftMargin | autoresizing::flexibleRightMargin |
+                                  autoresizing::flexibleTopMargin | autoresizing::flexibleBottomMargin);
+        made->startAnimating();
+        spinner = view.addSubview(std::move(made));
+    }
+    QPointer<ImageView> target(&view);
+    load(url, [target, request, spinner, completion](const QImage& image) {
+        if (spinner) spinner->removeFromSuperview();
+        const bool current = target && target->imageRequest() == request;
+        if (current && !image.isNull()) target->setImage(image);
+        if (completion) completion(current && !image.isNull());
+    });
+}
+
+void ImageLoader::load(const std::string& url, Delivery delivery) {
+    auto& queue = waiting_[url];
+    queue.push_back(std::move(delivery));
+    if (queue.size() > 1) return;  // the same address is on its way already
+
+    // Disk first, off the main thread; then the network.
+    const std::filesystem::path file = diskPath(url);
+    std::weak_ptr<bool> alive = alive_;
+    dispatch::global().async([this, alive, url, file] {
+        QImage image;
+        QFile cached(QString::fromStdString(file.string()));
+        if (cached.open(QIODevice::ReadOnly)) image.loadFromData(cached.readAll());
+        dispatch::main().async([this, alive, url, file, image] {
+            if (!alive.lock()) return;
+            if (!image.isNull()) {
+                deliver(url, image);
+                return;
+            }
+            ++fetches_;
+            fetcher_->fetch(url, [this, alive, url, file](std::optional<QByteArray> bytes) {
+                if (!alive.lock()) return;
+                if (!bytes) {
+                    deliver(url, QImage());
+                    return;
+                }
+                dispatch::global().async([this, alive, url, file, data = *bytes] {
+                    QImage decoded;
+                    decoded.loadFromData(data);
+                    if (!decoded.isNull()) {
+                        std::error_code ec;
+                        std::filesystem::create_directories(file.parent_path(), ec);
+                        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+                        out.write(data.constData(), data.size());
+                    }
+                    dispatch::main().async([this, alive, url, decoded] {
+                        if (alive.lock()) deliver(url, decoded);
+                    });
+                });
+            });
+        });
+    });
+}
+
+void ImageLoader::deliver(const std::string& url, const QImage& image) {
+    if (!image.isNull())
+        memory_.insert(QString::fromStdString(url), new QImage(image), static_cast<qsizetype>(image.sizeInBytes()));
+    auto it = waiting_.find(url);
+    if (it == waiting_.end()) return;
+    std::vector<Delivery> deliveries = std::move(it->second);
+    waiting_.erase(it);
+    for (auto& d : deliveries) d(image);
+}
+
+}  // namespace ui

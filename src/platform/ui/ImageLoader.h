@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCache>
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+class ImageView;
+
+// Where the loader gets image bytes from. The completion runs on the main queue with the
+// bytes, or with none when the download failed.
+class ImageFetcher {
+public:
+    virtual ~ImageFetcher() = default;
+    virtual void fetch(const std::string& url, std::function<void(std::optional<QByteArray>)> completion) = 0;
+};
+
+struct ImageLoadOptions {
+    bool showActivityIndicator = false;
+    QImage placeholder;  // shown while loading (and left when the download fails)
+};
+
+// Downloads images for image views, asynchronously, through a memory cache and a disk cache.
+// On a view that asks again (a reused cell) only the image of the last request is applied,
+// whatever order the answers come in. Main thread only.
+class ImageLoader {
+public:
+    using Options = ImageLoadOptions;
+    // Gets whether the image was set.
+    using Completion = std::function<void(bool)>;
+
+    static ImageLoader& shared();
+    ImageLoader();
+    ~ImageLoader();
+
+    void setImage(ImageView& view, const std::string& url, Options options = {}, Completion completion = {});
+    // Forgets the view's pending request: its answer will not be applied.
+    void cancel(ImageView& view);
+
+    void setFetcher(std::shared_ptr<ImageFetcher> fetcher) { fetcher_ = std::move(fetcher); }
+    void setDiskCacheDirectory(std::filesystem::path directory) { diskDirectory_ = std::move(directory); }
+    const std::filesystem::path& diskCacheDirectory() const { return diskDirectory_; }
+    void clearMemoryCache() { memory_.clear(); }
+    void clearDiskCache();
+    // An image already in the memory cache.
+    std::optional<QImage> cachedImage(const std::string& url) const;
+    // Downloads started through the fetcher so far.
+    std::size_t fetchCount() const { return fetches_; }
+
+private:
+    using Delivery = std::function<void(const QImage&)>;
+    void load(const std::string& url, Delivery delivery);
+    void deliver(const std::string& url, const QImage& image);
+    std::filesystem::path diskPath(const std::string& url) const;
+
+    std::shared_ptr<ImageFetcher> fetcher_;
+    std::filesystem::path diskDirectory_;
+    QCache<QString, QImage> memory_;
+    std::map<std::string, std::vector<Delivery>> waiting_;
+    std::uint64_t nextRequest_ = 0;
+    std::size_t fetches_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace ui

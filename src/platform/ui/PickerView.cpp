@@ -1,0 +1,109 @@
+#include "platform/ui/PickerView.h"
+
+#include "platform/ui/Font.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace ui {
+namespace {
+constexpr double kRowHeight = 32;
+}
+
+PickerView::PickerView(const Rect& frame) : View(frame) {}
+
+void PickerView::setDataSource(PickerViewDataSource* dataSource) {
+    dataSource_ = dataSource;
+    reloadAllComponents();
+}
+
+void PickerView::setDelegate(PickerViewDelegate* delegate) {
+    delegate_ = delegate;
+    update();
+}
+
+int PickerView::numberOfComponents() { return dataSource_ ? std::max(0, dataSource_->numberOfComponents(*this)) : 0; }
+
+int PickerView::numberOfRowsInComponent(int component) {
+    if (!dataSource_ || component < 0 || component >= numberOfComponents()) return 0;
+    return std::max(0, dataSource_->numberOfRowsInComponent(*this, component));
+}
+
+int PickerView::selectedRow(int component) const {
+    if (component < 0 || component >= static_cast<int>(selected_.size())) return -1;
+    return selected_[static_cast<std::size_t>(component)];
+}
+
+void PickerView::reloadAllComponents() {
+    const int components = numberOfComponents();
+    selected_.resize(static_cast<std::size_t>(components), 0);
+    for (int c = 0; c < components; ++c) {
+        const int rows = numberOfRowsInComponent(c);
+        int& s = selected_[static_cast<std::size_t>(c)];
+        s = rows == 0 ? -1 : std::clamp(s, 0, rows - 1);
+    }
+    update();
+}
+
+void PickerView::selectRow(int row, int component, bool) {
+    if (component < 0 || component >= static_cast<int>(selected_.size())) return;
+    const int rows = numberOfRowsInComponent(component);
+    if (row < 0 || row >= rows) return;
+    selected_[static_cast<std::size_t>(component)] = row;
+    update();
+}
+
+void PickerView::chooseRow(int row, int component) {
+    if (component < 0 || component >= static_cast<int>(selected_.size()) || row < 0 ||
+        row >= numberOfRowsInComponent(component))
+        return;
+    selectRow(row, component);
+    if (delegate_) delegate_->didSelectRow(*this, row, component);
+}
+
+int PickerView::componentAt(double x) {
+    const int components = numberOfComponents();
+    if (components == 0) return -1;
+    return std::clamp(static_cast<int>(x / (width() / static_cast<double>(components))), 0, components - 1);
+}
+
+void PickerView::draw(QPainter& painter) {
+    const int components = numberOfComponents();
+    if (components == 0 || !delegate_) return;
+    const double w = width() / static_cast<double>(components);
+    const double middle = height() / 2;
+    painter.fillRect(QRectF(0, middle - kRowHeight / 2, width(), kRowHeight), QColor(0, 0, 0, 18));
+    painter.setFont(systemFont(20));
+    for (int c = 0; c < components; ++c) {
+        const int rows = numberOfRowsInComponent(c);
+        const int chosen = selectedRow(c);
+        for (int r = 0; r < rows; ++r) {
+            const double y = middle + (r - chosen) * kRowHeight - kRowHeight / 2;
+            if (y + kRowHeight < 0 || y > height()) continue;
+            painter.setPen(r == chosen ? QColor(Qt::black) : QColor(0x99, 0x99, 0x99));
+            painter.drawText(QRectF(w * c, y, w, kRowHeight), Qt::AlignCenter,
+                             QString::fromStdString(delegate_->titleForRow(*this, r, c)));
+        }
+    }
+}
+
+void PickerView::mouseReleaseEvent(QMouseEvent* event) {
+    const int c = componentAt(event->position().x());
+    if (c < 0) return;
+    const double offset = (event->position().y() - height() / 2) / kRowHeight;
+    const int row = selectedRow(c) + static_cast<int>(std::lround(offset));
+    chooseRow(row, c);
+}
+
+void PickerView::wheelEvent(QWheelEvent* event) {
+    const int c = componentAt(event->position().x());
+    if (c < 0) return;
+    const int step = event->angleDelta().y() > 0 ? -1 : 1;
+    chooseRow(selectedRow(c) + step, c);
+    event->accept();
+}
+
+}  // namespace ui

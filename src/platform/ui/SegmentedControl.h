@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/ui/Control.h"
+
+#include <string>
+#include <vector>
+
+namespace ui {
+
+// A row of segments, one selected; a click on another segment selects it and sends
+// valueChanged.
+class SegmentedControl : public Control {
+    Q_OBJECT
+public:
+    static constexpr int noSegment = -1;
+
+    explicit SegmentedControl(std::vector<std::string> titles = {}, const Rect& frame = {});
+
+    int numberOfSegments() const { return static_cast<int>(titles_.size()); }
+    std::string titleForSegment(int index) const;
+    void setTitle(std::string title, int index);
+    void insertSegment(std::string title, int index);
+    void removeAllSegments();
+    int selectedSegmentIndex() const { return selected_; }
+    // Selecting in code sends no action, as on the phone.
+    void setSelectedSegmentIndex(int index);
+
+protected:
+    void tapped(Point location) override;
+    void draw(QPainter& painter) override;
+
+private:
+    std::vector<std::string> titles_;
+    int selected_ = noSegment;
+};
+
+}  // namespace ui

@@ -1,0 +1,37 @@
+#include "platform/ui/Switch.h"
+
+#include <QPainter>
+
+namespace ui {
+
+Switch::Switch(const Rect& frame) : Control(frame) {}
+
+void Switch::setOn(bool on, bool) {
+    on_ = on;
+    update();
+}
+
+void Switch::setOnTintColor(const QColor& color) {
+    onTint_ = color;
+    update();
+}
+
+void Switch::tapped(Point) {
+    setOn(!on_);
+    sendActions(ControlEvent::valueChanged);
+}
+
+void Switch::draw(QPainter& painter) {
+    const QRectF area(1, 1, width() - 2, height() - 2);
+    const double r = area.height() / 2;
+    painter.setPen(QPen(QColor(0xE5, 0xE5, 0xEA), 1));
+    painter.setBrush(on_ ? onTint_ : QColor(Qt::white));
+    painter.drawRoundedRect(area, r, r);
+    const double knob = area.height() - 2;
+    const double x = on_ ? area.right() - knob - 1 : area.left() + 1;
+    painter.setPen(QPen(QColor(0xD0, 0xD0, 0xD0), 0.5));
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QRectF(x, area.top() + 1, knob, knob));
+}
+
+}  // namespace ui

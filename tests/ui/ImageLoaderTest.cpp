@@ -1,0 +1,119 @@
+#include "EventLoop.h"
+#include "FakeServer.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/ImageLoader.h"
+#include "platform/ui/ImageView.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <future>
+
+namespace {
+
+std::string png(QColor color) {
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
+
+bool hasSpinner(ui::View& view) {
+    for (ui::View* child : view.subviews())
+        if (qobject_cast<ui::ActivityIndicatorView*>(child)) return true;
+    return false;
+}
+
+class ImageLoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        loader.setDiskCacheDirectory(dir.path().toStdString());
+        server.text("GET", "/red.png", png(Qt::red), "image/png");
+        server.text("GET", "/blue.png", png(Qt::blue), "image/png");
+        server.text("GET", "/missing.png", "nope", "text/plain", 404);
+    }
+    QTemporaryDir dir;
+    ui::ImageLoader loader;
+    testkit::FakeServer server;
+};
+
+}  // namespace
+
+TEST_F(ImageLoaderTest, LoadsWithSpinnerThenServesFromMemoryAndDisk) {
+    ui::ImageView view(ui::Rect(0, 0, 100, 150));
+    bool done = false;
+    loader.setImage(view, server.url() + "/red.png", {true, {}}, [&](bool ok) { done = ok; });
+    EXPECT_TRUE(view.image().isNull());
+    EXPECT_TRUE(hasSpinner(view));
+    ASSERT_TRUE(testkit::waitUntil([&] { return done; }));
+    EXPECT_EQ(view.image().pixelColor(0, 0), QColor(Qt::red));
+    testkit::waitUntil([&] { return !hasSpinner(view); });
+    EXPECT_FALSE(hasSpinner(view));
+    EXPECT_EQ(loader.fetchCount(), 1u);
+
+    // Memory: set inside the call.
+    ui::ImageView second(ui::Rect(0, 0, 10, 10));
+    loader.setImage(second, server.url() + "/red.png");
+    EXPECT_EQ(second.image().pixelColor(0, 0), QColor(Qt::red));
+
+    // Disk: no second download after the memory cache is gone.
+    loader.clearMemoryCache();
+    ui::ImageView third(ui::Rect(0, 0, 10, 10));
+    done = false;
+    loader.setImage(third, server.url() + "/red.png", {}, [&](bool ok) { done = ok; });
+    ASSERT_TRUE(testkit::waitUntil([&] { return done; }));
+    EXPECT_EQ(loader.fetchCount(), 1u);
+    EXPECT_EQ(server.requestsTo("/red.png").size(), 1u);
+}
+
+TEST_F(ImageLoaderTest, OnAReusedViewOnlyTheLastRequestIsApplied) {
+    std::promise<void> release;
+    std::shared_future<void> gate = release.get_future().share();
+    server.route("GET", "/slow.png", [gate](const httplib::Request&, httplib::Response& res) {
+        gate.wait();
+        res.set_content(png(Qt::green), "image/png");
+    });
+    ui::ImageView cell(ui::Rect(0, 0, 100, 150));
+    bool slowDone = false, fastDone = false, slowApplied = true;
+    loader.setImage(cell, server.url() + "/slow.png", {true, {}}, [&](bool ok) {
+        slowDone = true;
+        slowApplied = ok;
+    });
+    // The cell is reused for another title before the first poster came.
+    loader.setImage(cell, server.url() + "/blue.png", {true, {}}, [&](bool) { fastDone = true; });
+    ASSERT_TRUE(testkit::waitUntil([&] { return fastDone; }));
+    EXPECT_EQ(cell.image().pixelColor(0, 0), QColor(Qt::blue));
+    release.set_value();
+    ASSERT_TRUE(testkit::waitUntil([&] { return slowDone; }));
+    EXPECT_FALSE(slowApplied);
+    EXPECT_EQ(cell.image().pixelColor(0, 0), QColor(Qt::blue));
+    EXPECT_FALSE(hasSpinner(cell));
+}
+
+TEST_F(ImageLoaderTest, FailuresLeaveTheViewEmpty) {
+    ui::ImageView view(ui::Rect(0, 0, 50, 50));
+    std::optional<bool> result;
+    loader.setImage(view, server.url() + "/missing.png", {true, {}}, [&](bool ok) { result = ok; });
+    ASSERT_TRUE(testkit::waitUntil([&] { return result.has_value(); }));
+    EXPECT_FALSE(*result);
+    EXPECT_TRUE(view.image().isNull());
+    EXPECT_FALSE(hasSpinner(view));
+
+    result.reset();
+    loader.setImage(view, "", {}, [&](bool ok) { result = ok; });  // no address: nothing to load
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(*result);
+
+    // A view released while its image loads is simply skipped.
+    auto gone = std::make_unique<ui::ImageView>(ui::Rect(0, 0, 10, 10));
+    bool finished = false;
+    loader.setImage(*gone, server.url() + "/blue.png", {}, [&](bool) { finished = true; });
+    gone.reset();
+    ASSERT_TRUE(testkit::waitUntil([&] { return finished; }));
+}
