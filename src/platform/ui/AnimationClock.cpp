@@ -89,8 +89,11 @@ void AnimationClock::tick() {
         auto it = std::find_if(animations_.begin(), animations_.end(),
                                [id](const Animation& a) { return a.id == id; });
         if (it == animations_.end()) continue;
+        // Times are sums of steps: allow for rounding at the edges.
+        constexpr double epsilon = 1e-9;
         double local = t - it->start - it->delay;
-        if (local < 0) continue;
+        if (local < -epsilon) continue;
+        local = std::max(0.0, local);
         if (it->repeat) {
             double phase = std::fmod(local, it->duration) / it->duration;
             Step step = it->step;
@@ -98,7 +101,7 @@ void AnimationClock::tick() {
             continue;
         }
         double progress = it->duration > 0 ? local / it->duration : 1.0;
-        if (progress < 1.0) {
+        if (progress < 1.0 - epsilon) {
             Step step = it->step;
             if (step) step(applyCurve(it->curve, progress));
             continue;
