@@ -1,4 +1,4 @@
-#include "DatabaseFixture.h"
+#include "DatabaseTest.h"
 
 #include "model/Media.h"
 

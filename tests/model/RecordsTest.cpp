@@ -1,4 +1,4 @@
-#include "../db/DatabaseFixture.h"
+#include "DatabaseTest.h"
 
 #include "model/Media.h"
 

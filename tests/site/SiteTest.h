@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DatabaseTest.h"
 #include "EventLoop.h"
 #include "FakeSite.h"
 
@@ -26,21 +27,13 @@
 // Every site test runs against the fake site (started before anything reads the site's
 // address), with a database file of its own, empty MyMedia lists, no saved or stored
 // cookies and an empty form token.
-class SiteTest : public ::testing::Test {
+class SiteTest : public DatabaseTest {
 protected:
     void SetUp() override {
         site = &testkit::FakeSite::shared();
         site->reset();
-
-        static std::atomic<int> counter{0};
-        const char* folder = std::getenv("TREVANTO_DATA_DIR");
-        ASSERT_NE(folder, nullptr);
-        auto configuration = catalogueDatabaseConfiguration();
-        configuration.path = (std::filesystem::path(folder) / ("site-" + std::to_string(++counter) + ".sqlite")).string();
-        db::Database::setDefaultConfiguration(configuration);
-        std::string error;
-        database = db::Database::open(&error);
-        ASSERT_TRUE(database) << error;
+        DatabaseTest::SetUp();
+        if (HasFatalFailure()) return;
 
         auto& state = MyMedia::shared();
         for (auto* list : {&state.pendingSeries, &state.favoriteSeries, &state.followingSeries, &state.seenSeries,
@@ -51,12 +44,6 @@ protected:
         auto& cookies = net::CookieStorage::shared();
         for (const auto& cookie : cookies.cookies()) cookies.deleteCookie(cookie);
         Scrapper::shared().loginToken.clear();
-    }
-
-    // Stores objects in one write transaction and expects it to commit.
-    template <class F> void write(F&& body) {
-        std::string error;
-        ASSERT_TRUE(database->write(std::forward<F>(body), &error)) << error;
     }
 
     std::shared_ptr<Media> storeTitle(const std::string& id, const std::string& title, const std::string& status = "",
@@ -77,5 +64,4 @@ protected:
     }
 
     testkit::FakeSite* site = nullptr;
-    std::shared_ptr<db::Database> database;
 };
