@@ -1,5 +1,7 @@
 #include "EventLoop.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/BrowserViewController.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 
 namespace {
 
@@ -116,4 +119,37 @@ TEST(AlertController, ButtonPressedByTheTestDismissesThenRunsHandler) {
     EXPECT_FALSE(presentedWhenHandled);
     EXPECT_EQ(root->presentedViewController(), nullptr);
     EXPECT_FALSE(shown->pressAction("nope"));
+}
+
+TEST(Presentation, BrowserOpensTheAddressOnceAndShakeReachesTheFirstResponder) {
+    struct Shaken : ui::ViewController {
+        int shakes = 0;
+        bool canBecomeFirstResponder() const override { return true; }
+        void motionEnded(ui::Motion) override { ++shakes; }
+    };
+    ui::Window window;
+    window.setRootViewController(std::make_unique<Shaken>());
+    window.makeKeyAndVisible();
+    auto* root = static_cast<Shaken*>(window.rootViewController());
+
+    std::vector<QUrl> opened;
+    ui::Application::shared().setUrlOpener([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    root->present(std::make_unique<ui::BrowserViewController>(QUrl("https://example.org/aviso")), true);
+    auto* browser = qobject_cast<ui::BrowserViewController*>(root->presentedViewController());
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->url(), QUrl("https://example.org/aviso"));
+    EXPECT_EQ(opened, std::vector<QUrl>{QUrl("https://example.org/aviso")});
+    browser->dismiss(true);
+    EXPECT_EQ(opened.size(), 1u);
+    ui::Application::shared().setUrlOpener({});
+
+    ui::ViewController::deliverMotion(ui::Motion::shake);
+    EXPECT_EQ(root->shakes, 0);  // not first responder yet
+    EXPECT_TRUE(root->becomeFirstResponder());
+    QKeyEvent shake(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QCoreApplication::sendEvent(&window, &shake);
+    EXPECT_EQ(root->shakes, 1);
 }

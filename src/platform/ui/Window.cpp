@@ -3,6 +3,7 @@
 #include "platform/ui/DeviceProfile.h"
 #include "platform/ui/ViewController.h"
 
+#include <QKeyEvent>
 #include <QResizeEvent>
 
 namespace ui {
@@ -77,14 +78,25 @@ void Window::layoutSubviews() {
     if (root_ && root_->viewIfLoaded()) root_->viewIfLoaded()->setFrame(bounds());
 }
 
-void Window::closeEvent(QCloseEvent* event) { View::closeEvent(event); }
-
 void Window::resizeEvent(QResizeEvent* event) {
     View::resizeEvent(event);
     // The user resized the window: follow it.
     const QSize size = event->size();
     if (size != QSize(static_cast<int>(frame().width()), static_cast<int>(frame().height())))
         setFrame(Rect(frame().topLeft(), Size(size.width(), size.height())));
+}
+
+}  // namespace ui
+
+namespace ui {
+
+void Window::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_S && event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        ViewController::deliverMotion(Motion::shake);
+        event->accept();
+        return;
+    }
+    View::keyPressEvent(event);
 }
 
 }  // namespace ui

@@ -29,8 +29,9 @@ public:
     void layoutSubviews() override;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Ctrl+Shift+S stands for shaking the device.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QPointer<ViewController> root_;

@@ -1,0 +1,40 @@
+#include "platform/ui/BrowserViewController.h"
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/DeviceProfile.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Theme.h"
+
+namespace ui {
+
+BrowserViewController::BrowserViewController(QUrl url) : url_(std::move(url)) {}
+
+void BrowserViewController::loadView() {
+    const Rect screen = mainScreenBounds();
+    auto root = std::make_unique<View>(screen);
+    root->setBackgroundColor(Qt::white);
+    auto address = std::make_unique<Label>(Rect(16, 60, screen.width() - 32, 60));
+    address->setText(url_.toString().toStdString());
+    address->setNumberOfLines(0);
+    address->setFont(systemFont(14));
+    address->setTextAlignment(TextAlignment::center);
+    address->setAutoresizingMask(autoresizing::flexibleWidth);
+    root->addSubview(std::move(address));
+    auto done = std::make_unique<Button>(Rect(16, 12, 80, 36));
+    done->setTitle("Listo");
+    done->setTitleFont(boldSystemFont(17));
+    done->setTintColor(theme::color(theme::accent));
+    done->addTarget([this](Control&) { dismiss(true); }, ControlEvent::touchUpInside);
+    root->addSubview(std::move(done));
+    setView(std::move(root));
+}
+
+void BrowserViewController::viewDidAppear(bool) {
+    if (opened_) return;
+    opened_ = true;
+    Application::shared().open(url_);
+}
+
+}  // namespace ui

@@ -1,0 +1,106 @@
+#include "EventLoop.h"
+#include "platform/net/HttpResponse.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DeviceProfile.h"
+#include "platform/ui/Theme.h"
+#include "support/FinalURLCompletion.h"
+#include "support/HexColor.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string_view>
+
+TEST(Application, StatesReachTheDelegateAndAddressesOpenOutside) {
+    struct Delegate : ui::ApplicationDelegate {
+        std::vector<std::string> calls;
+        bool didFinishLaunching(ui::Application&) override { return true; }
+        void willResignActive(ui::Application&) override { calls.push_back("resign"); }
+        void didEnterBackground(ui::Application&) override { calls.push_back("background"); }
+        void willEnterForeground(ui::Application&) override { calls.push_back("foreground"); }
+        void didBecomeActive(ui::Application&) override { calls.push_back("active"); }
+    } delegate;
+    auto& app = ui::Application::shared();
+    app.setDelegate(&delegate);
+    app.setApplicationState(ui::Application::State::active);
+    app.setApplicationState(ui::Application::State::background);
+    app.setApplicationState(ui::Application::State::active);
+    EXPECT_EQ(delegate.calls, (std::vector<std::string>{"active", "resign", "background", "foreground", "active"}));
+    app.setDelegate(nullptr);
+
+    app.setApplicationIconBadgeNumber(0);
+    EXPECT_EQ(app.applicationIconBadgeNumber(), 0);
+
+    std::vector<QUrl> opened;
+    app.setUrlOpener([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    std::optional<bool> result;
+    app.open(QUrl("https://t.me/soporte"), [&](bool ok) { result = ok; });
+    EXPECT_FALSE(result.has_value());  // the completion comes on the main queue
+    ASSERT_TRUE(testkit::waitUntil([&] { return result.has_value(); }));
+    EXPECT_TRUE(*result);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].host(), "t.me");
+    app.setUrlOpener({});
+}
+
+TEST(Application, BundleVersionTextsAndDeviceProfile) {
+    auto& bundle = ui::Bundle::main();
+    EXPECT_TRUE(bundle.infoValue("CFBundleShortVersionString").has_value());
+    EXPECT_TRUE(bundle.infoValue("CFBundleVersion").has_value());
+    EXPECT_FALSE(bundle.infoValue("missing").has_value());
+    bundle.setInfoValue("CFBundleVersion", "12");
+    EXPECT_EQ(bundle.infoValue("CFBundleVersion"), "12");
+
+    EXPECT_EQ(ui::userInterfaceIdiom(), ui::UserInterfaceIdiom::phone);
+    EXPECT_EQ(ui::mainScreenBounds().width(), 375);
+    ui::DeviceProfile::setCurrent(ui::DeviceProfile::tablet());
+    EXPECT_EQ(ui::userInterfaceIdiom(), ui::UserInterfaceIdiom::pad);
+    EXPECT_EQ(ui::mainScreenBounds().width(), 768);
+    ui::DeviceProfile::setCurrent(ui::DeviceProfile::phone());
+}
+
+TEST(Theme, NamedColoursAreTheAppsColourTexts) {
+    EXPECT_EQ(ui::theme::color(ui::theme::accent), colorFromHexString("#F96805"));
+    EXPECT_EQ(ui::theme::color(ui::theme::navigationBar), colorFromHexString("#1F2124"));
+    EXPECT_EQ(ui::theme::color(ui::theme::nextEpisodeAlert), colorFromHexString("#CC0000"));
+    EXPECT_EQ(ui::theme::color(ui::theme::navigationBarDetails), colorFromHexString("#212121"));
+    EXPECT_EQ(ui::theme::color(ui::theme::seasonsBackground), colorFromHexString("343535"));
+    std::set<std::string_view> names;
+    for (const auto* token : ui::theme::allColors()) {
+        EXPECT_TRUE(ui::theme::color(*token).isValid()) << token->name;
+        EXPECT_TRUE(names.insert(token->name).second) << "named twice: " << token->name;
+    }
+}
+
+TEST(FinalURLCompletion, ReportsTheFinalAddressWheneverAResponseCame) {
+    struct Case {
+        int status;
+        std::string url;
+        std::optional<std::string> error;
+        bool failed;
+    };
+    const Case cases[] = {
+        {200, "https://host.example/video/1", std::nullopt, false},
+        {404, "https://host.example/gone", std::string("status 404"), false},  // an error status still counts
+        {0, "", std::string("connection refused"), true},
+        {200, "", std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        net::HttpResponse answer;
+        answer.status = c.status;
+        answer.url = c.url;
+        answer.error = c.error;
+        std::optional<bool> failed;
+        std::optional<std::string> address;
+        finalURLCompletion(answer, [&](bool f, std::optional<std::string> a) {
+            failed = f;
+            address = std::move(a);
+        });
+        ASSERT_TRUE(failed.has_value());
+        EXPECT_EQ(*failed, c.failed) << c.url;
+        EXPECT_EQ(address, c.failed ? std::nullopt : std::optional<std::string>(c.url));
+    }
+}
