@@ -3,6 +3,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/BrowserViewController.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
@@ -152,4 +153,19 @@ TEST(Presentation, BrowserOpensTheAddressOnceAndShakeReachesTheFirstResponder) {
     QKeyEvent shake(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     QCoreApplication::sendEvent(&window, &shake);
     EXPECT_EQ(root->shakes, 1);
+}
+
+TEST(TabBarController, TabsShowTheTitlesTheirScreensSet) {
+    auto bar = std::make_unique<ui::TabBarController>();
+    std::vector<std::unique_ptr<ui::ViewController>> list;
+    auto lists = std::make_unique<Tab>("");
+    Tab* listsScreen = lists.get();
+    list.push_back(std::make_unique<ui::NavigationController>(std::move(lists)));
+    list.push_back(std::make_unique<Tab>("Cuenta"));
+    bar->setViewControllers(std::move(list));
+    bar->view();
+    drain();
+    EXPECT_EQ(bar->tabBar().titles(), (std::vector<std::string>{"", "Cuenta"}));
+    listsScreen->setTitle("Series");  // as the lists screen does when it appears
+    EXPECT_EQ(bar->tabBar().titles(), (std::vector<std::string>{"Series", "Cuenta"}));
 }

@@ -2,6 +2,7 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/DeviceProfile.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/Theme.h"
 
@@ -102,8 +103,6 @@ void TabBarController::adopt(std::vector<ViewController*> list) {
     if (previouslySelected && it != list.end()) selected_ = static_cast<int>(it - list.begin());
     else if (previousIndex >= 0 && previousIndex < static_cast<int>(list.size())) selected_ = previousIndex;
     else selected_ = 0;
-    for (ViewController* c : list)
-        connect(c, &ViewController::titleChanged, this, [this] { scheduleShowSelected(); }, Qt::UniqueConnection);
     // The new selection is shown on the next pass of the event loop, so a tab that removes
     // tabs while it loads does not see its own removal run into it.
     scheduleShowSelected();
@@ -126,12 +125,31 @@ void TabBarController::scheduleShowSelected() {
     });
 }
 
-void TabBarController::showSelected() {
+namespace {
+
+// A tab's title: its own item's, else its title, else (a navigation stack) its root screen's.
+std::string tabTitle(ViewController* tab) {
+    if (!tab->tabBarItem().title.empty()) return tab->tabBarItem().title;
+    if (!tab->title().empty()) return tab->title();
+    if (auto* nav = qobject_cast<NavigationController*>(tab)) {
+        auto stack = nav->viewControllers();
+        if (!stack.empty()) return tabTitle(stack.front());
+    }
+    return {};
+}
+
+}  // namespace
+
+void TabBarController::refreshTitles() {
     if (!isViewLoaded()) return;
     std::vector<std::string> titles;
-    for (ViewController* c : viewControllers())
-        titles.push_back(c->tabBarItem().title.empty() ? c->title() : c->tabBarItem().title);
+    for (ViewController* c : viewControllers()) titles.push_back(tabTitle(c));
     bar_->setItems(std::move(titles), selected_);
+}
+
+void TabBarController::showSelected() {
+    if (!isViewLoaded()) return;
+    refreshTitles();
     ViewController* incoming = selectedViewController();
     ViewController* outgoing = shown_;
     if (incoming == outgoing) return;

@@ -28,6 +28,8 @@ public:
     ViewController* selectedViewController() const;
 
     TabBar& tabBar();
+    // Redraws the tab titles (a screen's title changed).
+    void refreshTitles();
 
     void loadView() override;
 

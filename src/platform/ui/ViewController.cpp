@@ -51,6 +51,7 @@ void ViewController::setTitle(std::string title) {
     tabBarItem_.title = title;
     navigationItem_.setTitle(std::move(title));
     emit titleChanged();
+    if (TabBarController* tabs = tabBarController()) tabs->refreshTitles();
 }
 
 std::vector<ViewController*> ViewController::childViewControllers() const {
