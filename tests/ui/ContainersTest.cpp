@@ -1,4 +1,5 @@
 #include "EventLoop.h"
+#include "platform/ui/ActivityViewController.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BrowserViewController.h"
@@ -168,4 +169,28 @@ TEST(TabBarController, TabsShowTheTitlesTheirScreensSet) {
     EXPECT_EQ(bar->tabBar().titles(), (std::vector<std::string>{"", "Cuenta"}));
     listsScreen->setTitle("Series");  // as the lists screen does when it appears
     EXPECT_EQ(bar->tabBar().titles(), (std::vector<std::string>{"Series", "Cuenta"}));
+}
+
+TEST(Presentation, SharingSheetOpensTheFileOrItsFolder) {
+    std::vector<QUrl> opened;
+    ui::Application::shared().setUrlOpener([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    const QUrl file = QUrl::fromLocalFile("/tmp/My Downloads/Serie T1E2.mp4");
+    {
+        ui::ActivityViewController sheet({file});
+        std::vector<std::string> titles;
+        for (const auto& a : sheet.actions()) titles.push_back(a.title);
+        EXPECT_EQ(titles, (std::vector<std::string>{"Abrir", "Mostrar en la carpeta", "Copiar", "Cancelar"}));
+        EXPECT_TRUE(sheet.pressAction("Abrir"));
+    }
+    {
+        ui::ActivityViewController sheet({file});
+        EXPECT_TRUE(sheet.pressAction("Mostrar en la carpeta"));
+    }
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], file);
+    EXPECT_EQ(opened[1], QUrl::fromLocalFile("/tmp/My Downloads"));
+    ui::Application::shared().setUrlOpener({});
 }

@@ -126,6 +126,9 @@ public:
         return cell;
     }
     std::optional<std::string> titleForHeaderInSection(ui::TableView&, int) override { return "Cuenta"; }
+    void willDisplayHeaderView(ui::TableView&, ui::View& header, int) override {
+        header.setBackgroundColor(QColor("#F96805"));
+    }
     void didSelectRowAt(ui::TableView&, ui::IndexPath p) override { log.push_back("select " + std::to_string(p.row())); }
     std::optional<ui::SwipeActionsConfiguration> trailingSwipeActionsConfigurationForRowAt(ui::TableView&,
                                                                                           ui::IndexPath p) override {
@@ -155,6 +158,7 @@ TEST(TableView, RowsHeaderSelectionAndSwipeActions) {
     auto* header = dynamic_cast<ui::Label*>(table->headerViewForSection(0));
     ASSERT_NE(header, nullptr);
     EXPECT_NE(header->text().find("Cuenta"), std::string::npos);
+    EXPECT_EQ(header->backgroundColor(), QColor("#F96805"));
 
     table->touchRow({0, 1});
     EXPECT_EQ(screen.log.back(), "select 1");

@@ -192,7 +192,9 @@ void TableView::updateVisible() {
             header = std::move(label);
         }
         header->setFrame(Rect(0, e.top, width, e.height));
-        headers_[e.section] = addSubview(std::move(header));
+        View* shown = addSubview(std::move(header));
+        headers_[e.section] = shown;
+        if (delegate_) delegate_->willDisplayHeaderView(*this, *shown, e.section);
     }
     updating_ = false;
 }

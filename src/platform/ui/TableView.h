@@ -63,6 +63,8 @@ public:
     virtual std::optional<double> heightForHeaderInSection(TableView&, int) { return std::nullopt; }
     // A header view for the section (owned by the table once returned); none means the title.
     virtual std::unique_ptr<View> viewForHeaderInSection(TableView&, int) { return nullptr; }
+    // The section's header view is about to be shown (a place to colour it).
+    virtual void willDisplayHeaderView(TableView&, View&, int) {}
     virtual std::vector<TableViewRowAction> editActionsForRowAt(TableView&, IndexPath) { return {}; }
     virtual std::optional<SwipeActionsConfiguration> trailingSwipeActionsConfigurationForRowAt(TableView&, IndexPath) {
         return std::nullopt;
