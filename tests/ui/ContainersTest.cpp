@@ -3,6 +3,9 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BrowserViewController.h"
+#include "platform/ui/DeviceProfile.h"
+#include "platform/ui/VisualEffectView.h"
+#include "support/FirstVisualEffectView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBar.h"
@@ -193,4 +196,23 @@ TEST(Presentation, SharingSheetOpensTheFileOrItsFolder) {
     EXPECT_EQ(opened[0], file);
     EXPECT_EQ(opened[1], QUrl::fromLocalFile("/tmp/My Downloads"));
     ui::Application::shared().setUrlOpener({});
+}
+
+TEST(Presentation, SheetIsAPopoverOnATablet) {
+    ui::DeviceProfile::setCurrent(ui::DeviceProfile::tablet());
+    ui::Window window;
+    window.setRootViewController(std::make_unique<Tab>("root"));
+    window.makeKeyAndVisible();
+    ui::ViewController* root = window.rootViewController();
+    auto sheet = std::make_unique<ui::AlertController>("", "", ui::AlertController::Style::actionSheet);
+    sheet->addAction({"Ver", ui::AlertActionStyle::defaultStyle, {}});
+    sheet->setPopoverSourceView(root->view());
+    auto* shown = sheet.get();
+    root->present(std::move(sheet), true);
+    // The panel is the kit's narrow width, not the screen's, and lies inside the screen.
+    auto* panel = firstVisualEffectView(*shown->view());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->frame().width(), 270);
+    EXPECT_TRUE(window.bounds().contains(panel->frame()));
+    ui::DeviceProfile::setCurrent(ui::DeviceProfile::phone());
 }

@@ -7,6 +7,8 @@
 #include "platform/ui/Theme.h"
 #include "platform/ui/VisualEffectView.h"
 
+#include <algorithm>
+
 namespace ui {
 namespace {
 
@@ -34,6 +36,11 @@ AlertController::AlertController(std::string title, std::string message, Style s
 
 void AlertController::addAction(AlertAction action) {
     actions_.push_back(std::move(action));
+    if (isViewLoaded()) build();
+}
+
+void AlertController::setPopoverSourceView(View* view) {
+    popoverSource_ = view;
     if (isViewLoaded()) build();
 }
 
@@ -70,7 +77,8 @@ void AlertController::build() {
     View* content = panel_->contentView();
     for (View* child : content->subviews()) child->removeFromSuperview();
     const Rect screen = viewIfLoaded()->bounds();
-    const double width = style_ == Style::alert ? kPanelWidth : std::max(0.0, screen.width() - 16);
+    const bool popover = style_ == Style::actionSheet && popoverSource_ && userInterfaceIdiom() == UserInterfaceIdiom::pad;
+    const double width = style_ == Style::alert || popover ? kPanelWidth : std::max(0.0, screen.width() - 16);
     double y = 16;
     auto addText = [&](const std::string& text, const QFont& font) {
         if (text.empty()) return;
@@ -106,7 +114,14 @@ void AlertController::build() {
         y += kButtonHeight;
     }
     const double height = y;
-    if (style_ == Style::alert) {
+    if (popover) {
+        // Next to the source view, inside the screen.
+        const QPoint corner = viewIfLoaded()->mapFromGlobal(popoverSource_->mapToGlobal(QPoint(0, 0)));
+        const Rect source(corner.x(), corner.y(), popoverSource_->frame().width(), popoverSource_->frame().height());
+        const double left = std::clamp(source.center().x() - width / 2, 8.0, std::max(8.0, screen.width() - width - 8));
+        const double top = std::clamp(source.center().y() - height / 2, 8.0, std::max(8.0, screen.height() - height - 8));
+        panel_->setFrame(Rect(left, top, width, height));
+    } else if (style_ == Style::alert) {
         panel_->setFrame(Rect((screen.width() - width) / 2, (screen.height() - height) / 2, width, height));
     } else {
         panel_->setFrame(Rect(8, std::max(0.0, screen.height() - height - 8), width, height));

@@ -36,6 +36,10 @@ public:
     bool pressAction(const std::string& title);
     void pressAction(std::size_t index);
 
+    // On a tablet a sheet shows as a popover next to this view (the phone ignores it).
+    void setPopoverSourceView(View* view);
+    View* popoverSourceView() const { return popoverSource_; }
+
     void loadView() override;
 
 private:
@@ -45,6 +49,7 @@ private:
     Style style_;
     std::vector<AlertAction> actions_;
     VisualEffectView* panel_ = nullptr;
+    QPointer<View> popoverSource_;
 };
 
 }  // namespace ui

@@ -1,6 +1,8 @@
 #include "platform/ui/Image.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <map>
 #include <mutex>
@@ -24,6 +26,18 @@ void registerImage(const std::string& name, const QImage& image) {
     auto& r = registry();
     std::lock_guard lock(r.mutex);
     r.images[name] = image;
+}
+
+int registerImagesFromDirectory(const std::string& directory) {
+    int count = 0;
+    const QDir folder(QString::fromStdString(directory));
+    for (const QFileInfo& file : folder.entryInfoList({"*.png", "*.jpg", "*.svg"}, QDir::Files)) {
+        QImage image(file.absoluteFilePath());
+        if (image.isNull()) continue;
+        registerImage(file.completeBaseName().toStdString(), image);
+        ++count;
+    }
+    return count;
 }
 
 QImage imageNamed(const std::string& name) {

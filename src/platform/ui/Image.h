@@ -12,5 +12,8 @@ namespace ui {
 QImage imageNamed(const std::string& name);
 // Makes an image available under a name (the app registers its bundled artwork at start).
 void registerImage(const std::string& name, const QImage& image);
+// Registers every image file (.png, .jpg, .svg) of a folder under its name without the
+// extension; returns how many it registered.
+int registerImagesFromDirectory(const std::string& directory);
 
 }  // namespace ui
