@@ -1,5 +1,7 @@
 #include "platform/ui/AnimationClock.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cmath>
 
@@ -26,6 +28,13 @@ AnimationClock::AnimationClock() {
     timer_.setInterval(16);
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &AnimationClock::tick);
+    // Running animations (spinners) end with the application, before its event loop goes.
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        connect(app, &QObject::destroyed, this, [this] {
+            timer_.stop();
+            animations_.clear();
+        });
+    }
 }
 
 double AnimationClock::now() const {

@@ -386,9 +386,8 @@ void View::transition(View* view, double duration, const std::function<void()>& 
 }
 
 void deleteViewLater(View* view) {
-    if (!view) return;
-    if (QCoreApplication::instance()) view->deleteLater();
-    else delete view;
+    // Without an application the process is ending and widgets can no longer be deleted.
+    if (view && QCoreApplication::instance()) view->deleteLater();
 }
 
 }  // namespace ui

@@ -209,7 +209,7 @@ private:
     QPointer<ViewController> controller_;
 };
 
-// Deletes a view owned by nobody else, deferred to the event loop when it has one.
+// Deletes a view owned by nobody else once control returns to the event loop.
 void deleteViewLater(View* view);
 
 }  // namespace ui
