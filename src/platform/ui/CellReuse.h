@@ -1,19 +1,21 @@
 #pragma once
 
 #include "platform/foundation/Log.h"
+#include "platform/ui/Geometry.h"
 #include "platform/ui/View.h"
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace ui {
 
-// Cells by reuse identifier for a list view: makes new cells from the registered factory
-// and hands back cells that scrolled away. Cells are subviews of the list view (the owner);
-// pooled cells stay there, hidden.
+// Cells by reuse identifier for a list view: makes new cells from the registered factory,
+// keeps the cells on screen by index path and takes back those that scrolled away. Cells are
+// subviews of the list view (the owner); pooled cells stay there, hidden.
 template <class Cell>
 class CellReuse {
 public:
@@ -56,11 +58,58 @@ public:
     // Cells made so far.
     std::size_t createdCount() const { return created_; }
 
+    // ---- cells on screen ----
+
+    bool isShown(const IndexPath& path) const { return visible_.count(path) > 0; }
+    void show(const IndexPath& path, Cell* cell) {
+        cell->setHidden(false);
+        visible_[path] = cell;
+    }
+    Cell* shownCell(const IndexPath& path) const {
+        auto it = visible_.find(path);
+        return it == visible_.end() ? nullptr : it->second.data();
+    }
+    std::vector<Cell*> shownCells() const {
+        std::vector<Cell*> cells;
+        for (const auto& [path, cell] : visible_)
+            if (cell) cells.push_back(cell);
+        return cells;
+    }
+    std::vector<IndexPath> shownPaths() const {
+        std::vector<IndexPath> paths;
+        for (const auto& [path, cell] : visible_) paths.push_back(path);
+        return paths;
+    }
+    // Takes back the cell at `path`, if one is shown there.
+    void recycle(const IndexPath& path) {
+        auto it = visible_.find(path);
+        if (it == visible_.end()) return;
+        enqueue(it->second);
+        visible_.erase(it);
+    }
+    // Takes back every shown cell (a reload; the data source fills them again).
+    void recycleAll() {
+        for (auto& [path, cell] : visible_) enqueue(cell);
+        visible_.clear();
+    }
+    // Takes back the shown cells outside `wanted` (and any a caller has deleted).
+    void recycleAllBut(const std::set<IndexPath>& wanted) {
+        for (auto it = visible_.begin(); it != visible_.end();) {
+            if (!wanted.count(it->first) || !it->second) {
+                enqueue(it->second);
+                it = visible_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
 private:
     View& owner_;
     std::map<std::string, Factory> factories_;
     std::map<std::string, std::vector<QPointer<Cell>>> pools_;
     std::size_t created_ = 0;
+    std::map<IndexPath, QPointer<Cell>> visible_;
 };
 
 }  // namespace ui

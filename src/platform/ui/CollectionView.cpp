@@ -119,9 +119,7 @@ void CollectionView::updateVisibleCells() {
     }
     updating_ = true;
     if (dirty_) {
-        // A reload hands every cell back; the data source fills them again.
-        for (auto& [path, cell] : visible_) reuse_.enqueue(cell);
-        visible_.clear();
+        reuse_.recycleAll();
         dirty_ = false;
         computeLayout();
         std::set<IndexPath> kept;
@@ -141,22 +139,14 @@ void CollectionView::updateVisibleCells() {
     for (auto it = first; it != lines_.end() && it->start < end; ++it)
         for (int i = it->first; i <= it->last; ++i) wanted.insert(IndexPath{it->section, i});
 
-    for (auto it = visible_.begin(); it != visible_.end();) {
-        if (!wanted.count(it->first) || !it->second) {
-            reuse_.enqueue(it->second);
-            it = visible_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    reuse_.recycleAllBut(wanted);
     for (const IndexPath& path : wanted) {
-        if (visible_.count(path) || !dataSource_) continue;
+        if (reuse_.isShown(path) || !dataSource_) continue;
         CollectionViewCell* cell = dataSource_->cellForItemAt(*this, path);
         if (!cell) continue;
         cell->setFrame(frames_[static_cast<std::size_t>(path.section)][static_cast<std::size_t>(path.item)]);
         cell->setSelected(selected_.count(path) > 0);
-        cell->setHidden(false);
-        visible_[path] = cell;
+        reuse_.show(path, cell);
     }
     updating_ = false;
 }
@@ -168,23 +158,17 @@ void CollectionView::didScroll() {
 
 std::vector<CollectionViewCell*> CollectionView::visibleCells() {
     ensureLayout();
-    std::vector<CollectionViewCell*> cells;
-    for (auto& [path, cell] : visible_)
-        if (cell) cells.push_back(cell);
-    return cells;
+    return reuse_.shownCells();
 }
 
 std::vector<IndexPath> CollectionView::indexPathsForVisibleItems() {
     ensureLayout();
-    std::vector<IndexPath> paths;
-    for (auto& [path, cell] : visible_) paths.push_back(path);
-    return paths;
+    return reuse_.shownPaths();
 }
 
 CollectionViewCell* CollectionView::cellForItem(IndexPath indexPath) {
     ensureLayout();
-    auto it = visible_.find(indexPath);
-    return it == visible_.end() ? nullptr : it->second.data();
+    return reuse_.shownCell(indexPath);
 }
 
 std::optional<Rect> CollectionView::frameForItem(IndexPath p) {
@@ -243,7 +227,7 @@ void CollectionView::touchItem(IndexPath indexPath) {
 
 std::optional<IndexPath> CollectionView::itemAt(Point contentPoint) {
     ensureLayout();
-    for (auto& [path, cell] : visible_) {
+    for (const IndexPath& path : reuse_.shownPaths()) {
         const auto& frames = frames_[static_cast<std::size_t>(path.section)];
         if (frames[static_cast<std::size_t>(path.item)].contains(contentPoint)) return path;
     }

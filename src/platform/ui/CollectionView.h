@@ -142,7 +142,6 @@ private:
     CellReuse<CollectionViewCell> reuse_{*this};
     std::vector<std::vector<Rect>> frames_;  // per section, per item
     std::vector<Line> lines_;
-    std::map<IndexPath, QPointer<CollectionViewCell>> visible_;
     std::set<IndexPath> selected_;
     bool dirty_ = true;
     bool updating_ = false;

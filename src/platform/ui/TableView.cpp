@@ -57,12 +57,7 @@ void TableView::reloadData() {
 
 void TableView::reloadRows(const std::vector<IndexPath>& rows) {
     ensureLayout();
-    for (const IndexPath& p : rows) {
-        auto it = visible_.find(p);
-        if (it == visible_.end()) continue;
-        reuse_.enqueue(it->second);
-        visible_.erase(it);
-    }
+    for (const IndexPath& p : rows) reuse_.recycle(p);
     updateVisible();
 }
 
@@ -134,8 +129,7 @@ void TableView::updateVisible() {
     }
     updating_ = true;
     if (dirty_) {
-        for (auto& [path, cell] : visible_) reuse_.enqueue(cell);
-        visible_.clear();
+        reuse_.recycleAll();
         for (auto& [section, header] : headers_)
             if (header) header->removeFromSuperview();
         headers_.clear();
@@ -153,14 +147,7 @@ void TableView::updateVisible() {
         if (it->row < 0) wantedHeaders.insert(it->section);
         else wantedRows.insert(IndexPath{it->section, it->row});
     }
-    for (auto it = visible_.begin(); it != visible_.end();) {
-        if (!wantedRows.count(it->first) || !it->second) {
-            reuse_.enqueue(it->second);
-            it = visible_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    reuse_.recycleAllBut(wantedRows);
     for (auto it = headers_.begin(); it != headers_.end();) {
         if (!wantedHeaders.count(it->first)) {
             if (it->second) it->second->removeFromSuperview();
@@ -171,14 +158,13 @@ void TableView::updateVisible() {
     }
     const double width = frame().width();
     for (const IndexPath& path : wantedRows) {
-        if (visible_.count(path) || !dataSource_) continue;
+        if (reuse_.isShown(path) || !dataSource_) continue;
         TableViewCell* cell = dataSource_->cellForRowAt(*this, path);
         if (!cell) continue;
         const Entry& e = entries_[rowIndex_.at({path.section, path.item})];
         cell->setFrame(Rect(0, e.top, width, e.height));
         cell->setSelected(selected_ && *selected_ == path);
-        cell->setHidden(false);
-        visible_[path] = cell;
+        reuse_.show(path, cell);
     }
     for (const Entry& e : entries_) {
         if (e.row >= 0 || !wantedHeaders.count(e.section) || headers_.count(e.section)) continue;
@@ -206,23 +192,17 @@ void TableView::didScroll() {
 
 std::vector<TableViewCell*> TableView::visibleCells() {
     ensureLayout();
-    std::vector<TableViewCell*> cells;
-    for (auto& [path, cell] : visible_)
-        if (cell) cells.push_back(cell);
-    return cells;
+    return reuse_.shownCells();
 }
 
 std::vector<IndexPath> TableView::indexPathsForVisibleRows() {
     ensureLayout();
-    std::vector<IndexPath> paths;
-    for (auto& [path, cell] : visible_) paths.push_back(path);
-    return paths;
+    return reuse_.shownPaths();
 }
 
 TableViewCell* TableView::cellForRow(IndexPath indexPath) {
     ensureLayout();
-    auto it = visible_.find(indexPath);
-    return it == visible_.end() ? nullptr : it->second.data();
+    return reuse_.shownCell(indexPath);
 }
 
 std::optional<Rect> TableView::rectForRow(IndexPath p) {
@@ -308,7 +288,7 @@ bool TableView::performSwipeAction(IndexPath indexPath, const std::string& title
 
 std::optional<IndexPath> TableView::rowAt(Point contentPoint) {
     ensureLayout();
-    for (auto& [path, cell] : visible_) {
+    for (const IndexPath& path : reuse_.shownPaths()) {
         const Entry& e = entries_[rowIndex_.at({path.section, path.item})];
         if (contentPoint.y() >= e.top && contentPoint.y() < e.top + e.height) return path;
     }

@@ -170,7 +170,6 @@ private:
     std::vector<Entry> entries_;
     std::map<std::pair<int, int>, std::size_t> rowIndex_;  // (section, row) -> entry
     std::vector<int> rowCounts_;
-    std::map<IndexPath, QPointer<TableViewCell>> visible_;
     std::map<int, QPointer<View>> headers_;
     std::optional<IndexPath> selected_;
     bool dirty_ = true;
