@@ -2,44 +2,13 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/AlertView.h"
-#include "platform/ui/Font.h"
 
 namespace {
 
+// The kit's own look, with the close button turned off: the alert has its own button.
 ui::AlertViewAppearance errorAppearance() {
     ui::AlertViewAppearance a;
-    a.shadowOpacity = 0.7;
-    a.circleTopPosition = 0;
-    a.circleBackgroundTopPosition = 6;
-    a.circleHeight = 56;
-    a.circleIconHeight = 20;
-    a.titleTop = 30;
-    a.titleHeight = 25;
-    a.windowWidth = 240;
-    a.windowHeight = 178;
-    a.textHeight = 90;
-    a.textFieldHeight = 45;
-    a.textViewHeight = 80;
-    a.buttonHeight = 45;
-    a.titleFont = ui::systemFont(20);
-    a.titleMinimumScaleFactor = 1;
-    a.textFont = ui::systemFont(14);
-    a.buttonFont = ui::boldSystemFont(14);
     a.showCloseButton = false;
-    a.showCircularIcon = true;
-    a.shouldAutoDismiss = true;
-    a.contentViewCornerRadius = 5;
-    a.fieldCornerRadius = 3;
-    a.buttonCornerRadius = 3;
-    a.hideWhenBackgroundViewIsTapped = false;
-    a.circleBackgroundColor = Qt::white;
-    a.contentViewColor = QColor(0xFF, 0xFF, 0xFF);
-    a.contentViewBorderColor = QColor(0xCC, 0xCC, 0xCC);
-    a.titleColor = QColor(0x4D, 0x4D, 0x4D);
-    a.dynamicAnimatorActive = false;
-    a.disableTapGesture = false;
-    a.buttonsLayout = ui::AlertButtonsLayout::vertical;
-    a.activityIndicatorStyle = 1;
     return a;
 }
 

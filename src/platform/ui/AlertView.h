@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/Font.h"
+#include "platform/ui/Theme.h"
 #include "platform/ui/View.h"
 
 #include <QColor>
@@ -28,16 +29,16 @@ struct AlertViewAppearance {
     double circleIconHeight = 20;
     double titleTop = 30;
     double titleHeight = 25;
-    double windowWidth = 240;
+    double windowWidth = theme::size(theme::alertWindowWidth);
     double windowHeight = 178;
     double textHeight = 90;
     double textFieldHeight = 45;
     double textViewHeight = 80;
     double buttonHeight = 45;
-    QFont titleFont = systemFont(20);
+    QFont titleFont = theme::font(theme::alertTitleFont);
     double titleMinimumScaleFactor = 1;
-    QFont textFont = systemFont(14);
-    QFont buttonFont = boldSystemFont(14);
+    QFont textFont = theme::font(theme::alertMessageFont);
+    QFont buttonFont = theme::font(theme::alertButtonFont);
     bool showCloseButton = true;
     bool showCircularIcon = true;
     bool shouldAutoDismiss = true;
@@ -45,10 +46,10 @@ struct AlertViewAppearance {
     double fieldCornerRadius = 3;
     double buttonCornerRadius = 3;
     bool hideWhenBackgroundViewIsTapped = false;
-    QColor circleBackgroundColor = Qt::white;
-    QColor contentViewColor = QColor(0xFF, 0xFF, 0xFF);
-    QColor contentViewBorderColor = QColor(0xCC, 0xCC, 0xCC);
-    QColor titleColor = QColor(0x4D, 0x4D, 0x4D);
+    QColor circleBackgroundColor = theme::color(theme::alertCircle);
+    QColor contentViewColor = theme::color(theme::alertContent);
+    QColor contentViewBorderColor = theme::color(theme::alertBorder);
+    QColor titleColor = theme::color(theme::alertTitle);
     bool dynamicAnimatorActive = false;
     bool disableTapGesture = false;
     AlertButtonsLayout buttonsLayout = AlertButtonsLayout::vertical;
