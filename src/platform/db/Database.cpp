@@ -135,7 +135,24 @@ void Database::prepareConnection() {
 
 bool Database::applySchemaVersion(const Configuration& settings, std::string* error) {
     if (settings.schemaVersion == 0) return true;
+    return transaction(
+        [&] {
+            auto stored = static_cast<std::uint64_t>(connection_.queryInteger("PRAGMA user_version"));
+            if (stored > settings.schemaVersion)
+                throw Error("database file is at schema version " + std::to_string(stored) + ", newer than " +
+                            std::to_string(settings.schemaVersion));
+            if (stored < settings.schemaVersion) {
+                bool fresh = connection_.queryInteger("SELECT count(*) FROM sqlite_master") == 0;
+                if (!fresh && settings.migration) settings.migration(*this, stored);
+                connection_.exec("PRAGMA user_version = " + std::to_string(settings.schemaVersion));
+            }
+        },
+        error);
+}
+
+bool Database::transaction(const std::function<void()>& body, std::string* error) {
     try {
+        checkThread();
         connection_.exec("BEGIN IMMEDIATE");
     } catch (const std::exception& e) {
         if (error) *error = e.what();
@@ -143,15 +160,7 @@ bool Database::applySchemaVersion(const Configuration& settings, std::string* er
     }
     inWrite_ = true;
     try {
-        auto stored = static_cast<std::uint64_t>(connection_.queryInteger("PRAGMA user_version"));
-        if (stored > settings.schemaVersion)
-            throw Error("database file is at schema version " + std::to_string(stored) + ", newer than " +
-                        std::to_string(settings.schemaVersion));
-        if (stored < settings.schemaVersion) {
-            bool fresh = connection_.queryInteger("SELECT count(*) FROM sqlite_master") == 0;
-            if (!fresh && settings.migration) settings.migration(*this, stored);
-            connection_.exec("PRAGMA user_version = " + std::to_string(settings.schemaVersion));
-        }
+        body();
         connection_.exec("COMMIT");
     } catch (const std::exception& e) {
         try { connection_.exec("ROLLBACK"); } catch (const std::exception&) {}
@@ -210,35 +219,23 @@ Stamp Database::stamp() {
 }
 
 bool Database::write(const std::function<void()>& body, std::string* error) {
-    if (inWrite_) {
+    if (inWrite_) {  // joins the transaction that is open
         checkThread();
         body();
         return true;
     }
-    try {
-        checkThread();
-        connection_.exec("BEGIN IMMEDIATE");
-    } catch (const std::exception& e) {
-        if (error) *error = e.what();
-        console::line(std::string("database write failed: ") + e.what());
-        return false;
+    std::string reason;
+    bool committed = transaction(
+        [&] {
+            ++localChanges_;
+            body();
+        },
+        &reason);
+    if (!committed) {
+        console::line("database write failed: " + reason);
+        if (error) *error = reason;
     }
-    inWrite_ = true;
-    ++localChanges_;
-    try {
-        body();
-        connection_.exec("COMMIT");
-    } catch (const std::exception& e) {
-        try { connection_.exec("ROLLBACK"); } catch (const std::exception&) {}
-        inWrite_ = false;
-        finishWrite(false);
-        if (error) *error = e.what();
-        console::line(std::string("database write failed: ") + e.what());
-        return false;
-    }
-    inWrite_ = false;
-    finishWrite(true);
-    return true;
+    return committed;
 }
 
 void Database::finishWrite(bool committed) {

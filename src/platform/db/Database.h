@@ -111,6 +111,8 @@ private:
     Database(sqlite::Connection connection, std::string path);
     void prepareConnection();
     bool applySchemaVersion(const Configuration& configuration, std::string* error);
+    // BEGIN IMMEDIATE, `body`, COMMIT; anything thrown rolls the whole transaction back.
+    bool transaction(const std::function<void()>& body, std::string* error);
     sqlite::Statement& statement(const std::string& sql);
     // The statements of one type, built and prepared once per handle.
     enum class Sql { Upsert, SelectByKey, UpdateColumn, ListItems, ListCount, ListAppend, ListInsert, ListClear };
