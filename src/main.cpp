@@ -1,4 +1,4 @@
-#include "HelpersAndExtensions/TheTVDBEnrichment.h"
+#include "metadata/TheTVDBEnrichment.h"
 #include "model/CatalogueDatabase.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
-#include "HelpersAndExtensions/NetworkManager.h"
-#include "HelpersAndExtensions/ServiceConstants.h"
+#include "metadata/NetworkManager.h"
+#include "metadata/ServiceConstants.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "FakeFanart.h"
 #include "FakeTmdb.h"
 #include "FakeTrakt.h"
-#include "HelpersAndExtensions/TMDBManager.h"
+#include "metadata/TMDBManager.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "EventLoop.h"
 #include "FakeMediaApi.h"
 #include "FakeTheTVDB.h"
-#include "HelpersAndExtensions/TheTVDBEnrichment.h"
+#include "metadata/TheTVDBEnrichment.h"
 #include "model/Media.h"
 #include "platform/dispatch/Dispatch.h"
 #include "site/Scrapper.h"

@@ -1,7 +1,7 @@
 #include "EventLoop.h"
 #include "FakeTmdb.h"
 #include "FakeTrakt.h"
-#include "HelpersAndExtensions/TraktManager.h"
+#include "metadata/TraktManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "HelpersAndExtensions/TheTVDBEnrichment.h"
+#include "metadata/TheTVDBEnrichment.h"
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Settings.h"

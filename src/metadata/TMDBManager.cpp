@@ -1,6 +1,6 @@
-#include "HelpersAndExtensions/TMDBManager.h"
+#include "metadata/TMDBManager.h"
 
-#include "HelpersAndExtensions/TraktManager.h"
+#include "metadata/TraktManager.h"
 #include "platform/foundation/Settings.h"
 #include "platform/net/UrlEncoding.h"
 

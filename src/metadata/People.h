@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HelpersAndExtensions/JsonMapper.h"
-#include "HelpersAndExtensions/RawValue.h"
+#include "metadata/JsonMapper.h"
+#include "metadata/RawValue.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "HelpersAndExtensions/NetworkManager.h"
+#include "metadata/NetworkManager.h"
 
 namespace {
 

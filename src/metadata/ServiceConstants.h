@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HelpersAndExtensions/RawValue.h"
+#include "metadata/RawValue.h"
 #include "platform/net/HttpRequest.h"
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "Resources/Modules/Regex.h"
+#include "support/regex/Regex.h"
 
 #include "platform/foundation/Log.h"
 

@@ -1,5 +1,5 @@
 #include "EventLoop.h"
-#include "Resources/Modules/CustomThread.h"
+#include "support/worker/CustomThread.h"
 
 #include <gtest/gtest.h>
 

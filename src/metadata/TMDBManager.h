@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HelpersAndExtensions/NetworkManager.h"
-#include "HelpersAndExtensions/ServiceConstants.h"
+#include "metadata/NetworkManager.h"
+#include "metadata/ServiceConstants.h"
 
 #include <cstdint>
 #include <functional>

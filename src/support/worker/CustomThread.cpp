@@ -1,4 +1,4 @@
-#include "Resources/Modules/CustomThread.h"
+#include "support/worker/CustomThread.h"
 
 void ConditionLock::wait() {
     // The caller holds mutex_ through lock(); condition_variable_any waits on it directly.

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "HelpersAndExtensions/NetworkManager.h"
-#include "HelpersAndExtensions/People.h"
-#include "HelpersAndExtensions/ServiceConstants.h"
+#include "metadata/NetworkManager.h"
+#include "metadata/People.h"
+#include "metadata/ServiceConstants.h"
 
 #include <cstdint>
 #include <functional>

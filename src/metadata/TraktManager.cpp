@@ -1,6 +1,6 @@
-#include "HelpersAndExtensions/TraktManager.h"
+#include "metadata/TraktManager.h"
 
-#include "HelpersAndExtensions/TMDBManager.h"
+#include "metadata/TMDBManager.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Settings.h"
 #include "platform/net/UrlEncoding.h"

@@ -1,4 +1,4 @@
-#include "HelpersAndExtensions/ServiceConstants.h"
+#include "metadata/ServiceConstants.h"
 
 #include "platform/foundation/Settings.h"
 

@@ -1,4 +1,4 @@
-#include "HelpersAndExtensions/JsonMapper.h"
+#include "metadata/JsonMapper.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "HelpersAndExtensions/People.h"
+#include "metadata/People.h"
 
 #include <QLocale>
 #include <QString>
