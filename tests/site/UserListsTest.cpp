@@ -149,6 +149,25 @@ TEST_F(UserLists, APageThatIsNotAListClearsNothing) {
     EXPECT_TRUE(MyMedia::shared().pendingMovies.empty());
 }
 
+TEST_F(UserLists, APageCutShortClearsNothing) {
+    storeTitle("s-777", "Guardada", "Pending", true);
+    const std::string page = site->page("series-list.html");
+    // The whole page is announced, half of it arrives, then the connection closes.
+    site->server().route("GET", "/series/pending", [page](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(page.size(), "text/html", [page](size_t offset, size_t, httplib::DataSink& sink) {
+            if (offset > 0) return false;
+            sink.write(page.data(), page.size() / 2);
+            return true;
+        });
+    });
+    MyMedia::shared().pendingSeries.clear();
+    auto reports = sync(syncSeriesList, "Pending");
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_TRUE(reports[1].failed);
+    EXPECT_EQ(stored("s-777")->status(), "Pending");
+    EXPECT_EQ(ids(MyMedia::shared().pendingSeries), std::vector<std::string>{"s-777"});
+}
+
 TEST_F(UserLists, AnEmptyListPageEmptiesTheList) {
     storeTitle("s-778", "Quitada", "Favorites", true);
     site->serveText("/series/favorites", "<html><body><div class='media-list'></div></body></html>");

@@ -11,11 +11,13 @@
 
 namespace net {
 
-// The answer to one request. Two kinds of failure are told apart: no HTTP response at all
-// (status 0: refused connection, unknown host, invalid address, time-out) and a response whose
-// status the request asked to validate (status set, `error` set).
+// The answer to one request. Two kinds of failure are told apart: no usable HTTP response at
+// all (status 0: refused connection, unknown host, invalid address, time-out, and a transfer
+// that broke off after the headers: closed early, fewer bytes than announced, a stall, a body
+// that does not decode) and a response whose status the request asked to validate (status set,
+// `error` set).
 struct HttpResponse {
-    int status = 0;             // the HTTP status code; 0 when no response came
+    int status = 0;             // the HTTP status code; 0 when no whole response came
     std::string requestUrl;     // the address that was asked for
     std::string url;            // the final address after redirects; empty without a response
     Fields headers;             // response header fields as received (repeated fields joined)

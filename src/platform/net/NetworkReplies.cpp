@@ -128,6 +128,28 @@ QNetworkReply* send(QNetworkAccessManager& manager, const QNetworkRequest& reque
     return manager.get(request);
 }
 
+// The errors Qt derives from an HTTP status of 400 or more: the answer itself came whole.
+bool isStatusError(QNetworkReply::NetworkError error) {
+    switch (error) {
+        case QNetworkReply::ContentAccessDenied:
+        case QNetworkReply::ContentOperationNotPermittedError:
+        case QNetworkReply::ContentNotFoundError:
+        case QNetworkReply::AuthenticationRequiredError:
+        case QNetworkReply::ContentConflictError:
+        case QNetworkReply::ContentGoneError:
+        case QNetworkReply::UnknownContentError:
+        case QNetworkReply::ProtocolInvalidOperationError:
+        case QNetworkReply::ProxyAuthenticationRequiredError:
+        case QNetworkReply::InternalServerError:
+        case QNetworkReply::OperationNotImplementedError:
+        case QNetworkReply::ServiceUnavailableError:
+        case QNetworkReply::UnknownServerError:
+            return true;
+        default:
+            return false;
+    }
+}
+
 HttpResponse readReply(QNetworkReply& reply, const PreparedRequest& prepared) {
     HttpResponse response;
     response.requestUrl = prepared.url;
@@ -136,6 +158,15 @@ HttpResponse readReply(QNetworkReply& reply, const PreparedRequest& prepared) {
     if (!status.isValid() || status.toInt() <= 0) {
         response.error = reply.errorString().toStdString();
         if (response.error->empty()) response.error = "no response";
+        return response;
+    }
+    // Headers came, but the transfer broke off afterwards (closed early, fewer bytes than
+    // announced, time-out, a body that does not decode): what arrived is not the answer, so
+    // it counts as no response at all.
+    QNetworkReply::NetworkError error = reply.error();
+    if (error != QNetworkReply::NoError && !(status.toInt() >= 400 && isStatusError(error))) {
+        response.error = "transfer broken after status " + std::to_string(status.toInt()) + ": " +
+                         reply.errorString().toStdString();
         return response;
     }
     response.status = status.toInt();
