@@ -1,0 +1,86 @@
+#pragma once
+
+#include "platform/net/DownloadRequest.h"
+#include "platform/net/DownloadTask.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace net {
+
+class SessionCore;
+
+struct BackgroundSessionConfiguration {
+    std::string identifier;
+    // Where the session keeps its journal and the partial files of its tasks.
+    std::string directory;
+
+    // The configuration of the session `identifier` in the app's data folder
+    // ($TREVANTO_DATA_DIR, $XDG_DATA_HOME/trevanto or ~/.local/share/trevanto) under
+    // "BackgroundSessions/<identifier>".
+    static BackgroundSessionConfiguration background(const std::string& identifier);
+};
+
+// The reports of a background session. All of them run one at a time on the session's own
+// thread (its delegate thread), never on the main thread.
+class BackgroundSessionDelegate {
+public:
+    virtual ~BackgroundSessionDelegate() = default;
+    // Bytes arrived: `bytesWritten` since the last report, the total so far and the total the
+    // server announced (-1 when it did not). Reports come at most about ten times a second.
+    virtual void didWriteData(const std::shared_ptr<DownloadTask>& /*task*/, std::int64_t /*bytesWritten*/,
+                              std::int64_t /*totalBytesWritten*/, std::int64_t /*totalBytesExpected*/) {}
+    // The whole file is at `location`, which exists only until this report returns: move it.
+    virtual void didFinishDownloading(const std::shared_ptr<DownloadTask>& /*task*/, const std::string& /*location*/) {}
+    // The task ended: without error once its file has been handed over, else with the error.
+    virtual void didComplete(const std::shared_ptr<DownloadTask>& /*task*/,
+                             const std::optional<DownloadError>& /*error*/) {}
+    // No task of the session is transferring any more.
+    virtual void didFinishEventsForBackgroundSession() {}
+};
+
+// A download session whose tasks outlive the process. Transfers run with libcurl on the
+// session's own thread and write straight into each task's partial file; a journal in the
+// session's folder keeps every task (request with its header fields, description, partial
+// file, bytes, validators, state).
+//
+// Across launches:
+// - a suspended task comes back suspended;
+// - a task that was transferring when the session was closed (the application ended) comes
+//   back completed: once the tasks have been listed it reports the cancelled error with the
+//   reason "user ended the application" (0) and resume data;
+// - a task that was transferring when the process died without closing the session comes back
+//   running and continues (with a range request) once the tasks have been listed.
+// Work carried over from an earlier process waits for the first `getTasks`, so that the owner
+// can rebuild its own records of the tasks before their reports arrive.
+class BackgroundSession {
+public:
+    // The delegate must outlive the session.
+    BackgroundSession(BackgroundSessionConfiguration configuration, BackgroundSessionDelegate& delegate);
+    // Closes the session: transfers stop and the journal keeps every task (see above).
+    ~BackgroundSession();
+    BackgroundSession(const BackgroundSession&) = delete;
+    BackgroundSession& operator=(const BackgroundSession&) = delete;
+
+    const BackgroundSessionConfiguration& configuration() const;
+
+    // Answers on the delegate thread with the session's tasks that have not reported their
+    // completion yet, oldest first.
+    void getTasks(std::function<void(std::vector<std::shared_ptr<DownloadTask>>)> completion);
+
+    // A new task for the request, suspended until resumed.
+    std::shared_ptr<DownloadTask> downloadTask(DownloadRequest request);
+    // A new task that continues from resume data; nothing when the data is not usable.
+    std::shared_ptr<DownloadTask> downloadTaskWithResumeData(const std::string& resumeData);
+
+    bool isDelegateThread() const;
+
+private:
+    std::shared_ptr<SessionCore> core_;
+};
+
+}  // namespace net

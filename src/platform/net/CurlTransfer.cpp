@@ -1,0 +1,215 @@
+#include "platform/net/CurlTransfer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace net {
+
+namespace {
+
+constexpr long kReceiveBuffer = 512 * 1024;
+
+std::string trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
+        text.remove_suffix(1);
+    return std::string(text);
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+DownloadError makeError(long code, std::string description) {
+    DownloadError error;
+    error.code = code;
+    error.description = std::move(description);
+    return error;
+}
+
+long codeFor(CURLcode result) {
+    switch (result) {
+        case CURLE_URL_MALFORMAT: return download_error::badUrl;
+        case CURLE_UNSUPPORTED_PROTOCOL: return download_error::unsupportedUrl;
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY: return download_error::cannotFindHost;
+        case CURLE_COULDNT_CONNECT: return download_error::cannotConnectToHost;
+        case CURLE_OPERATION_TIMEDOUT: return download_error::timedOut;
+        case CURLE_PARTIAL_FILE:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_GOT_NOTHING:
+        case CURLE_HTTP2:
+        case CURLE_HTTP2_STREAM: return download_error::networkConnectionLost;
+        case CURLE_TOO_MANY_REDIRECTS: return download_error::httpTooManyRedirects;
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE: return download_error::secureConnectionFailed;
+        default: return download_error::unknown;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<CurlTransfer> CurlTransfer::create(const Start& start, DownloadError& error) {
+    std::unique_ptr<CurlTransfer> transfer(new CurlTransfer(start));
+    transfer->fd_ = ::open(start.partialFile.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (transfer->fd_ < 0) {
+        error = makeError(download_error::cannotCreateFile, std::strerror(errno));
+        return nullptr;
+    }
+    transfer->easy_ = curl_easy_init();
+    if (!transfer->easy_) {
+        error = makeError(download_error::unknown, "cannot create a transfer");
+        return nullptr;
+    }
+    CURL* easy = transfer->easy_;
+    curl_easy_setopt(easy, CURLOPT_URL, start.request.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 16L);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 60L);
+    // A transfer that brings nothing for a minute has stalled.
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 60L);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBuffer);
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, nullptr);  // bytes as served: ranges count them
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &CurlTransfer::onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CurlTransfer::onBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+    for (const auto& [name, value] : start.request.headers) {
+        // A caller's Range or If-Range would fight the session's own.
+        if (equalsNoCase(name, "Range") || equalsNoCase(name, "If-Range")) continue;
+        std::string line = name + ": " + value;
+        transfer->headers_ = curl_slist_append(transfer->headers_, line.c_str());
+    }
+    if (start.offset > 0) {
+        std::string range = std::to_string(start.offset) + "-";
+        curl_easy_setopt(easy, CURLOPT_RANGE, range.c_str());  // copied by libcurl
+        if (std::string ifRange = ifRangeValue(start.validators); !ifRange.empty()) {
+            transfer->headers_ = curl_slist_append(transfer->headers_, ("If-Range: " + ifRange).c_str());
+        }
+    }
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers_);
+    return transfer;
+}
+
+CurlTransfer::CurlTransfer(const Start& start) : start_(start), received_(start.offset), validators_(start.validators) {}
+
+CurlTransfer::~CurlTransfer() {
+    if (easy_) curl_easy_cleanup(easy_);
+    curl_slist_free_all(headers_);
+    if (fd_ >= 0) ::close(fd_);
+}
+
+size_t CurlTransfer::onHeader(char* data, size_t size, size_t count, void* self) {
+    auto* transfer = static_cast<CurlTransfer*>(self);
+    std::string_view line(data, size * count);
+    if (line.substr(0, 5) == "HTTP/") {
+        // A new answer (after a redirect or an interim 1xx): forget the previous head.
+        transfer->head_ = ResponseHead{};
+        auto space = line.find(' ');
+        if (space != std::string_view::npos) transfer->head_.status = std::atol(std::string(line.substr(space + 1, 3)).c_str());
+        return size * count;
+    }
+    auto colon = line.find(':');
+    if (colon == std::string_view::npos) return size * count;
+    std::string_view name = line.substr(0, colon);
+    std::string value = trim(line.substr(colon + 1));
+    if (equalsNoCase(name, "Content-Length")) {
+        std::int64_t length = 0;
+        try {
+            length = std::stoll(value);
+            if (length >= 0) transfer->head_.contentLength = length;
+        } catch (const std::exception&) {
+        }
+    } else if (equalsNoCase(name, "Content-Range")) {
+        transfer->head_.contentRange = value;
+    } else if (equalsNoCase(name, "ETag")) {
+        transfer->head_.validators.etag = value;
+    } else if (equalsNoCase(name, "Last-Modified")) {
+        transfer->head_.validators.lastModified = value;
+    }
+    return size * count;
+}
+
+void CurlTransfer::decide() {
+    decided_ = true;
+    RangeVerdict verdict = judgeResponse(start_.offset, start_.validators, head_);
+    action_ = verdict.action;
+    if (action_ == RangeAction::append) {
+        expected_ = verdict.expected;
+        validators_ = start_.validators.empty() ? head_.validators : start_.validators;
+        // Bytes past the offset (a write cut short) are not part of the entity.
+        if (::ftruncate(fd_, start_.offset) != 0 || ::lseek(fd_, start_.offset, SEEK_SET) < 0) {
+            writeError_ = makeError(download_error::cannotWriteToFile, std::strerror(errno));
+        }
+        received_ = start_.offset;
+    } else if (action_ == RangeAction::overwrite) {
+        expected_ = verdict.expected;
+        validators_ = head_.validators;
+        if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) < 0) {
+            writeError_ = makeError(download_error::cannotWriteToFile, std::strerror(errno));
+        }
+        received_ = 0;
+    }
+}
+
+bool CurlTransfer::writeAll(const char* data, size_t length) {
+    while (length > 0) {
+        ssize_t written = ::write(fd_, data, length);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            writeError_ = makeError(download_error::cannotWriteToFile, std::strerror(errno));
+            return false;
+        }
+        data += written;
+        length -= static_cast<size_t>(written);
+        received_ += written;
+    }
+    return true;
+}
+
+size_t CurlTransfer::onBody(char* data, size_t size, size_t count, void* self) {
+    auto* transfer = static_cast<CurlTransfer*>(self);
+    if (!transfer->decided_) transfer->decide();
+    if (!transfer->accepted() || transfer->writeError_) return 0;  // stops the transfer
+    size_t length = size * count;
+    return transfer->writeAll(data, length) ? length : 0;
+}
+
+CurlTransfer::Outcome CurlTransfer::finish(CURLcode result) {
+    if (result == CURLE_OK && !decided_) decide();  // an answer without a body
+    if (writeError_) {
+        error_ = *writeError_;
+        return Outcome::failed;
+    }
+    if (decided_ && action_ == RangeAction::restart) return Outcome::restart;
+    if (decided_ && action_ == RangeAction::reject) {
+        error_ = makeError(download_error::badServerResponse, "HTTP status " + std::to_string(head_.status));
+        return Outcome::failed;
+    }
+    if (result != CURLE_OK) {
+        error_ = makeError(codeFor(result), curl_easy_strerror(result));
+        return Outcome::failed;
+    }
+    if (expected_ >= 0 && received_ != expected_) {
+        error_ = makeError(download_error::networkConnectionLost, "the answer ended early");
+        return Outcome::failed;
+    }
+    return Outcome::finished;
+}
+
+}  // namespace net

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "platform/net/DownloadRequest.h"
+#include "platform/net/RangeVerdict.h"
+#include "platform/net/ResumeData.h"
+
+#include <curl/curl.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace net {
+
+// One HTTP transfer of a download task on a libcurl easy handle: it writes the body straight
+// into the task's partial file, appending only when the server answered 206 for exactly the
+// range asked for (same entity), and starting the file over on a full answer. The owner adds
+// `handle()` to its multi handle and calls `finish` with the handle's result.
+class CurlTransfer {
+public:
+    struct Start {
+        DownloadRequest request;
+        std::string partialFile;
+        std::int64_t offset = 0;  // bytes already in the partial file that the server should skip
+        EntityValidators validators;
+    };
+
+    enum class Outcome {
+        finished,  // the whole entity is in the partial file
+        restart,   // the range answer was refused: start again from byte 0 without validators
+        failed,    // see error()
+    };
+
+    // Opens the partial file and prepares the request; nothing when the file cannot be opened
+    // (`error` then says why).
+    static std::unique_ptr<CurlTransfer> create(const Start& start, DownloadError& error);
+    ~CurlTransfer();
+    CurlTransfer(const CurlTransfer&) = delete;
+    CurlTransfer& operator=(const CurlTransfer&) = delete;
+
+    CURL* handle() const { return easy_; }
+
+    Outcome finish(CURLcode result);
+    const DownloadError& error() const { return error_; }
+
+    // Bytes in the partial file that belong to the entity.
+    std::int64_t received() const { return received_; }
+    // The entity's length as the server announced it, or -1.
+    std::int64_t expected() const { return expected_; }
+    // The validators of the entity being written (those of the accepted answer).
+    const EntityValidators& validators() const { return validators_; }
+    // True once the answer's body has been accepted.
+    bool accepted() const { return decided_ && action_ != RangeAction::reject && action_ != RangeAction::restart; }
+
+private:
+    explicit CurlTransfer(const Start& start);
+
+    static size_t onHeader(char* data, size_t size, size_t count, void* self);
+    static size_t onBody(char* data, size_t size, size_t count, void* self);
+    void decide();
+    bool writeAll(const char* data, size_t length);
+
+    Start start_;
+    CURL* easy_ = nullptr;
+    curl_slist* headers_ = nullptr;
+    int fd_ = -1;
+    ResponseHead head_;
+    bool decided_ = false;
+    RangeAction action_ = RangeAction::reject;
+    std::int64_t received_ = 0;
+    std::int64_t expected_ = -1;
+    EntityValidators validators_;
+    std::optional<DownloadError> writeError_;
+    DownloadError error_;
+};
+
+}  // namespace net

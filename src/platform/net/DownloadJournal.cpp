@@ -1,0 +1,135 @@
+#include "platform/net/DownloadJournal.h"
+
+#include "platform/foundation/Log.h"
+
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace net {
+
+namespace {
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS tasks("
+    " id INTEGER PRIMARY KEY, description TEXT NOT NULL, url TEXT NOT NULL, headers TEXT NOT NULL,"
+    " partial TEXT NOT NULL, received INTEGER NOT NULL, expected INTEGER NOT NULL,"
+    " etag TEXT NOT NULL, last_modified TEXT NOT NULL, state TEXT NOT NULL)";
+
+// One prepared statement, finalised on every path.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    sqlite3_stmt* get() const { return stmt_; }
+    void bind(int index, const std::string& text) {
+        sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+    void bind(int index, std::int64_t value) { sqlite3_bind_int64(stmt_, index, value); }
+    std::string text(int column) const {
+        auto* value = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        return value ? value : "";
+    }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+std::string encodeHeaders(const DownloadRequest& request) {
+    nlohmann::json headers = nlohmann::json::array();
+    for (const auto& [name, value] : request.headers) headers.push_back({name, value});
+    return headers.dump();
+}
+
+std::vector<std::pair<std::string, std::string>> decodeHeaders(const std::string& text) {
+    std::vector<std::pair<std::string, std::string>> headers;
+    nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+    if (!json.is_array()) return headers;
+    for (const auto& pair : json) {
+        if (pair.is_array() && pair.size() == 2 && pair[0].is_string() && pair[1].is_string()) {
+            headers.emplace_back(pair[0].get<std::string>(), pair[1].get<std::string>());
+        }
+    }
+    return headers;
+}
+
+}  // namespace
+
+DownloadJournal::DownloadJournal(const std::string& file) {
+    // Create the file ourselves so that it is private from the first byte.
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        fail("cannot open the download journal");
+        return;
+    }
+    ::chmod(file.c_str(), 0600);
+    sqlite3_busy_timeout(db_, 2000);
+    if (sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) fail("cannot create the download journal");
+}
+
+DownloadJournal::~DownloadJournal() {
+    sqlite3_close(db_);
+}
+
+void DownloadJournal::fail(const std::string& what) {
+    error_ = what + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
+    console::line(error_);
+    sqlite3_close(db_);
+    db_ = nullptr;
+}
+
+std::vector<DownloadJournal::Row> DownloadJournal::load() {
+    std::vector<Row> rows;
+    if (!db_) return rows;
+    Statement select(db_,
+                     "SELECT id, description, url, headers, partial, received, expected, etag, last_modified, state"
+                     " FROM tasks ORDER BY id");
+    while (select.get() && sqlite3_step(select.get()) == SQLITE_ROW) {
+        Row row;
+        row.id = sqlite3_column_int64(select.get(), 0);
+        row.description = select.text(1);
+        row.request.url = select.text(2);
+        row.request.headers = decodeHeaders(select.text(3));
+        row.partialFile = select.text(4);
+        row.received = sqlite3_column_int64(select.get(), 5);
+        row.expected = sqlite3_column_int64(select.get(), 6);
+        row.validators.etag = select.text(7);
+        row.validators.lastModified = select.text(8);
+        row.state = select.text(9);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+void DownloadJournal::save(const Row& row) {
+    if (!db_) return;
+    Statement upsert(db_,
+                     "INSERT OR REPLACE INTO tasks(id, description, url, headers, partial, received, expected,"
+                     " etag, last_modified, state) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+    upsert.bind(1, row.id);
+    upsert.bind(2, row.description);
+    upsert.bind(3, row.request.url);
+    upsert.bind(4, encodeHeaders(row.request));
+    upsert.bind(5, row.partialFile);
+    upsert.bind(6, row.received);
+    upsert.bind(7, row.expected);
+    upsert.bind(8, row.validators.etag);
+    upsert.bind(9, row.validators.lastModified);
+    upsert.bind(10, row.state);
+    if (sqlite3_step(upsert.get()) != SQLITE_DONE) console::line(std::string("download journal: ") + sqlite3_errmsg(db_));
+}
+
+void DownloadJournal::remove(std::int64_t id) {
+    if (!db_) return;
+    Statement erase(db_, "DELETE FROM tasks WHERE id = ?1");
+    erase.bind(1, id);
+    sqlite3_step(erase.get());
+}
+
+}  // namespace net

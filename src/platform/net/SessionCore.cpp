@@ -1,0 +1,418 @@
+#include "platform/net/SessionCore.h"
+
+#include "platform/foundation/Log.h"
+
+#include <filesystem>
+#include <set>
+
+namespace net {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr auto kProgressInterval = std::chrono::milliseconds(100);
+constexpr const char* kRunning = "running";
+constexpr const char* kSuspended = "suspended";
+constexpr const char* kInterrupted = "interrupted";
+
+void initialiseCurl() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::int64_t fileSize(const std::string& path) {
+    std::error_code ec;
+    auto size = fs::file_size(path, ec);
+    return ec ? 0 : static_cast<std::int64_t>(size);
+}
+
+void removeFile(const std::string& path) {
+    std::error_code ec;
+    fs::remove(path, ec);
+}
+
+DownloadError cancelledError() {
+    DownloadError error;
+    error.code = download_error::cancelled;
+    error.description = "cancelled";
+    return error;
+}
+
+}  // namespace
+
+SessionCore::SessionCore(BackgroundSessionConfiguration configuration, BackgroundSessionDelegate& delegate)
+    : configuration_(std::move(configuration)), delegate_(delegate) {}
+
+SessionCore::~SessionCore() {
+    close();
+}
+
+void SessionCore::open() {
+    initialiseCurl();
+    std::error_code ec;
+    fs::create_directories(configuration_.directory, ec);
+    fs::permissions(configuration_.directory, fs::perms::owner_all, fs::perm_options::replace, ec);
+    journal_ = std::make_unique<DownloadJournal>((fs::path(configuration_.directory) / "journal.sqlite").string());
+
+    std::set<std::string> partials;
+    for (DownloadJournal::Row& row : journal_->load()) {
+        nextId_ = std::max(nextId_.load(), row.id + 1);
+        partials.insert(fs::path(row.partialFile).filename().string());
+        auto task = std::shared_ptr<DownloadTask>(new DownloadTask(weak_from_this(), row.id, row.request));
+        task->description_ = row.description;
+        task->expected_ = row.expected;
+        row.received = fileSize(row.partialFile);
+        task->received_ = row.received;
+        if (row.state == kRunning) {
+            task->state_ = DownloadTaskState::running;
+            carriedRunning_.push_back(row.id);
+        } else if (row.state == kInterrupted) {
+            task->state_ = DownloadTaskState::completed;
+            carriedInterrupted_.push_back(row.id);
+        } else {
+            task->state_ = DownloadTaskState::suspended;
+        }
+        std::int64_t id = row.id;
+        entries_.emplace(id, Entry{std::move(task), std::move(row), nullptr, 0});
+    }
+    // Partial files that no task refers to any more are left-overs of ended tasks.
+    for (const auto& item : fs::directory_iterator(configuration_.directory, ec)) {
+        if (item.path().extension() == ".part" && !partials.count(item.path().filename().string())) {
+            removeFile(item.path().string());
+        }
+    }
+
+    multi_ = curl_multi_init();
+    std::lock_guard lock(mutex_);
+    // The thread keeps the core alive while it runs.
+    thread_ = std::thread([self = shared_from_this()] {
+        self->threadId_ = std::this_thread::get_id();
+        self->run();
+    });
+    threadId_ = thread_.get_id();
+}
+
+void SessionCore::close() {
+    {
+        std::lock_guard lock(mutex_);
+        if (closed_) return;
+        closed_ = true;
+        stopping_ = true;
+    }
+    if (multi_) curl_multi_wakeup(multi_);
+    if (isSessionThread()) {
+        // Closed from one of its own reports: the loop ends after it, and the journal stays as
+        // it is (running tasks continue at the next start).
+        if (thread_.joinable()) thread_.detach();
+        return;
+    }
+    if (thread_.joinable()) thread_.join();
+    if (!journal_) return;
+    for (auto& [id, entry] : entries_) {
+        if (!entry.transfer) continue;
+        // The application ended while this task ran.
+        stopTransfer(entry);
+        entry.row.state = kInterrupted;
+        save(entry);
+    }
+    if (multi_) curl_multi_cleanup(multi_);
+    multi_ = nullptr;
+}
+
+void SessionCore::post(Work work) {
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;
+        commands_.push_back(std::move(work));
+    }
+    curl_multi_wakeup(multi_);
+}
+
+void SessionCore::run() {
+    while (true) {
+        runCommands();
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) return;
+        }
+        int running = 0;
+        curl_multi_perform(multi_, &running);
+        collectFinishedTransfers();
+        auto now = std::chrono::steady_clock::now();
+        if (now >= nextTick_) {
+            nextTick_ = now + kProgressInterval;
+            for (auto& [id, entry] : entries_) {
+                if (entry.transfer) reportProgress(entry);
+            }
+        }
+        curl_multi_poll(multi_, nullptr, 0, running > 0 ? 50 : 1000, nullptr);
+    }
+}
+
+void SessionCore::runCommands() {
+    std::deque<Work> batch;
+    {
+        std::lock_guard lock(mutex_);
+        batch.swap(commands_);
+    }
+    for (Work& work : batch) work();
+}
+
+SessionCore::Entry* SessionCore::find(const std::shared_ptr<DownloadTask>& task) {
+    auto it = entries_.find(task->taskIdentifier());
+    return it != entries_.end() && it->second.task == task ? &it->second : nullptr;
+}
+
+void SessionCore::save(Entry& entry) {
+    entry.row.description = entry.task->taskDescription();
+    if (journal_) journal_->save(entry.row);
+}
+
+// ---- commands from the task controls ----
+
+std::shared_ptr<DownloadTask> SessionCore::newTask(DownloadRequest request, std::optional<ResumeData> resume) {
+    std::int64_t id = nextId_++;
+    if (resume) request = resume->request;
+    auto task = std::shared_ptr<DownloadTask>(new DownloadTask(weak_from_this(), id, request));
+    DownloadJournal::Row row;
+    row.id = id;
+    row.request = request;
+    row.state = kSuspended;
+    if (resume) {
+        row.partialFile = resume->partialFile;
+        row.expected = resume->bytesExpected;
+        row.validators = resume->validators;
+        row.received = fileSize(row.partialFile);
+    } else {
+        row.partialFile = (fs::path(configuration_.directory) / ("task-" + std::to_string(id) + ".part")).string();
+    }
+    task->received_ = row.received;
+    task->expected_ = row.expected;
+    post([this, task, row = std::move(row)]() mutable {
+        Entry& entry = entries_[task->taskIdentifier()];
+        entry = Entry{task, std::move(row), nullptr, 0};
+        entry.reported = entry.row.received;
+        save(entry);
+    });
+    return task;
+}
+
+void SessionCore::getTasks(std::function<void(std::vector<std::shared_ptr<DownloadTask>>)> completion) {
+    post([this, completion = std::move(completion)] {
+        std::vector<std::shared_ptr<DownloadTask>> tasks;
+        for (auto& [id, entry] : entries_) tasks.push_back(entry.task);
+        completion(std::move(tasks));
+        if (!listed_) {
+            listed_ = true;
+            startCarriedOverWork();
+        }
+    });
+}
+
+void SessionCore::startCarriedOverWork() {
+    if (!carriedInterrupted_.empty()) busy_ = true;
+    for (std::int64_t id : carriedInterrupted_) {
+        DownloadError error = cancelledError();
+        error.backgroundTaskCancelledReason = download_error::reasonUserForceQuitApplication;
+        completeWithError(id, std::move(error), true);
+    }
+    carriedInterrupted_.clear();
+    for (std::int64_t id : carriedRunning_) {
+        auto it = entries_.find(id);
+        if (it != entries_.end() && it->second.task->state() == DownloadTaskState::running) startTransfer(it->second);
+    }
+    carriedRunning_.clear();
+    endIfIdle();
+}
+
+void SessionCore::resume(const std::shared_ptr<DownloadTask>& task) {
+    post([this, task] {
+        Entry* entry = find(task);
+        if (!entry || entry->transfer || task->state() != DownloadTaskState::running) return;
+        startTransfer(*entry);
+    });
+}
+
+void SessionCore::suspend(const std::shared_ptr<DownloadTask>& task) {
+    post([this, task] {
+        Entry* entry = find(task);
+        if (!entry || task->state() != DownloadTaskState::suspended) return;
+        if (entry->transfer) {
+            reportProgress(*entry);
+            stopTransfer(*entry);
+        }
+        entry->row.state = kSuspended;
+        save(*entry);
+        endIfIdle();
+    });
+}
+
+void SessionCore::cancel(const std::shared_ptr<DownloadTask>& task, bool keepData,
+                         std::function<void(std::optional<std::string>)> done) {
+    post([this, task, keepData, done = std::move(done)] {
+        Entry* entry = find(task);
+        if (!entry) {
+            if (done) done(std::nullopt);
+            return;
+        }
+        if (entry->transfer) stopTransfer(*entry);
+        std::int64_t id = task->taskIdentifier();
+        std::optional<std::string> resumeData;
+        DownloadError error = cancelledError();
+        if (keepData && fileSize(entry->row.partialFile) > 0) {
+            ResumeData data{entry->row.request, entry->row.partialFile, entry->row.expected, entry->row.validators};
+            resumeData = data.encode();
+        }
+        if (done) done(resumeData);
+        completeWithError(id, std::move(error), keepData);
+    });
+}
+
+void SessionCore::describe(const std::shared_ptr<DownloadTask>& task) {
+    post([this, task] {
+        if (Entry* entry = find(task)) save(*entry);
+    });
+}
+
+// ---- transfers ----
+
+void SessionCore::startTransfer(Entry& entry) {
+    std::int64_t id = entry.row.id;
+    std::int64_t offset = fileSize(entry.row.partialFile);
+    if (offset > 0 && entry.row.expected >= 0 && offset >= entry.row.expected) {
+        if (offset == entry.row.expected) {
+            // Everything arrived before the transfer was stopped: hand the file over.
+            entry.row.received = offset;
+            entry.task->received_ = offset;
+            reportProgress(entry);
+            deliverFile(id);
+            return;
+        }
+        offset = 0;  // more than the entity holds: the file is not to be trusted
+    }
+    CurlTransfer::Start start{entry.row.request, entry.row.partialFile, offset,
+                              offset > 0 ? entry.row.validators : EntityValidators{}};
+    DownloadError error;
+    std::unique_ptr<CurlTransfer> transfer = CurlTransfer::create(start, error);
+    if (!transfer) {
+        completeWithError(id, std::move(error), true);
+        return;
+    }
+    curl_easy_setopt(transfer->handle(), CURLOPT_PRIVATE, reinterpret_cast<void*>(static_cast<intptr_t>(id)));
+    curl_multi_add_handle(multi_, transfer->handle());
+    entry.transfer = std::move(transfer);
+    entry.row.state = kRunning;
+    busy_ = true;
+    save(entry);
+}
+
+void SessionCore::stopTransfer(Entry& entry) {
+    curl_multi_remove_handle(multi_, entry.transfer->handle());
+    entry.transfer.reset();
+    entry.row.received = fileSize(entry.row.partialFile);
+    entry.task->received_ = entry.row.received;
+}
+
+void SessionCore::collectFinishedTransfers() {
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        void* key = nullptr;
+        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &key);
+        transferEnded(static_cast<std::int64_t>(reinterpret_cast<intptr_t>(key)), message->data.result);
+    }
+}
+
+void SessionCore::transferEnded(std::int64_t id, CURLcode result) {
+    auto it = entries_.find(id);
+    if (it == entries_.end() || !it->second.transfer) return;
+    Entry& entry = it->second;
+    CurlTransfer& transfer = *entry.transfer;
+    CurlTransfer::Outcome outcome = transfer.finish(result);
+    if (transfer.accepted()) {
+        // Keep what the answer said about the entity, so a later resume can check it.
+        entry.row.expected = transfer.expected();
+        entry.row.validators = transfer.validators();
+        entry.task->expected_ = transfer.expected();
+    }
+    reportProgress(entry);
+    DownloadError error = transfer.error();
+    curl_multi_remove_handle(multi_, transfer.handle());
+    entry.transfer.reset();
+    entry.row.received = fileSize(entry.row.partialFile);
+    entry.task->received_ = entry.row.received;
+
+    switch (outcome) {
+        case CurlTransfer::Outcome::finished:
+            deliverFile(id);
+            break;
+        case CurlTransfer::Outcome::restart: {
+            // The server would not continue the same entity: fetch it whole.
+            std::error_code ec;
+            fs::resize_file(entry.row.partialFile, 0, ec);
+            entry.row.validators = {};
+            entry.row.expected = -1;
+            entry.task->expected_ = -1;
+            startTransfer(entry);
+            break;
+        }
+        case CurlTransfer::Outcome::failed:
+            completeWithError(id, std::move(error), true);
+            break;
+    }
+    endIfIdle();
+}
+
+void SessionCore::reportProgress(Entry& entry) {
+    std::int64_t total = entry.transfer ? entry.transfer->received() : entry.row.received;
+    std::int64_t expected = entry.transfer && entry.transfer->accepted() ? entry.transfer->expected() : entry.row.expected;
+    entry.task->received_ = total;
+    entry.task->expected_ = expected;
+    if (total == entry.reported) return;
+    std::int64_t written = std::max<std::int64_t>(0, total - entry.reported);
+    entry.reported = total;
+    delegate_.didWriteData(entry.task, written, total, expected);
+}
+
+// ---- endings ----
+
+void SessionCore::deliverFile(std::int64_t id) {
+    auto it = entries_.find(id);
+    if (it == entries_.end()) return;
+    std::shared_ptr<DownloadTask> task = it->second.task;
+    std::string location = it->second.row.partialFile;
+    delegate_.didFinishDownloading(task, location);
+    removeFile(location);  // the file exists only during the report
+    task->state_ = DownloadTaskState::completed;
+    if (journal_) journal_->remove(id);
+    entries_.erase(id);
+    delegate_.didComplete(task, std::nullopt);
+}
+
+void SessionCore::completeWithError(std::int64_t id, DownloadError error, bool keepData) {
+    auto it = entries_.find(id);
+    if (it == entries_.end()) return;
+    Entry& entry = it->second;
+    std::shared_ptr<DownloadTask> task = entry.task;
+    if (keepData && !error.resumeData && fileSize(entry.row.partialFile) > 0) {
+        error.resumeData = ResumeData{entry.row.request, entry.row.partialFile, entry.row.expected, entry.row.validators}.encode();
+    }
+    // Without resume data nothing refers to the partial file any more.
+    if (!error.resumeData) removeFile(entry.row.partialFile);
+    task->state_ = DownloadTaskState::completed;
+    if (journal_) journal_->remove(id);
+    entries_.erase(it);
+    delegate_.didComplete(task, error);
+}
+
+void SessionCore::endIfIdle() {
+    if (!busy_) return;
+    for (const auto& [id, entry] : entries_) {
+        if (entry.transfer) return;
+    }
+    busy_ = false;
+    delegate_.didFinishEventsForBackgroundSession();
+}
+
+}  // namespace net

@@ -1,0 +1,338 @@
+#include "EventLoop.h"
+#include "FakeFileHost.h"
+#include "SessionRecorder.h"
+#include "platform/net/BackgroundSession.h"
+#include "platform/net/ResumeData.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using net::BackgroundSession;
+using net::DownloadTask;
+using net::DownloadTaskState;
+using testkit::FakeFileHost;
+using testkit::patternBytes;
+namespace download_error = net::download_error;
+
+namespace {
+
+net::BackgroundSessionConfiguration configIn(const TempFolder& folder) {
+    return {"com.test.session", folder / "session"};
+}
+
+std::vector<std::shared_ptr<DownloadTask>> listTasks(BackgroundSession& session) {
+    std::mutex mutex;
+    std::optional<std::vector<std::shared_ptr<DownloadTask>>> answer;
+    session.getTasks([&](std::vector<std::shared_ptr<DownloadTask>> tasks) {
+        std::lock_guard lock(mutex);
+        answer = std::move(tasks);
+    });
+    testkit::waitUntil([&] {
+        std::lock_guard lock(mutex);
+        return answer.has_value();
+    });
+    std::lock_guard lock(mutex);
+    return answer.value_or(std::vector<std::shared_ptr<DownloadTask>>{});
+}
+
+// The resume data of a transfer that the server cut after `cut` bytes.
+std::string resumeDataAfterDrop(BackgroundSession& session, SessionRecorder& recorder, const std::string& url) {
+    auto task = session.downloadTask({url, {}});
+    task->resume();
+    auto done = recorder.completion(task);
+    EXPECT_TRUE(done && done->error);
+    if (!done || !done->error) return {};
+    EXPECT_EQ(done->error->code, download_error::networkConnectionLost);
+    EXPECT_TRUE(recorder.of("file", task).empty());
+    return done->error->resumeData.value_or("");
+}
+
+}  // namespace
+
+TEST(BackgroundSession, DownloadsWithTheRequestHeadersAndReportsOnItsOwnThread) {
+    TempFolder folder;
+    FakeFileHost host;
+    const std::string body = patternBytes(700 * 1024);
+    host.serve("/video.mp4", {body, "\"v1\"", "", true, std::nullopt, std::chrono::milliseconds(0), 200});
+    SessionRecorder recorder;
+    BackgroundSession session(configIn(folder), recorder);
+
+    auto task = session.downloadTask({host.url("/video.mp4"), {{"Referer", "https://host.example/embed"}, {"X-Token", "t1"}}});
+    task->setTaskDescription("Movie.mp4,url,folder");
+    EXPECT_EQ(task->state(), DownloadTaskState::suspended);
+    task->resume();
+    auto done = recorder.completion(task);
+    ASSERT_TRUE(done);
+    EXPECT_FALSE(done->error) << done->error->description;
+    EXPECT_EQ(task->state(), DownloadTaskState::completed);
+
+    auto requests = host.server().requestsTo("/video.mp4");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].header("Referer"), "https://host.example/embed");
+    EXPECT_EQ(requests[0].header("X-Token"), "t1");
+    EXPECT_EQ(requests[0].header("Range"), "");
+
+    auto files = recorder.of("file", task);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(files[0].bytes == body) << "the finished file differs from what the server sent";
+    EXPECT_FALSE(std::filesystem::exists(files[0].location)) << "the temporary file outlived its report";
+    auto progress = recorder.of("progress", task);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back().total, static_cast<std::int64_t>(body.size()));
+    EXPECT_EQ(progress.back().expected, static_cast<std::int64_t>(body.size()));
+    EXPECT_EQ(task->countOfBytesReceived(), static_cast<std::int64_t>(body.size()));
+
+    // Every report on one thread that is not the main thread, the finished file before the completion.
+    auto reports = recorder.reports();
+    for (const auto& report : reports) {
+        EXPECT_EQ(report.thread, reports.front().thread);
+        EXPECT_NE(report.thread, std::this_thread::get_id());
+    }
+    EXPECT_TRUE(testkit::waitUntil([&] { return !recorder.of("idle").empty(); }));
+    EXPECT_TRUE(listTasks(session).empty());
+}
+
+TEST(BackgroundSession, AnErrorStatusFailsTheTaskInsteadOfDeliveringTheErrorPage) {
+    TempFolder folder;
+    FakeFileHost host;
+    host.serve("/gone.mp4", {"", "", "", true, std::nullopt, std::chrono::milliseconds(0), 404});
+    SessionRecorder recorder;
+    BackgroundSession session(configIn(folder), recorder);
+    auto task = session.downloadTask({host.url("/gone.mp4"), {}});
+    task->resume();
+    auto done = recorder.completion(task);
+    ASSERT_TRUE(done && done->error);
+    EXPECT_EQ(done->error->code, download_error::badServerResponse);
+    EXPECT_FALSE(done->error->resumeData);
+    EXPECT_TRUE(recorder.of("file", task).empty());
+
+    // No server at all.
+    auto unreachable = session.downloadTask({"http://127.0.0.1:1/x.mp4", {}});
+    unreachable->resume();
+    auto refused = recorder.completion(unreachable);
+    ASSERT_TRUE(refused && refused->error);
+    EXPECT_EQ(refused->error->code, download_error::cannotConnectToHost);
+}
+
+// A connection dropped half-way, then a task from the resume data against servers that do
+// and do not continue the same file.
+TEST(BackgroundSession, ResumeAppendsOnlyWhenTheServerContinuesTheSameEntity) {
+    struct Case {
+        const char* name;
+        bool ranges;
+        bool changeEntity;
+        const char* etag;
+        const char* lastModified;
+        bool expectAppend;
+    };
+    const Case cases[] = {
+        {"206 same ETag", true, false, "\"e1\"", "", true},
+        {"206 same Last-Modified", true, false, "", "Tue, 01 Jul 2025 10:00:00 GMT", true},
+        {"no range support: 200", false, false, "\"e1\"", "", false},
+        {"206 of a changed file", true, true, "\"e1\"", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        FakeFileHost host;
+        const std::string original = patternBytes(600 * 1024, 3);
+        const std::size_t cut = 250 * 1024;
+        host.serve("/f.mp4", {original, c.etag, c.lastModified, c.ranges, cut, std::chrono::milliseconds(0), 200});
+        SessionRecorder recorder;
+        BackgroundSession session(configIn(folder), recorder);
+        std::string resumeData = resumeDataAfterDrop(session, recorder, host.url("/f.mp4"));
+        ASSERT_FALSE(resumeData.empty());
+        auto data = net::ResumeData::decode(resumeData);
+        ASSERT_TRUE(data);
+        EXPECT_EQ(readFile(data->partialFile), original.substr(0, cut));
+
+        std::string served = original;
+        if (c.changeEntity) served = patternBytes(600 * 1024, 4);
+        host.serve("/f.mp4", {served, c.changeEntity ? "\"e2\"" : c.etag, c.lastModified, c.ranges, std::nullopt,
+                              std::chrono::milliseconds(0), 200});
+        host.server().clearRequests();
+        auto task = session.downloadTaskWithResumeData(resumeData);
+        ASSERT_TRUE(task);
+        task->resume();
+        auto done = recorder.completion(task);
+        ASSERT_TRUE(done);
+        EXPECT_FALSE(done->error) << done->error->description;
+        auto files = recorder.of("file", task);
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_TRUE(files[0].bytes == served) << "the file is not byte-identical to the server's";
+
+        auto requests = host.server().requestsTo("/f.mp4");
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ(requests[0].header("Range"), "bytes=" + std::to_string(cut) + "-");
+        EXPECT_EQ(requests[0].header("If-Range"), *c.etag ? c.etag : c.lastModified);
+        if (c.expectAppend) {
+            EXPECT_EQ(requests.size(), 1u);
+        } else if (c.changeEntity) {
+            // The 206 of another entity is refused and the whole file asked for again.
+            ASSERT_EQ(requests.size(), 2u);
+            EXPECT_EQ(requests[1].header("Range"), "");
+        }
+    }
+}
+
+TEST(BackgroundSession, SuspendStopsTheTransferAndResumeContinuesWithARange) {
+    TempFolder folder;
+    FakeFileHost host;
+    const std::string body = patternBytes(1024 * 1024, 5);
+    host.serve("/slow.mp4", {body, "\"s\"", "", true, std::nullopt, std::chrono::milliseconds(15), 200});
+    SessionRecorder recorder;
+    BackgroundSession session(configIn(folder), recorder);
+    auto task = session.downloadTask({host.url("/slow.mp4"), {}});
+    task->resume();
+    ASSERT_TRUE(testkit::waitUntil([&] { return !recorder.of("progress", task).empty(); }));
+    task->suspend();
+    EXPECT_EQ(task->state(), DownloadTaskState::suspended);
+    testkit::pumpFor(std::chrono::milliseconds(300));
+    const auto progressWhileSuspended = recorder.of("progress", task).size();
+    const std::int64_t kept = task->countOfBytesReceived();
+    testkit::pumpFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(recorder.of("progress", task).size(), progressWhileSuspended);
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, static_cast<std::int64_t>(body.size()));
+
+    host.serve("/slow.mp4", {body, "\"s\"", "", true, std::nullopt, std::chrono::milliseconds(0), 200});
+    task->resume();
+    auto done = recorder.completion(task);
+    ASSERT_TRUE(done);
+    EXPECT_FALSE(done->error);
+    ASSERT_EQ(recorder.of("file", task).size(), 1u);
+    EXPECT_TRUE(recorder.of("file", task)[0].bytes == body);
+    auto requests = host.server().requestsTo("/slow.mp4");
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].header("Range"), "bytes=" + std::to_string(kept) + "-");
+}
+
+TEST(BackgroundSession, CancelEndsWithTheCancelledCodeAndOptionallyResumeData) {
+    TempFolder folder;
+    FakeFileHost host;
+    const std::string body = patternBytes(1024 * 1024, 6);
+    host.serve("/slow.mp4", {body, "\"s\"", "", true, std::nullopt, std::chrono::milliseconds(15), 200});
+    SessionRecorder recorder;
+    BackgroundSession session(configIn(folder), recorder);
+
+    auto plain = session.downloadTask({host.url("/slow.mp4"), {}});
+    plain->resume();
+    ASSERT_TRUE(testkit::waitUntil([&] { return !recorder.of("progress", plain).empty(); }));
+    plain->cancel();
+    auto cancelled = recorder.completion(plain);
+    ASSERT_TRUE(cancelled && cancelled->error);
+    EXPECT_EQ(cancelled->error->code, download_error::cancelled);
+    EXPECT_FALSE(cancelled->error->resumeData);
+    EXPECT_FALSE(cancelled->error->backgroundTaskCancelledReason);
+
+    auto keeping = session.downloadTask({host.url("/slow.mp4"), {}});
+    keeping->resume();
+    ASSERT_TRUE(testkit::waitUntil([&] { return !recorder.of("progress", keeping).empty(); }));
+    std::mutex mutex;
+    std::optional<std::optional<std::string>> produced;
+    keeping->cancelByProducingResumeData([&](std::optional<std::string> data) {
+        std::lock_guard lock(mutex);
+        produced = std::move(data);
+    });
+    auto done = recorder.completion(keeping);
+    ASSERT_TRUE(done && done->error);
+    EXPECT_EQ(done->error->code, download_error::cancelled);
+    std::lock_guard lock(mutex);
+    ASSERT_TRUE(produced && *produced);
+    EXPECT_EQ(done->error->resumeData, **produced);
+    auto data = net::ResumeData::decode(**produced);
+    ASSERT_TRUE(data);
+    EXPECT_GT(std::filesystem::file_size(data->partialFile), 0u);
+    EXPECT_TRUE(listTasks(session).empty());
+}
+
+TEST(BackgroundSession, TasksOutliveTheSessionThroughItsJournal) {
+    TempFolder folder;
+    FakeFileHost host;
+    const std::string body = patternBytes(800 * 1024, 7);
+    host.serve("/slow.mp4", {body, "\"j\"", "", true, std::nullopt, std::chrono::milliseconds(15), 200});
+    std::int64_t suspendedId = 0;
+    std::int64_t runningId = 0;
+    {
+        SessionRecorder recorder;
+        BackgroundSession session(configIn(folder), recorder);
+        auto waiting = session.downloadTask({host.url("/slow.mp4"), {{"Referer", "https://r.example/"}}});
+        waiting->setTaskDescription("A%2C B.mp4,u,d");
+        suspendedId = waiting->taskIdentifier();
+        auto running = session.downloadTask({host.url("/slow.mp4"), {}});
+        running->setTaskDescription("running");
+        runningId = running->taskIdentifier();
+        running->resume();
+        ASSERT_TRUE(testkit::waitUntil([&] { return !recorder.of("progress", running).empty(); }));
+    }  // the application ends while `running` transfers
+
+    host.serve("/slow.mp4", {body, "\"j\"", "", true, std::nullopt, std::chrono::milliseconds(0), 200});
+    SessionRecorder recorder;
+    BackgroundSession session(configIn(folder), recorder);
+    testkit::pumpFor(std::chrono::milliseconds(200));
+    EXPECT_TRUE(recorder.reports().empty()) << "reports came before the tasks were listed";
+    auto tasks = listTasks(session);
+    ASSERT_EQ(tasks.size(), 2u);
+    EXPECT_EQ(tasks[0]->taskIdentifier(), suspendedId);
+    EXPECT_EQ(tasks[0]->state(), DownloadTaskState::suspended);
+    EXPECT_EQ(tasks[0]->taskDescription(), "A%2C B.mp4,u,d");
+    ASSERT_EQ(tasks[0]->originalRequest().headers.size(), 1u);
+    EXPECT_EQ(tasks[0]->originalRequest().headers[0].second, "https://r.example/");
+    EXPECT_EQ(tasks[1]->taskIdentifier(), runningId);
+    EXPECT_EQ(tasks[1]->state(), DownloadTaskState::completed);
+
+    auto interrupted = recorder.completion(tasks[1]);
+    ASSERT_TRUE(interrupted && interrupted->error);
+    EXPECT_EQ(interrupted->error->code, download_error::cancelled);
+    EXPECT_EQ(interrupted->error->backgroundTaskCancelledReason, download_error::reasonUserForceQuitApplication);
+    ASSERT_TRUE(interrupted->error->resumeData);
+    EXPECT_EQ(tasks[1]->taskDescription(), "running");
+
+    auto continued = session.downloadTaskWithResumeData(*interrupted->error->resumeData);
+    ASSERT_TRUE(continued);
+    continued->resume();
+    auto done = recorder.completion(continued);
+    ASSERT_TRUE(done);
+    EXPECT_FALSE(done->error);
+    ASSERT_EQ(recorder.of("file", continued).size(), 1u);
+    EXPECT_TRUE(recorder.of("file", continued)[0].bytes == body);
+    EXPECT_NE(host.server().requestsTo("/slow.mp4").back().header("Range"), "");
+}
+
+TEST(BackgroundSession, ATaskRunningWhenTheProcessDiedContinuesAfterTheListing) {
+    TempFolder folder;
+    FakeFileHost host;
+    const std::string body = patternBytes(500 * 1024, 8);
+    host.serve("/f.mp4", {body, "\"d\"", "", true, 200 * 1024, std::chrono::milliseconds(0), 200});
+    {
+        SessionRecorder recorder;
+        BackgroundSession session(configIn(folder), recorder);
+        std::string resumeData = resumeDataAfterDrop(session, recorder, host.url("/f.mp4"));
+        auto task = session.downloadTaskWithResumeData(resumeData);
+        ASSERT_TRUE(task);
+        task->setTaskDescription("died");
+        listTasks(session);  // the journal has the task once the session has answered
+    }
+    // What a process that died mid-transfer leaves behind: the row still says running.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((folder / "session/journal.sqlite").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE tasks SET state = 'running'", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_changes(db), 1);
+    sqlite3_close(db);
+
+    host.serve("/f.mp4", {body, "\"d\"", "", true, std::nullopt, std::chrono::milliseconds(0), 200});
+    host.server().clearRequests();
+    SessionRecorder recorder;
+    BackgroundSession session(configIn(folder), recorder);
+    auto tasks = listTasks(session);
+    ASSERT_EQ(tasks.size(), 1u);
+    EXPECT_EQ(tasks[0]->state(), DownloadTaskState::running);
+    EXPECT_EQ(tasks[0]->taskDescription(), "died");
+    auto done = recorder.completion(tasks[0]);
+    ASSERT_TRUE(done);
+    EXPECT_FALSE(done->error);
+    ASSERT_EQ(recorder.of("file", tasks[0]).size(), 1u);
+    EXPECT_TRUE(recorder.of("file", tasks[0])[0].bytes == body);
+    ASSERT_EQ(host.server().requestsTo("/f.mp4").size(), 1u);
+    EXPECT_EQ(host.server().requestsTo("/f.mp4")[0].header("Range"), "bytes=204800-");
+}
