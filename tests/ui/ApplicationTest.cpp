@@ -1,4 +1,5 @@
 #include "EventLoop.h"
+#include "UiScopes.h"
 #include "platform/net/HttpResponse.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DeviceProfile.h"
@@ -56,10 +57,12 @@ TEST(Application, BundleVersionTextsAndDeviceProfile) {
 
     EXPECT_EQ(ui::userInterfaceIdiom(), ui::UserInterfaceIdiom::phone);
     EXPECT_EQ(ui::mainScreenBounds().width(), 375);
-    ui::DeviceProfile::setCurrent(ui::DeviceProfile::tablet());
-    EXPECT_EQ(ui::userInterfaceIdiom(), ui::UserInterfaceIdiom::pad);
-    EXPECT_EQ(ui::mainScreenBounds().width(), 768);
-    ui::DeviceProfile::setCurrent(ui::DeviceProfile::phone());
+    {
+        testkit::DeviceProfileScope tablet(ui::DeviceProfile::tablet());
+        EXPECT_EQ(ui::userInterfaceIdiom(), ui::UserInterfaceIdiom::pad);
+        EXPECT_EQ(ui::mainScreenBounds().width(), 768);
+    }
+    EXPECT_EQ(ui::userInterfaceIdiom(), ui::UserInterfaceIdiom::phone);
 }
 
 TEST(Theme, NamedColoursAreTheAppsColourTexts) {

@@ -1,4 +1,5 @@
 #include "EventLoop.h"
+#include "UiScopes.h"
 #include "platform/ui/ActivityViewController.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
@@ -199,7 +200,7 @@ TEST(Presentation, SharingSheetOpensTheFileOrItsFolder) {
 }
 
 TEST(Presentation, SheetIsAPopoverOnATablet) {
-    ui::DeviceProfile::setCurrent(ui::DeviceProfile::tablet());
+    testkit::DeviceProfileScope tablet(ui::DeviceProfile::tablet());
     ui::Window window;
     window.setRootViewController(std::make_unique<Tab>("root"));
     window.makeKeyAndVisible();
@@ -214,5 +215,4 @@ TEST(Presentation, SheetIsAPopoverOnATablet) {
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->frame().width(), 270);
     EXPECT_TRUE(window.bounds().contains(panel->frame()));
-    ui::DeviceProfile::setCurrent(ui::DeviceProfile::phone());
 }

@@ -1,3 +1,4 @@
+#include "UiScopes.h"
 #include "platform/ui/AnimationClock.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/PickerView.h"
@@ -106,8 +107,8 @@ TEST(Controls, StackViewClosesTheGapOfAHiddenView) {
 }
 
 TEST(Animation, SteppedClockMovesValuesAndRunsCompletions) {
-    auto& clock = ui::AnimationClock::shared();
-    clock.setManual(true);
+    testkit::ManualClock manual;
+    auto& clock = *manual;
     ui::View view(ui::Rect(0, 0, 100, 100));
     view.setAlpha(0);
     bool finished = false;
@@ -145,5 +146,4 @@ TEST(Animation, SteppedClockMovesValuesAndRunsCompletions) {
     }
     EXPECT_LT(ui::applyCurve(ui::Curve::easeIn, 0.5), 0.5);
     EXPECT_GT(ui::applyCurve(ui::Curve::easeOut, 0.5), 0.5);
-    clock.setManual(false);
 }

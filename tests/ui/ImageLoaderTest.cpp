@@ -117,3 +117,46 @@ TEST_F(ImageLoaderTest, FailuresLeaveTheViewEmpty) {
     gone.reset();
     ASSERT_TRUE(testkit::waitUntil([&] { return finished; }));
 }
+
+TEST_F(ImageLoaderTest, AReusedViewDropsThePreviousImageAtOnce) {
+    // A grid cell that showed a red poster is given to another title: whatever comes next,
+    // the red poster must not stay on screen.
+    QImage placeholder(4, 4, QImage::Format_ARGB32);
+    placeholder.fill(Qt::gray);
+    struct Case {
+        const char* name;
+        std::string path;  // empty: no address at all
+        bool withPlaceholder;
+        bool landed;
+    };
+    const Case cases[] = {
+        {"download fails", "/missing.png", false, false},
+        {"download fails, placeholder", "/missing.png", true, false},
+        {"no address", "", false, false},
+        {"no address, placeholder", "", true, false},
+        {"another image", "/blue.png", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::ImageView cell(ui::Rect(0, 0, 40, 60));
+        cell.setImage([] {
+            QImage red(4, 4, QImage::Format_ARGB32);
+            red.fill(Qt::red);
+            return red;
+        }());
+        ui::ImageLoader::Options options;
+        if (c.withPlaceholder) options.placeholder = placeholder;
+        std::optional<bool> result;
+        loader.clearMemoryCache();
+        loader.setImage(cell, c.path.empty() ? std::string() : server.url() + c.path, options,
+                        [&](bool ok) { result = ok; });
+        // At once: the placeholder or nothing, never the red poster.
+        if (c.withPlaceholder) EXPECT_EQ(cell.image().pixelColor(0, 0), QColor(Qt::gray));
+        else EXPECT_TRUE(cell.image().isNull());
+        ASSERT_TRUE(testkit::waitUntil([&] { return result.has_value(); }));
+        EXPECT_EQ(*result, c.landed);
+        if (c.landed) EXPECT_EQ(cell.image().pixelColor(0, 0), QColor(Qt::blue));
+        else if (c.withPlaceholder) EXPECT_EQ(cell.image().pixelColor(0, 0), QColor(Qt::gray));
+        else EXPECT_TRUE(cell.image().isNull());
+    }
+}

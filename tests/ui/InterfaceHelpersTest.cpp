@@ -1,4 +1,5 @@
 #include "EventLoop.h"
+#include "UiScopes.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/AlertView.h"
@@ -13,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QPointer>
 
 #include <thread>
 
@@ -103,7 +106,7 @@ TEST(LoadingOverlay, ShowTwiceHideOnceLeavesNothing) {
 }
 
 TEST(LoadingOverlay, LayoutOfBlurAndIndicator) {
-    ui::AnimationClock::shared().setManual(true);
+    testkit::ManualClock manual;
     ui::View view(ui::Rect(50, 80, 300, 400));
     showLoadingOverlay(&view);
     drain();
@@ -134,7 +137,6 @@ TEST(LoadingOverlay, LayoutOfBlurAndIndicator) {
     // The covered view follows a resize; the blur layer with it.
     view.setFrame(ui::Rect(50, 80, 200, 300));
     EXPECT_EQ(blur->frame(), ui::Rect(0, 0, 200, 300));
-    ui::AnimationClock::shared().setManual(false);
 }
 
 TEST(LoadingOverlay, HideRemovesOnlyDirectSpinnersAndTag99) {
@@ -154,12 +156,24 @@ TEST(LoadingOverlay, HideRemovesOnlyDirectSpinnersAndTag99) {
 }
 
 TEST(LoadingOverlay, ReleasedViewGetsNothingAndNoCrash) {
-    auto view = std::make_unique<ui::View>(ui::Rect(0, 0, 100, 100));
-    showLoadingOverlay(view.get());
-    hideLoadingOverlay(view.get());
-    view.reset();
+    ui::View parent(ui::Rect(0, 0, 200, 200));
+    QPointer<ui::View> covered = parent.addSubview(std::make_unique<ui::View>(ui::Rect(0, 0, 100, 100)));
+    showLoadingOverlay(covered);
+    // The covered view goes before the main queue adds the overlay: nothing lands anywhere.
+    delete covered.data();
+    ASSERT_TRUE(covered.isNull());
     drain();
-    SUCCEED();
+    EXPECT_TRUE(parent.subviews().empty());
+    EXPECT_EQ(countOverlayParts(parent), 0);
+    // Nor does an orphaned blur or spinner turn up as a window of its own.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible()) continue;
+        EXPECT_EQ(qobject_cast<ui::VisualEffectView*>(top), nullptr);
+        EXPECT_EQ(qobject_cast<ui::ActivityIndicatorView*>(top), nullptr);
+    }
+    hideLoadingOverlay(covered);
+    drain();
+    EXPECT_TRUE(parent.subviews().empty());
 }
 
 TEST(LoadingOverlay, FromAnotherThreadStillInOrder) {

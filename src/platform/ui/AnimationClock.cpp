@@ -1,6 +1,10 @@
 #include "platform/ui/AnimationClock.h"
 
+#include "platform/dispatch/Dispatch.h"
+
 #include <QCoreApplication>
+#include <QPointer>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +28,10 @@ AnimationClock& AnimationClock::shared() {
 }
 
 AnimationClock::AnimationClock() {
+    // A timer only runs in a thread with an event loop: whoever touches the clock first,
+    // it belongs to the GUI thread (the timer, its child, moves along).
+    if (QCoreApplication* app = QCoreApplication::instance(); app && thread() != app->thread())
+        moveToThread(app->thread());
     elapsed_.start();
     timer_.setInterval(16);
     timer_.setTimerType(Qt::PreciseTimer);
@@ -36,6 +44,10 @@ AnimationClock::AnimationClock() {
         });
     }
 }
+
+AnimationClock::~AnimationClock() = default;
+
+bool AnimationClock::onClockThread() const { return QThread::currentThread() == thread(); }
 
 double AnimationClock::now() const {
     if (manual_) return manualNow_;
@@ -63,14 +75,39 @@ void AnimationClock::advance(std::chrono::milliseconds step) {
 
 AnimationClock::Id AnimationClock::add(double duration, double delay, Curve curve, Step step,
                                        Completion completion, bool repeat) {
-    Id id = next_++;
-    animations_.push_back({id, now(), std::max(0.0, delay), std::max(0.0, duration), curve,
-                           std::move(step), std::move(completion), repeat && duration > 0});
-    ensureTimer();
+    const Id id = next_++;
+    if (onClockThread()) {
+        insert(id, duration, delay, curve, std::move(step), std::move(completion), repeat);
+    } else {
+        // The animation starts when the GUI thread takes it in; its steps run there.
+        QPointer<AnimationClock> self(this);
+        dispatch::main().async([self, id, duration, delay, curve, step = std::move(step),
+                                completion = std::move(completion), repeat]() mutable {
+            if (self) self->insert(id, duration, delay, curve, std::move(step), std::move(completion), repeat);
+        });
+    }
     return id;
 }
 
+void AnimationClock::insert(Id id, double duration, double delay, Curve curve, Step step, Completion completion,
+                            bool repeat) {
+    animations_.push_back({id, now(), std::max(0.0, delay), std::max(0.0, duration), curve, std::move(step),
+                           std::move(completion), repeat && duration > 0});
+    ensureTimer();
+}
+
 void AnimationClock::cancel(Id id) {
+    if (onClockThread()) {
+        remove(id);
+        return;
+    }
+    QPointer<AnimationClock> self(this);
+    dispatch::main().async([self, id] {
+        if (self) self->remove(id);
+    });
+}
+
+void AnimationClock::remove(Id id) {
     auto it = std::find_if(animations_.begin(), animations_.end(),
                            [id](const Animation& a) { return a.id == id; });
     if (it == animations_.end()) return;

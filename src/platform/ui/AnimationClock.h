@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -20,9 +21,17 @@ double applyCurve(Curve curve, double t);
 // The one clock that drives every running animation. An animation is a value: the clock
 // calls its step with the progress at each frame, and views paint what the step left.
 // There is no timer per widget. Tests switch the clock to manual and step it.
+//
+// The clock lives on the GUI thread whichever thread makes it, and steps and completions
+// always run there. `add` and `cancel` may be called from any thread (off the GUI thread
+// they take effect once the main queue runs them); everything else is GUI-thread only.
 class AnimationClock : public QObject {
     Q_OBJECT
 public:
+    // The app uses shared(); a clock of its own serves tests.
+    AnimationClock();
+    ~AnimationClock() override;
+
     using Id = std::uint64_t;
     // progress is 0..1 after the curve; called with 1 exactly once at the end.
     using Step = std::function<void(double progress)>;
@@ -51,7 +60,9 @@ public:
     void finishAll();
 
 private:
-    AnimationClock();
+    void insert(Id id, double duration, double delay, Curve curve, Step step, Completion completion, bool repeat);
+    void remove(Id id);
+    bool onClockThread() const;
     void tick();
     void ensureTimer();
 
@@ -67,12 +78,12 @@ private:
     };
 
     std::vector<Animation> animations_;
-    QTimer timer_;
+    QTimer timer_{this};
     QElapsedTimer elapsed_;
     double manualNow_ = 0;
     double offset_ = 0;  // keeps time continuous when switching modes
     bool manual_ = false;
-    Id next_ = 1;
+    std::atomic<Id> next_{1};
 };
 
 }  // namespace ui

@@ -90,9 +90,11 @@ void ImageLoader::setImage(ImageView& view, const std::string& url, Options opti
     const std::uint64_t request = ++nextRequest_;
     view.setImageRequest(request);
     removeSpinners(view);
+    // A reused view must not go on showing the previous item's image: it shows the
+    // placeholder (or nothing) until this request's image lands.
+    view.setImage(options.placeholder);
     const QUrl address(QString::fromStdString(url), QUrl::StrictMode);
     if (url.empty() || !address.isValid() || address.scheme().isEmpty()) {
-        if (!options.placeholder.isNull()) view.setImage(options.placeholder);
         if (completion) completion(false);
         return;
     }
@@ -101,7 +103,6 @@ void ImageLoader::setImage(ImageView& view, const std::string& url, Options opti
         if (completion) completion(true);
         return;
     }
-    if (!options.placeholder.isNull()) view.setImage(options.placeholder);
     QPointer<LoadingSpinner> spinner;
     if (options.showActivityIndicator) {
         const Rect b = view.bounds();

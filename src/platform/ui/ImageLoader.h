@@ -28,12 +28,13 @@ public:
 
 struct ImageLoadOptions {
     bool showActivityIndicator = false;
-    QImage placeholder;  // shown while loading (and left when the download fails)
+    QImage placeholder;  // shown while loading (and left when the download fails or there is no address)
 };
 
 // Downloads images for image views, asynchronously, through a memory cache and a disk cache.
-// On a view that asks again (a reused cell) only the image of the last request is applied,
-// whatever order the answers come in. Main thread only.
+// A request clears the view's image (or puts the placeholder) at once, so a reused cell never
+// shows the previous item's image; on a view that asks again only the image of the last
+// request is applied, whatever order the answers come in. Main thread only.
 class ImageLoader {
 public:
     using Options = ImageLoadOptions;
