@@ -4,7 +4,6 @@
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Theme.h"
 #include "platform/ui/VisualEffectView.h"
-#include "support/HexColor.h"
 
 #include <QPointer>
 
@@ -39,7 +38,7 @@ void showLoadingOverlay(ui::View* view) {
         const ui::Rect area = bounds.value_or(weak->bounds());
         // Centred in the covered view's own bounds, whatever its position in its superview.
         const ui::Rect frame(area.center().x() - side / 2, area.center().y() - side / 2, side, side);
-        auto indicator = std::make_unique<ui::ActivityIndicatorView>(frame, kIndicatorType, colorFromHexString("#F96805"));
+        auto indicator = std::make_unique<ui::ActivityIndicatorView>(frame, kIndicatorType, ui::theme::color(ui::theme::accent));
         indicator->startAnimating();
         weak->addSubview(std::move(indicator));
     });

@@ -1,4 +1,5 @@
 #include "EventLoop.h"
+#include "UiScopes.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Window.h"
 
@@ -52,4 +53,90 @@ TEST(AlertViewKit, TimeOutClosesTheAlert) {
     // Shown alerts keep themselves alive; the time-out closes this one.
     EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
     EXPECT_TRUE(testkit::waitUntil([] { return ui::AlertView::visibleAlerts().empty(); }));
+}
+
+namespace {
+
+// The card's position relative to the screen's middle.
+ui::Point cardCentreOffset(ui::AlertView& alert, ui::Window& window) {
+    const ui::Rect card = alert.contentView()->frame();
+    return card.center() - window.bounds().center();
+}
+
+}  // namespace
+
+TEST(AlertViewKit, EntryAndExitRunOnTheClockFromTheChosenSide) {
+    testkit::ManualClock clock;
+    ui::Window window;
+    window.makeKeyAndVisible();
+    struct Case {
+        ui::AlertAnimationStyle style;
+        double dx, dy;  // sign of the starting offset from the centre
+    };
+    const Case cases[] = {
+        {ui::AlertAnimationStyle::topToBottom, 0, -1},
+        {ui::AlertAnimationStyle::bottomToTop, 0, 1},
+        {ui::AlertAnimationStyle::leftToRight, -1, 0},
+        {ui::AlertAnimationStyle::rightToLeft, 1, 0},
+        {ui::AlertAnimationStyle::noAnimation, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.style));
+        auto alert = ui::AlertView::make();
+        alert->showTitle("Descarga iniciada correctamente", "", ui::AlertViewStyle::success, "Ok", 0,
+                         std::nullopt, ui::theme::color(ui::theme::alertButtonText), c.style);
+        ui::View* card = alert->contentView();
+        ASSERT_NE(card, nullptr);
+        // The model frame is the centre at once; what is drawn starts off screen on that side.
+        EXPECT_NEAR(cardCentreOffset(*alert, window).x(), 0, 1);
+        EXPECT_NEAR(cardCentreOffset(*alert, window).y(), 0, 1);
+        const ui::Point start = card->presentationFrame().center() - window.bounds().center();
+        if (c.dx == 0 && c.dy == 0) {
+            EXPECT_EQ(card->presentationFrame(), card->frame());
+        } else {
+            EXPECT_FALSE(window.bounds().intersects(card->presentationFrame()));
+            EXPECT_GT(start.x() * c.dx + start.y() * c.dy, 0);
+        }
+        clock->advance(std::chrono::milliseconds(150));
+        if (c.dx != 0 || c.dy != 0) {
+            EXPECT_NE(card->presentationFrame(), card->frame());
+        }
+        clock->advance(std::chrono::milliseconds(200));
+        EXPECT_EQ(card->presentationFrame(), card->frame());
+        EXPECT_DOUBLE_EQ(alert->view()->presentationAlpha(), 1.0);
+
+        // The exit: the alert leaves the list at once, its view only when the clock has run.
+        bool gone = false;
+        alert->hideView([&] { gone = true; });
+        EXPECT_FALSE(alert->isShowing());
+        EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+        EXPECT_TRUE(alert->isOnScreen());
+        EXPECT_FALSE(gone);
+        clock->advance(std::chrono::milliseconds(100));
+        EXPECT_TRUE(alert->isOnScreen());
+        EXPECT_LT(alert->view()->presentationAlpha(), 1.0);
+        clock->advance(std::chrono::milliseconds(150));
+        EXPECT_TRUE(gone);
+        EXPECT_FALSE(alert->isOnScreen());
+        // A second close is nothing: the completion does not run again.
+        gone = false;
+        alert->hideView([&] { gone = true; });
+        EXPECT_FALSE(gone);
+    }
+}
+
+TEST(AlertViewKit, StaysCentredWhenTheWindowIsResized) {
+    ui::Window window;
+    window.makeKeyAndVisible();
+    auto alert = ui::AlertView::make();
+    alert->showWarning("\u00a1Alerta!", "Texto", "Cerrar");
+    ui::AnimationClock::shared().finishAll();
+    window.setFrame(ui::Rect(0, 0, 1024, 700));
+    EXPECT_EQ(alert->view()->frame(), ui::Rect(0, 0, 1024, 700));
+    EXPECT_NEAR(cardCentreOffset(*alert, window).x(), 0, 1);
+    EXPECT_NEAR(cardCentreOffset(*alert, window).y(), 0, 1);
+    window.setFrame(ui::Rect(0, 0, 320, 480));
+    EXPECT_NEAR(cardCentreOffset(*alert, window).x(), 0, 1);
+    EXPECT_NEAR(cardCentreOffset(*alert, window).y(), 0, 1);
+    alert->hideView();
 }

@@ -246,3 +246,49 @@ TEST(ErrorAlert, TextsAndButton) {
     }
     EXPECT_EQ(std::string(kDefaultErrorMessage).size(), 60u);  // 59 characters, "á" is two bytes
 }
+
+TEST(ErrorAlert, WindowHeightCloseAnimationAndWorkerThread) {
+    testkit::ManualClock clock;
+    ui::Window window;
+    window.makeKeyAndVisible();
+    // Asked for from a worker thread: built and shown on the main queue.
+    std::thread worker([] { showErrorAlert(); });
+    worker.join();
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+    drain();
+    auto alerts = ui::AlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    auto alert = alerts[0];
+    EXPECT_EQ(alert->subtitle(), kDefaultErrorMessage);
+    EXPECT_TRUE(alert->view()->isDescendant(&window));
+    // The window is the appearance's 178 points high for the default message, and centred.
+    ASSERT_NE(alert->contentView(), nullptr);
+    EXPECT_EQ(alert->appearance().windowHeight, 178);
+    EXPECT_DOUBLE_EQ(alert->contentView()->frame().height(), 178);
+    EXPECT_NEAR(alert->contentView()->frame().center().y(), window.bounds().center().y(), 1);
+    EXPECT_EQ(alert->animationStyle(), ui::AlertAnimationStyle::topToBottom);
+    clock->advance(std::chrono::milliseconds(400));
+
+    // Its button closes it with an animation: gone from the list at once, from the screen
+    // once the clock has run.
+    EXPECT_TRUE(alert->pressButton("De acuerdo!"));
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+    EXPECT_TRUE(alert->isOnScreen());
+    clock->advance(std::chrono::milliseconds(100));
+    EXPECT_TRUE(alert->isOnScreen());
+    clock->advance(std::chrono::milliseconds(200));
+    EXPECT_FALSE(alert->isOnScreen());
+
+    // A long message makes the window taller; the button stays inside it.
+    showErrorAlert(std::string(
+        "No hemos podido encontrar un enlace que cumpla tus expectativas, te recomendamos que uses la "
+        "opci\u00f3n de mostrar todos los enlaces y escojas uno manualmente"));
+    drain();
+    alerts = ui::AlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    ui::View* card = alerts[0]->contentView();
+    EXPECT_GT(card->frame().height(), 178);
+    for (ui::View* child : card->subviews())
+        EXPECT_TRUE(ui::Rect(0, 0, card->frame().width(), card->frame().height()).contains(child->frame()));
+    alerts[0]->hideView();
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/AnimationClock.h"
+#include "platform/ui/Theme.h"
 #include "platform/ui/View.h"
 
 namespace ui {
@@ -13,7 +14,7 @@ public:
     // Style values of the system spinner.
     enum Style { whiteLarge = 0, white = 1, gray = 2 };
 
-    explicit ActivityIndicatorView(const Rect& frame = {}, int type = 0, QColor color = Qt::white,
+    explicit ActivityIndicatorView(const Rect& frame = {}, int type = 0, QColor color = theme::color(theme::activityIndicator),
                                    double padding = 0);
     ~ActivityIndicatorView() override;
 

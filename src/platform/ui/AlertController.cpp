@@ -24,8 +24,8 @@ private:
     std::function<void()> layout_;
 };
 
-constexpr double kButtonHeight = 44;
-constexpr double kPanelWidth = 270;
+constexpr double kButtonHeight = theme::size(theme::systemAlertButtonHeight);
+constexpr double kPanelWidth = theme::size(theme::systemAlertWidth);
 
 }  // namespace
 
@@ -64,7 +64,7 @@ void AlertController::pressAction(std::size_t index) {
 
 void AlertController::loadView() {
     auto backdrop = std::make_unique<AlertBackdrop>([this] { build(); });
-    backdrop->setBackgroundColor(QColor(0, 0, 0, 100));
+    backdrop->setBackgroundColor(theme::color(theme::systemAlertBackdrop));
     panel_ = backdrop->addSubview(std::make_unique<VisualEffectView>(BlurStyle::extraLight));
     panel_->layer().setCornerRadius(13);
     panel_->layer().setMasksToBounds(true);
@@ -87,14 +87,14 @@ void AlertController::build() {
         label->setFont(font);
         label->setNumberOfLines(0);
         label->setTextAlignment(TextAlignment::center);
-        label->setTextColor(Qt::black);
+        label->setTextColor(theme::color(theme::systemAlertText));
         const Size fits = label->sizeThatFits(Size(width - 32, 0));
         label->setFrame(Rect(16, y, width - 32, fits.height()));
         y += fits.height() + 6;
         content->addSubview(std::move(label));
     };
-    addText(alertTitle_, boldSystemFont(17));
-    addText(message_, systemFont(13));
+    addText(alertTitle_, theme::font(theme::systemAlertTitle));
+    addText(message_, theme::font(theme::systemAlertMessage));
     y += 8;
     // Sheets list cancel last, as the phone does; alerts keep the order of adding.
     std::vector<std::size_t> order;
@@ -107,8 +107,8 @@ void AlertController::build() {
         auto button = std::make_unique<Button>(Rect(0, y, width, kButtonHeight));
         button->setTitle(actions_[i].title);
         const bool destructive = actions_[i].style == AlertActionStyle::destructive;
-        button->setTitleColor(destructive ? QColor(0xFF, 0x3B, 0x30) : QColor(0x00, 0x7A, 0xFF));
-        button->setTitleFont(actions_[i].style == AlertActionStyle::cancel ? boldSystemFont(17) : systemFont(17));
+        button->setTitleColor(destructive ? theme::color(theme::destructiveAction) : theme::color(theme::systemTint));
+        button->setTitleFont(actions_[i].style == AlertActionStyle::cancel ? theme::font(theme::systemAlertCancel) : theme::font(theme::systemAlertAction));
         button->addTarget([this, i](Control&) { pressAction(i); }, ControlEvent::touchUpInside);
         content->addSubview(std::move(button));
         y += kButtonHeight;

@@ -36,7 +36,7 @@ protected:
         p.drawEllipse(outer.adjusted(4, 4, -4, -4));
         const QPointF c = outer.center();
         const double h = icon_ / 2;
-        p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setPen(QPen(theme::color(theme::alertIconSymbol), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(Qt::NoBrush);
         switch (style_) {
         case AlertViewStyle::error:
@@ -69,6 +69,27 @@ private:
     AlertViewStyle style_;
     double icon_;
 };
+
+// Durations of the kit's entry and exit.
+constexpr double kFadeSeconds = 0.2;
+constexpr double kSlideSeconds = 0.3;
+
+// Where a card starts (entry) or ends (exit) off screen for an animation style.
+Point offscreenOffset(AlertAnimationStyle style, const Rect& screen, const Rect& card, bool entering) {
+    const double above = -(card.bottom() + 20);
+    const double below = screen.height() - card.top() + 20;
+    const double left = -(card.right() + 20);
+    const double right = screen.width() - card.left() + 20;
+    switch (style) {
+    case AlertAnimationStyle::noAnimation: return {0, 0};
+    // Entering from one side, leaving towards the other.
+    case AlertAnimationStyle::topToBottom: return {0, entering ? above : below};
+    case AlertAnimationStyle::bottomToTop: return {0, entering ? below : above};
+    case AlertAnimationStyle::leftToRight: return {entering ? left : right, 0};
+    case AlertAnimationStyle::rightToLeft: return {entering ? right : left, 0};
+    }
+    return {0, 0};
+}
 
 QColor colorOf(AlertViewStyle style) {
     switch (style) {
@@ -113,21 +134,21 @@ std::vector<std::string> AlertView::buttonTitles() const {
 bool AlertView::isShowing() const { return showing_; }
 
 void AlertView::showTitle(std::string title, std::string subtitle, AlertViewStyle style, std::string closeButtonTitle,
-                          double timeout, std::optional<QColor> colorStyle, QColor colorTextButton, int) {
+                          double timeout, std::optional<QColor> colorStyle, QColor colorTextButton,
+                          AlertAnimationStyle animationStyle) {
     title_ = std::move(title);
     subtitle_ = std::move(subtitle);
     style_ = style;
     closeTitle_ = closeButtonTitle.empty() ? std::string("Done") : std::move(closeButtonTitle);
     colorStyle_ = colorStyle;
     colorTextButton_ = colorTextButton;
+    animation_ = animationStyle;
     if (!showing_) {
         showing_ = true;
         shownAlerts().push_back(shared_from_this());
     }
     build();
-    View* overlay = overlay_;
-    overlay->setAlpha(0);
-    View::animate(0.2, [overlay] { overlay->setAlpha(1); });
+    animateIn();
     if (timeout > 0) {
         std::weak_ptr<AlertView> weak = weak_from_this();
         dispatch::asyncAfter(std::chrono::milliseconds(static_cast<long>(timeout * 1000)), [weak] {
@@ -159,7 +180,7 @@ void AlertView::build() {
     const Rect screen = window ? window->bounds() : mainScreenBounds();
     auto overlay = std::make_unique<View>(screen);
     overlay->setAutoresizingMask(autoresizing::flexibleWidth | autoresizing::flexibleHeight);
-    QColor dim = Qt::black;
+    QColor dim = theme::color(theme::alertDimmedBackground);
     dim.setAlphaF(static_cast<float>(a.shadowOpacity));
     overlay->setBackgroundColor(dim);
 
@@ -193,25 +214,32 @@ void AlertView::build() {
                            buttons_[i].textColor.value_or(colorTextButton_), i});
     if (a.showCloseButton) entries.push_back({closeTitle_, styleColor(), colorTextButton_, buttons_.size()});
     const bool vertical = a.buttonsLayout == AlertButtonsLayout::vertical;
-    const double buttonsHeight =
-        entries.empty() ? 0
-                        : (vertical ? static_cast<double>(entries.size()) * (a.buttonHeight + 5) : a.buttonHeight + 5);
+    // Margins inside the card: under the title, above the buttons, between buttons, at the foot.
+    constexpr double titleGap = 4, textGap = 8, buttonGap = 5, foot = 10;
+    const double rows = vertical ? static_cast<double>(entries.size()) : (entries.empty() ? 0.0 : 1.0);
+    const double buttonsHeight = rows == 0 ? 0 : rows * a.buttonHeight + (rows - 1) * buttonGap;
     const double top = a.showCircularIcon ? a.titleTop : 12;
-    const double height = std::max(top + a.titleHeight + 6 + textHeight + 10 + buttonsHeight + 9, 0.0);
+    // The window is the appearance's height; a longer text or more buttons make it taller,
+    // never cut off. The buttons sit at its foot.
+    const double needed = top + a.titleHeight + titleGap + textHeight + textGap + buttonsHeight + foot;
+    const double height = std::max(a.windowHeight, needed);
 
     const double x = (screen.width() - width) / 2;
     const double y = (screen.height() - height) / 2;
+    constexpr unsigned centred = autoresizing::flexibleLeftMargin | autoresizing::flexibleRightMargin |
+                                 autoresizing::flexibleTopMargin | autoresizing::flexibleBottomMargin;
     auto card = std::make_unique<View>(Rect(x, y, width, height));
+    card->setAutoresizingMask(centred);
     card->setBackgroundColor(a.contentViewColor);
     card->layer().setCornerRadius(a.contentViewCornerRadius);
     card->layer().setBorderWidth(0.5);
     card->layer().setBorderColor(a.contentViewBorderColor);
     titleLabel->setFrame(Rect(12, top, width - 24, a.titleHeight));
     card->addSubview(std::move(titleLabel));
-    text->setFrame(Rect(12, top + a.titleHeight + 6, width - 24, textHeight));
+    text->setFrame(Rect(12, top + a.titleHeight + titleGap, width - 24, textHeight));
     card->addSubview(std::move(text));
-    double by = top + a.titleHeight + 6 + textHeight + 10;
-    const double rowWidth = vertical ? width - 24 : (width - 24 - 5 * (double(entries.size()) - 1)) / double(std::max<std::size_t>(1, entries.size()));
+    double by = height - foot - buttonsHeight;
+    const double rowWidth = vertical ? width - 24 : (width - 24 - buttonGap * (double(entries.size()) - 1)) / double(std::max<std::size_t>(1, entries.size()));
     double bx = 12;
     std::weak_ptr<AlertView> weak = weak_from_this();
     for (const auto& e : entries) {
@@ -226,16 +254,18 @@ void AlertView::build() {
             if (auto self = weak.lock()) self->press(index);
         }, ControlEvent::touchUpInside);
         card->addSubview(std::move(button));
-        if (vertical) by += a.buttonHeight + 5;
-        else bx += rowWidth + 5;
+        if (vertical) by += a.buttonHeight + buttonGap;
+        else bx += rowWidth + buttonGap;
     }
-    View* cardView = overlay->addSubview(std::move(card));
+    card_ = overlay->addSubview(std::move(card));
+    icon_ = nullptr;
     if (a.showCircularIcon) {
         const double d = a.circleHeight + 8;
-        const double cy = cardView->frame().top() - d / 2 + a.circleTopPosition + a.circleBackgroundTopPosition - 6;
-        overlay->addSubview(std::make_unique<CircleIcon>(Rect(screen.width() / 2 - d / 2, cy, d, d),
-                                                         a.circleBackgroundColor, styleColor(), style_,
-                                                         a.circleIconHeight));
+        const double cy = card_->frame().top() - d / 2 + a.circleTopPosition + a.circleBackgroundTopPosition - 6;
+        auto icon = std::make_unique<CircleIcon>(Rect(screen.width() / 2 - d / 2, cy, d, d), a.circleBackgroundColor,
+                                                 styleColor(), style_, a.circleIconHeight);
+        icon->setAutoresizingMask(centred);
+        icon_ = overlay->addSubview(std::move(icon));
     }
     if (window) {
         overlay_ = window->addSubview(std::move(overlay));
@@ -270,19 +300,62 @@ void AlertView::press(std::size_t index) {
     }
 }
 
-void AlertView::hideView() { close(); }
+void AlertView::animateIn() {
+    View* overlay = overlay_;
+    if (!overlay) return;
+    overlay->setAlpha(0);
+    View::animate(kFadeSeconds, [overlay] { overlay->setAlpha(1); });
+    if (animation_ == AlertAnimationStyle::noAnimation || !card_) return;
+    // The card (and its badge) start off screen and slide to the centre.
+    const Point shift = offscreenOffset(animation_, overlay->bounds(), card_->frame(), true);
+    std::vector<std::pair<QPointer<View>, Rect>> moving;
+    for (View* v : {card_.data(), icon_.data()}) {
+        if (!v) continue;
+        moving.emplace_back(v, v->frame());
+        v->setFrame(v->frame().translated(shift));
+    }
+    View::animate(kSlideSeconds, 0, AnimationOptions{Curve::easeOut}, [moving] {
+        for (const auto& [view, frame] : moving)
+            if (view) view->setFrame(frame);
+    });
+}
 
-void AlertView::close() {
+void AlertView::hideView(std::function<void()> completion) { close(std::move(completion)); }
+
+void AlertView::close(std::function<void()> completion) {
     if (!showing_) return;
     showing_ = false;
-    if (overlay_) {
-        overlay_->setHidden(true);
-        if (overlay_->parentWidget()) overlay_->removeFromSuperview();
-        else deleteViewLater(overlay_.data());
-    }
     auto& list = shownAlerts();
     auto self = shared_from_this();
     list.erase(std::remove(list.begin(), list.end(), self), list.end());
+
+    QPointer<View> overlay = overlay_;
+    if (!overlay) {
+        if (completion) completion();
+        return;
+    }
+    // Touches no longer reach the buttons while the alert goes away.
+    overlay->setUserInteractionEnabled(false);
+    const Point shift = card_ ? offscreenOffset(animation_, overlay->bounds(), card_->frame(), false) : Point(0, 0);
+    std::vector<std::pair<QPointer<View>, Rect>> moving;
+    for (View* v : {card_.data(), icon_.data()})
+        if (v) moving.emplace_back(v, v->frame().translated(shift));
+    // The alert keeps itself alive until its view is gone.
+    View::animate(
+        kFadeSeconds, 0, AnimationOptions{Curve::easeIn},
+        [overlay, moving] {
+            overlay->setAlpha(0);
+            for (const auto& [view, frame] : moving)
+                if (view) view->setFrame(frame);
+        },
+        [self, overlay, completion = std::move(completion)](bool) {
+            if (overlay) {
+                overlay->setHidden(true);
+                if (overlay->parentWidget()) overlay->removeFromSuperview();
+                else deleteViewLater(overlay.data());
+            }
+            if (completion) completion();
+        });
 }
 
 std::vector<std::shared_ptr<AlertView>> AlertView::visibleAlerts() { return shownAlerts(); }

@@ -18,6 +18,8 @@
 namespace ui {
 
 enum class AlertViewStyle { success, error, notice, warning, info, edit, wait, question };
+// How an alert comes in and goes away (the kit's raw values: 1, from the top, is its default).
+enum class AlertAnimationStyle { noAnimation = 0, topToBottom = 1, bottomToTop = 2, leftToRight = 3, rightToLeft = 4 };
 enum class AlertButtonsLayout { horizontal = 0, vertical = 1 };
 
 // The look of an alert of the alert-view kit; the defaults are the kit's own.
@@ -79,20 +81,27 @@ public:
                    std::optional<QColor> backgroundColor = std::nullopt,
                    std::optional<QColor> textColor = std::nullopt);
 
-    // Shows the alert over the key window. `closeButtonTitle` empty means the kit's default
-    // ("Done"); `timeout` 0 means no time-out; `colorStyle` replaces the style's colour.
+    // Shows the alert over the key window, centred (also after the window is resized), coming
+    // in as `animationStyle` says on the animation clock. `closeButtonTitle` empty means the
+    // kit's default ("Done"); `timeout` 0 means no time-out; `colorStyle` replaces the style's
+    // colour.
     void showTitle(std::string title, std::string subtitle, AlertViewStyle style,
                    std::string closeButtonTitle = {}, double timeout = 0,
                    std::optional<QColor> colorStyle = std::nullopt,
-                   QColor colorTextButton = QColor(0xFF, 0xFF, 0xFF), int animationStyle = 1);
+                   QColor colorTextButton = theme::color(theme::alertButtonText),
+                   AlertAnimationStyle animationStyle = AlertAnimationStyle::topToBottom);
     void showError(std::string title, std::string subtitle, std::string closeButtonTitle = {}, double timeout = 0);
     void showSuccess(std::string title, std::string subtitle, std::string closeButtonTitle = {}, double timeout = 0);
     void showWarning(std::string title, std::string subtitle, std::string closeButtonTitle = {}, double timeout = 0);
     void showInfo(std::string title, std::string subtitle, std::string closeButtonTitle = {}, double timeout = 0);
     void showNotice(std::string title, std::string subtitle, std::string closeButtonTitle = {}, double timeout = 0);
-    // Closes the alert (programmatic close).
-    void hideView();
+    // Closes the alert (programmatic close, and what every button does): it leaves the list
+    // of visible alerts at once and goes away with its exit animation; `completion` runs once
+    // its view is gone.
+    void hideView(std::function<void()> completion = {});
     bool isShowing() const;
+    // True from the show until the exit animation has removed the view.
+    bool isOnScreen() const { return overlay_ != nullptr && !overlay_->isHidden(); }
 
     // What is shown, for tests and for people reading the screen.
     const std::string& title() const { return title_; }
@@ -105,6 +114,9 @@ public:
     // Presses the first button with that title as a click would; false when there is none.
     bool pressButton(const std::string& title);
     View* view() const { return overlay_; }
+    // The card (title, text, buttons) inside view().
+    View* contentView() const { return card_; }
+    AlertAnimationStyle animationStyle() const { return animation_; }
 
     // Every alert shown now, oldest first.
     static std::vector<std::shared_ptr<AlertView>> visibleAlerts();
@@ -112,8 +124,9 @@ public:
 private:
     explicit AlertView(AlertViewAppearance appearance);
     void build();
+    void animateIn();
     void press(std::size_t index);
-    void close();
+    void close(std::function<void()> completion);
 
     AlertViewAppearance appearance_;
     std::vector<AlertViewButton> buttons_;
@@ -122,8 +135,11 @@ private:
     std::string closeTitle_;
     AlertViewStyle style_ = AlertViewStyle::success;
     std::optional<QColor> colorStyle_;
-    QColor colorTextButton_ = Qt::white;
+    QColor colorTextButton_ = theme::color(theme::alertButtonText);
+    AlertAnimationStyle animation_ = AlertAnimationStyle::topToBottom;
     QPointer<View> overlay_;
+    QPointer<View> card_;
+    QPointer<View> icon_;
     bool showing_ = false;
 };
 

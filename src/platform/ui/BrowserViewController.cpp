@@ -14,17 +14,17 @@ BrowserViewController::BrowserViewController(QUrl url) : url_(std::move(url)) {}
 void BrowserViewController::loadView() {
     const Rect screen = mainScreenBounds();
     auto root = std::make_unique<View>(screen);
-    root->setBackgroundColor(Qt::white);
+    root->setBackgroundColor(theme::color(theme::viewBackground));
     auto address = std::make_unique<Label>(Rect(16, 60, screen.width() - 32, 60));
     address->setText(url_.toString().toStdString());
     address->setNumberOfLines(0);
-    address->setFont(systemFont(14));
+    address->setFont(theme::font(theme::body));
     address->setTextAlignment(TextAlignment::center);
     address->setAutoresizingMask(autoresizing::flexibleWidth);
     root->addSubview(std::move(address));
     auto done = std::make_unique<Button>(Rect(16, 12, 80, 36));
     done->setTitle("Listo");
-    done->setTitleFont(boldSystemFont(17));
+    done->setTitleFont(theme::font(theme::barButton));
     done->setTintColor(theme::color(theme::accent));
     done->addTarget([this](Control&) { dismiss(true); }, ControlEvent::touchUpInside);
     root->addSubview(std::move(done));

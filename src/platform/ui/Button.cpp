@@ -1,4 +1,5 @@
 #include "platform/ui/Button.h"
+#include "platform/ui/Theme.h"
 
 #include "platform/ui/Font.h"
 
@@ -7,7 +8,7 @@
 
 namespace ui {
 
-Button::Button(const Rect& frame) : Control(frame), font_(systemFont(15)) {
+Button::Button(const Rect& frame) : Control(frame), font_(theme::font(theme::buttonTitle)) {
     setCursor(Qt::PointingHandCursor);
 }
 

@@ -1,4 +1,5 @@
 #include "platform/ui/ImageLoader.h"
+#include "platform/ui/Theme.h"
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/net/HttpSession.h"
@@ -106,9 +107,9 @@ void ImageLoader::setImage(ImageView& view, const std::string& url, Options opti
     QPointer<LoadingSpinner> spinner;
     if (options.showActivityIndicator) {
         const Rect b = view.bounds();
-        const double side = std::min(37.0, std::min(b.width(), b.height()));
+        const double side = std::min(theme::size(theme::imageSpinnerSide), std::min(b.width(), b.height()));
         auto made = std::make_unique<LoadingSpinner>(Rect(b.center().x() - side / 2, b.center().y() - side / 2, side, side),
-                                                     0, QColor(0x99, 0x99, 0x99));
+                                                     0, theme::color(theme::imageLoadingSpinner));
         made->setAutoresizingMask(autoresizing::flexibleLeftMargin | autoresizing::flexibleRightMargin |
                                   autoresizing::flexibleTopMargin | autoresizing::flexibleBottomMargin);
         made->startAnimating();

@@ -1,4 +1,5 @@
 #include "platform/ui/Label.h"
+#include "platform/ui/Theme.h"
 
 #include "platform/ui/Font.h"
 
@@ -18,7 +19,7 @@ Qt::Alignment toQt(TextAlignment alignment) {
     return Qt::AlignLeft;
 }
 
-Label::Label(const Rect& frame) : View(frame), font_(systemFont(17)) {}
+Label::Label(const Rect& frame) : View(frame), font_(theme::font(theme::labelText)) {}
 
 void Label::setText(std::string text) {
     text_ = std::move(text);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/View.h"
+#include "platform/ui/Theme.h"
 
 #include <QFont>
 
@@ -41,7 +42,7 @@ private:
     int flags() const;
     std::string text_;
     QFont font_;
-    QColor textColor_ = Qt::black;
+    QColor textColor_ = theme::color(theme::plainText);
     TextAlignment alignment_ = TextAlignment::natural;
     int lines_ = 1;
     bool adjusts_ = false;

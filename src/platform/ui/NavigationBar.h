@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Theme.h"
 #include "platform/ui/View.h"
 
 #include <functional>
@@ -55,7 +56,7 @@ private:
     std::vector<QPointer<View>> madeButtons_;
     QPointer<View> titleView_;
     QColor barTint_;
-    QColor titleColor_ = Qt::white;
+    QColor titleColor_ = theme::color(theme::navigationTitleText);
     bool translucent_ = true;
     bool backgroundImage_ = true;
     bool shadowImage_ = true;

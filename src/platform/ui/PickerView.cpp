@@ -1,4 +1,5 @@
 #include "platform/ui/PickerView.h"
+#include "platform/ui/Theme.h"
 
 #include "platform/ui/Font.h"
 
@@ -10,7 +11,7 @@
 
 namespace ui {
 namespace {
-constexpr double kRowHeight = 32;
+constexpr double kRowHeight = theme::size(theme::pickerRowHeight);
 }
 
 PickerView::PickerView(const Rect& frame) : View(frame) {}
@@ -75,15 +76,15 @@ void PickerView::draw(QPainter& painter) {
     if (components == 0 || !delegate_) return;
     const double w = width() / static_cast<double>(components);
     const double middle = height() / 2;
-    painter.fillRect(QRectF(0, middle - kRowHeight / 2, width(), kRowHeight), QColor(0, 0, 0, 18));
-    painter.setFont(systemFont(20));
+    painter.fillRect(QRectF(0, middle - kRowHeight / 2, width(), kRowHeight), theme::color(theme::pickerSelectionBand));
+    painter.setFont(theme::font(theme::pickerRow));
     for (int c = 0; c < components; ++c) {
         const int rows = numberOfRowsInComponent(c);
         const int chosen = selectedRow(c);
         for (int r = 0; r < rows; ++r) {
             const double y = middle + (r - chosen) * kRowHeight - kRowHeight / 2;
             if (y + kRowHeight < 0 || y > height()) continue;
-            painter.setPen(r == chosen ? QColor(Qt::black) : QColor(0x99, 0x99, 0x99));
+            painter.setPen(r == chosen ? theme::color(theme::pickerChosenRow) : theme::color(theme::pickerOtherRow));
             painter.drawText(QRectF(w * c, y, w, kRowHeight), Qt::AlignCenter,
                              QString::fromStdString(delegate_->titleForRow(*this, r, c)));
         }

@@ -1,4 +1,5 @@
 #include "platform/ui/Render.h"
+#include "platform/ui/Theme.h"
 
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
@@ -16,7 +17,7 @@ QImage renderToImage(View& view, double scale) {
                      std::max(1, static_cast<int>(view.frame().height() * scale)));
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
-    image.fill(Qt::transparent);
+    image.fill(theme::color(theme::clear));
     QPainter painter(&image);
     view.render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
     painter.end();

@@ -1,4 +1,5 @@
 #include "platform/ui/SearchBar.h"
+#include "platform/ui/Theme.h"
 
 #include "platform/ui/Button.h"
 #include "platform/ui/TextField.h"
@@ -6,7 +7,7 @@
 namespace ui {
 
 SearchBar::SearchBar(const Rect& frame) : View(frame) {
-    setBackgroundColor(QColor(0xC9, 0xC9, 0xCE));
+    setBackgroundColor(theme::color(theme::searchBarBackground));
     field_ = addSubview(std::make_unique<TextField>());
     field_->setBorderStyle(BorderStyle::roundedRect);
     field_->setTextInsets({0, 8, 0, 8});

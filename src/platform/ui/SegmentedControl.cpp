@@ -1,4 +1,5 @@
 #include "platform/ui/SegmentedControl.h"
+#include "platform/ui/Theme.h"
 
 #include "platform/ui/Font.h"
 
@@ -51,13 +52,13 @@ void SegmentedControl::tapped(Point location) {
 
 void SegmentedControl::draw(QPainter& painter) {
     if (titles_.empty()) return;
-    const QColor tint = isEnabled() ? tintColor() : QColor(0x99, 0x99, 0x99);
+    const QColor tint = isEnabled() ? tintColor() : theme::color(theme::disabledControl);
     const QRectF area(0.5, 0.5, width() - 1, height() - 1);
     painter.setPen(QPen(tint, 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(area, 4, 4);
     const double w = area.width() / static_cast<double>(titles_.size());
-    painter.setFont(systemFont(13));
+    painter.setFont(theme::font(theme::segmentTitle));
     for (std::size_t i = 0; i < titles_.size(); ++i) {
         const QRectF cell(area.left() + w * static_cast<double>(i), area.top(), w, area.height());
         const bool chosen = static_cast<int>(i) == selected_;
@@ -66,7 +67,7 @@ void SegmentedControl::draw(QPainter& painter) {
             painter.setPen(QPen(tint, 1));
             painter.drawLine(cell.topLeft(), cell.bottomLeft());
         }
-        painter.setPen(chosen ? QColor(Qt::white) : tint);
+        painter.setPen(chosen ? theme::color(theme::segmentSelectedText) : tint);
         painter.drawText(cell, Qt::AlignCenter, QString::fromStdString(titles_[i]));
     }
 }

@@ -1,4 +1,5 @@
 #include "platform/ui/Switch.h"
+#include "platform/ui/Theme.h"
 
 #include <QPainter>
 
@@ -24,13 +25,13 @@ void Switch::tapped(Point) {
 void Switch::draw(QPainter& painter) {
     const QRectF area(1, 1, width() - 2, height() - 2);
     const double r = area.height() / 2;
-    painter.setPen(QPen(QColor(0xE5, 0xE5, 0xEA), 1));
-    painter.setBrush(on_ ? onTint_ : QColor(Qt::white));
+    painter.setPen(QPen(theme::color(theme::switchTrackBorder), 1));
+    painter.setBrush(on_ ? onTint_ : theme::color(theme::switchKnob));
     painter.drawRoundedRect(area, r, r);
     const double knob = area.height() - 2;
     const double x = on_ ? area.right() - knob - 1 : area.left() + 1;
-    painter.setPen(QPen(QColor(0xD0, 0xD0, 0xD0), 0.5));
-    painter.setBrush(Qt::white);
+    painter.setPen(QPen(theme::color(theme::switchKnobBorder), 0.5));
+    painter.setBrush(theme::color(theme::switchKnob));
     painter.drawEllipse(QRectF(x, area.top() + 1, knob, knob));
 }
 

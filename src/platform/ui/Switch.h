@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/Control.h"
+#include "platform/ui/Theme.h"
 
 namespace ui {
 
@@ -21,7 +22,7 @@ protected:
 
 private:
     bool on_ = false;
-    QColor onTint_ = QColor(0x4C, 0xD9, 0x64);
+    QColor onTint_ = theme::color(theme::switchOn);
 };
 
 }  // namespace ui

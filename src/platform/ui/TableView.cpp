@@ -12,7 +12,7 @@
 namespace ui {
 
 TableView::TableView(const Rect& frame, Style style) : ScrollView(frame), style_(style) {
-    setBackgroundColor(style == Style::grouped ? QColor(0xEF, 0xEF, 0xF4) : QColor(Qt::white));
+    setBackgroundColor(theme::color(style == Style::grouped ? theme::groupedTableBackground : theme::tableBackground));
 }
 
 void TableView::setDataSource(TableViewDataSource* dataSource) {
@@ -113,7 +113,7 @@ void TableView::computeLayout() {
             entries_.push_back({y, h, s, r});
             y += h;
         }
-        if (style_ == Style::grouped) y += 18;
+        if (style_ == Style::grouped) y += theme::size(theme::groupedSectionGap);
     }
     if (footerView_) {
         footerView_->setFrame(Rect(0, y, width, footerView_->frame().height()));
@@ -173,8 +173,8 @@ void TableView::updateVisible() {
             auto label = std::make_unique<Label>();
             label->setText("  " + dataSource_->titleForHeaderInSection(*this, e.section).value_or(""));
             label->setFont(theme::font(theme::sectionHeader));
-            label->setBackgroundColor(QColor(0xF7, 0xF7, 0xF7));
-            label->setTextColor(QColor(0x6D, 0x6D, 0x72));
+            label->setBackgroundColor(theme::color(theme::sectionHeaderBackground));
+            label->setTextColor(theme::color(theme::sectionHeaderText));
             header = std::move(label);
         }
         header->setFrame(Rect(0, e.top, width, e.height));

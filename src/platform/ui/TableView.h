@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/CellReuse.h"
+#include "platform/ui/Theme.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableViewCell.h"
 
@@ -161,8 +162,8 @@ private:
     TableViewDataSource* dataSource_ = nullptr;
     TableViewDelegate* delegate_ = nullptr;
     CellReuse<TableViewCell> reuse_{*this};
-    double rowHeight_ = 44;
-    double headerHeight_ = 28;
+    double rowHeight_ = theme::size(theme::tableRowHeight);
+    double headerHeight_ = theme::size(theme::tableHeaderHeight);
     bool allowsSelection_ = true;
     bool editing_ = false;
     QPointer<View> headerView_;

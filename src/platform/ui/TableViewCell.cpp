@@ -1,4 +1,5 @@
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/Theme.h"
 
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
@@ -9,17 +10,17 @@
 namespace ui {
 
 TableViewCell::TableViewCell(Style style, std::string reuseIdentifier)
-    : View(Rect(0, 0, 320, 44)), style_(style), reuseIdentifier_(std::move(reuseIdentifier)) {
-    setBackgroundColor(Qt::white);
-    content_ = addSubview(std::make_unique<View>(Rect(0, 0, 320, 44)));
+    : View(Rect(0, 0, theme::size(theme::cellWidth), theme::size(theme::tableRowHeight))), style_(style), reuseIdentifier_(std::move(reuseIdentifier)) {
+    setBackgroundColor(theme::color(theme::cellBackground));
+    content_ = addSubview(std::make_unique<View>(Rect(0, 0, theme::size(theme::cellWidth), theme::size(theme::tableRowHeight))));
     image_ = content_->addSubview(std::make_unique<ImageView>());
     image_->setContentMode(ContentMode::scaleAspectFit);
     text_ = content_->addSubview(std::make_unique<Label>());
-    text_->setFont(systemFont(17));
+    text_->setFont(theme::font(theme::cellText));
     if (style != Style::defaultStyle) {
         detail_ = content_->addSubview(std::make_unique<Label>());
-        detail_->setFont(systemFont(style == Style::subtitle ? 12 : 17));
-        detail_->setTextColor(QColor(0x8E, 0x8E, 0x93));
+        detail_->setFont(theme::font(style == Style::subtitle ? theme::cellSubtitle : theme::cellText));
+        detail_->setTextColor(theme::color(theme::detailText));
         if (style == Style::value1) detail_->setTextAlignment(TextAlignment::right);
     }
     layoutSubviews();
@@ -66,14 +67,14 @@ void TableViewCell::layoutSubviews() {
 
 void TableViewCell::draw(QPainter& painter) {
     if (selected_ && selectionStyle_ != SelectionStyle::none)
-        painter.fillRect(QRectF(0, 0, width(), height()), QColor(0xD9, 0xD9, 0xD9));
+        painter.fillRect(QRectF(0, 0, width(), height()), theme::color(theme::cellSelection));
     if (accessory_ == AccessoryType::disclosureIndicator) {
-        painter.setPen(QPen(QColor(0xC7, 0xC7, 0xCC), 2));
+        painter.setPen(QPen(theme::color(theme::disclosureIndicator), 2));
         const double x = width() - 18, y = height() / 2;
         painter.drawLine(QPointF(x - 4, y - 6), QPointF(x + 2, y));
         painter.drawLine(QPointF(x + 2, y), QPointF(x - 4, y + 6));
     } else if (accessory_ == AccessoryType::checkmark) {
-        painter.setPen(QPen(QColor(0x00, 0x7A, 0xFF), 2));
+        painter.setPen(QPen(tintColor(), 2));
         const double x = width() - 22, y = height() / 2;
         painter.drawLine(QPointF(x, y), QPointF(x + 4, y + 5));
         painter.drawLine(QPointF(x + 4, y + 5), QPointF(x + 12, y - 6));

@@ -1,4 +1,5 @@
 #include "platform/ui/TextField.h"
+#include "platform/ui/Theme.h"
 
 #include "platform/ui/Font.h"
 
@@ -11,7 +12,7 @@ namespace ui {
 TextField::TextField(const Rect& frame) : Control(frame), editor_(new QLineEdit(this)) {
     editor_->setFrame(false);
     editor_->setAttribute(Qt::WA_TranslucentBackground);
-    editor_->setFont(systemFont(17));
+    editor_->setFont(theme::font(theme::fieldText));
     editor_->installEventFilter(this);
     applyPalette();
     connect(editor_, &QLineEdit::textEdited, this, [this] { sendActions(ControlEvent::editingChanged); });
@@ -65,7 +66,7 @@ void TextField::setTextInsets(EdgeInsets insets) {
 void TextField::applyPalette() {
     QPalette palette = editor_->palette();
     palette.setColor(QPalette::Text, textColor_);
-    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Base, theme::color(theme::clear));
     editor_->setPalette(palette);
 }
 
@@ -99,9 +100,9 @@ bool TextField::eventFilter(QObject* watched, QEvent* event) {
 void TextField::draw(QPainter& painter) {
     if (borderStyle_ == BorderStyle::none) return;
     const QRectF area = QRectF(0, 0, width(), height()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(QColor(0xCC, 0xCC, 0xCC), 1));
+    painter.setPen(QPen(theme::color(theme::fieldBorder), 1));
     if (borderStyle_ == BorderStyle::roundedRect) {
-        painter.setBrush(Qt::white);
+        painter.setBrush(theme::color(theme::fieldBackground));
         painter.drawRoundedRect(area, 5, 5);
     } else {
         painter.setBrush(Qt::NoBrush);

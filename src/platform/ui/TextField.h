@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/Control.h"
+#include "platform/ui/Theme.h"
 #include "platform/ui/Label.h"
 
 #include <string>
@@ -54,7 +55,7 @@ protected:
 private:
     void applyPalette();
     QLineEdit* editor_;
-    QColor textColor_ = Qt::black;
+    QColor textColor_ = theme::color(theme::plainText);
     TextAlignment alignment_ = TextAlignment::natural;
     BorderStyle borderStyle_ = BorderStyle::none;
     EdgeInsets insets_{0, 4, 0, 4};

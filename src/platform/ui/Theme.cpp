@@ -16,12 +16,20 @@ QFont font(const FontToken& token) {
 
 std::span<const ColorToken* const> allColors() {
     static const std::array list{
-        &accent,       &navigationBar, &navigationBarDetails, &nextEpisodeAlert, &seasonsBackground,
-        &screenBackground, &primaryText, &secondaryText,      &downloadAction,   &white,
-        &black,        &gray,          &clear,                &dimmedBackground, &blurDark,
-        &alertContent, &alertBorder,   &alertTitle,           &alertMessage,     &alertCircle,
-        &alertButtonText, &alertError, &alertSuccess,         &alertWarning,     &alertInfo,
-        &alertNotice,  &alertEdit,     &alertWait,            &alertQuestion};
+        &accent, &navigationBar, &navigationBarDetails, &nextEpisodeAlert, &seasonsBackground,
+        &screenBackground, &primaryText, &secondaryText, &downloadAction, &white, &black, &gray,
+        &clear, &dimmedBackground, &blurDark, &systemTint, &destructiveAction, &plainText,
+        &placeholderText, &detailText, &cellBackground, &cellSelection, &cellSeparator,
+        &disclosureIndicator, &tableBackground, &groupedTableBackground, &sectionHeaderBackground,
+        &sectionHeaderText, &emptyTableText, &progressTrack, &fieldBorder, &fieldBackground,
+        &switchOn, &switchTrackBorder, &switchKnob, &switchKnobBorder, &segmentSelectedText,
+        &disabledControl, &pickerSelectionBand, &pickerChosenRow, &pickerOtherRow,
+        &searchBarBackground, &imageLoadingSpinner, &activityIndicator, &windowBackground,
+        &viewBackground, &navigationTitleText, &blurLight, &blurExtraLight, &layerBorder,
+        &layerShadow, &systemAlertBackdrop, &systemAlertText, &alertContent, &alertBorder,
+        &alertTitle, &alertMessage, &alertCircle, &alertButtonText, &alertIconSymbol,
+        &alertDimmedBackground, &alertError, &alertSuccess, &alertWarning, &alertInfo, &alertNotice,
+        &alertEdit, &alertWait, &alertQuestion};
     return list;
 }
 

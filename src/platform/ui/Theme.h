@@ -50,6 +50,46 @@ inline constexpr ColorToken clear{"clear", "#00000000"};
 inline constexpr ColorToken dimmedBackground{"dimmedBackground", "#B3000000"};
 inline constexpr ColorToken blurDark{"blurDark", "#D9101112"};
 
+// The platform look of the stock controls.
+inline constexpr ColorToken systemTint{"systemTint", "#007AFF"};
+inline constexpr ColorToken destructiveAction{"destructiveAction", "#FF3B30"};
+inline constexpr ColorToken plainText{"plainText", "#000000"};
+inline constexpr ColorToken placeholderText{"placeholderText", "#999999"};
+inline constexpr ColorToken detailText{"detailText", "#8E8E93"};
+inline constexpr ColorToken cellBackground{"cellBackground", "#FFFFFF"};
+inline constexpr ColorToken cellSelection{"cellSelection", "#D9D9D9"};
+inline constexpr ColorToken cellSeparator{"cellSeparator", "#C8C7CC"};
+inline constexpr ColorToken disclosureIndicator{"disclosureIndicator", "#C7C7CC"};
+inline constexpr ColorToken tableBackground{"tableBackground", "#FFFFFF"};
+inline constexpr ColorToken groupedTableBackground{"groupedTableBackground", "#EFEFF4"};
+inline constexpr ColorToken sectionHeaderBackground{"sectionHeaderBackground", "#F7F7F7"};
+inline constexpr ColorToken sectionHeaderText{"sectionHeaderText", "#6D6D72"};
+inline constexpr ColorToken emptyTableText{"emptyTableText", "#AAAAAA"};
+inline constexpr ColorToken progressTrack{"progressTrack", "#B6B6B6"};
+inline constexpr ColorToken fieldBorder{"fieldBorder", "#CCCCCC"};
+inline constexpr ColorToken fieldBackground{"fieldBackground", "#FFFFFF"};
+inline constexpr ColorToken switchOn{"switchOn", "#4CD964"};
+inline constexpr ColorToken switchTrackBorder{"switchTrackBorder", "#E5E5EA"};
+inline constexpr ColorToken switchKnob{"switchKnob", "#FFFFFF"};
+inline constexpr ColorToken switchKnobBorder{"switchKnobBorder", "#D0D0D0"};
+inline constexpr ColorToken segmentSelectedText{"segmentSelectedText", "#FFFFFF"};
+inline constexpr ColorToken disabledControl{"disabledControl", "#999999"};
+inline constexpr ColorToken pickerSelectionBand{"pickerSelectionBand", "#12000000"};
+inline constexpr ColorToken pickerChosenRow{"pickerChosenRow", "#000000"};
+inline constexpr ColorToken pickerOtherRow{"pickerOtherRow", "#999999"};
+inline constexpr ColorToken searchBarBackground{"searchBarBackground", "#C9C9CE"};
+inline constexpr ColorToken imageLoadingSpinner{"imageLoadingSpinner", "#999999"};
+inline constexpr ColorToken activityIndicator{"activityIndicator", "#FFFFFF"};
+inline constexpr ColorToken windowBackground{"windowBackground", "#000000"};
+inline constexpr ColorToken viewBackground{"viewBackground", "#FFFFFF"};
+inline constexpr ColorToken navigationTitleText{"navigationTitleText", "#FFFFFF"};
+inline constexpr ColorToken blurLight{"blurLight", "#C8F5F5F5"};
+inline constexpr ColorToken blurExtraLight{"blurExtraLight", "#DCFFFFFF"};
+inline constexpr ColorToken layerBorder{"layerBorder", "#000000"};
+inline constexpr ColorToken layerShadow{"layerShadow", "#000000"};
+inline constexpr ColorToken systemAlertBackdrop{"systemAlertBackdrop", "#64000000"};
+inline constexpr ColorToken systemAlertText{"systemAlertText", "#000000"};
+
 // The alert-view kit.
 inline constexpr ColorToken alertContent{"alertContent", "#FFFFFF"};
 inline constexpr ColorToken alertBorder{"alertBorder", "#CCCCCC"};
@@ -57,6 +97,8 @@ inline constexpr ColorToken alertTitle{"alertTitle", "#4D4D4D"};
 inline constexpr ColorToken alertMessage{"alertMessage", "#4D4D4D"};
 inline constexpr ColorToken alertCircle{"alertCircle", "#FFFFFF"};
 inline constexpr ColorToken alertButtonText{"alertButtonText", "#FFFFFF"};
+inline constexpr ColorToken alertIconSymbol{"alertIconSymbol", "#FFFFFF"};
+inline constexpr ColorToken alertDimmedBackground{"alertDimmedBackground", "#000000"};
 inline constexpr ColorToken alertError{"alertError", "#C1272D"};
 inline constexpr ColorToken alertSuccess{"alertSuccess", "#22B573"};
 inline constexpr ColorToken alertWarning{"alertWarning", "#FFD110"};
@@ -76,6 +118,18 @@ inline constexpr FontToken sectionHeader{"sectionHeader", 15, Weight::bold};
 inline constexpr FontToken alertTitleFont{"alertTitleFont", 20, Weight::regular};
 inline constexpr FontToken alertMessageFont{"alertMessageFont", 14, Weight::regular};
 inline constexpr FontToken alertButtonFont{"alertButtonFont", 14, Weight::bold};
+inline constexpr FontToken labelText{"labelText", 17, Weight::regular};
+inline constexpr FontToken buttonTitle{"buttonTitle", 15, Weight::regular};
+inline constexpr FontToken fieldText{"fieldText", 17, Weight::regular};
+inline constexpr FontToken cellText{"cellText", 17, Weight::regular};
+inline constexpr FontToken cellSubtitle{"cellSubtitle", 12, Weight::regular};
+inline constexpr FontToken segmentTitle{"segmentTitle", 13, Weight::regular};
+inline constexpr FontToken pickerRow{"pickerRow", 20, Weight::regular};
+inline constexpr FontToken barButton{"barButton", 17, Weight::bold};
+inline constexpr FontToken systemAlertTitle{"systemAlertTitle", 17, Weight::bold};
+inline constexpr FontToken systemAlertMessage{"systemAlertMessage", 13, Weight::regular};
+inline constexpr FontToken systemAlertAction{"systemAlertAction", 17, Weight::regular};
+inline constexpr FontToken systemAlertCancel{"systemAlertCancel", 17, Weight::bold};
 
 // Sizes.
 inline constexpr SizeToken navigationBarHeight{"navigationBarHeight", 44};
@@ -86,10 +140,19 @@ inline constexpr SizeToken tableHeaderHeight{"tableHeaderHeight", 28};
 inline constexpr SizeToken loadingIndicator{"loadingIndicator", 130};
 inline constexpr SizeToken alertWindowWidth{"alertWindowWidth", 240};
 inline constexpr SizeToken castButton{"castButton", 24};
+inline constexpr SizeToken groupedSectionGap{"groupedSectionGap", 18};
+inline constexpr SizeToken cellWidth{"cellWidth", 320};
+inline constexpr SizeToken pickerRowHeight{"pickerRowHeight", 32};
+inline constexpr SizeToken systemAlertWidth{"systemAlertWidth", 270};
+inline constexpr SizeToken systemAlertButtonHeight{"systemAlertButtonHeight", 44};
+inline constexpr SizeToken imageSpinnerSide{"imageSpinnerSide", 37};
+inline constexpr SizeToken progressBarHeight{"progressBarHeight", 2};
+inline constexpr SizeToken separatorThickness{"separatorThickness", 0.5};
+inline constexpr SizeToken separatorInset{"separatorInset", 15};
 
 QColor color(const ColorToken& token);
 QFont font(const FontToken& token);
-inline double size(const SizeToken& token) { return token.points; }
+constexpr double size(const SizeToken& token) { return token.points; }
 
 // Every named colour, for listing and checking the table.
 std::span<const ColorToken* const> allColors();

@@ -1,4 +1,5 @@
 #include "platform/ui/View.h"
+#include "platform/ui/Theme.h"
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/ViewController.h"
@@ -204,7 +205,7 @@ void View::setPresentationBackground(const QColor& color) {
 QColor View::tintColor() const {
     for (const View* v = this; v; v = v->superview())
         if (v->tintColor_.isValid()) return v->tintColor_;
-    return QColor(0x00, 0x7A, 0xFF);
+    return theme::color(theme::systemTint);
 }
 
 void View::setTintColor(const QColor& color) {

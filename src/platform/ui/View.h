@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/AnimationClock.h"
+#include "platform/ui/Theme.h"
 #include "platform/ui/Geometry.h"
 
 #include <QColor>
@@ -46,11 +47,11 @@ private:
     double cornerRadius_ = 0;
     bool masksToBounds_ = false;
     double borderWidth_ = 0;
-    QColor borderColor_ = Qt::black;
+    QColor borderColor_ = theme::color(theme::layerBorder);
     double shadowOpacity_ = 0;
     double shadowRadius_ = 3;
     Size shadowOffset_{0, -3};
-    QColor shadowColor_ = Qt::black;
+    QColor shadowColor_ = theme::color(theme::layerShadow);
 };
 
 // How a view follows its superview's size changes (the bits can be combined).
@@ -194,8 +195,8 @@ private:
     Point boundsOrigin_;
     double alpha_ = 1;
     double presentationAlpha_ = 1;
-    QColor backgroundColor_ = Qt::transparent;
-    QColor presentationBackground_ = Qt::transparent;
+    QColor backgroundColor_ = theme::color(theme::clear);
+    QColor presentationBackground_ = theme::color(theme::clear);
     QColor tintColor_;
     int tag_ = 0;
     unsigned autoresizingMask_ = autoresizing::none;

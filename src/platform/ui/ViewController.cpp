@@ -1,4 +1,5 @@
 #include "platform/ui/ViewController.h"
+#include "platform/ui/Theme.h"
 
 #include "platform/foundation/Log.h"
 #include "platform/ui/DeviceProfile.h"
@@ -36,7 +37,7 @@ View* ViewController::view() {
 
 void ViewController::loadView() {
     auto root = std::make_unique<View>(mainScreenBounds());
-    root->setBackgroundColor(Qt::white);
+    root->setBackgroundColor(theme::color(theme::viewBackground));
     setView(std::move(root));
 }
 

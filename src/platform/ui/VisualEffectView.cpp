@@ -24,10 +24,10 @@ void VisualEffectView::draw(QPainter& painter) {
     QColor veil;
     switch (style_) {
     case BlurStyle::dark: veil = theme::color(theme::blurDark); break;
-    case BlurStyle::extraLight: veil = QColor(255, 255, 255, 220); break;
+    case BlurStyle::extraLight: veil = theme::color(theme::blurExtraLight); break;
     case BlurStyle::light:
     case BlurStyle::regular:
-    case BlurStyle::prominent: veil = QColor(245, 245, 245, 200); break;
+    case BlurStyle::prominent: veil = theme::color(theme::blurLight); break;
     }
     painter.fillRect(QRectF(0, 0, width(), height()), veil);
 }

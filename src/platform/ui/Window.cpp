@@ -1,4 +1,5 @@
 #include "platform/ui/Window.h"
+#include "platform/ui/Theme.h"
 
 #include "platform/ui/DeviceProfile.h"
 #include "platform/ui/ViewController.h"
@@ -15,7 +16,7 @@ QPointer<Window>& keyWindowSlot() {
 }  // namespace
 
 Window::Window(const Rect& frame) : View(frame.isEmpty() ? mainScreenBounds() : frame) {
-    setBackgroundColor(Qt::black);
+    setBackgroundColor(theme::color(theme::windowBackground));
     setWindowTitle(QStringLiteral("Trevanto"));
 }
 
