@@ -37,6 +37,12 @@ const Setting traktClientId{"TREVANTO_TRAKT_CLIENT_ID",
 const Setting guestUser{"TREVANTO_GUEST_USER", "invitado@trevanto-catalogo.net", "shared guest account"};
 const Setting guestPassword{"TREVANTO_GUEST_PASSWORD", "gorvin482", "shared guest account password"};
 const Setting databaseFile{"TREVANTO_DATABASE_FILE", "", "database file (default: data folder)"};
+const Setting siteImageUrl{"TREVANTO_SITE_IMAGE_URL", "https://img.trevanto-catalogo.net",
+                           "image host of the catalogue site (default Cast image)"};
+const Setting castReceivers{"TREVANTO_CAST_RECEIVERS", "",
+                            "Cast receivers by address: host[:port][=name], comma separated"};
+const Setting playerVideoOutput{"TREVANTO_PLAYER_VO", "libmpv", "player video output"};
+const Setting playerAudioOutput{"TREVANTO_PLAYER_AO", "", "player audio output (empty: automatic)"};
 
 const std::vector<const Setting*>& all() {
     static const std::vector<const Setting*> list{
@@ -44,7 +50,7 @@ const std::vector<const Setting*>& all() {
         &versionGateUrl, &downloadPageUrl, &thetvdbApiUrl, &thetvdbWebUrl, &thetvdbApiKey, &thetvdbUserKey,
         &thetvdbUserName, &fanartApiUrl, &fanartApiKey,  &tmdbApiUrl,    &tmdbImageUrl,
         &tmdbApiKey,    &traktApiUrl,   &traktClientId,  &guestUser,     &guestPassword,
-        &databaseFile};
+        &databaseFile,  &siteImageUrl,  &castReceivers,  &playerVideoOutput, &playerAudioOutput};
     return list;
 }
 

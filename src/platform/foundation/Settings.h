@@ -42,6 +42,14 @@ extern const Setting traktClientId;
 extern const Setting guestUser;
 extern const Setting guestPassword;
 extern const Setting databaseFile;
+// Image host of the catalogue site (the default Cast image lies there).
+extern const Setting siteImageUrl;
+// Cast receivers added by address, for networks without mDNS: "host[:port][=name]" items
+// separated by commas.
+extern const Setting castReceivers;
+// Video and audio outputs of the player ("libmpv" draws into the app's window; tests use "null").
+extern const Setting playerVideoOutput;
+extern const Setting playerAudioOutput;
 
 // Every setting above, in the order the README lists them.
 const std::vector<const Setting*>& all();

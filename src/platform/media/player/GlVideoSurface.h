@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QOpenGLWidget>
+
+struct mpv_render_context;
+
+namespace media {
+
+class Player;
+
+// The OpenGL widget a player draws into. The render context follows the widget's GL
+// context: freed when Qt destroys that context (a move to another window), created again
+// in initializeGL, after which the player re-selects its video track.
+class GlVideoSurface : public QOpenGLWidget {
+    Q_OBJECT
+public:
+    GlVideoSurface(Player& player, QWidget* parent);
+    ~GlVideoSurface() override;
+
+protected:
+    void initializeGL() override;
+    void paintGL() override;
+
+private:
+    void freeContext();
+
+    Player& player_;
+    mpv_render_context* context_ = nullptr;
+    bool hadContext_ = false;
+};
+
+}  // namespace media

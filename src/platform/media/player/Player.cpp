@@ -1,0 +1,233 @@
+#include "platform/media/player/Player.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Settings.h"
+
+#include <mpv/client.h>
+
+#include <QMetaObject>
+
+#include <clocale>
+#include <vector>
+
+namespace media {
+
+namespace {
+
+enum : uint64_t { kDuration = 1, kTimePos, kPause, kEofReached };
+
+void setOption(mpv_handle* mpv, const char* name, const std::string& value) {
+    mpv_set_option_string(mpv, name, value.c_str());
+}
+
+}  // namespace
+
+Player::Outputs Player::Outputs::fromSettings() {
+    return {settings::playerVideoOutput.value(), settings::playerAudioOutput.value()};
+}
+
+Player::Player(MediaItem item, Outputs outputs) : item_(std::move(item)) {
+    // libmpv parses numbers with the C library; a locale with a decimal comma breaks it.
+    std::setlocale(LC_NUMERIC, "C");
+    mpv_ = mpv_create();
+    if (!mpv_) {
+        console::line("cannot create the player");
+        return;
+    }
+    // Nothing from the user's mpv set-up, no scripts and no downloader hooks: the stream
+    // addresses come from outside, and mpv would hand some of them to external programs.
+    setOption(mpv_, "config", "no");
+    setOption(mpv_, "load-scripts", "no");
+    setOption(mpv_, "ytdl", "no");
+    setOption(mpv_, "terminal", "no");
+    setOption(mpv_, "input-default-bindings", "no");
+    setOption(mpv_, "input-vo-keyboard", "no");
+    setOption(mpv_, "osc", "no");
+    setOption(mpv_, "idle", "yes");
+    setOption(mpv_, "keep-open", "yes");
+    setOption(mpv_, "vo", outputs.video.empty() ? "libmpv" : outputs.video);
+    if (!outputs.audio.empty()) setOption(mpv_, "ao", outputs.audio);
+    if (mpv_initialize(mpv_) < 0) {
+        console::line("cannot start the player");
+        mpv_terminate_destroy(mpv_);
+        mpv_ = nullptr;
+        return;
+    }
+    mpv_observe_property(mpv_, kDuration, "duration", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(mpv_, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(mpv_, kPause, "pause", MPV_FORMAT_FLAG);
+    // With keep-open the end of the stream is a property, not the end of the file.
+    mpv_observe_property(mpv_, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
+
+    // The callback runs on one of mpv's threads: it only queues the drain.
+    mpv_set_wakeup_callback(
+        mpv_,
+        [](void* context) {
+            auto* self = static_cast<Player*>(context);
+            // The flag lives in the player; mpv stops calling before the player is gone.
+            if (self->drainQueued_.exchange(true)) return;
+            QMetaObject::invokeMethod(self, [self] { self->drainEvents(); }, Qt::QueuedConnection);
+        },
+        this);
+}
+
+Player::~Player() {
+    if (!mpv_) return;
+    mpv_set_wakeup_callback(mpv_, nullptr, nullptr);
+    mpv_terminate_destroy(mpv_);
+}
+
+void Player::replaceCurrentItem(MediaItem item) {
+    close();
+    item_ = std::move(item);
+}
+
+void Player::applyHeaders() {
+    std::vector<std::string> fields;
+    for (const auto& [name, value] : item_.httpHeaderFields) fields.push_back(name + ": " + value);
+    std::vector<char*> pointers;
+    for (auto& field : fields) pointers.push_back(field.data());
+    std::vector<mpv_node> nodes(pointers.size());
+    for (size_t i = 0; i < pointers.size(); ++i) {
+        nodes[i].format = MPV_FORMAT_STRING;
+        nodes[i].u.string = pointers[i];
+    }
+    mpv_node_list list{static_cast<int>(nodes.size()), nodes.data(), nullptr};
+    mpv_node node;
+    node.format = MPV_FORMAT_NODE_ARRAY;
+    node.u.list = &list;
+    // A list node keeps commas inside values intact, which the comma-separated text form would split.
+    mpv_set_property(mpv_, "http-header-fields", MPV_FORMAT_NODE, &node);
+    if (item_.preferredForwardBufferDuration > 0) {
+        mpv_set_property_string(mpv_, "cache", "yes");
+        const std::string seconds = std::to_string(item_.preferredForwardBufferDuration);
+        mpv_set_property_string(mpv_, "cache-secs", seconds.c_str());
+        mpv_set_property_string(mpv_, "demuxer-readahead-secs", seconds.c_str());
+    }
+}
+
+void Player::play() {
+    if (!mpv_) return;
+    if (!opened_) {
+        if (!isPlayableAddress(item_.url)) {
+            setStatus(Status::failed, "not a playable address");
+            return;
+        }
+        applyHeaders();
+        int unpause = 0;
+        mpv_set_property(mpv_, "pause", MPV_FORMAT_FLAG, &unpause);
+        const char* command[] = {"loadfile", item_.url.c_str(), "replace", nullptr};
+        if (mpv_command(mpv_, command) < 0) {
+            setStatus(Status::failed, "cannot open the stream");
+            return;
+        }
+        opened_ = true;
+        paused_ = false;
+        setStatus(Status::loading);
+        emit playingChanged();
+        return;
+    }
+    if (status_ == Status::ended) seek(0);
+    int unpause = 0;
+    mpv_set_property(mpv_, "pause", MPV_FORMAT_FLAG, &unpause);
+}
+
+void Player::pause() {
+    if (!mpv_ || !opened_) return;
+    int pauseFlag = 1;
+    mpv_set_property(mpv_, "pause", MPV_FORMAT_FLAG, &pauseFlag);
+}
+
+void Player::seek(double seconds) {
+    if (!mpv_ || !opened_) return;
+    const std::string target = std::to_string(seconds < 0 ? 0 : seconds);
+    const char* command[] = {"seek", target.c_str(), "absolute", nullptr};
+    mpv_command_async(mpv_, 0, command);
+    if (status_ == Status::ended) setStatus(Status::readyToPlay);
+}
+
+void Player::close() {
+    if (!mpv_ || !opened_) return;
+    const char* command[] = {"stop", nullptr};
+    mpv_command(mpv_, command);
+    opened_ = false;
+    paused_ = true;
+    position_ = 0;
+    setStatus(Status::idle);
+    emit playingChanged();
+}
+
+void Player::setAutomaticallyWaitsToMinimizeStalling(bool waits) {
+    if (!mpv_) return;
+    mpv_set_property_string(mpv_, "cache-pause", waits ? "yes" : "no");
+    mpv_set_property_string(mpv_, "cache-pause-initial", waits ? "yes" : "no");
+}
+
+void Player::reloadVideo() {
+    if (!mpv_ || !opened_) return;
+    mpv_set_property_string(mpv_, "vid", "no");
+    mpv_set_property_string(mpv_, "vid", "auto");
+}
+
+void Player::setStatus(Status status, std::string error) {
+    if (status_ == status && error_ == error) return;
+    status_ = status;
+    error_ = std::move(error);
+    emit statusChanged();
+}
+
+void Player::drainEvents() {
+    drainQueued_.store(false);
+    if (!mpv_) return;
+    while (true) {
+        mpv_event* event = mpv_wait_event(mpv_, 0);
+        if (event->event_id == MPV_EVENT_NONE) break;
+        switch (event->event_id) {
+        case MPV_EVENT_FILE_LOADED:
+            if (opened_) setStatus(Status::readyToPlay);
+            break;
+        case MPV_EVENT_END_FILE: {
+            const auto* end = static_cast<mpv_event_end_file*>(event->data);
+            if (!opened_) break;
+            if (end->reason == MPV_END_FILE_REASON_ERROR) {
+                opened_ = false;
+                setStatus(Status::failed, mpv_error_string(end->error));
+                emit playingChanged();
+            } else if (end->reason == MPV_END_FILE_REASON_EOF) {
+                setStatus(Status::ended);
+                emit playingChanged();
+            }
+            break;
+        }
+        case MPV_EVENT_PROPERTY_CHANGE: {
+            const auto* property = static_cast<mpv_event_property*>(event->data);
+            if (event->reply_userdata == kDuration) {
+                duration_ = property->format == MPV_FORMAT_DOUBLE ? *static_cast<double*>(property->data)
+                                                                  : std::numeric_limits<double>::quiet_NaN();
+                emit durationChanged();
+            } else if (event->reply_userdata == kTimePos) {
+                if (property->format == MPV_FORMAT_DOUBLE) {
+                    position_ = *static_cast<double*>(property->data);
+                    emit timeChanged();
+                }
+            } else if (event->reply_userdata == kEofReached && property->format == MPV_FORMAT_FLAG) {
+                if (*static_cast<int*>(property->data) != 0 && opened_) {
+                    setStatus(Status::ended);
+                    emit playingChanged();
+                }
+            } else if (event->reply_userdata == kPause && property->format == MPV_FORMAT_FLAG) {
+                const bool paused = *static_cast<int*>(property->data) != 0;
+                if (paused != paused_) {
+                    paused_ = paused;
+                    emit playingChanged();
+                }
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+}  // namespace media

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "platform/media/player/Player.h"
+#include "platform/ui/ViewController.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace ui {
+class Button;
+class Label;
+}  // namespace ui
+
+namespace media {
+
+class PictureInPictureWindow;
+class SeekBar;
+class VideoView;
+
+// The player screen: the video, a top bar (close on the left, the navigation item's right
+// items on the right) and a control bar (play/pause, position, seek, picture in picture,
+// full screen). Playback starts when the owner calls play() on the player.
+class PlayerViewController : public ui::ViewController {
+    Q_OBJECT
+public:
+    PlayerViewController();
+    ~PlayerViewController() override;
+
+    Player* player() const { return player_.get(); }
+    void setPlayer(std::shared_ptr<Player> player);
+
+    bool allowsPictureInPicturePlayback() const { return allowsPictureInPicture_; }
+    void setAllowsPictureInPicturePlayback(bool allows);
+    // With true, the window goes full screen when playback first begins; it comes back
+    // when the screen leaves.
+    bool entersFullScreenWhenPlaybackBegins() const { return entersFullScreen_; }
+    void setEntersFullScreenWhenPlaybackBegins(bool enters) { entersFullScreen_ = enters; }
+
+    bool isPictureInPictureActive() const { return pictureInPicture_ != nullptr; }
+    void startPictureInPicture();
+    void stopPictureInPicture();
+    PictureInPictureWindow* pictureInPictureWindow() const { return pictureInPicture_; }
+
+    // What the close button does: dismisses the screen.
+    void close();
+    // True once the screen is on its way out for good (closed by the user or dismissed by
+    // its presenter), as opposed to being covered by another screen.
+    bool isClosing() const { return closing_; }
+
+    VideoView* videoView() const { return video_; }
+    ui::Button* playPauseButton() const { return playPause_; }
+    ui::Button* closeButton() const { return close_; }
+    ui::Button* pictureInPictureButton() const { return pipButton_; }
+    ui::Label* timeLabel() const { return time_; }
+    SeekBar* seekBar() const { return seek_; }
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillDisappear(bool animated) override;
+
+protected:
+    // Lays out the bars and the video; the root view calls it on every layout pass.
+    void layoutPlayer();
+
+private:
+    void attachPlayer();
+    void refreshControls();
+    void playbackChanged();
+    void restoreWindow();
+
+    std::shared_ptr<Player> player_;
+    bool allowsPictureInPicture_ = false;
+    bool entersFullScreen_ = false;
+    bool wentFullScreen_ = false;
+    bool closing_ = false;
+    VideoView* video_ = nullptr;
+    ui::View* topBar_ = nullptr;
+    ui::View* controlBar_ = nullptr;
+    ui::Label* pipNotice_ = nullptr;
+    ui::Button* close_ = nullptr;
+    ui::Button* playPause_ = nullptr;
+    ui::Button* pipButton_ = nullptr;
+    ui::Button* fullScreen_ = nullptr;
+    ui::Label* time_ = nullptr;
+    SeekBar* seek_ = nullptr;
+    QPointer<PictureInPictureWindow> pictureInPicture_;
+    QPointer<QWidget> fullScreenWindow_;
+};
+
+// "m:ss" or "h:mm:ss"; "--:--" for an unknown time.
+std::string formatPlaybackTime(double seconds);
+
+}  // namespace media

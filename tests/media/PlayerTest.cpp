@@ -1,0 +1,131 @@
+#include "EventLoop.h"
+#include "FakeStreamHost.h"
+
+#include "platform/media/player/DurationProbe.h"
+#include "platform/media/player/Player.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using media::Player;
+using testkit::FakeStreamHost;
+using testkit::waitUntil;
+
+namespace {
+
+const Player::Outputs kHeadless{"null", "null"};
+
+media::HeaderFields refererHeader() { return {{"Referer", FakeStreamHost::requiredReferer()}}; }
+
+}  // namespace
+
+TEST(PlayableAddress, OnlyHttpHttpsAndLocalFiles) {
+    struct Case {
+        const char* url;
+        bool playable;
+    } cases[] = {
+        {"http://127.0.0.1:8080/a.mp4", true},  {"https://cdn.host.test/v.mp4?token=x", true},
+        {"file:///tmp/a.mp4", true},           {"", false},
+        {"ftp://host.test/a.mp4", false},       {"/tmp/a.mp4", false},
+        {"http:///nohost.mp4", false},          {"not a url", false},
+        {"lavfi://testsrc", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(media::isPlayableAddress(c.url), c.playable) << c.url;
+}
+
+TEST(DurationProbe, ReadsTheDurationWithTheStreamHeaders) {
+    FakeStreamHost host;
+    struct Case {
+        std::string url;
+        media::HeaderFields headers;
+        bool readable;
+    } cases[] = {
+        {host.clipUrl(), {}, true},
+        {host.guardedUrl(), refererHeader(), true},
+        {host.guardedUrl(), {}, false},                             // refused without its header
+        {host.notVideoUrl(), {}, false},                            // no container
+        {host.url() + "/missing.mp4", {}, false},                   // 404
+        {"ftp://127.0.0.1/clip.mp4", {}, false},                    // not a stream address
+        {"", {}, false},
+    };
+    for (const auto& c : cases) {
+        const double seconds = media::readDuration(c.url, c.headers, std::chrono::seconds(10));
+        if (c.readable)
+            EXPECT_NEAR(seconds, FakeStreamHost::clipSeconds, 0.2) << c.url;
+        else
+            EXPECT_TRUE(std::isnan(seconds)) << c.url << " gave " << seconds;
+    }
+    // The header went with the probe's requests.
+    bool sawReferer = false;
+    for (const auto& request : host.requestsTo("/guarded/clip.mp4"))
+        sawReferer = sawReferer || request.header("Referer") == FakeStreamHost::requiredReferer();
+    EXPECT_TRUE(sawReferer);
+}
+
+TEST(DurationProbe, AnswersOnTheMainQueue) {
+    FakeStreamHost host;
+    double seconds = -1;
+    bool done = false;
+    media::probeDuration(host.guardedUrl(), refererHeader(), [&](double s) {
+        seconds = s;
+        done = true;
+    });
+    EXPECT_FALSE(done);  // never inline
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_NEAR(seconds, FakeStreamHost::clipSeconds, 0.2);
+}
+
+TEST(Player, PlaysPausesSeeksAndCloses) {
+    FakeStreamHost host;
+    auto player = std::make_shared<Player>(media::MediaItem{host.clipUrl(), {}, 0}, kHeadless);
+    ASSERT_TRUE(player->isValid());
+    EXPECT_EQ(player->status(), Player::Status::idle);
+    EXPECT_TRUE(host.requests().empty());  // nothing is fetched before play
+
+    player->play();
+    ASSERT_TRUE(waitUntil([&] { return player->status() == Player::Status::readyToPlay; }));
+    ASSERT_TRUE(waitUntil([&] { return std::isfinite(player->duration()); }));
+    EXPECT_NEAR(player->duration(), FakeStreamHost::clipSeconds, 0.2);
+    ASSERT_TRUE(waitUntil([&] { return player->currentTime() > 0.2; }));
+    EXPECT_TRUE(player->isPlaying());
+
+    player->pause();
+    ASSERT_TRUE(waitUntil([&] { return !player->isPlaying(); }));
+    player->seek(1.5);
+    ASSERT_TRUE(waitUntil([&] { return std::abs(player->currentTime() - 1.5) < 0.3; }));
+
+    player->play();
+    ASSERT_TRUE(waitUntil([&] { return player->status() == Player::Status::ended; }));
+    EXPECT_FALSE(player->isPlaying());
+
+    player->close();
+    EXPECT_EQ(player->status(), Player::Status::idle);
+}
+
+TEST(Player, SendsTheItemsHeaderFields) {
+    FakeStreamHost host;
+    // Without the header the host refuses the stream and the player reports the failure.
+    Player bare(media::MediaItem{host.guardedUrl(), {}, 0}, kHeadless);
+    bare.play();
+    ASSERT_TRUE(waitUntil([&] { return bare.status() == Player::Status::failed; }));
+    EXPECT_FALSE(bare.error().empty());
+
+    host.clearRequests();
+    Player guarded(media::MediaItem{host.guardedUrl(), {{"Referer", FakeStreamHost::requiredReferer()},
+                                                        {"X-Token", "a,b; c"}}, 0},
+                   kHeadless);
+    guarded.play();
+    ASSERT_TRUE(waitUntil([&] { return guarded.status() == Player::Status::readyToPlay; }));
+    const auto requests = host.requestsTo("/guarded/clip.mp4");
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.front().header("Referer"), FakeStreamHost::requiredReferer());
+    EXPECT_EQ(requests.front().header("X-Token"), "a,b; c");  // a comma stays inside its value
+}
+
+TEST(Player, RefusesAnAddressThatIsNotAStream) {
+    Player player(media::MediaItem{"ftp://127.0.0.1/clip.mp4", {}, 0}, kHeadless);
+    player.play();
+    EXPECT_EQ(player.status(), Player::Status::failed);
+    EXPECT_FALSE(player.isPlaying());
+}
