@@ -32,6 +32,9 @@ net::Fields markingHeaders() {
 void postMark(std::string url, net::Fields headers, std::function<void(bool failed)> done) {
     net::HttpRequest request = net::HttpRequest::post(std::move(url));
     request.headers = std::move(headers);
+    // An expired session answers a mark with a redirect to the login page; followed, it would
+    // end on that page's 200 as if the mark had been taken.
+    request.followRedirects = false;
     net::HttpSession::defaultSession().request(std::move(request), [done = std::move(done)](const net::HttpResponse& answer) {
         done(!site::isAccepted(answer));
     });

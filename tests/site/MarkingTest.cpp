@@ -137,6 +137,32 @@ TEST_F(Marking, RefusedTitleMarkRestoresTheStatus) {
     EXPECT_EQ(mark.calls, 1);
 }
 
+TEST_F(Marking, AMarkRedirectedToTheLoginPageIsUndone) {
+    // The session has expired: the site sends marks to its login page.
+    for (const char* pattern : {"/set/usermedia/.*", "/set/episode/.*"}) {
+        site->server().route("POST", pattern, [this](const httplib::Request&, httplib::Response& res) {
+            res.status = 302;
+            res.set_header("Location", site->url() + "/login");
+        });
+    }
+    auto film = storeTitle("p-4", "Relatos salvajes", "Seen");
+    auto episode = Capitulo::initFromScrape("c-10", 1, 10, "", "", "", "", "0");
+    write([&] { database->add(episode); });
+
+    Mark title;
+    Scrapper::shared().setUserMedia(film, "pending", record(title));
+    Mark seen;
+    Scrapper::shared().setEpisodeStatus("c-10", "seen", record(seen));
+    EXPECT_EQ(film->status(), "Pending");
+    EXPECT_TRUE(episode->visto());
+    ASSERT_TRUE(testkit::waitUntil([&] { return title.called && seen.called; }));
+    EXPECT_TRUE(title.failed);
+    EXPECT_TRUE(seen.failed);
+    EXPECT_EQ(film->status(), "Seen");
+    EXPECT_FALSE(episode->visto());
+    EXPECT_TRUE(site->requestsTo("/login").empty());
+}
+
 TEST_F(Marking, IdsAndWordsStayInsideTheirPathSegments) {
     auto film = storeTitle("pelí/../1", "Película");
     Mark mark;

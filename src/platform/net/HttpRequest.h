@@ -32,9 +32,13 @@ struct HttpRequest {
     Fields parameters;
     ParameterEncoding encoding = ParameterEncoding::Url;
     std::optional<nlohmann::json> json;  // the JSON body, for ParameterEncoding::Json
-    Fields headers;                       // added to (and replacing) the session's default headers
+    // Added to (and replacing) the session's default headers. "Host" is never taken from here:
+    // it always names the host the request goes to.
+    Fields headers;
     // When true, a status outside 200..299 makes the answer a failure.
     bool validateStatus = false;
+    // When false, a 3xx answer is the answer: its Location is not followed.
+    bool followRedirects = true;
     // Time-out while waiting for data (no progress for this long ends the request).
     std::chrono::milliseconds timeout = std::chrono::seconds(60);
 

@@ -7,6 +7,8 @@
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 
+#include <variant>
+
 namespace net::detail {
 namespace {
 
@@ -39,6 +41,39 @@ bool hasHeader(const Fields& fields, const char* name) {
     return false;
 }
 
+Fields withoutHeader(Fields fields, const char* name) {
+    std::erase_if(fields, [name](const auto& field) { return sameName(field.first, name); });
+    return fields;
+}
+
+bool isWebScheme(const QUrl& url) {
+    return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+}
+
+int effectivePort(const QUrl& url) {
+    return url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b) {
+    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+           effectivePort(a) == effectivePort(b);
+}
+
+// The Qt request of one hop: these headers and the request's options, nothing else.
+QNetworkRequest qtRequest(const QUrl& url, const Fields& headers, const PreparedRequest& prepared) {
+    QNetworkRequest qt(url);
+    for (const auto& [name, value] : headers) {
+        qt.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
+    }
+    qt.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    qt.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    qt.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    if (!prepared.sendCookies) qt.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    if (!prepared.saveCookies) qt.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    qt.setTransferTimeout(prepared.timeoutMs);
+    return qt;
+}
+
 }  // namespace
 
 std::optional<PreparedRequest> prepare(const HttpRequest& request, const SessionConfiguration& config,
@@ -47,7 +82,17 @@ std::optional<PreparedRequest> prepare(const HttpRequest& request, const Session
     prepared.method = request.method;
     prepared.url = request.url;
     prepared.validateStatus = request.validateStatus;
-    prepared.sentHeaders = mergeHeaders(config.defaultHeaders, request.headers);
+    prepared.followRedirects = request.followRedirects;
+    prepared.sendCookies = config.sendCookies;
+    prepared.saveCookies = config.cookieAcceptPolicy != CookieAcceptPolicy::Never;
+    prepared.timeoutMs = static_cast<int>(request.timeout.count());
+    // Qt writes "Host" from the address of each hop; one set by hand would name another server.
+    prepared.sentHeaders = withoutHeader(mergeHeaders(config.defaultHeaders, request.headers), "Host");
+    for (const char* name : {"User-Agent", "Accept", "Accept-Language"}) {
+        for (const auto& field : config.defaultHeaders) {
+            if (sameName(field.first, name)) prepared.crossOriginHeaders.push_back(field);
+        }
+    }
 
     std::string address = request.url;
     bool inQuery = request.method == HttpMethod::Get || request.method == HttpMethod::Head ||
@@ -78,26 +123,11 @@ std::optional<PreparedRequest> prepare(const HttpRequest& request, const Session
         error = "invalid address";
         return std::nullopt;
     }
-    if (url->scheme() != QLatin1String("http") && url->scheme() != QLatin1String("https")) {
+    if (!isWebScheme(*url)) {
         error = "unsupported address";
         return std::nullopt;
     }
-
-    QNetworkRequest& qt = prepared.request;
-    qt.setUrl(*url);
-    for (const auto& [name, value] : prepared.sentHeaders) {
-        qt.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
-    }
-    qt.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    qt.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    qt.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    if (!config.sendCookies) {
-        qt.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    }
-    if (config.cookieAcceptPolicy == CookieAcceptPolicy::Never) {
-        qt.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    }
-    qt.setTransferTimeout(static_cast<int>(request.timeout.count()));
+    prepared.request = qtRequest(*url, prepared.sentHeaders, prepared);
     return prepared;
 }
 
@@ -181,13 +211,38 @@ HttpResponse readReply(QNetworkReply& reply, const PreparedRequest& prepared) {
     return response;
 }
 
-// One hop of a request: the Qt request as sent now, its method and how many redirects led here.
+// One hop of a request: where it goes now, with which method, headers and body, and how many
+// redirects led here.
 struct Hop {
-    QNetworkRequest request;
+    QUrl url;
     HttpMethod method;
     bool withBody;
+    Fields headers;
+    bool crossedOrigin;  // some hop left the request's origin: its own headers stay behind for good
     int redirects;
 };
+
+// The next hop of a redirect answer, or an error text when the chain must end here.
+std::variant<Hop, std::string> redirectHop(const Hop& hop, int status, const QUrl& target,
+                                           const PreparedRequest& prepared) {
+    if (hop.redirects >= maxRedirects) return std::string("too many redirects");
+    Hop next = hop;
+    next.redirects = hop.redirects + 1;
+    next.url = target;
+    bool toGet = (status == 303 && hop.method != HttpMethod::Head) ||
+                 ((status == 301 || status == 302) && hop.method == HttpMethod::Post);
+    if (toGet) {
+        next.method = HttpMethod::Get;
+        next.withBody = false;
+        next.headers = withoutHeader(std::move(next.headers), "Content-Type");
+    }
+    if (!hop.crossedOrigin && !sameOrigin(target, prepared.request.url())) {
+        if (next.withBody) return std::string("redirect to another origin would carry the body");
+        next.crossedOrigin = true;
+        next.headers = prepared.crossOriginHeaders;
+    }
+    return next;
+}
 
 void sendHop(QNetworkAccessManager& manager, std::shared_ptr<const PreparedRequest> prepared, Hop hop,
              std::function<void(const HttpResponse&)> done) {
@@ -197,35 +252,24 @@ void sendHop(QNetworkAccessManager& manager, std::shared_ptr<const PreparedReque
         bodyless.hasBody = false;
         sendAs = &bodyless;
     }
-    QNetworkReply* reply = send(manager, hop.request, hop.method, *sendAs);
+    QNetworkReply* reply = send(manager, qtRequest(hop.url, hop.headers, *prepared), hop.method, *sendAs);
     QObject::connect(reply, &QNetworkReply::finished, reply,
                      [&manager, reply, prepared, hop, done = std::move(done)]() mutable {
         reply->deleteLater();
         int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         QByteArray location = reply->rawHeader("Location");
-        bool redirect = (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) &&
+        bool redirect = prepared->followRedirects &&
+                        (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) &&
                         !location.isEmpty();
         if (redirect) {
             QUrl target = reply->url().resolved(QUrl::fromEncoded(location));
-            bool usable = target.isValid() && (target.scheme() == QLatin1String("http") ||
-                                               target.scheme() == QLatin1String("https"));
-            if (usable && hop.redirects >= maxRedirects) {
-                done(noResponse(prepared->url, "too many redirects"));
-                return;
-            }
-            if (usable) {
-                Hop next = hop;
-                next.redirects = hop.redirects + 1;
-                next.request.setUrl(target);
-                bool toGet = (status == 303 && hop.method != HttpMethod::Head) ||
-                             ((status == 301 || status == 302) && hop.method == HttpMethod::Post);
-                if (toGet) {
-                    next.method = HttpMethod::Get;
-                    next.withBody = false;
-                    next.request.setRawHeader("Content-Type", QByteArray());
-                    next.request.setHeader(QNetworkRequest::ContentTypeHeader, QVariant());
+            if (target.isValid() && isWebScheme(target)) {
+                auto next = redirectHop(hop, status, target, *prepared);
+                if (auto* error = std::get_if<std::string>(&next)) {
+                    done(noResponse(prepared->url, *error));
+                } else {
+                    sendHop(manager, prepared, std::get<Hop>(std::move(next)), std::move(done));
                 }
-                sendHop(manager, prepared, std::move(next), std::move(done));
                 return;
             }
         }
@@ -237,7 +281,7 @@ void sendHop(QNetworkAccessManager& manager, std::shared_ptr<const PreparedReque
 
 void perform(QNetworkAccessManager& manager, std::shared_ptr<const PreparedRequest> prepared,
              std::function<void(const HttpResponse&)> done) {
-    Hop first{prepared->request, prepared->method, prepared->hasBody, 0};
+    Hop first{prepared->request.url(), prepared->method, prepared->hasBody, prepared->sentHeaders, false, 0};
     sendHop(manager, std::move(prepared), std::move(first), std::move(done));
 }
 
