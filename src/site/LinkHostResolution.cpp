@@ -60,8 +60,12 @@ bool sameOrigin(const QUrl& a, const QUrl& b) {
 }  // namespace
 
 std::optional<std::string> redirectAddress(const std::string& finalLink) {
+    return redirectAddress(finalLink, settings::siteBareAddress());
+}
+
+std::optional<std::string> redirectAddress(const std::string& finalLink, const std::string& siteAddress) {
     if (finalLink.empty()) return std::nullopt;
-    auto site = net::parseUrl(settings::siteBareAddress());
+    auto site = net::parseUrl(siteAddress);
     auto path = QUrl(QString::fromStdString(finalLink), QUrl::StrictMode);
     if (!site || !path.isValid()) return std::nullopt;
     QUrl address = site->resolved(path);

@@ -21,6 +21,8 @@ inline constexpr std::size_t kLinksInFlight = 6;
 // site's bare address. Nothing when the path is empty, does not form an address, or leads
 // off the site's host (scheme, host and port must stay the site's).
 std::optional<std::string> redirectAddress(const std::string& finalLink);
+// The same against another address of the site (the "www" one of settings::siteUrl, say).
+std::optional<std::string> redirectAddress(const std::string& finalLink, const std::string& siteAddress);
 
 // Resolves the host pages of `links` (live objects of the main thread), at most
 // kLinksInFlight at a time, each through Scrapper::resolveLinkHost. Runs on the main queue.

@@ -4,7 +4,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DeviceProfile.h"
 #include "platform/ui/Theme.h"
-#include "support/FinalURLCompletion.h"
+#include "support/net/FinalURLCompletion.h"
 #include "support/HexColor.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "support/FinalURLCompletion.h"
+#include "support/net/FinalURLCompletion.h"
 
 void finalURLCompletion(const net::HttpResponse& answer,
                         const std::function<void(bool failed, std::optional<std::string> address)>& completion) {

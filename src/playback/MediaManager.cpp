@@ -1,0 +1,83 @@
+// The media screen's base: its fields, its life cycle, the title logo and the endings of a
+// request that reach the user.
+
+#include "playback/MediaManager.h"
+
+#include "metadata/TMDBManager.h"
+#include "model/MediaDetails.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/net/UrlEncoding.h"
+#include "platform/ui/ImageLoader.h"
+#include "platform/ui/ImageView.h"
+#include "playback/DownloadsFolder.h"
+#include "support/ErrorAlert.h"
+#include "support/LoadingOverlay.h"
+
+#include <QPointer>
+
+
+MediaManager::MediaManager()
+    : myDownloadPath(playback::downloadsFolder()), self_(this, [](MediaManager*) {}) {}
+
+MediaManager::~MediaManager() { self_.reset(); }
+
+void MediaManager::viewDidLoad() {
+    ui::ViewController::viewDidLoad();
+    addCastButton();
+}
+
+void MediaManager::viewWillAppear(bool animated) {
+    ui::ViewController::viewWillAppear(animated);
+    showTitleLogo();
+}
+
+void MediaManager::showTitleLogo() {
+    if (!finalMedia) return;
+    auto details = finalMedia->mediaDetails();
+    const bool serie = details && details->isSerie();
+    const std::string id = !details ? std::string() : serie ? details->thetvdb() : details->imdb();
+    QPointer<MediaManager> weak(this);
+    TMDBManager::shared().getLogo(serie ? Trakt::MediaType::shows : Trakt::MediaType::movies, id,
+                                  [weak](std::optional<std::string> logo, TMDBManager::Error) {
+        dispatch::main().async([weak, logo] {
+            if (!weak || !logo || !net::parseUrl(*logo)) return;
+            // As wide as the screen: the bar fits its title view into the room it has.
+            const double width = weak->view()->bounds().width() > 0 ? weak->view()->bounds().width() : 320;
+            auto view = std::make_shared<std::unique_ptr<ui::ImageView>>(
+                std::make_unique<ui::ImageView>(ui::Rect(0, 0, width, 40)));
+            (*view)->setClipsToBounds(true);
+            (*view)->setContentMode(ui::ContentMode::scaleAspectFit);
+            ui::ImageView& target = **view;
+            ui::ImageLoader::shared().setImage(target, *logo, {}, [weak, view](bool loaded) {
+                // After a failed load the bar keeps its text title.
+                if (!weak || !loaded || !*view) return;
+                weak->navigationItem().setTitleView(std::move(*view));
+            });
+        });
+    });
+}
+
+void MediaManager::goToEnlaces() {
+    hideLoadingOverlay(view());
+    performSegue("toEnlaces", std::any(this));
+}
+
+void MediaManager::showNoEnlaceAlert() {
+    hideLoadingOverlay(view());
+    showErrorAlert(std::string(kNoEnlaceMessage));
+}
+
+void MediaManager::chainRanOut(resolution::ChainKind) {
+    // One alert: the no-link text says what happened.
+    showNoEnlaceAlert();
+}
+
+void MediaManager::requestDescriptor(const std::string& host, const std::string& url,
+                                     resolution::DescriptorCompletion completion) {
+    std::weak_ptr<MediaManager> weak = weakSelf();
+    resolution::requestDescriptor(host, url,
+                                  [weak](std::shared_ptr<net::HttpSession> session) {
+                                      if (auto self = weak.lock()) self->manager = std::move(session);
+                                  },
+                                  std::move(completion));
+}

@@ -1,0 +1,174 @@
+#include "playback/resolution/DescriptorExchange.h"
+
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Settings.h"
+#include "platform/net/CookieStorage.h"
+#include "platform/net/UrlEncoding.h"
+#include "playback/resolution/AddressPolicy.h"
+#include "playback/resolution/DescriptorProtocol.h"
+
+#include <QNetworkCookie>
+
+namespace resolution {
+namespace {
+
+bool sameName(const std::string& a, const char* b) {
+    return QString::fromStdString(a).compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+bool answered(const net::HttpResponse& response) {
+    return response.hasResponse() && !response.failed() && response.status == 200;
+}
+
+// One exchange; lives on the main queue, kept alive by the requests it has in flight.
+class DescriptorExchange : public std::enable_shared_from_this<DescriptorExchange> {
+public:
+    DescriptorExchange(std::string host, SessionKeeper keep, DescriptorCompletion completion)
+        : host_(std::move(host)), keep_(std::move(keep)), completion_(std::move(completion)),
+          cookies_(std::make_shared<net::CookieStorage>()) {}
+
+    void start(const std::string& url) {
+        const std::string service = settings::descriptorUrl.value();
+        auto endpoint = descriptorEndpoint(service, host_);
+        if (!endpoint) return fail("no usable service address for this host");
+        endpoint_ = *endpoint;
+        policy_ = AddressPolicy::forService(service);
+        postStep(1, stepBody(url, 1, ""));
+    }
+
+private:
+    void postStep(int step, nlohmann::json body) {
+        auto request = net::HttpRequest::postJson(endpoint_, std::move(body));
+        request.timeout = kDescriptorRequestTimeout;
+        const int ticket = arm();
+        net::HttpSession::defaultSession().request(
+            std::move(request), [self = shared_from_this(), step, ticket](const net::HttpResponse& response) {
+                if (!self->current(ticket)) return;
+                self->handleDescriptorResponse(step, response);
+            });
+    }
+
+    void handleDescriptorResponse(int step, const net::HttpResponse& response) {
+        if (!answered(response)) return fail("step " + std::to_string(step) + " not answered");
+        DescriptorReply reply = readDescriptorReply(response.json());
+        switch (reply.kind) {
+            case DescriptorReply::Kind::Result:
+                return finish(false, std::move(reply.result));
+            case DescriptorReply::Kind::Failure:
+                return fail(reply.failure);
+            case DescriptorReply::Kind::Instruction:
+                break;
+        }
+        if (step >= kMaxDescriptorSteps) return fail("too many steps");
+        auto instruction = std::make_shared<const DescriptorInstruction>(std::move(reply.instruction));
+        const int ticket = arm();
+        policy_.check(instruction->httpURL, [self = shared_from_this(), step, instruction, ticket](bool allowed) {
+            if (!self->current(ticket)) return;
+            if (!allowed) return self->fail("instructed address refused");
+            self->perform(step, instruction);
+        });
+    }
+
+    void perform(int step, const std::shared_ptr<const DescriptorInstruction>& instruction) {
+        auto configuration = net::SessionConfiguration::standard();
+        if (!instruction->userAgent.empty()) configuration.setHeader("User-Agent", instruction->userAgent);
+        // The exchange keeps its own cookies (below), apart from the site session's.
+        configuration.sendCookies = false;
+        configuration.cookieAcceptPolicy = net::CookieAcceptPolicy::Never;
+        auto session = std::make_shared<net::HttpSession>(std::move(configuration));
+        if (keep_) keep_(session);
+
+        net::HttpRequest request;
+        request.method = instruction->method;
+        request.url = instruction->httpURL;
+        request.parameters = instruction->parameters;
+        request.encoding = instruction->jsonEncoding ? net::ParameterEncoding::Json : net::ParameterEncoding::Url;
+        request.headers = instruction->headers;
+        request.timeout = kDescriptorRequestTimeout;
+        addCookies(request);
+
+        const int ticket = arm();
+        session->request(std::move(request), [self = shared_from_this(), step, instruction, ticket, session](
+                                                 const net::HttpResponse& response) {
+            if (!self->current(ticket)) return;
+            self->keepCookies(response);
+            self->continueDescriptor(step, *instruction, response);
+        });
+    }
+
+    void continueDescriptor(int step, const DescriptorInstruction& instruction, const net::HttpResponse& response) {
+        if (!answered(response)) return fail("instructed request of step " + std::to_string(step) + " not answered");
+        const std::string data = cutAnswer(response.text(), instruction);
+        postStep(step + 1, stepBody(instruction.httpURL, step + 1, data));
+    }
+
+    void addCookies(net::HttpRequest& request) const {
+        for (const auto& [name, value] : request.headers) {
+            if (sameName(name, "Cookie")) return;  // the service set them itself
+        }
+        auto url = net::parseUrl(request.url);
+        if (!url) return;
+        QList<QNetworkCookie> cookies = cookies_->cookiesForUrl(*url);
+        if (cookies.isEmpty()) return;
+        std::string header;
+        for (const QNetworkCookie& cookie : cookies) {
+            if (!header.empty()) header += "; ";
+            header += cookie.toRawForm(QNetworkCookie::NameAndValueOnly).toStdString();
+        }
+        request.headers.emplace_back("Cookie", header);
+    }
+
+    void keepCookies(const net::HttpResponse& response) {
+        if (!response.hasResponse()) return;
+        auto url = net::parseUrl(response.url);
+        if (!url) return;
+        cookies_->setCookies(net::CookieStorage::cookiesFromHeaders(response.headers, *url), *url);
+    }
+
+    // A new request is in flight: only its answer (or its time-out) may move the exchange on.
+    int arm() {
+        const int ticket = ++ticket_;
+        std::weak_ptr<DescriptorExchange> weak = weak_from_this();
+        // The HTTP client's time-out counts silence only; this bounds the whole request.
+        dispatch::asyncAfter(kDescriptorRequestTimeout + std::chrono::seconds(5), [weak, ticket] {
+            auto self = weak.lock();
+            if (self && self->current(ticket)) self->fail("request timed out");
+        });
+        return ticket;
+    }
+
+    bool current(int ticket) const { return !finished_ && ticket == ticket_; }
+
+    void fail(const std::string& why) {
+        console::line("descriptor exchange for " + host_ + " failed: " + why);
+        finish(true, std::nullopt);
+    }
+
+    void finish(bool failed, std::optional<Json> result) {
+        if (finished_) return;
+        finished_ = true;
+        auto completion = std::move(completion_);
+        if (completion) completion(failed, std::move(result));
+    }
+
+    std::string host_;
+    std::string endpoint_;
+    AddressPolicy policy_;
+    SessionKeeper keep_;
+    DescriptorCompletion completion_;
+    std::shared_ptr<net::CookieStorage> cookies_;
+    int ticket_ = 0;
+    bool finished_ = false;
+};
+
+}  // namespace
+
+void requestDescriptor(const std::string& host, const std::string& url, SessionKeeper keepSession,
+                       DescriptorCompletion completion) {
+    dispatch::main().async([host, url, keepSession = std::move(keepSession), completion = std::move(completion)] {
+        std::make_shared<DescriptorExchange>(host, keepSession, completion)->start(url);
+    });
+}
+
+}  // namespace resolution
