@@ -64,7 +64,7 @@ void StoreCataloguePage(benchmark::State& state) {
         state.PauseTiming();
         auto titles = cataloguePage(page++ % 20);  // later rounds replace stored titles
         state.ResumeTiming();
-        database->write([&] { database->add(titles); });
+        if (!database->write([&] { database->add(titles); })) state.SkipWithError("write failed");
     }
 }
 BENCHMARK(StoreCataloguePage)->Unit(benchmark::kMillisecond);
@@ -76,7 +76,7 @@ void StoreWholeSeries(benchmark::State& state) {
         state.PauseTiming();
         auto series = bigSeries("serie" + std::to_string(round++ % 3));
         state.ResumeTiming();
-        database->write([&] { database->add(series); });
+        if (!database->write([&] { database->add(series); })) state.SkipWithError("write failed");
     }
 }
 BENCHMARK(StoreWholeSeries)->Unit(benchmark::kMillisecond);
@@ -87,7 +87,7 @@ public:
         database = freshDatabase();
         for (int page = 0; page < 20; ++page) {
             auto titles = cataloguePage(page);
-            database->write([&] { database->add(titles); });
+            if (!database->write([&] { database->add(titles); })) std::abort();
         }
     }
     void TearDown(const benchmark::State&) override { database.reset(); }

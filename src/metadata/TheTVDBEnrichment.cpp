@@ -67,24 +67,25 @@ net::HttpRequest authorizedGet(const Chain& chain, std::string path, const char*
 
 void requestTheTVDBEpisodePage(std::shared_ptr<const Chain> chain, std::int64_t page);
 
-void applyTheTVDBEpisode(const Json& entry, const MediaDetails& details, db::Database& handle) {
+// Gives the stored episode of an entry TheTVDB's values; false when the write failed.
+bool applyTheTVDBEpisode(const Json& entry, const MediaDetails& details, db::Database& handle) {
     auto seasonNumber = entry["airedSeason"].integer();
     auto episodeNumber = entry["airedEpisodeNumber"].integer();
-    if (!seasonNumber || !episodeNumber) return;
+    if (!seasonNumber || !episodeNumber) return true;
     auto stored = season(details, *seasonNumber);
-    if (!stored) return;
+    if (!stored) return true;
     auto episode = stored->capitulos().filter("capitulo = %@", *episodeNumber).first();
-    if (!episode) return;
+    if (!episode) return true;
     // A missing or empty value keeps what the site gave.
     auto name = nonEmpty(entry["episodeName"]);
     auto image = nonEmpty(entry["filename"]);
     auto overview = nonEmpty(entry["overview"]);
-    if (!name && !image && !overview) return;
-    handle.write([&] {
+    if (!name && !image && !overview) return true;
+    return handle.write([&] {
         if (name) episode->setNombre(*name);
         if (image) episode->setImage(bannersAddress() + *image);
         if (overview) episode->setSinopsis(*overview);
-    });  // a failed write skips this episode
+    });
 }
 
 void applyTheTVDBEpisodePage(const net::HttpResponse& response, const std::shared_ptr<const Chain>& chain,
@@ -98,7 +99,13 @@ void applyTheTVDBEpisodePage(const net::HttpResponse& response, const std::share
         chain->finish(true);
         return;
     }
-    for (const auto& entry : *entries) applyTheTVDBEpisode(entry, *details, *handle);
+    for (const auto& entry : *entries) {
+        // A write that failed ends the chain as failed: what was not stored is not reported as done.
+        if (!applyTheTVDBEpisode(entry, *details, *handle)) {
+            chain->finish(true);
+            return;
+        }
+    }
 
     // Pages only go forward, so an answer that points back cannot loop the chain.
     auto next = (*json)["links"]["next"].integer();
@@ -135,7 +142,10 @@ void applyTheTVDBSeasonImages(const net::HttpResponse& response, const std::shar
         if (!number || !fileName) continue;
         auto stored = season(*details, *number);
         if (!stored) continue;
-        handle->write([&] { stored->setImagen(bannersAddress() + *fileName); });  // a failed write skips it
+        if (!handle->write([&] { stored->setImagen(bannersAddress() + *fileName); })) {
+            chain->finish(true);
+            return;
+        }
     }
     requestTheTVDBEpisodePage(chain, 1);
 }

@@ -1,11 +1,19 @@
 #include "model/CatalogueDatabase.h"
 
+#include "model/Artistas.h"
+#include "model/Capitulo.h"
+#include "model/Enlace.h"
+#include "model/Media.h"
+#include "model/MediaDetails.h"
+#include "model/Temporada.h"
 #include "platform/db/Database.h"
 
 db::Configuration catalogueDatabaseConfiguration() {
     db::Configuration configuration;
     configuration.schemaVersion = catalogueSchemaVersion;
     configuration.migration = [](db::Database&, std::uint64_t) {};
+    configuration.objectTypes = {&Media::schema(),    &MediaDetails::schema(), &Temporada::schema(),
+                                 &Capitulo::schema(), &Enlace::schema(),       &Artistas::schema()};
     return configuration;
 }
 

@@ -7,7 +7,8 @@
 // The schema version of the catalogue model in the database file.
 inline constexpr std::uint64_t catalogueSchemaVersion = 6;
 
-// The default file at the catalogue's schema version, with a migration step that does nothing.
+// The default file at the catalogue's schema version, with a migration step that does nothing
+// and the six model types, whose tables every open makes sure of.
 db::Configuration catalogueDatabaseConfiguration();
 
 // Makes that the configuration every Database::open() uses (start-up does this first).

@@ -7,6 +7,7 @@
 #include "site/Scrapper.h"
 #include "site/SiteRequest.h"
 
+#include <set>
 #include <utility>
 
 namespace {
@@ -83,13 +84,42 @@ Titles storedTitles(CatalogType type, CatalogSection section, int page) {
     }
 }
 
-// The titles that were on this page before lose the page's status key.
-void clearStoredPage(CatalogType type, CatalogSection section, int page) {
-    auto database = db::Database::open();
-    if (!database) return;
-    database->write([&] {
-        storedPage(*database, catalogStatusKey(type, section), isSerie(type), page).setValue("status", std::string());
-    });
+// Stores the titles of a site page in the open write transaction and gives them in page order:
+// the titles that were on this page before and are not on it now lose the status key; a stored
+// title gets the page's texts, number and key in one update (id, details and the rest stay);
+// a new one is added. One query finds the stored titles of the whole page.
+Titles storeCatalogTitles(db::Database& database, const Titles& scraped, const std::string& key, bool serie,
+                          int page) {
+    std::vector<std::string> keys;
+    for (const auto& title : scraped) keys.push_back(title->id());
+    const std::set<std::string> onPage(keys.begin(), keys.end());
+    for (const auto& title : storedPage(database, key, serie, page)) {
+        if (!onPage.count(title->id())) title->setStatus(std::string());
+    }
+    auto stored = database.objectsByKey<Media>(keys);
+    Titles titles;
+    for (const auto& title : scraped) {
+        auto found = stored.find(title->id());
+        if (found == stored.end()) {
+            title->setCatalogPage(page);
+            title->setStatus(key);
+            title->setIsSerie(serie);
+            database.add(title);
+            stored.emplace(title->id(), title);  // a second item with the same id updates it
+            titles.push_back(title);
+            continue;
+        }
+        found->second->setValues({{"title", title->title()},
+                                  {"year", title->year()},
+                                  {"poster", title->poster()},
+                                  {"rating", title->rating()},
+                                  {"href", title->href()},
+                                  {"catalogPage", std::int64_t{page}},
+                                  {"status", key},
+                                  {"isSerie", serie}});
+        titles.push_back(found->second);
+    }
+    return titles;
 }
 
 std::string attributeOfFirst(const HtmlElement& item, std::string_view selector, std::string_view attribute) {
@@ -136,58 +166,41 @@ std::optional<Titles> parseCatalogPage(const net::HttpResponse& response, Catalo
     saveCookies(response);
     auto document = site::parsePage(response);
     if (!document) return std::nullopt;
-    auto items = document->selectAll(".media-container");
-    clearStoredPage(type, section, page);
+    Titles scraped;
+    for (const auto& item : document->selectAll(".media-container")) {
+        if (auto title = readCatalogItem(item)) scraped.push_back(std::move(title));
+    }
+    const std::string key = catalogStatusKey(type, section);
+    const bool serie = isSerie(type);
+
+    auto database = db::Database::open();
+    if (!database) {
+        // Without a database the page is still shown, with nothing stored.
+        for (const auto& title : scraped) {
+            title->setCatalogPage(page);
+            title->setStatus(key);
+            title->setIsSerie(serie);
+        }
+        return scraped;
+    }
     Titles titles;
-    for (const auto& item : items) parseCatalogItem(item, page, type, section, titles);
+    // One transaction for the page: it is stored whole or the page fails.
+    if (!database->write([&] { titles = storeCatalogTitles(*database, scraped, key, serie, page); })) {
+        return std::nullopt;
+    }
     return titles;
 }
 
-void parseCatalogItem(const HtmlElement& element, int page, CatalogType type, CatalogSection section,
-                      Titles& titles) {
+std::shared_ptr<Media> readCatalogItem(const HtmlElement& element) {
     std::string id = attributeOfFirst(element, ".media-dropdown", "data-id");
-    if (id.empty()) return;
+    if (id.empty()) return nullptr;
     std::string poster;
     if (auto cover = element.selectFirst(".media-cover-img")) {
         poster = cover->attr("data-src").value_or(cover->attr("src", std::string()));
     }
     std::string href;
     if (auto links = element.selectAll("a"); !links.empty()) href = links.back().attr("href", std::string());
-
     // The page's texts, trimmed the same way for a new title and for an update.
-    auto scraped = Media::initFromScrape(id, textOfFirst(element, ".media-title"), textOfFirst(element, ".year"),
-                                         poster, textOfFirst(element, ".value"), href);
-    const std::string key = catalogStatusKey(type, section);
-    const bool serie = isSerie(type);
-
-    auto database = db::Database::open();
-    if (!database) {
-        scraped->setCatalogPage(page);
-        scraped->setStatus(key);
-        scraped->setIsSerie(serie);
-        titles.push_back(std::move(scraped));
-        return;
-    }
-    // A failed write is passed over: a title that could not be stored stays standalone and
-    // still reaches the screen with the page's values.
-    std::shared_ptr<Media> title = database->object<Media>(id);
-    if (!title) {
-        title = std::move(scraped);
-        title->setCatalogPage(page);
-        database->write([&] { database->add(title); });
-    } else {
-        database->write([&] {
-            title->setTitle(scraped->title());
-            title->setYear(scraped->year());
-            title->setPoster(scraped->poster());
-            title->setRating(scraped->rating());
-            title->setHref(scraped->href());
-            title->setCatalogPage(page);
-        });
-    }
-    database->write([&] {
-        title->setStatus(key);
-        title->setIsSerie(serie);
-    });
-    titles.push_back(std::move(title));
+    return Media::initFromScrape(id, textOfFirst(element, ".media-title"), textOfFirst(element, ".year"), poster,
+                                 textOfFirst(element, ".value"), href);
 }

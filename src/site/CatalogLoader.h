@@ -31,15 +31,15 @@ void loadCatalogPage(CatalogType type, CatalogSection section, int page, Scrappe
 void loadNextCatalogPage(CatalogType type, CatalogSection section, int page, Scrapper& scrapper,
                          std::shared_ptr<CatalogPageHandler> handler);
 
-// The titles of a catalogue page answer, stored under the page's status key and number (see
-// above); nothing when the answer is not a status-200 page the HTML parser accepts.
+// The titles of a catalogue page answer, stored under the page's status key and number in
+// one write transaction (see above); nothing when the answer is not a status-200 page the
+// HTML parser accepts, or when the page could not be stored. Without a database the titles
+// are given unstored.
 std::optional<std::vector<std::shared_ptr<Media>>> parseCatalogPage(const net::HttpResponse& response,
                                                                      CatalogType type, CatalogSection section,
                                                                      int page);
 
-// One ".media-container" element to a stored title appended to `titles`. A new title is stored
-// trimmed; a stored one gets the page's trimmed texts and keeps its id, details and the rest.
-// Both carry the status key, the type's isSerie and the page number. An item without an id is
-// skipped: it would only keep overwriting one stored title under the empty key.
-void parseCatalogItem(const HtmlElement& element, int page, CatalogType type, CatalogSection section,
-                      std::vector<std::shared_ptr<Media>>& titles);
+// One ".media-container" element to a standalone title with the page's trimmed texts; null
+// for an item without an id, which would only keep overwriting one stored title under the
+// empty key.
+std::shared_ptr<Media> readCatalogItem(const HtmlElement& element);

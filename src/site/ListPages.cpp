@@ -5,8 +5,8 @@
 #include "site/PageDefinition.h"
 #include "site/SiteRequest.h"
 
-#include <algorithm>
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -40,15 +40,43 @@ std::shared_ptr<Media> buildTitle(const ListItem& item) {
     return Media::initFromScrape(item.id, item.title, item.year, item.poster, item.rating, item.href);
 }
 
-// Gives a stored title the values the page shows for it; id, catalogue page and details stay.
-void overwrite(Media& stored, const Media& scraped, const std::string& word, bool serie) {
-    stored.setStatus(word);
-    stored.setIsSerie(serie);
-    stored.setTitle(scraped.title());
-    stored.setYear(scraped.year());
-    stored.setPoster(scraped.poster());
-    stored.setRating(scraped.rating());
-    stored.setHref(scraped.href());
+std::vector<std::string> keysOf(const MediaList& titles) {
+    std::vector<std::string> keys;
+    keys.reserve(titles.size());
+    for (const auto& title : titles) keys.push_back(title->id());
+    return keys;
+}
+
+// Stores the page's titles of one list word in the open write transaction, and gives them in
+// page order: a stored title gets the page's values in one update (its id, catalogue page
+// and details stay), a new one is added. The titles that carried the word before and are no
+// longer on the page lose it. One query finds the stored titles of the whole page.
+MediaList storeListTitles(db::Database& database, const MediaList& titles, db::Results<Media> previous) {
+    const auto keys = keysOf(titles);
+    const std::set<std::string> onPage(keys.begin(), keys.end());
+    for (const auto& title : previous) {
+        if (!onPage.count(title->id())) title->setStatus(std::string());
+    }
+    auto stored = database.objectsByKey<Media>(keys);
+    MediaList listed;
+    for (const auto& title : titles) {
+        auto found = stored.find(title->id());
+        if (found == stored.end()) {
+            database.add(title);
+            stored.emplace(title->id(), title);  // a second item with the same id updates it
+            listed.push_back(title);
+            continue;
+        }
+        found->second->setValues({{"status", title->status()},
+                                  {"isSerie", title->isSerie()},
+                                  {"title", title->title()},
+                                  {"year", title->year()},
+                                  {"poster", title->poster()},
+                                  {"rating", title->rating()},
+                                  {"href", title->href()}});
+        listed.push_back(found->second);
+    }
+    return listed;
 }
 
 MediaList& seriesList(MyMedia& state, const std::string& word) {
@@ -106,16 +134,11 @@ void parseSeriesListPage(const net::HttpResponse& answer, const std::string& wor
     if (!database) return finish(true);
     try {
         // One transaction: the list is replaced whole or not at all.
-        database->write([&] {
-            database->objects<Media>().filter("status == %@ and isSerie == true", word).setValue("status", std::string());
-            for (const auto& title : titles) {
-                if (auto stored = database->objects<Media>().filter("id == %@", title->id()).first()) {
-                    overwrite(*stored, *title, word, true);
-                } else {
-                    database->add(title);
-                }
-            }
+        bool stored = database->write([&] {
+            storeListTitles(*database, titles,
+                            database->objects<Media>().filter("status == %@ and isSerie == true", word));
         });
+        if (!stored) return finish(true);
         seriesList(MyMedia::shared(), word) =
             database->objects<Media>().filter("status == %@ and isSerie == true", word).toVector();
     } catch (const db::Error&) {
@@ -131,30 +154,28 @@ void parsePelisListPage(const net::HttpResponse& answer, const std::string& word
     };
     auto page = acceptListPage(answer);
     if (!page) return finish(true);
+    MediaList titles;
+    for (const auto& item : readItems(*page)) {
+        auto title = buildTitle(item);
+        title->setStatus(word);
+        title->setIsSerie(false);
+        titles.push_back(std::move(title));
+    }
+
     auto database = db::Database::open();
     if (!database) return finish(true);
-
-    MediaList titles;
+    MediaList listed;
     try {
-        database->write([&] {
-            database->objects<Media>().filter("status == %@ AND isSerie == false", word).setValue("status", std::string());
+        // One transaction, as for series: a list is never left half replaced.
+        bool stored = database->write([&] {
+            listed = storeListTitles(*database, titles,
+                                     database->objects<Media>().filter("status == %@ AND isSerie == false", word));
         });
-        for (const auto& item : readItems(*page)) {
-            auto title = buildTitle(item);
-            if (auto stored = database->objects<Media>().filter("id == %@", item.id).first()) {
-                database->write([&] { overwrite(*stored, *title, word, false); });
-                titles.push_back(stored);
-            } else {
-                title->setStatus(word);
-                title->setIsSerie(false);
-                database->write([&] { database->add(title); });
-                titles.push_back(title);
-            }
-        }
+        if (!stored) return finish(true);
     } catch (const db::Error&) {
         return finish(true);
     }
-    pelisList(MyMedia::shared(), word) = titles;
+    pelisList(MyMedia::shared(), word) = std::move(listed);
     finish(false);
 }
 
@@ -168,22 +189,32 @@ void parseMediaListPage(const net::HttpResponse& answer, const SearchResultList&
     auto database = db::Database::open();
     if (!database) return finish(true);
 
+    // The page's titles not listed yet, each once, in page order.
+    MediaList titles;
+    std::set<std::string> seen;
+    for (const auto& listed : *results) {
+        if (listed) seen.insert(listed->id());
+    }
+    for (const auto& item : readItems(*page)) {
+        if (!seen.insert(item.id).second) continue;
+        auto title = buildTitle(item);
+        title->setIsSerie(item.sub == "serie");
+        titles.push_back(std::move(title));
+    }
+    MediaList found;
     try {
-        for (const auto& item : readItems(*page)) {
-            const bool listed = std::any_of(results->begin(), results->end(),
-                                            [&](const auto& title) { return title && title->id() == item.id; });
-            if (listed) continue;
-            if (auto stored = database->objects<Media>().filter("id == %@", item.id).first()) {
-                results->push_back(stored);
-                continue;
-            }
-            auto title = buildTitle(item);
-            title->setIsSerie(item.sub == "serie");
-            database->write([&] { database->add(title); });
-            results->push_back(title);
+        // A stored title is listed as it is stored; the others are stored in one write.
+        auto stored = database->objectsByKey<Media>(keysOf(titles));
+        MediaList added;
+        for (const auto& title : titles) {
+            auto match = stored.find(title->id());
+            found.push_back(match != stored.end() ? match->second : title);
+            if (match == stored.end()) added.push_back(title);
         }
+        if (!added.empty() && !database->write([&] { database->add(added); })) return finish(true);
     } catch (const db::Error&) {
         return finish(true);
     }
+    results->insert(results->end(), found.begin(), found.end());
     finish(false);
 }

@@ -24,8 +24,9 @@ using SearchPageCompletion = std::function<void(bool failed, const MediaList& re
 // page no longer shows lose the word, and the word's MyMedia series list is set to the
 // stored series of the word. Failure (nothing stored or cleared, MyMedia unchanged) for no
 // answer, a status other than 200, a page that is not a list page (the login page served
-// once the session has expired, an empty or unreadable body) or a database that cannot be
-// opened. The completion is called once.
+// once the session has expired, an empty or unreadable body), a database that cannot be
+// opened or a write that fails (a locked or full database). The page is stored in one write
+// transaction. The completion is called once.
 void parseSeriesListPage(const net::HttpResponse& answer, const std::string& word,
                          const ListPageCompletion& completion);
 
@@ -35,8 +36,9 @@ void parsePelisListPage(const net::HttpResponse& answer, const std::string& word
                         const ListPageCompletion& completion);
 
 // The search results page: titles not stored yet are stored, and every title of the page
-// not in `results` yet is appended to it (a stored title as it is stored). The completion
-// gets the list as it then is, also on failure.
+// not in `results` yet is appended to it (a stored title as it is stored). When the new
+// titles cannot be stored, nothing is appended and the page fails. The completion gets the
+// list as it then is, also on failure.
 void parseMediaListPage(const net::HttpResponse& answer, const SearchResultList& results,
                         const SearchPageCompletion& completion);
 

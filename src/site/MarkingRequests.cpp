@@ -3,6 +3,7 @@
 #include "model/MediaDetails.h"
 #include "platform/db/ObjectDatabase.h"
 #include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Log.h"
 #include "platform/net/HttpSession.h"
 #include "site/PageDefinition.h"
 #include "site/Scrapper.h"
@@ -71,7 +72,8 @@ void Scrapper::setEpisodeStatus(const std::string& id, const std::string& status
             // Undo the local mark unless something else has changed it since.
             if (auto database = db::Database::open()) {
                 if (auto episode = database->object<Capitulo>(id); episode && episode->visto() == seen) {
-                    database->write([&] { episode->setVisto(*previous); });
+                    if (!database->write([&] { episode->setVisto(*previous); }))
+                        console::line("the local seen mark could not be undone");
                 }
             }
         }
@@ -112,7 +114,8 @@ void Scrapper::setUserMedia(const std::shared_ptr<Media>& media, const std::stri
         if (failed && previous) {
             if (auto database = db::Database::open()) {
                 if (auto stored = database->object<Media>(id); stored && stored->status() == value) {
-                    database->write([&] { stored->setStatus(*previous); });
+                    if (!database->write([&] { stored->setStatus(*previous); }))
+                        console::line("the local status mark could not be undone");
                 }
             }
         }

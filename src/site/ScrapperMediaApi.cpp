@@ -14,7 +14,8 @@
 
 namespace {
 
-// The titles of a find or catalogue answer: each stored in its own write, listed in either case.
+// The titles of a find or catalogue answer, each stored in its own write; a write that fails
+// fails the answer.
 void storeTitleList(const net::HttpResponse& answer, const Scrapper::MediaListCompletion& completion) {
     auto value = answer.json();
     auto database = value ? db::Database::open() : nullptr;
@@ -26,7 +27,11 @@ void storeTitleList(const net::HttpResponse& answer, const Scrapper::MediaListCo
     std::vector<std::shared_ptr<Media>> titles;
     for (const auto& record : *records) {
         auto media = Media::initFromJSON(record);
-        if (!database->write([&] { database->add(media); })) console::line("cannot update media");
+        if (!database->write([&] { database->add(media); })) {
+            console::line("cannot update media");
+            completion(true, {});
+            return;
+        }
         titles.push_back(std::move(media));
     }
     completion(false, std::move(titles));

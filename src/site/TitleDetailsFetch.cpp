@@ -83,11 +83,10 @@ void parseTitlePage(const net::HttpResponse& answer, db::ThreadSafeReference<Med
     scrapper.loginToken = scraped.formToken;
     recordCurrentSeasonEpisode(media->id(), scraped.currentSeasonEpisode);
 
-    if (!media->mediaDetails()) {
-        storeNewTitleDetails(*database, media, scraped);
-    } else {
-        database->write([&] { updateTitleDetails(media, scraped, *database); });
-    }
+    bool stored = !media->mediaDetails()
+                      ? storeNewTitleDetails(*database, media, scraped)
+                      : database->write([&] { updateTitleDetails(media, scraped, *database); });
+    if (!stored) return answerOnce(answered, completion, true);
 
     auto details = media->mediaDetails();
     if (details && details->isSerie()) {

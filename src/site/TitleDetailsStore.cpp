@@ -57,20 +57,21 @@ void storeDetails(db::Database& database, const std::shared_ptr<MediaDetails>& d
     media->setMediaDetails(details);
 }
 
-void storeNewTitleDetails(db::Database& database, const std::shared_ptr<Media>& media, const ScrapedTitle& title) {
+bool storeNewTitleDetails(db::Database& database, const std::shared_ptr<Media>& media, const ScrapedTitle& title) {
     auto seasons = buildSeasons(media->id(), title.temporadas);
     auto cast = buildCast(title.artistas);
-    database.write([&] {
+    bool stored = database.write([&] {
         database.add(seasons);
         database.add(cast);
     });
+    if (!stored) return false;
 
     auto details = buildDetails(*media, title);
     details->genero().append(title.genero);
     details->artistas().append(cast);
     details->temporadas().append(seasons);
     details->setId(media->id());
-    database.write([&] { storeDetails(database, details, media); });
+    return database.write([&] { storeDetails(database, details, media); });
 }
 
 void updateTitleDetails(const std::shared_ptr<Media>& media, const ScrapedTitle& title, db::Database& database) {

@@ -28,8 +28,9 @@ std::vector<std::shared_ptr<Artistas>> buildCast(const std::vector<ScrapedCastEn
 std::shared_ptr<MediaDetails> buildDetails(const Media& media, const ScrapedTitle& title);
 
 // First load of a title without stored details: stores the seasons with their episodes and
-// the cast, then the new details linked to the title. A failed write is dropped.
-void storeNewTitleDetails(db::Database& database, const std::shared_ptr<Media>& media, const ScrapedTitle& title);
+// the cast, then the new details linked to the title. False when a write failed (the
+// details are then not stored).
+[[nodiscard]] bool storeNewTitleDetails(db::Database& database, const std::shared_ptr<Media>& media, const ScrapedTitle& title);
 // Inside a write transaction: stores `details` and links the title to it.
 void storeDetails(db::Database& database, const std::shared_ptr<MediaDetails>& details,
                   const std::shared_ptr<Media>& media);

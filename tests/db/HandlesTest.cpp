@@ -14,19 +14,21 @@ TEST_F(DatabaseTest, ThreadSafeReferenceResolvesOnAGlobalQueueThread) {
     std::atomic<bool> done{false};
     std::atomic<bool> sameThreadHandle{false};
     std::string seenName;
+    std::atomic<bool> written{false};
     dispatch::global().async([&, reference] {
         auto handle = db::Database::open();
         sameThreadHandle = handle && handle != database;
         auto resolved = handle ? handle->resolve(reference) : nullptr;
         if (resolved) {
             seenName = resolved->nombre();
-            handle->write([&] { resolved->setVisto(true); });
+            written = handle->write([&] { resolved->setVisto(true); });
         }
         done = true;
     });
     ASSERT_TRUE(testkit::waitUntil([&] { return done.load(); }));
     EXPECT_TRUE(sameThreadHandle);
     EXPECT_EQ(seenName, "Piloto");
+    EXPECT_TRUE(written);
     // The main thread's live object sees what the other thread committed.
     EXPECT_TRUE(episode->visto());
 }
@@ -78,7 +80,10 @@ TEST_F(DatabaseTest, OlderFilesMigrateAndNewerFilesAreRefused) {
     EXPECT_EQ(migratedFrom, 6u);
 
     std::string error;
-    EXPECT_EQ(db::Database::open(db::Configuration{path, 6, {}}, &error), nullptr);
+    db::Configuration atSix;
+    atSix.path = path;
+    atSix.schemaVersion = 6;
+    EXPECT_EQ(db::Database::open(atSix, &error), nullptr);
     EXPECT_NE(error.find("newer"), std::string::npos);
 }
 

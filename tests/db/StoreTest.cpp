@@ -199,3 +199,43 @@ TEST_F(DatabaseTest, SettingAFieldOnAWholeResult) {
     EXPECT_EQ(pending.count(), 0u);  // results are live
     EXPECT_EQ(database->objects<Media>().filter("status == %@ and isSerie == false", "").count(), 2u);
 }
+
+TEST_F(DatabaseTest, ObjectsByKeyFindsAWholePageInOneCall) {
+    std::vector<std::string> keys;
+    write([&] {
+        for (int i = 0; i < 300; ++i) {
+            const auto number = std::to_string(i);
+            keys.push_back(std::string("k").append(number));
+            database->add(title(keys.back(), std::string("T").append(number)));
+        }
+    });
+    keys.push_back("missing");
+    keys.push_back("k7");  // asked twice
+    auto found = database->objectsByKey<Media>(keys);
+    EXPECT_EQ(found.size(), 300u);
+    EXPECT_EQ(found.count("missing"), 0u);
+    ASSERT_TRUE(found.count("k299"));
+    EXPECT_EQ(found["k299"]->title(), "T299");
+    EXPECT_TRUE(found["k7"]->isManaged());
+    EXPECT_TRUE(database->objectsByKey<Media>({}).empty());
+}
+
+TEST_F(DatabaseTest, SetValuesChecksEveryFieldBeforeWritingAny) {
+    write([&] { database->add(title("s", "Viejo")); });
+    auto stored = database->object<Media>("s");
+    write([&] {
+        EXPECT_THROW(stored->setValues({{"title", "Nuevo"}, {"year", std::int64_t{2001}}}), db::Error);
+        EXPECT_THROW(stored->setValues({{"title", "Nuevo"}, {"nope", "x"}}), db::Error);
+        EXPECT_EQ(stored->title(), "Viejo");
+        stored->setValues({{"title", "Nuevo"}, {"status", "Seen"}, {"isSerie", true}, {"id", "s"}});
+    });
+    EXPECT_EQ(stored->title(), "Nuevo");
+    EXPECT_EQ(stored->status(), "Seen");
+    EXPECT_TRUE(stored->isSerie());
+    EXPECT_THROW(stored->setValues({{"title", "Fuera"}}), db::Error);  // outside a write
+
+    auto standalone = title("t", "Suelto");
+    standalone->setValues({{"rating", "8"}, {"catalogPage", std::int64_t{4}}});
+    EXPECT_EQ(standalone->rating(), "8");
+    EXPECT_EQ(standalone->catalogPage(), 4);
+}

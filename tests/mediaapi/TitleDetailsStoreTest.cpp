@@ -46,8 +46,9 @@ using TitleDetailsStore = StoreTest;
 
 TEST_F(TitleDetailsStore, FirstLoadStoresDetailsSeasonsAndCast) {
     auto media = storeTitle("s1", "https://www.sitio.test/serie/s1", true);
-    site::storeNewTitleDetails(*database, media,
-                               series({{1, {episode("e1", 1, true), episode("e2", 2, false)}}, {0, {episode("x1", 1, false)}}}));
+    ASSERT_TRUE(site::storeNewTitleDetails(
+        *database, media,
+        series({{1, {episode("e1", 1, true), episode("e2", 2, false)}}, {0, {episode("x1", 1, false)}}})));
 
     auto details = media->mediaDetails();
     ASSERT_TRUE(details);
@@ -75,9 +76,10 @@ TEST_F(TitleDetailsStore, FirstLoadStoresDetailsSeasonsAndCast) {
 
 TEST_F(TitleDetailsStore, ReloadMergesIntoStoredSeasons) {
     auto media = storeTitle("s2", "https://www.sitio.test/serie/s2", true);
-    site::storeNewTitleDetails(*database, media,
-                               series({{1, {episode("a1", 1, true), episode("a2", 2, false), episode("a3", 3, false)}},
-                                       {0, {episode("z1", 1, false)}}}));
+    ASSERT_TRUE(site::storeNewTitleDetails(
+        *database, media,
+        series({{1, {episode("a1", 1, true), episode("a2", 2, false), episode("a3", 3, false)}},
+                {0, {episode("z1", 1, false)}}})));
     auto details = media->mediaDetails();
     auto season = details->temporadas()[0];
     auto kept = season->capitulos()[1];  // a2

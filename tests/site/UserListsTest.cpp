@@ -1,5 +1,6 @@
 #include "SiteTest.h"
 
+#include "site/CatalogLoader.h"
 #include "site/ListPages.h"
 #include "site/PageDefinition.h"
 #include "site/UserListSync.h"
@@ -190,4 +191,45 @@ TEST_F(UserLists, ADatabaseThatCannotBeOpenedIsAFailure) {
     }
     EXPECT_TRUE(MyMedia::shared().seenSeries.empty());
     EXPECT_TRUE(MyMedia::shared().seenMovies.empty());
+}
+
+TEST_F(UserLists, AWriteOnALockedDatabaseFailsTheListPage) {
+    storeTitle("s-777", "Guardada", "Pending", true);
+    MyMedia::shared().pendingSeries = {stored("s-777")};
+    // The GUI thread's handles give up at once; another connection holds the write lock.
+    auto configuration = catalogueDatabaseConfiguration();
+    configuration.path = path;
+    configuration.mainThreadBusyTimeout = std::chrono::milliseconds(0);
+    db::Database::setDefaultConfiguration(configuration);
+    auto holder = db::Database::open(configuration);
+    ASSERT_TRUE(holder);
+
+    net::HttpResponse page;
+    page.status = 200;
+    page.body = site->page("series-list.html");
+    std::vector<std::pair<std::string, bool>> failures;
+    auto record = [&](const char* name) { return [&failures, name](bool failed) { failures.emplace_back(name, failed); }; };
+    ASSERT_TRUE(holder->write([&] {
+        parseSeriesListPage(page, "Pending", record("series"));
+        parsePelisListPage(page, "Pending", record("films"));
+        auto results = std::make_shared<MediaList>();
+        parseMediaListPage(page, results, [&](bool failed, const MediaList& listed) {
+            failures.emplace_back("search", failed);
+            EXPECT_TRUE(listed.empty());
+        });
+        failures.emplace_back("catalogue", !parseCatalogPage(page, CatalogType::serie, CatalogSection::todo, 0));
+    }));
+    EXPECT_EQ(failures, (std::vector<std::pair<std::string, bool>>{
+                            {"series", true}, {"films", true}, {"search", true}, {"catalogue", true}}));
+    EXPECT_EQ(stored("s-777")->status(), "Pending");
+    EXPECT_EQ(stored("s-101"), nullptr);
+    EXPECT_EQ(ids(MyMedia::shared().pendingSeries), std::vector<std::string>{"s-777"});
+    EXPECT_TRUE(MyMedia::shared().pendingMovies.empty());
+
+    // Without the lock the same page is stored.
+    failures.clear();
+    parseSeriesListPage(page, "Pending", record("series"));
+    EXPECT_EQ(failures, (std::vector<std::pair<std::string, bool>>{{"series", false}}));
+    ASSERT_TRUE(stored("s-101"));
+    EXPECT_EQ(stored("s-777")->status(), "");
 }

@@ -2,18 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 // Every test program runs with a QApplication on the offscreen platform, and with user
-// defaults and the database in a private temporary folder.
+// defaults and the database in a private temporary folder of its own. The folder is always
+// set, whatever the environment says: a developer's own TREVANTO_DATA_DIR, defaults file or
+// database file must never be written by a test.
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    auto dir = std::filesystem::temp_directory_path() /
-               ("trevanto-test-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    setenv("TREVANTO_DEFAULTS_FILE", (dir / "defaults.json").c_str(), 0);
-    setenv("TREVANTO_DATA_DIR", dir.c_str(), 0);
+    std::string pattern = (std::filesystem::temp_directory_path() / "trevanto-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        std::perror("cannot make the private test folder");
+        return 1;
+    }
+    const std::filesystem::path dir = pattern;
+    setenv("TREVANTO_DEFAULTS_FILE", (dir / "defaults.json").c_str(), 1);
+    setenv("TREVANTO_DATA_DIR", dir.c_str(), 1);
+    unsetenv("TREVANTO_DATABASE_FILE");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     int result = RUN_ALL_TESTS();

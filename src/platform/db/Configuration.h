@@ -1,15 +1,18 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace db {
 
 class Database;
+class ObjectSchema;
 
 // How handles of the default database are opened: which file, at which schema version,
-// and what runs when the file is at an older version.
+// what runs when the file is at an older version, and which types it stores.
 struct Configuration {
     // The database file; empty means the default file (see defaultDatabasePath()).
     std::string path;
@@ -19,6 +22,16 @@ struct Configuration {
     // Runs inside a write transaction when an existing file is at an older version, with
     // that version; the new version is stored afterwards. May be empty.
     std::function<void(Database&, std::uint64_t oldVersion)> migration;
+    // The stored types. Opening a handle creates the tables that are missing, so reads never
+    // have to create one (which would wait for the write lock). A type left out still gets
+    // its tables when it is first used.
+    std::vector<const ObjectSchema*> objectTypes;
+    // How long a statement waits for another connection's write before it fails. The GUI
+    // thread waits less: its writes are short, and it must not freeze for seconds behind a
+    // long write of a worker thread; a write that cannot start in time fails and its caller
+    // reports the failure.
+    std::chrono::milliseconds busyTimeout{10000};
+    std::chrono::milliseconds mainThreadBusyTimeout{500};
 };
 
 // The default file: settings::databaseFile when set, else "default.sqlite" in

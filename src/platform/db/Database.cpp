@@ -4,8 +4,10 @@
 #include "platform/db/Error.h"
 #include "platform/db/Object.h"
 #include "platform/db/Predicate.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 
@@ -51,6 +53,23 @@ std::string columnList(const ObjectSchema& schema, const std::string& alias) {
         if (!out.empty()) out += ", ";
         out += alias.empty() ? schema.columnName(index) : alias + "." + schema.columnName(index);
     }
+    return out;
+}
+
+// Keys bound into one IN (...) list; far below SQLite's limit on bound parameters.
+constexpr std::size_t kKeysPerStatement = 256;
+
+// The IN lists come in a few lengths (8, 16, 32, ... up to kKeysPerStatement) so that the
+// prepared statements stay few; the places past the keys are bound to NULL, which matches nothing.
+std::size_t listLength(std::size_t keys) {
+    std::size_t length = 8;
+    while (length < keys) length *= 2;
+    return std::min(length, kKeysPerStatement);
+}
+
+std::string placeholders(std::size_t count) {
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) out += i ? ", ?" : "?";
     return out;
 }
 
@@ -109,12 +128,12 @@ std::shared_ptr<Database> Database::open(const Configuration& settings, std::str
     if (!connection) return nullptr;
     std::shared_ptr<Database> handle(new Database(std::move(*connection), path));
     try {
-        handle->prepareConnection();
+        handle->prepareConnection(dispatch::isMainThread() ? settings.mainThreadBusyTimeout : settings.busyTimeout);
     } catch (const std::exception& e) {
         if (error) *error = e.what();
         return nullptr;
     }
-    if (!handle->applySchemaVersion(settings, error)) return nullptr;
+    if (!handle->prepareSchema(settings, error)) return nullptr;
     return handle;
 }
 
@@ -126,26 +145,64 @@ Database::Database(sqlite::Connection connection, std::string path)
 
 Database::~Database() = default;
 
-void Database::prepareConnection() {
-    connection_.exec("PRAGMA busy_timeout = 10000");
+void Database::prepareConnection(std::chrono::milliseconds busyTimeout) {
+    connection_.setBusyTimeout(static_cast<int>(busyTimeout.count()));
     connection_.exec("PRAGMA journal_mode = WAL");
     connection_.exec("PRAGMA synchronous = NORMAL");
     registerCaseFoldingFunctions(connection_.get());
 }
 
-bool Database::applySchemaVersion(const Configuration& settings, std::string* error) {
-    if (settings.schemaVersion == 0) return true;
+std::vector<const ObjectSchema*> Database::missingTables(const std::vector<const ObjectSchema*>& types) {
+    std::set<std::string> present;
+    {
+        sqlite::Statement names(connection_.get(), "SELECT name FROM sqlite_master WHERE type = 'table'");
+        while (names.step()) present.insert(names.text(0));
+    }
+    std::vector<const ObjectSchema*> missing;
+    for (const auto* type : types) {
+        bool complete = present.count(type->name()) > 0;
+        for (std::size_t index = 0; complete && index < type->properties().size(); ++index) {
+            if (type->property(index).kind == PropertyKind::List)
+                complete = present.count(type->name() + "_" + type->property(index).name) > 0;
+        }
+        if (!complete) missing.push_back(type);
+    }
+    return missing;
+}
+
+bool Database::prepareSchema(const Configuration& settings, std::string* error) {
+    auto readVersion = [&] { return static_cast<std::uint64_t>(connection_.queryInteger("PRAGMA user_version")); };
+    auto refuseNewer = [&](std::uint64_t stored) {
+        if (settings.schemaVersion != 0 && stored > settings.schemaVersion)
+            throw Error("database file is at schema version " + std::to_string(stored) + ", newer than " +
+                        std::to_string(settings.schemaVersion));
+    };
+    // Reading the version and the table names takes no lock in WAL mode, so an open of a
+    // file that is ready never waits behind another connection's write.
+    try {
+        auto stored = readVersion();
+        refuseNewer(stored);
+        bool current = settings.schemaVersion == 0 || stored == settings.schemaVersion;
+        if (current && missingTables(settings.objectTypes).empty()) {
+            tables_.insert(settings.objectTypes.begin(), settings.objectTypes.end());
+            return true;
+        }
+    } catch (const std::exception& e) {
+        if (error) *error = e.what();
+        return false;
+    }
     return transaction(
         [&] {
-            auto stored = static_cast<std::uint64_t>(connection_.queryInteger("PRAGMA user_version"));
-            if (stored > settings.schemaVersion)
-                throw Error("database file is at schema version " + std::to_string(stored) + ", newer than " +
-                            std::to_string(settings.schemaVersion));
-            if (stored < settings.schemaVersion) {
+            // Read again under the lock: another connection may have done the work meanwhile.
+            auto stored = readVersion();
+            refuseNewer(stored);
+            bool migrate = settings.schemaVersion != 0 && stored < settings.schemaVersion;
+            if (migrate) {
                 bool fresh = connection_.queryInteger("SELECT count(*) FROM sqlite_master") == 0;
                 if (!fresh && settings.migration) settings.migration(*this, stored);
-                connection_.exec("PRAGMA user_version = " + std::to_string(settings.schemaVersion));
             }
+            for (const auto* type : settings.objectTypes) ensureTable(*type);
+            if (migrate) connection_.exec("PRAGMA user_version = " + std::to_string(settings.schemaVersion));
         },
         error);
 }
@@ -159,19 +216,94 @@ bool Database::transaction(const std::function<void()>& body, std::string* error
         return false;
     }
     inWrite_ = true;
+    transactionLost_ = false;
     try {
         body();
+        if (transactionLost_ || !connection_.inTransaction())
+            throw Error("the write transaction was rolled back by the database");
         connection_.exec("COMMIT");
     } catch (const std::exception& e) {
-        try { connection_.exec("ROLLBACK"); } catch (const std::exception&) {}
-        inWrite_ = false;
-        finishWrite(false);
+        abandonTransaction();
         if (error) *error = e.what();
         return false;
+    } catch (...) {
+        abandonTransaction();
+        console::line("database write rolled back: the body threw an unknown exception");
+        throw;
     }
     inWrite_ = false;
     finishWrite(true);
     return true;
+}
+
+void Database::abandonTransaction() {
+    if (connection_.inTransaction()) {
+        try { connection_.exec("ROLLBACK"); } catch (const std::exception&) {}
+    }
+    inWrite_ = false;
+    transactionLost_ = false;
+    savepoints_ = 0;
+    finishWrite(false);
+}
+
+bool Database::savepoint(const std::function<void()>& body, std::string* error) {
+    if (transactionLost_) {
+        if (error) *error = "the write transaction was rolled back by the database";
+        return false;
+    }
+    const std::string name = "nested" + std::to_string(savepoints_ + 1);
+    try {
+        connection_.exec("SAVEPOINT " + name);
+    } catch (const std::exception& e) {
+        if (error) *error = e.what();
+        return false;
+    }
+    ++savepoints_;
+    const auto firstStoredMark = firstStored_.size();
+    const auto tablesMark = tablesCreatedInWrite_.size();
+    auto rollBack = [&] {
+        if (!transactionLost_ && connection_.inTransaction()) {
+            try {
+                connection_.exec("ROLLBACK TO " + name);
+                connection_.exec("RELEASE " + name);
+            } catch (const std::exception&) {
+                transactionLost_ = true;
+            }
+        } else {
+            transactionLost_ = true;
+        }
+        --savepoints_;
+        ++localChanges_;
+        forgetSince(firstStoredMark, tablesMark);
+    };
+    try {
+        ++localChanges_;
+        body();
+        if (transactionLost_ || !connection_.inTransaction())
+            throw Error("the write transaction was rolled back by the database");
+        connection_.exec("RELEASE " + name);
+    } catch (const std::exception& e) {
+        rollBack();
+        if (error) *error = e.what();
+        return false;
+    } catch (...) {
+        rollBack();
+        throw;
+    }
+    --savepoints_;
+    return true;
+}
+
+void Database::forgetSince(std::size_t firstStoredMark, std::size_t tablesMark) {
+    for (auto index = firstStoredMark; index < firstStored_.size(); ++index) {
+        auto& state = firstStored_[index];
+        state->database.reset();
+        state->key.clear();
+        state->rowLoaded = false;
+    }
+    firstStored_.resize(std::min(firstStoredMark, firstStored_.size()));
+    for (auto index = tablesMark; index < tablesCreatedInWrite_.size(); ++index) tables_.erase(tablesCreatedInWrite_[index]);
+    tablesCreatedInWrite_.resize(std::min(tablesMark, tablesCreatedInWrite_.size()));
 }
 
 std::uint64_t Database::schemaVersion() {
@@ -193,6 +325,7 @@ void Database::checkThread() const {
 
 void Database::requireWrite(std::string_view action, const ObjectSchema* schema, std::size_t property) const {
     checkThread();
+    if (inWrite_ && transactionLost_) throw Error("the write transaction was rolled back by the database");
     if (inWrite_) return;
     std::string message(action);
     if (schema) {
@@ -219,20 +352,16 @@ Stamp Database::stamp() {
 }
 
 bool Database::write(const std::function<void()>& body, std::string* error) {
-    if (inWrite_) {  // joins the transaction that is open
-        checkThread();
-        body();
-        return true;
-    }
     std::string reason;
-    bool committed = transaction(
-        [&] {
-            ++localChanges_;
-            body();
-        },
-        &reason);
+    const bool nested = std::this_thread::get_id() == owner_ && inWrite_;
+    bool committed = nested ? savepoint(body, &reason) : transaction(
+                                                              [&] {
+                                                                  ++localChanges_;
+                                                                  body();
+                                                              },
+                                                              &reason);
     if (!committed) {
-        console::line("database write failed: " + reason);
+        console::line(std::string(nested ? "nested database write rolled back: " : "database write failed: ") + reason);
         if (error) *error = reason;
     }
     return committed;
@@ -240,21 +369,20 @@ bool Database::write(const std::function<void()>& body, std::string* error) {
 
 void Database::finishWrite(bool committed) {
     ++localChanges_;
-    if (committed) commits_->fetch_add(1, std::memory_order_release);
-    for (auto& state : firstStored_) {
-        if (committed) {
+    if (committed) {
+        commits_->fetch_add(1, std::memory_order_release);
+        for (auto& state : firstStored_) {
             state->values.clear();
             state->links.clear();
             state->lists.clear();
-        } else {
-            state->database.reset();
-            state->key.clear();
-            state->rowLoaded = false;
         }
+        firstStored_.clear();
+        tablesCreatedInWrite_.clear();
+    } else {
+        // Objects first stored in the transaction turn standalone again, and tables created
+        // in it are gone again.
+        forgetSince(0, 0);
     }
-    firstStored_.clear();
-    // Tables created in a rolled-back transaction are gone again.
-    if (!committed) tables_.clear();
 }
 
 void Database::ensureTable(const ObjectSchema& schema) {
@@ -274,6 +402,7 @@ void Database::ensureTable(const ObjectSchema& schema) {
     }
     connection_.exec(sql);
     tables_.insert(&schema);
+    if (inWrite_) tablesCreatedInWrite_.push_back(&schema);
 }
 
 std::optional<Accessor> Database::accessorFor(const ObjectSchema& schema, std::string_view key) {
@@ -292,6 +421,64 @@ std::optional<Row> Database::loadRow(const ObjectSchema& schema, std::string_vie
     use->bindText(1, key);
     if (!use->step()) return std::nullopt;
     return readRow(schema, *use);
+}
+
+std::vector<Accessor> Database::accessorsFor(const ObjectSchema& schema, const std::vector<std::string>& keys) {
+    checkThread();
+    ensureTable(schema);
+    std::vector<Accessor> found;
+    const auto keyColumn = *schema.columnOf(schema.primaryKeyIndex());
+    const Stamp now = stamp();
+    for (std::size_t first = 0; first < keys.size(); first += kKeysPerStatement) {
+        const auto count = std::min(kKeysPerStatement, keys.size() - first);
+        auto& query = statement("SELECT " + columnList(schema, "") + " FROM " + schema.tableName() + " WHERE " +
+                                schema.columnName(schema.primaryKeyIndex()) + " IN (" +
+                                placeholders(listLength(count)) + ")");
+        sqlite::StatementUse use(query);
+        for (std::size_t i = 0; i < count; ++i) use->bindText(static_cast<int>(i + 1), keys[first + i]);
+        while (use->step()) {
+            auto row = readRow(schema, *use);
+            auto key = std::get<std::string>(*row[keyColumn]);
+            found.push_back(Accessor{shared_from_this(), std::move(key), std::move(row), now});
+        }
+    }
+    return found;
+}
+
+void Database::updateColumns(const ObjectSchema& schema, std::string_view key,
+                             const std::vector<std::pair<std::size_t, Value>>& values) {
+    requireWrite("setting", &schema);
+    if (values.empty()) return;
+    ensureTable(schema);
+    std::string sql = "UPDATE " + schema.tableName() + " SET ";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i) sql += ", ";
+        sql += schema.columnName(values[i].first) + " = ?";
+    }
+    sql += " WHERE " + schema.columnName(schema.primaryKeyIndex()) + " = ?";
+    sqlite::StatementUse use(statement(sql));
+    int parameter = 1;
+    for (const auto& [property, value] : values) use->bind(parameter++, value);
+    use->bindText(parameter, key);
+    use->step();
+    ++localChanges_;
+}
+
+void Database::updateColumnForKeys(const ObjectSchema& schema, const std::vector<std::string>& keys,
+                                   std::size_t property, const Value& value) {
+    requireWrite("setting", &schema, property);
+    ensureTable(schema);
+    for (std::size_t first = 0; first < keys.size(); first += kKeysPerStatement) {
+        const auto count = std::min(kKeysPerStatement, keys.size() - first);
+        auto& update = statement("UPDATE " + schema.tableName() + " SET " + schema.columnName(property) +
+                                 " = ? WHERE " + schema.columnName(schema.primaryKeyIndex()) + " IN (" +
+                                 placeholders(listLength(count)) + ")");
+        sqlite::StatementUse use(update);
+        use->bind(1, value);
+        for (std::size_t i = 0; i < count; ++i) use->bindText(static_cast<int>(i + 2), keys[first + i]);
+        use->step();
+    }
+    ++localChanges_;
 }
 
 void Database::updateColumn(const ObjectSchema& schema, std::string_view key, std::size_t property,

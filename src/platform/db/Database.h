@@ -7,6 +7,7 @@
 #include "platform/db/Value.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -54,11 +55,15 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // Runs `body` in a write transaction and commits it. Anything `body` throws (db::Error
-    // included) rolls everything back - the stored objects stay as they were and objects
-    // stored for the first time in it turn standalone again - and gives false with the
-    // reason. A write inside a write joins the outer transaction.
-    bool write(const std::function<void()>& body, std::string* error = nullptr);
+    // Runs `body` in a write transaction and commits it; true when it committed. Anything
+    // `body` throws rolls everything back - the stored objects stay as they were and objects
+    // stored for the first time in it turn standalone again: a std::exception (db::Error
+    // included) gives false with the reason, any other exception is passed on after the
+    // rollback. A write inside a write runs in a savepoint of the outer one: when its body
+    // fails, only its own changes are rolled back and it gives false, and the outer write
+    // goes on. A write that could not commit never reports success, so callers must turn
+    // false into a failure of their own.
+    [[nodiscard]] bool write(const std::function<void()>& body, std::string* error = nullptr);
     bool isInWriteTransaction() const { return inWrite_; }
 
     // Insert-or-replace by primary key, inside a write transaction: stores the object's
@@ -78,6 +83,17 @@ public:
         if (!accessor) return nullptr;
         return std::make_shared<T>(std::move(*accessor));
     }
+    // The stored objects with these keys, by key, read with one query for a whole page of
+    // keys; a key that is not stored has no entry.
+    template <class T>
+    std::unordered_map<std::string, std::shared_ptr<T>> objectsByKey(const std::vector<std::string>& keys) {
+        std::unordered_map<std::string, std::shared_ptr<T>> found;
+        for (auto& accessor : accessorsFor(T::schema(), keys)) {
+            auto key = accessor.key;
+            found.emplace(std::move(key), std::make_shared<T>(std::move(accessor)));
+        }
+        return found;
+    }
     // The object a reference made on another thread stands for, or null when it is not stored.
     template <class T> std::shared_ptr<T> resolve(const ThreadSafeReference<T>& reference);
 
@@ -96,8 +112,15 @@ public:
     void ensureTable(const ObjectSchema& schema);
     std::optional<Accessor> accessorFor(const ObjectSchema& schema, std::string_view key);
     std::optional<Row> loadRow(const ObjectSchema& schema, std::string_view key);
+    std::vector<Accessor> accessorsFor(const ObjectSchema& schema, const std::vector<std::string>& keys);
     void updateColumn(const ObjectSchema& schema, std::string_view key, std::size_t property,
                       const std::optional<Value>& value);
+    // One UPDATE of several fields (property index, value) of one stored object.
+    void updateColumns(const ObjectSchema& schema, std::string_view key,
+                       const std::vector<std::pair<std::size_t, Value>>& values);
+    // One field of every object with one of `keys`, in as few statements as the keys allow.
+    void updateColumnForKeys(const ObjectSchema& schema, const std::vector<std::string>& keys, std::size_t property,
+                             const Value& value);
     // Rows matching `predicate` (all when null), in type order or, with a scope, list order.
     std::vector<Row> select(const ObjectSchema& schema, const Predicate* predicate, const ListScope* scope);
     std::vector<std::string> listItems(const ListScope& scope);
@@ -109,10 +132,19 @@ public:
 
 private:
     Database(sqlite::Connection connection, std::string path);
-    void prepareConnection();
-    bool applySchemaVersion(const Configuration& configuration, std::string* error);
+    void prepareConnection(std::chrono::milliseconds busyTimeout);
+    // Brings the file to the configured version and creates missing tables; takes the write
+    // lock only when one of them is needed.
+    bool prepareSchema(const Configuration& configuration, std::string* error);
+    std::vector<const ObjectSchema*> missingTables(const std::vector<const ObjectSchema*>& types);
     // BEGIN IMMEDIATE, `body`, COMMIT; anything thrown rolls the whole transaction back.
     bool transaction(const std::function<void()>& body, std::string* error);
+    // SAVEPOINT, `body`, RELEASE; anything thrown rolls back to the savepoint.
+    bool savepoint(const std::function<void()>& body, std::string* error);
+    void abandonTransaction();
+    // Objects first stored after `firstStoredMark` and tables created after `tablesMark`
+    // belong to changes that were rolled back.
+    void forgetSince(std::size_t firstStoredMark, std::size_t tablesMark);
     sqlite::Statement& statement(const std::string& sql);
     // The statements of one type, built and prepared once per handle.
     enum class Sql { Upsert, SelectByKey, UpdateColumn, ListItems, ListCount, ListAppend, ListInsert, ListClear };
@@ -138,10 +170,16 @@ private:
     std::string path_;
     std::thread::id owner_;
     bool inWrite_ = false;
+    // SQLite rolled the open transaction back by itself (after a full disk, for example):
+    // nothing more may be written in it and it cannot commit.
+    bool transactionLost_ = false;
+    std::size_t savepoints_ = 0;
     std::uint64_t localChanges_ = 0;
     // Commits of any handle of this file in the process.
     std::shared_ptr<std::atomic<std::uint64_t>> commits_;
     std::set<const ObjectSchema*> tables_;
+    // Tables created in the open write transaction, in order.
+    std::vector<const ObjectSchema*> tablesCreatedInWrite_;
     std::vector<std::shared_ptr<detail::ObjectState>> firstStored_;
 };
 

@@ -100,6 +100,31 @@ void Object::setValue(std::string_view field, const Value& value) {
     setField(*index, value);
 }
 
+void Object::setValues(const ValueMap& values) {
+    const auto& schema = *state_->schema;
+    std::vector<std::pair<std::size_t, Value>> fields;
+    for (const auto& [name, value] : values) {
+        auto index = schema.indexOf(name);
+        if (!index || !schema.property(*index).isScalar())
+            throw Error("type " + schema.name() + " has no field " + name);
+        if (!valueFits(schema.property(*index).kind, value))
+            throw Error("wrong kind of value for " + schema.name() + "." + name);
+        fields.emplace_back(*index, value);
+    }
+    if (!isManaged()) {
+        for (auto& [index, value] : fields) state_->values[index] = std::move(value);
+        return;
+    }
+    state_->database->requireWrite("setting", &schema);
+    std::vector<std::pair<std::size_t, Value>> changed;
+    for (auto& [index, value] : fields) {
+        if (fieldValue(index) == value) continue;
+        if (index == schema.primaryKeyIndex()) throw Error("the primary key of a stored " + schema.name() + " cannot change");
+        changed.emplace_back(index, std::move(value));
+    }
+    state_->database->updateColumns(schema, state_->key, changed);
+}
+
 std::string Object::primaryKeyValue() const { return textField(state_->schema->primaryKeyIndex()); }
 
 bool Object::isSameObject(const Object& other) const {

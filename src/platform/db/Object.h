@@ -66,6 +66,10 @@ public:
     // field or a value of another kind; writes to a managed object need a write transaction.
     Value value(std::string_view field) const;
     void setValue(std::string_view field, const Value& value);
+    // Several scalar fields at once, checked before anything is written. A stored object
+    // writes only the fields whose stored value differs, in one statement (none when nothing
+    // changes), and needs a write transaction even then.
+    void setValues(const ValueMap& values);
 
     // The primary key's value.
     std::string primaryKeyValue() const;

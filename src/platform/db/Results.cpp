@@ -78,7 +78,7 @@ void ResultsCore::setValue(std::string_view field, const Value& value) const {
     auto keyColumn = *schema_->columnOf(schema_->primaryKeyIndex());
     std::vector<std::string> keys;
     for (const auto& row : rows()) keys.push_back(std::get<std::string>(*row[keyColumn]));
-    for (const auto& key : keys) database_->updateColumn(*schema_, key, *index, value);
+    database_->updateColumnForKeys(*schema_, keys, *index, value);
 }
 
 }  // namespace db::detail

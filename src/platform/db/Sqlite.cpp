@@ -104,4 +104,10 @@ std::int64_t Connection::queryInteger(const std::string& sql) {
     return statement.step() ? statement.integer(0) : 0;
 }
 
+bool Connection::inTransaction() const { return handle_ && sqlite3_get_autocommit(handle_) == 0; }
+
+void Connection::setBusyTimeout(int milliseconds) {
+    if (sqlite3_busy_timeout(handle_, milliseconds) != SQLITE_OK) fail(handle_, "busy time-out not set");
+}
+
 }  // namespace db::sqlite

@@ -67,6 +67,9 @@ public:
     // Runs statements without results. Throws db::Error on failure.
     void exec(const std::string& sql);
     std::int64_t queryInteger(const std::string& sql);
+    // True while a transaction is open (SQLite may end one by itself after some errors).
+    bool inTransaction() const;
+    void setBusyTimeout(int milliseconds);
 
 private:
     explicit Connection(sqlite3* handle) : handle_(handle) {}
