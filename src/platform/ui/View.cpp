@@ -2,6 +2,8 @@
 #include "platform/ui/Theme.h"
 
 #include "platform/dispatch/Dispatch.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/LayerShadow.h"
 #include "platform/ui/ViewController.h"
 
 #include <QApplication>
@@ -51,14 +53,23 @@ QRect toPixels(const Rect& r) {
 
 // ---- Layer ------------------------------------------------------------------------------
 
-void Layer::setCornerRadius(double radius) { cornerRadius_ = radius; owner_.update(); }
-void Layer::setMasksToBounds(bool masks) { masksToBounds_ = masks; owner_.update(); }
+void Layer::setCornerRadius(double radius) {
+    cornerRadius_ = radius;
+    owner_.updateClipMask();
+    owner_.update();
+}
+void Layer::setMasksToBounds(bool masks) {
+    masksToBounds_ = masks;
+    owner_.updateClipMask();
+    owner_.update();
+}
 void Layer::setBorderWidth(double width) { borderWidth_ = width; owner_.update(); }
 void Layer::setBorderColor(const QColor& color) { borderColor_ = color; owner_.update(); }
-void Layer::setShadowOpacity(double opacity) { shadowOpacity_ = opacity; owner_.update(); }
-void Layer::setShadowRadius(double radius) { shadowRadius_ = radius; owner_.update(); }
-void Layer::setShadowOffset(Size offset) { shadowOffset_ = offset; owner_.update(); }
-void Layer::setShadowColor(const QColor& color) { shadowColor_ = color; owner_.update(); }
+// The superview paints a view's shadow: it is the one to repaint.
+void Layer::setShadowOpacity(double opacity) { shadowOpacity_ = opacity; owner_.updateShadow(); }
+void Layer::setShadowRadius(double radius) { shadowRadius_ = radius; owner_.updateShadow(); }
+void Layer::setShadowOffset(Size offset) { shadowOffset_ = offset; owner_.updateShadow(); }
+void Layer::setShadowColor(const QColor& color) { shadowColor_ = color; owner_.updateShadow(); }
 
 // ---- View -------------------------------------------------------------------------------
 
@@ -105,7 +116,10 @@ void View::setPresentationFrame(const Rect& frame) {
 
 void View::applyGeometry() {
     Rect r = presentationFrame_;
-    if (View* parent = superview()) r.translate(-parent->boundsOrigin_);
+    View* parent = superview();
+    if (parent) r.translate(-parent->boundsOrigin_);
+    // The shadow lies outside the view: its superview repaints where it was and where it goes.
+    if (parent && layer_.shadowOpacity() > 0) parent->update();
     setGeometry(toPixels(r));
 }
 
@@ -172,7 +186,8 @@ void View::setPresentationAlpha(double alpha) {
 void View::applyAlpha() {
     // A view that is (nearly) transparent lets touches through, as on the phone.
     setAttribute(Qt::WA_TransparentForMouseEvents, !userInteractionEnabled_ || presentationAlpha_ < 0.01);
-    update();
+    if (layer_.shadowOpacity() > 0) updateShadow();
+    else update();
 }
 
 double View::effectiveAlpha() const {
@@ -314,6 +329,29 @@ void View::sizeToFit() { setFrame(Rect(frame_.topLeft(), sizeThatFits(frame_.siz
 
 void View::draw(QPainter&) {}
 
+void View::updateShadow() {
+    update();
+    if (View* parent = superview()) parent->update();
+}
+
+void View::updateClipMask() {
+    // A rounded clip holds for the subviews too: the widget's mask clips them (square corners
+    // need none, Qt clips children to their parent's rectangle anyway).
+    const double radius = layer_.cornerRadius();
+    if (!layer_.masksToBounds() || radius <= 0 || width() <= 0 || height() <= 0) {
+        if (!mask().isEmpty()) clearMask();
+        return;
+    }
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(0, 0, width(), height()), radius, radius);
+    setMask(QRegion(shape.toFillPolygon().toPolygon()));
+}
+
+void View::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    updateClipMask();
+}
+
 void View::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -326,6 +364,7 @@ void View::paintEvent(QPaintEvent*) {
     painter.save();
     if (layer_.masksToBounds() && radius > 0) painter.setClipPath(shape);
     draw(painter);
+    paintSubviewShadows(painter, *this);
     painter.restore();
     if (layer_.borderWidth() > 0) {
         const double half = layer_.borderWidth() / 2;
@@ -379,11 +418,36 @@ void View::animate(double duration, const std::function<void()>& animations,
 
 void View::transition(View* view, double duration, const std::function<void()>& animations,
                       std::function<void(bool)> completion) {
+    // A picture of the view as it was lies over it and fades out, so the old content
+    // dissolves into the new one (which the block may still be laying out).
+    QPointer<ImageView> veil;
+    if (view && duration > 0 && view->width() > 0 && view->height() > 0) {
+        QImage before(view->size(), QImage::Format_ARGB32_Premultiplied);
+        before.fill(theme::color(theme::clear));
+        {
+            QPainter painter(&before);
+            view->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        }
+        auto picture = std::make_unique<ImageView>(view->bounds());
+        picture->setImage(before);
+        picture->setUserInteractionEnabled(false);
+        veil = view->addSubview(std::move(picture));
+    }
     if (animations) animations();
     QPointer<View> target(view);
     AnimationClock::shared().add(
-        duration, 0, Curve::linear, [target](double) { if (target) target->update(); },
-        std::move(completion));
+        duration, 0, Curve::linear,
+        [target, veil](double t) {
+            if (!veil || !target) return;
+            // Whatever the new content adds stays under the old picture until it is gone.
+            veil->raise();
+            veil->setFrame(target->bounds());
+            veil->setPresentationAlpha(1 - t);
+        },
+        [veil, completion = std::move(completion)](bool finished) {
+            if (veil) veil->removeFromSuperview();
+            if (completion) completion(finished);
+        });
 }
 
 void deleteViewLater(View* view) {

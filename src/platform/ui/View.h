@@ -174,6 +174,7 @@ protected:
     // carries the view's alpha.
     virtual void draw(QPainter& painter);
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     // Called when the bounds origin (scroll offset) changes.
     void setBoundsOrigin(Point origin);
     // Re-applies the presentation frame to the widget, e.g. after the superview scrolled.
@@ -188,6 +189,8 @@ private:
     void setPresentationFrame(const Rect& frame);
     void setPresentationAlpha(double alpha);
     void setPresentationBackground(const QColor& color);
+    void updateShadow();
+    void updateClipMask();
 
     Layer layer_{*this};
     Rect frame_;

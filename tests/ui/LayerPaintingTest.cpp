@@ -1,0 +1,90 @@
+#include "UiScopes.h"
+#include "platform/ui/Render.h"
+#include "platform/ui/View.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+namespace {
+
+// How dark a pixel is drawn over white: 0 untouched, 255 black.
+int darkness(const QImage& image, int x, int y) { return 255 - qGray(image.pixel(x, y)); }
+
+}  // namespace
+
+TEST(LayerPainting, ShadowIsPaintedOutsideTheViewOnTheOffsetSide) {
+    ui::View screen(ui::Rect(0, 0, 200, 200));
+    screen.setBackgroundColor(Qt::white);
+    auto* button = screen.addSubview(std::make_unique<ui::View>(ui::Rect(50, 50, 100, 60)));
+    button->setBackgroundColor(Qt::white);
+    button->layer().setCornerRadius(8);
+
+    // Opacity 0 (the default) draws no shadow at all.
+    QImage plain = ui::renderToImage(screen);
+    EXPECT_EQ(darkness(plain, 100, 115), 0);
+
+    button->layer().setShadowColor(Qt::black);
+    button->layer().setShadowOpacity(0.8);
+    button->layer().setShadowRadius(4);
+    button->layer().setShadowOffset(ui::Size(0, 6));
+    QImage shadowed = ui::renderToImage(screen);
+    // Under the view's bottom edge (offset down) it is dark; above its top edge it is not.
+    EXPECT_GT(darkness(shadowed, 100, 113), 60);
+    EXPECT_EQ(darkness(shadowed, 100, 40), 0);
+    // Far away nothing changes, and the view itself is still drawn on top of its shadow.
+    EXPECT_EQ(darkness(shadowed, 10, 190), 0);
+    EXPECT_EQ(darkness(shadowed, 100, 80), 0);
+
+    // A transparent view casts no shadow; a hidden one neither.
+    button->layer().setShadowColor(QColor(0, 0, 0, 0));
+    EXPECT_EQ(darkness(ui::renderToImage(screen), 100, 113), 0);
+    button->layer().setShadowColor(Qt::black);
+    button->setHidden(true);
+    EXPECT_EQ(darkness(ui::renderToImage(screen), 100, 113), 0);
+}
+
+TEST(LayerPainting, RoundedClipAlsoClipsSubviews) {
+    ui::View root(ui::Rect(0, 0, 120, 120));
+    root.setBackgroundColor(Qt::white);
+    auto* card = root.addSubview(std::make_unique<ui::View>(ui::Rect(10, 10, 100, 100)));
+    auto* fill = card->addSubview(std::make_unique<ui::View>(ui::Rect(0, 0, 100, 100)));
+    fill->setBackgroundColor(Qt::red);
+    card->layer().setCornerRadius(30);
+
+    // Without clipping the subview fills the corner.
+    EXPECT_EQ(ui::renderToImage(root).pixelColor(12, 12), QColor(Qt::red));
+    card->setClipsToBounds(true);
+    QImage clipped = ui::renderToImage(root);
+    EXPECT_EQ(clipped.pixelColor(12, 12), QColor(Qt::white));
+    EXPECT_EQ(clipped.pixelColor(60, 60), QColor(Qt::red));
+    EXPECT_EQ(clipped.pixelColor(60, 11), QColor(Qt::red));  // straight edges are not cut
+    // The clip follows a resize.
+    card->setFrame(ui::Rect(10, 10, 60, 60));
+    EXPECT_EQ(ui::renderToImage(root).pixelColor(12, 12), QColor(Qt::white));
+    EXPECT_EQ(ui::renderToImage(root).pixelColor(40, 40), QColor(Qt::red));
+    // Turning the clip off lets the corner show again.
+    card->setClipsToBounds(false);
+    EXPECT_EQ(ui::renderToImage(root).pixelColor(12, 12), QColor(Qt::red));
+}
+
+TEST(LayerPainting, TransitionCrossDissolvesOldIntoNewContent) {
+    testkit::ManualClock clock;
+    ui::View grid(ui::Rect(0, 0, 50, 50));
+    grid.setBackgroundColor(Qt::red);
+    bool finished = false;
+    ui::View::transition(&grid, 0.4, [&] { grid.setBackgroundColor(Qt::blue); }, [&](bool done) { finished = done; });
+    // The model changed at once; on screen the old picture still covers it.
+    EXPECT_EQ(grid.backgroundColor(), QColor(Qt::blue));
+    EXPECT_EQ(ui::renderToImage(grid).pixelColor(25, 25), QColor(Qt::red));
+    clock->advance(std::chrono::milliseconds(200));
+    const QColor half = ui::renderToImage(grid).pixelColor(25, 25);
+    EXPECT_NEAR(half.red(), 128, 20);
+    EXPECT_NEAR(half.blue(), 128, 20);
+    EXPECT_FALSE(finished);
+    clock->advance(std::chrono::milliseconds(250));
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(ui::renderToImage(grid).pixelColor(25, 25), QColor(Qt::blue));
+    // Once done, only the grid's own subviews are left.
+    EXPECT_TRUE(grid.subviews().empty());
+}
