@@ -96,6 +96,11 @@ void FakeServer::clearRequests() {
     requests_.clear();
 }
 
+void FakeServer::setRecording(bool recording) {
+    std::lock_guard lock(mutex_);
+    recording_ = recording;
+}
+
 void FakeServer::dispatch(const httplib::Request& req, httplib::Response& res) {
     // Clients close the connection after each answer, so no idle keep-alive connection makes
     // the server's shutdown wait for its read time-out.
@@ -103,14 +108,16 @@ void FakeServer::dispatch(const httplib::Request& req, httplib::Response& res) {
     Handler handler;
     {
         std::lock_guard lock(mutex_);
-        RecordedRequest record;
-        record.method = req.method;
-        record.path = req.path;
-        record.target = req.target;
-        record.body = req.body;
-        for (const auto& [k, v] : req.headers) record.headers.emplace(k, v);
-        for (const auto& [k, v] : req.params) record.params.emplace(k, v);
-        requests_.push_back(std::move(record));
+        if (recording_) {
+            RecordedRequest record;
+            record.method = req.method;
+            record.path = req.path;
+            record.target = req.target;
+            record.body = req.body;
+            for (const auto& [k, v] : req.headers) record.headers.emplace(k, v);
+            for (const auto& [k, v] : req.params) record.params.emplace(k, v);
+            requests_.push_back(std::move(record));
+        }
         for (const auto& r : routes_) {
             if (r.method == req.method && std::regex_match(req.path, r.regex)) {
                 handler = r.handler;

@@ -61,6 +61,8 @@ public:
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requestsTo(const std::string& path) const;
     void clearRequests();
+    // Whether requests are recorded (they are by default; a long-running demo turns it off).
+    void setRecording(bool recording);
 
 private:
     struct Route {
@@ -77,6 +79,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<Route> routes_;
     std::vector<RecordedRequest> requests_;
+    bool recording_ = true;
 };
 
 // The text of a file under tests/support/fixtures.

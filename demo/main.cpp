@@ -1,0 +1,92 @@
+// trevanto-demo-world: every service the app talks to, on 127.0.0.1, serving a generated
+// catalogue. Writes the service settings that point at it to --env-file (shell syntax) and
+// runs until it gets SIGINT or SIGTERM.
+#include "world/DemoWorld.h"
+
+#include <QGuiApplication>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+namespace {
+
+void usage() {
+    std::cerr << "usage: trevanto-demo-world [--env-file PATH] [--seed N]\n";
+}
+
+// "'" inside a single-quoted shell word.
+std::string shellQuoted(const std::string& value) {
+    std::string out = "'";
+    for (char c : value) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+bool writeEnvironment(const std::string& path, const demo::DemoWorld& world) {
+    // Written aside and renamed, so a reader never sees half a file.
+    const std::string partial = path + ".partial";
+    {
+        std::ofstream out(partial, std::ios::trunc);
+        for (const auto& [name, value] : world.environment()) out << "export " << name << "=" << shellQuoted(value) << "\n";
+        if (!out) return false;
+    }
+    std::error_code error;
+    std::filesystem::rename(partial, path, error);
+    return !error;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string envFile;
+    demo::WorldOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--env-file" && i + 1 < argc) {
+            envFile = argv[++i];
+        } else if (arg == "--seed" && i + 1 < argc) {
+            options.seed = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
+        } else {
+            usage();
+            return 2;
+        }
+    }
+
+    // The server threads inherit this mask, so only sigwait below sees the stopSignals.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    // Pictures are drawn off screen; the world never opens a window.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QGuiApplication app(argc, argv);
+
+    demo::DemoWorld world(options);
+    if (!envFile.empty() && !writeEnvironment(envFile, world)) {
+        std::cerr << "trevanto-demo-world: cannot write " << envFile << "\n";
+        return 1;
+    }
+    int films = 0;
+    for (const auto& title : world.catalogue().titles()) films += title.isSerie ? 0 : 1;
+    const auto environment = world.environment();
+    std::cout << "Demo world ready: " << films << " films and " << world.catalogue().titles().size() - films
+              << " series on 127.0.0.1.\n";
+    for (const auto& [name, value] : environment) {
+        if (name == "TREVANTO_SITE_URL") std::cout << "  site: " << value << "\n";
+    }
+    std::cout << "  sign in as " << demo::DemoWorld::userName()
+              << " (password and captcha answer: see README.md; the captcha image shows its answer)\n"
+              << std::flush;
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    std::cout << "Demo world stopped.\n";
+    return 0;
+}

@@ -1,0 +1,73 @@
+#include "AccountState.h"
+
+#include <algorithm>
+
+namespace demo {
+
+AccountState::AccountState(const Catalogue& catalogue) : catalogue_(catalogue) {
+    // A lived-in account: series followed half-way, a few in each list, films seen and pending.
+    int series = 0;
+    int films = 0;
+    for (const auto& title : catalogue.titles()) {
+        if (title.isSerie) {
+            const char* word = series < 6 ? "following" : series < 10 ? "pending" : series < 13 ? "favorite"
+                             : series < 16 ? "seen" : nullptr;
+            ++series;
+            if (!word) continue;
+            statuses_.emplace_back(title.id, word);
+            const std::string status = word;
+            for (const auto& season : title.seasons) {
+                for (const auto& episode : season.episodes) {
+                    const bool halfWay = status == "following" &&
+                                         (season.number < title.currentSeason ||
+                                          episode.number <= static_cast<int>(season.episodes.size()) / 2);
+                    if (status == "seen" || halfWay) seenEpisodes_.insert(episode.id);
+                }
+            }
+        } else {
+            const char* word = films < 5 ? "pending" : films < 9 ? "favorite" : films < 15 ? "seen" : nullptr;
+            ++films;
+            if (word) statuses_.emplace_back(title.id, word);
+        }
+    }
+}
+
+void AccountState::setTitleStatus(const std::string& id, const std::string& word) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(statuses_, [&](const auto& entry) { return entry.first == id; });
+    if (word != "nothing") statuses_.emplace_back(id, word);
+}
+
+std::string AccountState::titleStatus(const std::string& id) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& [title, word] : statuses_) {
+        if (title == id) return word;
+    }
+    return "nothing";
+}
+
+std::vector<const Title*> AccountState::titlesIn(bool isSerie, const std::string& word) const {
+    std::lock_guard lock(mutex_);
+    std::vector<const Title*> found;
+    for (const auto& [id, status] : statuses_) {
+        const Title* title = catalogue_.title(id);
+        if (title && title->isSerie == isSerie && status == word) found.push_back(title);
+    }
+    return found;
+}
+
+void AccountState::setEpisodeSeen(const std::string& episodeId, bool seen) {
+    std::lock_guard lock(mutex_);
+    if (seen) {
+        seenEpisodes_.insert(episodeId);
+    } else {
+        seenEpisodes_.erase(episodeId);
+    }
+}
+
+bool AccountState::episodeSeen(const std::string& episodeId) const {
+    std::lock_guard lock(mutex_);
+    return seenEpisodes_.count(episodeId) > 0;
+}
+
+}  // namespace demo

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Catalogue.h"
+
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace demo {
+
+// What the site remembers of the demo account: the list each title is in (the site's status
+// words "pending", "favorite", "following", "seen") and the episodes marked seen. Starts with
+// a few titles in every list; the marking posts change it. Thread-safe (the fake servers
+// answer on their own threads).
+class AccountState {
+public:
+    explicit AccountState(const Catalogue& catalogue);
+
+    // "nothing" takes the title out of every list.
+    void setTitleStatus(const std::string& id, const std::string& word);
+    std::string titleStatus(const std::string& id) const;
+    // Titles of one kind in a list, in the order they were put there.
+    std::vector<const Title*> titlesIn(bool isSerie, const std::string& word) const;
+
+    void setEpisodeSeen(const std::string& episodeId, bool seen);
+    bool episodeSeen(const std::string& episodeId) const;
+
+private:
+    const Catalogue& catalogue_;
+    mutable std::mutex mutex_;
+    std::vector<std::pair<std::string, std::string>> statuses_;  // (id, word), in the order set
+    std::set<std::string> seenEpisodes_;
+};
+
+}  // namespace demo

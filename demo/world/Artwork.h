@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Catalogue.h"
+
+#include <map>
+#include <mutex>
+#include <string>
+
+// The demo world's pictures, drawn with QPainter: a poster for every title (drawn at start),
+// and on first request the season images, episode stills, title logos and portraits. PNG bytes.
+namespace demo {
+
+class Artwork {
+public:
+    // Draws every poster of the catalogue; needs a QGuiApplication (fonts).
+    explicit Artwork(const Catalogue& catalogue);
+
+    // The poster of a title id; empty when unknown.
+    std::string poster(const std::string& id) const;
+    // Drawn on first request and kept. Empty for an unknown title or person.
+    std::string seasonImage(const std::string& titleId, int season);
+    std::string episodeStill(const std::string& episodeId);
+    std::string logo(const std::string& titleId);
+    std::string portrait(const std::string& personSlug);
+    // The captcha image, showing its answer.
+    static std::string captcha(const std::string& answer);
+
+private:
+    std::string cached(const std::string& key, const std::function<std::string()>& draw);
+
+    const Catalogue& catalogue_;
+    std::map<std::string, std::string> posters_;
+    std::mutex mutex_;
+    std::map<std::string, std::string> drawn_;
+};
+
+}  // namespace demo

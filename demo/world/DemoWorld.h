@@ -1,0 +1,75 @@
+#pragma once
+
+#include "AccountState.h"
+#include "Artwork.h"
+#include "Catalogue.h"
+
+#include <QDate>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testkit {
+class FakeFanart;
+class FakeServer;
+class FakeTheTVDB;
+class FakeTmdb;
+class FakeTrakt;
+}  // namespace testkit
+
+namespace demo {
+
+struct WorldOptions {
+    unsigned seed = 2017;
+    int films = 180;
+    int series = 120;
+    QDate today = QDate::currentDate();
+};
+
+// Every service the app talks to, on 127.0.0.1, serving one generated catalogue: the site
+// (catalogue, lists, title and links pages, marks, search, calendar, images), the media API,
+// the version gate, the notice service, TheTVDB, the Fanart artwork service, and empty
+// The Movie Database, Trakt and descriptor services so that nothing leaves the machine.
+//
+// Each service is set up by its own file (SiteWorld.cpp, MediaApiWorld.cpp, ...), all from
+// the shared catalogue. Needs a QGuiApplication (the pictures are drawn with QPainter).
+class DemoWorld {
+public:
+    explicit DemoWorld(WorldOptions options = {});
+    ~DemoWorld();
+    DemoWorld(const DemoWorld&) = delete;
+    DemoWorld& operator=(const DemoWorld&) = delete;
+
+    const Catalogue& catalogue() const { return catalogue_; }
+    AccountState& account() { return *account_; }
+    Artwork& artwork() { return *artwork_; }
+
+    // The account to sign in with, and the captcha answer the login page's image shows.
+    static const char* userName();
+    static const char* password();
+    static const char* captchaAnswer();
+
+    // The service settings pointed at the world, as (environment variable, value) pairs.
+    std::vector<std::pair<std::string, std::string>> environment() const;
+
+private:
+    Catalogue catalogue_;
+    std::unique_ptr<AccountState> account_;
+    std::unique_ptr<Artwork> artwork_;
+    std::unique_ptr<testkit::FakeTheTVDB> thetvdb_;
+    std::unique_ptr<testkit::FakeFanart> fanart_;
+    std::unique_ptr<testkit::FakeTmdb> tmdb_;
+    std::unique_ptr<testkit::FakeTrakt> trakt_;
+    std::unique_ptr<testkit::FakeServer> descriptor_;
+};
+
+// One function per service; DemoWorld calls them in this order.
+void serveSite(DemoWorld& world);                         // SiteWorld.cpp
+void serveMediaApi(DemoWorld& world);                     // MediaApiWorld.cpp
+void serveGateAndNotice(DemoWorld& world);                // GateAndNoticeWorld.cpp
+void serveTheTVDB(DemoWorld& world, testkit::FakeTheTVDB& thetvdb);  // TheTVDBWorld.cpp
+void serveArtwork(DemoWorld& world, testkit::FakeFanart& fanart);    // ArtworkWorld.cpp
+
+}  // namespace demo

@@ -1,0 +1,56 @@
+// TheTVDB for the demo series: a season image per season and every episode's name, synopsis
+// and still; the pictures are served under the fake's "/banners/".
+#include "DemoWorld.h"
+#include "FakeTheTVDB.h"
+
+namespace demo {
+
+void serveTheTVDB(DemoWorld& world, testkit::FakeTheTVDB& thetvdb) {
+    thetvdb.server.setRecording(false);
+    constexpr std::size_t kEpisodesPerPage = 100;
+    for (const auto& title : world.catalogue().titles()) {
+        if (!title.isSerie) continue;
+        auto images = nlohmann::json::array();
+        std::vector<nlohmann::json> pages(1, nlohmann::json::array());
+        for (const auto& season : title.seasons) {
+            images.push_back({{"subKey", std::to_string(season.number)},
+                              {"fileName", "seasons/" + title.id + "-" + std::to_string(season.number) + ".png"}});
+            for (const auto& episode : season.episodes) {
+                if (pages.back().size() == kEpisodesPerPage) pages.push_back(nlohmann::json::array());
+                pages.back().push_back({{"airedSeason", episode.season},
+                                        {"airedEpisodeNumber", episode.number},
+                                        {"episodeName", episode.name},
+                                        {"overview", episode.synopsis},
+                                        {"filename", "episodes/" + episode.id + ".png"}});
+            }
+        }
+        thetvdb.setSeasonImages(title.thetvdb, images);
+        thetvdb.setEpisodePages(title.thetvdb, pages);
+    }
+
+    Artwork& artwork = world.artwork();
+    thetvdb.server.route("GET", "/banners/seasons/[^/]+", [&artwork](const httplib::Request& req, httplib::Response& res) {
+        // "<title id>-<season>.png"
+        std::string name = req.path.substr(req.path.rfind('/') + 1);
+        name = name.substr(0, name.rfind('.'));
+        const auto dash = name.rfind('-');
+        const std::string bytes =
+            dash == std::string::npos ? std::string() : artwork.seasonImage(name.substr(0, dash), std::atoi(name.c_str() + dash + 1));
+        if (bytes.empty()) {
+            res.status = 404;
+            return;
+        }
+        res.set_content(bytes, "image/png");
+    });
+    thetvdb.server.route("GET", "/banners/episodes/[^/]+", [&artwork](const httplib::Request& req, httplib::Response& res) {
+        std::string name = req.path.substr(req.path.rfind('/') + 1);
+        const std::string bytes = artwork.episodeStill(name.substr(0, name.rfind('.')));
+        if (bytes.empty()) {
+            res.status = 404;
+            return;
+        }
+        res.set_content(bytes, "image/png");
+    });
+}
+
+}  // namespace demo
