@@ -34,12 +34,13 @@ public:
     // also how tests press a control.
     void sendActions(ControlEvent event);
 
+    // The state setters are virtual so that controls can follow their own state changes.
     bool isEnabled() const { return enabled_; }
-    void setEnabled(bool enabled);
+    virtual void setEnabled(bool enabled);
     bool isSelected() const { return selected_; }
-    void setSelected(bool selected);
-    bool isHighlighted() const { return highlighted_; }
-    void setHighlighted(bool highlighted);
+    virtual void setSelected(bool selected);
+    virtual bool isHighlighted() const { return highlighted_; }
+    virtual void setHighlighted(bool highlighted);
     ControlState state() const;
 
 protected:

@@ -1,6 +1,7 @@
 #include "platform/ui/Font.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
 
 #include <cmath>
 
@@ -19,5 +20,17 @@ QFont boldSystemFont(double points) {
     font.setBold(true);
     return font;
 }
+
+QFont italicSystemFont(double points) {
+    QFont font = systemFont(points);
+    font.setItalic(true);
+    return font;
+}
+
+double pointSize(const QFont& font) {
+    return font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF();
+}
+
+double lineHeight(const QFont& font) { return QFontMetricsF(font).lineSpacing(); }
 
 }  // namespace ui

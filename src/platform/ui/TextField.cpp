@@ -4,8 +4,12 @@
 #include "platform/ui/Font.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 
 namespace ui {
 
@@ -15,22 +19,36 @@ TextField::TextField(const Rect& frame) : Control(frame), editor_(new QLineEdit(
     editor_->setFont(theme::font(theme::fieldText));
     editor_->installEventFilter(this);
     applyPalette();
-    connect(editor_, &QLineEdit::textEdited, this, [this] { sendActions(ControlEvent::editingChanged); });
+    connect(editor_, &QLineEdit::textEdited, this, [this] {
+        update();  // the placeholder shows only while there is no text
+        sendActions(ControlEvent::editingChanged);
+    });
     connect(editor_, &QLineEdit::returnPressed, this, [this] {
         sendActions(ControlEvent::primaryActionTriggered);
         sendActions(ControlEvent::editingDidEndOnExit);
     });
-    layoutSubviews();
+    placeEditor();
 }
 
 std::string TextField::text() const { return editor_->text().toStdString(); }
 
-void TextField::setText(const std::string& text) { editor_->setText(QString::fromStdString(text)); }
+void TextField::setText(const std::string& text) {
+    editor_->setText(QString::fromStdString(text));
+    update();
+}
 
-std::string TextField::placeholder() const { return editor_->placeholderText().toStdString(); }
+bool TextField::hasText() const { return !editor_->text().isEmpty(); }
+
+std::string TextField::placeholder() const { return placeholder_ ? placeholder_->string : std::string(); }
 
 void TextField::setPlaceholder(const std::string& placeholder) {
-    editor_->setPlaceholderText(QString::fromStdString(placeholder));
+    setAttributedPlaceholder(placeholder.empty() ? std::nullopt
+                                                 : std::optional<AttributedString>(AttributedString{placeholder, {}}));
+}
+
+void TextField::setAttributedPlaceholder(std::optional<AttributedString> placeholder) {
+    placeholder_ = std::move(placeholder);
+    update();
 }
 
 bool TextField::isSecureTextEntry() const { return editor_->echoMode() == QLineEdit::Password; }
@@ -41,7 +59,10 @@ void TextField::setSecureTextEntry(bool secure) {
 
 QFont TextField::font() const { return editor_->font(); }
 
-void TextField::setFont(const QFont& font) { editor_->setFont(font); }
+void TextField::setFont(const QFont& font) {
+    editor_->setFont(font);
+    update();
+}
 
 void TextField::setTextColor(const QColor& color) {
     textColor_ = color;
@@ -51,6 +72,7 @@ void TextField::setTextColor(const QColor& color) {
 void TextField::setTextAlignment(TextAlignment alignment) {
     alignment_ = alignment;
     editor_->setAlignment(toQt(alignment) | Qt::AlignVCenter);
+    update();
 }
 
 void TextField::setBorderStyle(BorderStyle style) {
@@ -60,7 +82,26 @@ void TextField::setBorderStyle(BorderStyle style) {
 
 void TextField::setTextInsets(EdgeInsets insets) {
     insets_ = insets;
-    layoutSubviews();
+    placeEditor();
+}
+
+int TextField::endOfDocument() const { return static_cast<int>(editor_->text().size()); }
+
+TextRange TextField::selectedTextRange() const {
+    if (editor_->hasSelectedText()) {
+        const int start = editor_->selectionStart();
+        return {start, start + static_cast<int>(editor_->selectedText().size())};
+    }
+    const int caret = editor_->cursorPosition();
+    return {caret, caret};
+}
+
+void TextField::setSelectedTextRange(TextRange range) {
+    const int end = endOfDocument();
+    const int start = std::clamp(std::min(range.start, range.end), 0, end);
+    const int stop = std::clamp(std::max(range.start, range.end), 0, end);
+    if (start == stop) editor_->setCursorPosition(start);
+    else editor_->setSelection(start, stop - start);
 }
 
 void TextField::applyPalette() {
@@ -70,43 +111,89 @@ void TextField::applyPalette() {
     editor_->setPalette(palette);
 }
 
+Rect TextField::insetRect(const Rect& bounds) const {
+    return bounds.adjusted(insets_.left, insets_.top, -insets_.right, -insets_.bottom);
+}
+
+// The three rectangles are each the field's own; an override of one leaves the others alone.
+Rect TextField::textRectForBounds(const Rect& bounds) const { return insetRect(bounds); }
+
+Rect TextField::editingRectForBounds(const Rect& bounds) const { return insetRect(bounds); }
+
+Rect TextField::placeholderRectForBounds(const Rect& bounds) const { return insetRect(bounds); }
+
 bool TextField::becomeFirstResponder() {
-    editor_->setFocus(Qt::OtherFocusReason);
+    if (!isEnabled()) return false;
+    if (!editing_) {
+        // Mark first: taking the focus reports back through the event filter.
+        editing_ = true;
+        if (!editor_->hasFocus()) editor_->setFocus(Qt::OtherFocusReason);
+        placeEditor();
+        update();
+        sendActions(ControlEvent::editingDidBegin);
+    }
     return true;
 }
 
 bool TextField::resignFirstResponder() {
-    editor_->clearFocus();
+    if (editing_) {
+        editing_ = false;
+        if (editor_->hasFocus()) editor_->clearFocus();
+        placeEditor();
+        update();
+        sendActions(ControlEvent::editingDidEnd);
+    }
     return true;
 }
 
-bool TextField::isFirstResponder() const { return editor_->hasFocus(); }
+void TextField::setEnabled(bool enabled) {
+    Control::setEnabled(enabled);
+    editor_->setEnabled(enabled);
+    if (!enabled && editing_) resignFirstResponder();
+}
 
-void TextField::layoutSubviews() {
+void TextField::layoutSubviews() { placeEditor(); }
+
+void TextField::placeEditor() {
     const Rect b = bounds();
-    editor_->setGeometry(static_cast<int>(insets_.left), static_cast<int>(insets_.top),
-                         std::max(0, static_cast<int>(b.width() - insets_.left - insets_.right)),
-                         std::max(0, static_cast<int>(b.height() - insets_.top - insets_.bottom)));
+    const Rect r = editing_ ? editingRectForBounds(Rect(Point(0, 0), b.size()))
+                            : textRectForBounds(Rect(Point(0, 0), b.size()));
+    const int left = static_cast<int>(std::lround(r.left()));
+    const int top = static_cast<int>(std::lround(r.top()));
+    editor_->setGeometry(left, top, std::max(0, static_cast<int>(std::lround(r.right())) - left),
+                         std::max(0, static_cast<int>(std::lround(r.bottom())) - top));
 }
 
 bool TextField::eventFilter(QObject* watched, QEvent* event) {
     if (watched == editor_) {
-        if (event->type() == QEvent::FocusIn) sendActions(ControlEvent::editingDidBegin);
-        else if (event->type() == QEvent::FocusOut) sendActions(ControlEvent::editingDidEnd);
+        if (event->type() == QEvent::FocusIn) becomeFirstResponder();
+        else if (event->type() == QEvent::FocusOut) {
+            // Another window or a popup taking the keyboard for a while does not end editing.
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) resignFirstResponder();
+        }
     }
     return Control::eventFilter(watched, event);
 }
 
 void TextField::draw(QPainter& painter) {
-    if (borderStyle_ == BorderStyle::none) return;
-    const QRectF area = QRectF(0, 0, width(), height()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(theme::color(theme::fieldBorder), 1));
-    if (borderStyle_ == BorderStyle::roundedRect) {
-        painter.setBrush(theme::color(theme::fieldBackground));
-        painter.drawRoundedRect(area, 5, 5);
-    } else {
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(area);
+    if (borderStyle_ != BorderStyle::none) {
+        const QRectF area = QRectF(0, 0, width(), height()).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.setPen(QPen(theme::color(theme::fieldBorder), 1));
+        if (borderStyle_ == BorderStyle::roundedRect) {
+            painter.setBrush(theme::color(theme::fieldBackground));
+            painter.drawRoundedRect(area, 5, 5);
+        } else {
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(area);
+        }
+    }
+    if (placeholder_ && !placeholder_->string.empty() && !hasText()) {
+        const Rect area = placeholderRectForBounds(Rect(0, 0, width(), height()));
+        painter.setFont(placeholder_->attributes.font.value_or(font()));
+        painter.setPen(placeholder_->attributes.foregroundColor.value_or(theme::color(theme::placeholderText)));
+        const Qt::Alignment horizontal = toQt(alignment_);
+        painter.drawText(area, static_cast<int>(horizontal | Qt::AlignVCenter), QString::fromStdString(placeholder_->string));
     }
 }
 

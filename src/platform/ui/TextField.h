@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/ui/AttributedString.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Theme.h"
 #include "platform/ui/Label.h"
 
+#include <optional>
 #include <string>
 
 class QLineEdit;
@@ -12,8 +14,20 @@ namespace ui {
 
 enum class BorderStyle { none, line, bezel, roundedRect };
 
+// A span of the text between two positions (UTF-16 offsets); an empty range is the caret.
+struct TextRange {
+    int start = 0;
+    int end = 0;
+    bool empty() const { return start == end; }
+    bool operator==(const TextRange&) const = default;
+};
+
 // A one-line text input. Editing sends editingDidBegin, editingChanged, editingDidEnd and,
 // on Return, editingDidEndOnExit and primaryActionTriggered.
+//
+// Subclasses shape the field through the three rectangles: the text is drawn in
+// textRectForBounds while the field is not editing and in editingRectForBounds while it
+// is; the placeholder is drawn in placeholderRectForBounds while there is no text.
 class TextField : public Control {
     Q_OBJECT
 public:
@@ -21,11 +35,16 @@ public:
 
     // The typed text; the empty text for an empty field.
     std::string text() const;
-    void setText(const std::string& text);
+    virtual void setText(const std::string& text);
+    bool hasText() const;
     std::string placeholder() const;
-    void setPlaceholder(const std::string& placeholder);
+    // Sets the placeholder text in the field's own placeholder colour and font.
+    virtual void setPlaceholder(const std::string& placeholder);
+    // The placeholder with its drawing attributes; none when there is no placeholder.
+    std::optional<AttributedString> attributedPlaceholder() const { return placeholder_; }
+    void setAttributedPlaceholder(std::optional<AttributedString> placeholder);
     bool isSecureTextEntry() const;
-    void setSecureTextEntry(bool secure);
+    virtual void setSecureTextEntry(bool secure);
     QFont font() const;
     void setFont(const QFont& font);
     QColor textColor() const { return textColor_; }
@@ -38,11 +57,24 @@ public:
     EdgeInsets textInsets() const { return insets_; }
     void setTextInsets(EdgeInsets insets);
 
-    bool becomeFirstResponder();
-    bool resignFirstResponder();
-    bool isFirstResponder() const;
-    bool isEditing() const { return isFirstResponder(); }
+    // Caret and selection, as positions in the text.
+    int beginningOfDocument() const { return 0; }
+    int endOfDocument() const;
+    TextRange selectedTextRange() const;
+    void setSelectedTextRange(TextRange range);
 
+    virtual Rect textRectForBounds(const Rect& bounds) const;
+    virtual Rect editingRectForBounds(const Rect& bounds) const;
+    virtual Rect placeholderRectForBounds(const Rect& bounds) const;
+
+    // Starts or ends editing; a click into the field starts it too. Both answer whether the
+    // field took (or gave up) the keyboard.
+    virtual bool becomeFirstResponder();
+    virtual bool resignFirstResponder();
+    bool isFirstResponder() const { return editing_; }
+    bool isEditing() const { return editing_; }
+
+    void setEnabled(bool enabled) override;
     void layoutSubviews() override;
 
     // The editor widget, for subclasses that style it.
@@ -54,11 +86,15 @@ protected:
 
 private:
     void applyPalette();
+    void placeEditor();
+    Rect insetRect(const Rect& bounds) const;
     QLineEdit* editor_;
+    std::optional<AttributedString> placeholder_;
     QColor textColor_ = theme::color(theme::plainText);
     TextAlignment alignment_ = TextAlignment::natural;
     BorderStyle borderStyle_ = BorderStyle::none;
     EdgeInsets insets_{0, 4, 0, 4};
+    bool editing_ = false;
 };
 
 }  // namespace ui

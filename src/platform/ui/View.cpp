@@ -327,6 +327,10 @@ Size View::sizeThatFits(Size) const { return frame_.size(); }
 
 void View::sizeToFit() { setFrame(Rect(frame_.topLeft(), sizeThatFits(frame_.size()))); }
 
+void View::invalidateIntrinsicContentSize() {
+    if (View* parent = superview()) parent->setNeedsLayout();
+}
+
 void View::draw(QPainter&) {}
 
 void View::updateShadow() {

@@ -157,6 +157,11 @@ public:
     void layoutIfNeeded();
     virtual Size sizeThatFits(Size size) const;
     void sizeToFit();
+    // The size the view's content asks for; noIntrinsicMetric (-1) where it has no opinion.
+    static constexpr double noIntrinsicMetric = -1;
+    virtual Size intrinsicContentSize() const { return Size(noIntrinsicMetric, noIntrinsicMetric); }
+    // Tells the superview that the intrinsic size changed, so it lays out again.
+    void invalidateIntrinsicContentSize();
 
     // Animates the changes that `animations` makes to alpha, frame and background colour of
     // any views, on the shared clock. The completion runs when the animation ends.
