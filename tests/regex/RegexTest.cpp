@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 
 using re::RegexObject;
 using Texts = std::vector<std::optional<std::string>>;
@@ -104,13 +104,44 @@ TEST(Regex, NonBmpCharacterBeforeAMatch) {
     EXPECT_EQ(RegexObject("é").replace("e", text), "😀e=valor");
 }
 
-TEST(Regex, CatastrophicPatternTimesOutAsNoMatch) {
-    std::string text(40, 'a');
-    text += "!";
-    auto begin = std::chrono::steady_clock::now();
-    EXPECT_FALSE(RegexObject("(a+)+$").firstMatch(text));
-    auto elapsed = std::chrono::steady_clock::now() - begin;
-    EXPECT_LT(elapsed, std::chrono::seconds(20));  // bounded by the time limit, not exponential
+// A pattern that backtracks without end stops at the time limit, and every call then gives
+// "no match" as a whole, even when it had found matches before the runaway part.
+TEST(Regex, CatastrophicPatternTimesOutAsNoMatchInEveryCall) {
+    const std::string text = "z1 z2 z3 " + std::string(32, 'x') + "!";
+    RegexObject regex("z\\d|(x+x+)+y");
+    ASSERT_TRUE(regex.isValid());
+    EXPECT_FALSE(regex.firstMatch(std::string(32, 'x') + "!"));
+    EXPECT_TRUE(regex.allMatches(text).empty());
+    EXPECT_TRUE(regex.matchedTexts(text).empty());
+    EXPECT_EQ(regex.split(text), Texts{text});
+    EXPECT_EQ(regex.replaceCounting("_", text), std::make_pair(text, std::int64_t{0}));
+    // The same calls without the runaway part find everything.
+    EXPECT_EQ(regex.matchedTexts("z1 z2 z3 xxy"), (std::vector<std::string>{"z1", "z2", "z3", "xxy"}));
+}
+
+// A page as big as the descriptor service ever has a pattern run over, with what the
+// pattern looks for at its very end.
+static std::string bigPage() {
+    const std::string row = "<div class=\"row\"><a href=\"/x/123\">Enlace de prueba número</a> <span>texto</span></div>\n";
+    std::string page;
+    page.reserve(16u << 20);
+    while (page.size() + row.size() < (16u << 20) - 64) page += row;
+    page += "sources: [{file:\"https://cdn.example/v.mp4\"}]";
+    return page;
+}
+
+TEST(Regex, DescriptorPatternsFinishOnA16MiBPage) {
+    const std::string page = bigPage();
+    // The descriptor loop's use: anchored at 0, a lazy scan up to the address.
+    auto lazy = RegexObject("[\\s\\S]*?file:\"([^\"]+)\"").firstMatch(page, 0, std::nullopt, re::anchored);
+    ASSERT_TRUE(lazy);
+    EXPECT_EQ(lazy->capturedText(1), "https://cdn.example/v.mp4");
+    auto dotAll = RegexObject("(?s).*?sources: \\[\\{file:\"([^\"]+)\"").anchoredMatch(page);
+    ASSERT_TRUE(dotAll);
+    EXPECT_EQ(dotAll->capturedText(1), "https://cdn.example/v.mp4");
+    // A whole list over the page is complete.
+    const auto rows = static_cast<std::size_t>(std::count(page.begin(), page.end(), '\n'));
+    EXPECT_EQ(RegexObject("(?s)<a .*?</a>").allMatches(page).size(), rows);
 }
 
 TEST(Regex, OneShotHelpers) {

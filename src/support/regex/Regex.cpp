@@ -11,35 +11,59 @@
 
 namespace re {
 
-// The searched string in both encodings, with a table from UTF-16 offsets to byte
-// positions. An offset inside a surrogate pair maps to the start of its character.
+// The searched string in both encodings, with a sparse table from UTF-16 offsets to byte
+// positions: the character start of every 64th unit, so that a page of 16 MiB costs a few
+// megabytes of table, not eight bytes per unit. An offset inside a surrogate pair maps to the
+// start of its character.
 struct Subject {
+    static constexpr std::int32_t kStride = 64;
+    struct Checkpoint {
+        std::size_t byte;    // start of the character that holds unit i * kStride
+        std::int32_t unit;   // the UTF-16 offset of that character's start
+    };
+
     std::string utf8;
     icu::UnicodeString utf16;
-    std::vector<std::size_t> bytePos;  // size utf16.length() + 1
+    std::vector<Checkpoint> checkpoints;
+    std::int32_t units = 0;  // UTF-16 units the walk below counted
 
     explicit Subject(const std::string& text) : utf8(text), utf16(icu::UnicodeString::fromUTF8(text)) {
-        bytePos.reserve(static_cast<std::size_t>(utf16.length()) + 1);
+        checkpoints.reserve(static_cast<std::size_t>(utf16.length() / kStride) + 1);
         std::int32_t i = 0;
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
-        auto length = static_cast<std::int32_t>(utf8.size());
+        const auto length = static_cast<std::int32_t>(utf8.size());
         while (i < length) {
-            std::size_t start = static_cast<std::size_t>(i);
-            UChar32 c;
-            U8_NEXT(bytes, i, length, c);
-            // Invalid bytes become U+FFFD, one UTF-16 unit, just as fromUTF8 converts them.
-            int units = (c >= 0 && U_IS_SUPPLEMENTARY(c)) ? 2 : 1;
-            for (int u = 0; u < units; ++u) bytePos.push_back(start);
+            const auto start = static_cast<std::size_t>(i);
+            const std::int32_t width = nextWidth(i);
+            for (std::int32_t u = units; u < units + width; ++u) {
+                if (u % kStride == 0) checkpoints.push_back({start, units});
+            }
+            units += width;
         }
-        bytePos.push_back(utf8.size());
-        // fromUTF8 and the walk above agree on the number of units; guard anyway.
-        bytePos.resize(static_cast<std::size_t>(utf16.length()) + 1, utf8.size());
+    }
+
+    // Decodes the character at byte `i` (moving past it) and gives its UTF-16 length. Invalid
+    // bytes become U+FFFD, one unit, just as fromUTF8 converts them.
+    std::int32_t nextWidth(std::int32_t& i) const {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
+        const auto length = static_cast<std::int32_t>(utf8.size());
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        return (c >= 0 && U_IS_SUPPLEMENTARY(c)) ? 2 : 1;
     }
 
     std::size_t toByte(std::int32_t offset16) const {
         if (offset16 <= 0) return 0;
-        auto index = std::min(static_cast<std::size_t>(offset16), bytePos.size() - 1);
-        return bytePos[index];
+        if (offset16 >= units || checkpoints.empty()) return utf8.size();
+        const auto& from = checkpoints[static_cast<std::size_t>(offset16 / kStride)];
+        auto byte = static_cast<std::int32_t>(from.byte);
+        std::int32_t unit = from.unit;
+        while (unit < offset16) {
+            const std::int32_t start = byte;
+            const std::int32_t width = nextWidth(byte);
+            if (unit + width > offset16) return static_cast<std::size_t>(start);  // inside a pair
+            unit += width;
+        }
+        return static_cast<std::size_t>(byte);
     }
 
     std::string text16(std::int32_t from, std::int32_t to) const {
@@ -218,6 +242,11 @@ std::size_t RegexObject::groupCount() const {
     return static_cast<std::size_t>(matcher->groupCount());
 }
 
+std::int32_t RegexObject::timeLimitSteps(std::size_t length16) {
+    const auto extra = std::min<std::size_t>(length16 / unitsPerExtraStep, INT32_MAX - baseTimeLimitSteps);
+    return baseTimeLimitSteps + static_cast<std::int32_t>(extra);
+}
+
 std::vector<MatchObject> RegexObject::matches(const std::shared_ptr<const Subject>& subject, std::int32_t from,
                                               std::int32_t to, MatchingOptions options, std::size_t limit) const {
     std::vector<MatchObject> out;
@@ -225,7 +254,7 @@ std::vector<MatchObject> RegexObject::matches(const std::shared_ptr<const Subjec
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::RegexMatcher> matcher(compiled_->pattern->matcher(subject->utf16, status));
     if (U_FAILURE(status)) return out;
-    matcher->setTimeLimit(timeLimitSteps, status);
+    matcher->setTimeLimit(timeLimitSteps(static_cast<std::size_t>(subject->utf16.length())), status);
     matcher->region(from, to, status);
     matcher->useTransparentBounds((options & withTransparentBounds) != 0);
     matcher->useAnchoringBounds((options & withoutAnchoringBounds) == 0);
@@ -236,8 +265,10 @@ std::vector<MatchObject> RegexObject::matches(const std::shared_ptr<const Subjec
         // Anchored: the match must begin at the start of the range.
         bool found = (options & anchored) ? matcher->lookingAt(status) : matcher->find(status);
         if (U_FAILURE(status)) {
-            // A time-out (or any other failure) counts as no match.
+            // A time-out (or any other failure) counts as no match at all: the matches found
+            // before it are dropped too, so no caller works on a list that was cut short.
             if (status == U_REGEX_TIME_OUT) console::line("regular expression timed out");
+            out.clear();
             break;
         }
         if (!found) break;

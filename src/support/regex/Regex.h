@@ -19,8 +19,9 @@ U_NAMESPACE_END
 // spans handed back are byte positions in the UTF-8 string. A pattern that does not
 // compile gives an object whose every operation returns its empty result.
 //
-// Every match runs under a time limit, because patterns may come from a remote service:
-// a match that runs out of time counts as no match.
+// Every call runs under a time limit, because patterns may come from a remote service: a
+// call that runs out of time counts as no match (none, an empty list, the unsplit string,
+// the string unreplaced), never as the matches found before the limit hit.
 namespace re {
 
 // Compile options (bit values of the usual regular-expression option set).
@@ -101,8 +102,14 @@ public:
     std::pair<std::string, std::int64_t> replaceCounting(const std::string& templ, const std::string& string,
                                                          std::int64_t count = 0) const;
 
-    // ICU's time limit for one match, in its work steps (roughly milliseconds).
-    static constexpr std::int32_t timeLimitSteps = 1000;
+    // ICU's time limit for one call over a subject of `length16` UTF-16 units, in its work
+    // steps (10,000 matching operations each, about 0.1 to 0.2 ms here). A base that stops a
+    // runaway pattern on a short text within about half a second, plus 1 step for every
+    // 2,000 units (5 operations per unit), so that a lazy scan over a whole page of 16 MiB
+    // (about 1,700 steps) always finishes with room to spare.
+    static constexpr std::int32_t baseTimeLimitSteps = 4000;
+    static constexpr std::int32_t unitsPerExtraStep = 2000;
+    static std::int32_t timeLimitSteps(std::size_t length16);
 
 private:
     std::vector<MatchObject> matches(const std::shared_ptr<const Subject>& subject, std::int32_t from,
