@@ -1,12 +1,14 @@
 #include "metadata/TMDBManager.h"
 
 #include "metadata/TraktManager.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Settings.h"
 #include "platform/net/UrlEncoding.h"
 
 namespace {
 
 const char* const notJson = "the answer is not JSON";
+const char* const invalidId = "the id names no title";
 
 }  // namespace
 
@@ -98,8 +100,12 @@ void TMDBManager::fetchFirstImage(std::int64_t tmdbId, ImageQuery query, ImageCo
 void TMDBManager::getLogo(Trakt::MediaType type, const std::string& id, LogoCompletion completion) {
     bool movie = type == Trakt::MediaType::movies;
     // The id goes into the path as one segment, whatever characters it holds.
-    std::string url =
-        settings::fanartApiUrl.value() + "/v3" + (movie ? "/movies" : "/tv") + "/" + net::percentEncode(id);
+    auto segment = net::pathSegment(id);
+    if (!segment) {
+        dispatch::main().async([completion = std::move(completion)] { completion(std::nullopt, invalidId); });
+        return;
+    }
+    std::string url = settings::fanartApiUrl.value() + "/v3" + (movie ? "/movies" : "/tv") + "/" + *segment;
     auto request = net::HttpRequest::get(std::move(url), Fanart::defaultParameters());
     request.validateStatus = true;
     manager().request(std::move(request), [movie, completion = std::move(completion)](

@@ -8,6 +8,7 @@
 namespace {
 
 const char* const notJson = "the answer is not JSON";
+const char* const invalidId = "the id names no title";
 
 // The results of one answer while its portrait look-ups run; every look-up callback holds it.
 struct Results {
@@ -48,8 +49,13 @@ net::HttpRequest TraktManager::request(std::string path, net::Fields parameters)
 }
 
 void TraktManager::getPeople(Trakt::MediaType type, const std::string& id, PeopleCompletion completion) {
+    auto segment = net::pathSegment(id);
+    if (!segment) {
+        dispatch::main().async([completion = std::move(completion)] { completion({}, {}, Error(invalidId)); });
+        return;
+    }
     std::string path = "/";
-    path.append(rawValue(type)).append("/").append(net::percentEncode(id)).append("/people");
+    path.append(rawValue(type)).append("/").append(*segment).append("/people");
     manager().request(request(path), [completion = std::move(completion)](const net::HttpResponse& response) {
         auto json = response.failed() ? std::nullopt : response.json();
         if (!json) {
@@ -79,7 +85,12 @@ void TraktManager::getPeople(Trakt::MediaType type, const std::string& id, Peopl
 }
 
 void TraktManager::searchByIMDb(const std::string& imdbId, IdCompletion completion) {
-    std::string path = "/search/imdb/" + net::percentEncode(imdbId);
+    auto segment = net::pathSegment(imdbId);
+    if (!segment) {
+        dispatch::main().async([completion = std::move(completion)] { completion(std::nullopt, Error(invalidId)); });
+        return;
+    }
+    std::string path = "/search/imdb/" + *segment;
     manager().request(request(path), [completion = std::move(completion)](const net::HttpResponse& response) {
         auto json = response.failed() ? std::nullopt : response.json();
         if (!json) {

@@ -41,6 +41,13 @@ void postMark(std::string url, net::Fields headers, std::function<void(bool fail
     });
 }
 
+// Reports a mark that was never sent as failed, on the main queue like an answer.
+void refuse(const Scrapper::Completion& completion) {
+    dispatch::main().async([completion] {
+        if (completion) completion(true);
+    });
+}
+
 // The stored status for a status word: the list word the user-list sync stores for the
 // same list, so a marked title shows in that list.
 std::string storedStatus(const std::string& word) {
@@ -52,6 +59,10 @@ std::string storedStatus(const std::string& word) {
 }  // namespace
 
 void Scrapper::setEpisodeStatus(const std::string& id, const std::string& status, Completion completion) {
+    auto idSegment = site::pathSegment(id);
+    auto statusSegment = site::pathSegment(status);
+    if (!idSegment || !statusSegment) return refuse(completion);  // the address would name another page
+
     const bool seen = status == "seen";
     std::optional<bool> previous;  // set when the local mark was written
     if (auto database = db::Database::open()) {
@@ -65,8 +76,7 @@ void Scrapper::setEpisodeStatus(const std::string& id, const std::string& status
         }
     }
 
-    std::string url = PageDefinition::shared().baseURL + "/set/episode/" + site::pathSegment(id) + "/" +
-                      site::pathSegment(status);
+    std::string url = PageDefinition::shared().baseURL + "/set/episode/" + *idSegment + "/" + *statusSegment;
     postMark(std::move(url), markingHeaders(), [id, seen, previous, completion = std::move(completion)](bool failed) {
         if (failed && previous) {
             // Undo the local mark unless something else has changed it since.
@@ -82,12 +92,12 @@ void Scrapper::setEpisodeStatus(const std::string& id, const std::string& status
 }
 
 void Scrapper::setUserMedia(const std::shared_ptr<Media>& media, const std::string& status, Completion completion) {
-    auto fail = [&completion] {
-        dispatch::main().async([completion] {
-            if (completion) completion(true);
-        });
-    };
+    auto fail = [&completion] { refuse(completion); };
     if (!media) return fail();
+    // The key is the id the address carries.
+    auto idSegment = site::pathSegment(media->id());
+    auto statusSegment = site::pathSegment(status);
+    if (!idSegment || !statusSegment) return fail();  // the address would name another page
 
     std::shared_ptr<Media> title = media;
     std::optional<std::string> previous;  // set when the local mark was written
@@ -106,8 +116,8 @@ void Scrapper::setUserMedia(const std::shared_ptr<Media>& media, const std::stri
     auto details = title->mediaDetails();
     const bool serie = details ? details->isSerie() : title->isSerie();
     const std::string id = title->id();
-    std::string url = PageDefinition::shared().baseURL + "/set/usermedia/" + (serie ? "5" : "4") + "/" +
-                      site::pathSegment(id) + "/" + site::pathSegment(status);
+    std::string url = PageDefinition::shared().baseURL + "/set/usermedia/" + (serie ? "5" : "4") + "/" + *idSegment +
+                      "/" + *statusSegment;
     auto headers = markingHeaders();
     headers.emplace_back("Referer", title->href());
     postMark(std::move(url), std::move(headers), [id, value, previous, completion = std::move(completion)](bool failed) {

@@ -6,6 +6,7 @@
 #include "model/Enlace.h"
 #include "model/Media.h"
 #include "platform/db/ObjectDatabase.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
 #include "platform/net/HttpSession.h"
@@ -62,8 +63,13 @@ void Scrapper::updateLink(const std::shared_ptr<Enlace>& enlace) {
 }
 
 void Scrapper::getMedia(const std::string& id, MediaCompletion completion) {
+    auto segment = site::pathSegment(id);
+    if (!segment) {
+        dispatch::main().async([completion = std::move(completion)] { completion(true, nullptr); });
+        return;
+    }
     net::HttpSession::defaultSession().get(
-        site::mediaApiAddress("/media/get/" + site::pathSegment(id)),
+        site::mediaApiAddress("/media/get/" + *segment),
         [id, completion = std::move(completion)](const net::HttpResponse& answer) {
             // Only the record of the title asked for, in a successful answer, is stored.
             auto value = answer.json();
@@ -87,15 +93,24 @@ void Scrapper::getMedia(const std::string& id, MediaCompletion completion) {
 void Scrapper::findMedia(const std::string& text, MediaListCompletion completion) {
     // The catalogue tab hands the text over with its spaces written "%20"; the whole text is
     // encoded again as one path segment so that accents and reserved characters travel intact.
-    std::string segment = site::pathSegment(site::typedSearchText(text));
-    net::HttpSession::defaultSession().get(site::mediaApiAddress("/media/find/" + segment),
+    auto segment = site::pathSegment(site::typedSearchText(text));
+    if (!segment) {
+        dispatch::main().async([completion = std::move(completion)] { completion(true, {}); });
+        return;
+    }
+    net::HttpSession::defaultSession().get(site::mediaApiAddress("/media/find/" + *segment),
                                            [completion = std::move(completion)](const net::HttpResponse& answer) {
                                                storeTitleList(answer, completion);
                                            });
 }
 
 void Scrapper::getCatalog(const std::string& key, std::int64_t page, MediaListCompletion completion) {
+    auto segment = site::pathSegment(key);
+    if (!segment) {
+        dispatch::main().async([completion = std::move(completion)] { completion(true, {}); });
+        return;
+    }
     net::HttpSession::defaultSession().get(
-        site::mediaApiAddress("/media/catalog/" + site::pathSegment(key) + "/" + std::to_string(page)),
+        site::mediaApiAddress("/media/catalog/" + *segment + "/" + std::to_string(page)),
         [completion = std::move(completion)](const net::HttpResponse& answer) { storeTitleList(answer, completion); });
 }

@@ -1,6 +1,7 @@
 #include "site/SearchMedia.h"
 
 #include "platform/db/ObjectDatabase.h"
+#include "platform/dispatch/Dispatch.h"
 #include "site/ListPages.h"
 #include "site/PageDefinition.h"
 #include "site/Scrapper.h"
@@ -54,13 +55,19 @@ void searchMedia(const std::string& query, Scrapper& scrapper, SearchResultsHand
         if (!results->empty()) reporter->report(*results);
     }
 
-    const std::string address = PageDefinition::shared().baseURL + "/search/" + site::pathSegment(typed);
-    site::getPage(address, [reporter, results](const net::HttpResponse& answer) {
+    auto readPage = [reporter, results](const net::HttpResponse& answer) {
         parseMediaListPage(answer, results, [reporter](bool failed, const MediaList& list) {
             // A failed page brings nothing new: it does not replace what an earlier report
             // of this search shows; it is reported only to end a search that showed nothing.
             if (failed && reporter->reported()) return;
             reporter->report(list);
         });
-    });
+    };
+    auto segment = site::pathSegment(typed);
+    if (!segment) {
+        // "." or ".." would ask for another page than a search: no request, a failed page.
+        dispatch::main().async([readPage] { readPage(site::refusedAnswer("search text names no page")); });
+        return;
+    }
+    site::getPage(PageDefinition::shared().baseURL + "/search/" + *segment, readPage);
 }

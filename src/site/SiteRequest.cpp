@@ -18,6 +18,12 @@ void getPage(const std::string& url, PageCompletion completion) {
     net::HttpSession::defaultSession().get(url, std::move(completion));
 }
 
+net::HttpResponse refusedAnswer(std::string error) {
+    net::HttpResponse answer;
+    answer.error = std::move(error);
+    return answer;
+}
+
 bool isAccepted(const net::HttpResponse& answer) { return answer.hasResponse() && answer.status == 200; }
 
 std::optional<HtmlDocument> parsePage(const net::HttpResponse& answer) { return HtmlDocument::parse(answer.text()); }

@@ -16,6 +16,9 @@ using PageCompletion = std::function<void(const net::HttpResponse& answer)>;
 // headers); the completion runs on the main queue. Makes sure the site session is set up.
 void getPage(const std::string& url, PageCompletion completion);
 
+// The answer of a request that was refused before it was sent: no response, `error` set.
+net::HttpResponse refusedAnswer(std::string error);
+
 // A page counts only when an HTTP response came with status exactly 200.
 bool isAccepted(const net::HttpResponse& answer);
 

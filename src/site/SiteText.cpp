@@ -1,6 +1,7 @@
 #include "site/SiteText.h"
 
-#include <QByteArray>
+#include "platform/net/UrlEncoding.h"
+
 #include <QString>
 
 namespace site {
@@ -12,9 +13,7 @@ std::string imageName(const std::string& source) {
     return png == std::string::npos ? last : last.substr(0, png);
 }
 
-std::string pathSegment(const std::string& text) {
-    return QByteArray::fromStdString(text).toPercentEncoding().toStdString();
-}
+std::optional<std::string> pathSegment(const std::string& text) { return net::pathSegment(text); }
 
 std::string capitalized(const std::string& text) {
     QString in = QString::fromStdString(text);

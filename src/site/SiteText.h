@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 // Small text rules of the site client.
@@ -13,8 +14,9 @@ std::string imageName(const std::string& source);
 // `text` percent-encoded as one path segment of an address: letters, digits and "-._~"
 // stay, every other byte (UTF-8 of accented letters, "/", "%", "?", "#", spaces) is
 // written %XX, so an id, a status word or a search text can neither leave its segment
-// nor break the address.
-std::string pathSegment(const std::string& text);
+// nor break the address. Nullopt for "." and "..", which no encoding keeps in their
+// segment: the request that would carry one is refused before it is sent.
+std::optional<std::string> pathSegment(const std::string& text);
 
 // Each word's first letter in upper case and its other letters in lower case.
 std::string capitalized(const std::string& text);

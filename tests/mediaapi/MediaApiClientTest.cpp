@@ -121,6 +121,18 @@ TEST_F(MediaApiClient, IdsSearchTextsAndKeysAreEncodedInPaths) {
                                                  "/media/get/a%20b%2F%C3%B1%3F"}));
 }
 
+TEST_F(MediaApiClient, DotSegmentsAreRefusedBeforeAnyRequest) {
+    std::vector<bool> failures;
+    Scrapper::shared().getMedia("..", [&](bool failed, std::shared_ptr<Media>) { failures.push_back(failed); });
+    Scrapper::shared().findMedia(".", [&](bool failed, std::vector<std::shared_ptr<Media>>) { failures.push_back(failed); });
+    Scrapper::shared().getCatalog("..", 1, [&](bool failed, std::vector<std::shared_ptr<Media>>) { failures.push_back(failed); });
+    EXPECT_TRUE(failures.empty());  // reported later, on the main queue
+    ASSERT_TRUE(testkit::waitUntil([&] { return failures.size() == 3; }));
+    EXPECT_EQ(failures, (std::vector<bool>{true, true, true}));
+    testkit::pumpFor(std::chrono::milliseconds(50));
+    EXPECT_TRUE(api->server().requests().empty());
+}
+
 TEST_F(MediaApiClient, FindAndCatalogueStoreEveryTitleInOrder) {
     api->putTitle(titleRecord("f1", "Niño del mar"));
     api->putTitle(titleRecord("f2", "El niño"));

@@ -109,6 +109,12 @@ TEST(Artwork, LogoFailuresAndOddIds) {
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_TRUE(requests[1].target.starts_with("/v3/movies/?")) << requests[1].target;
     EXPECT_TRUE(requests[2].target.starts_with("/v3/tv/1%2F..%2Fx%20y%3F?")) << requests[2].target;
+
+    // ".." would ask for "/v3" itself: refused before any request.
+    auto dots = fetchLogo(Trakt::MediaType::movies, "..");
+    EXPECT_EQ(dots.url, std::nullopt);
+    EXPECT_TRUE(dots.error);
+    EXPECT_EQ(fanart.server.requests().size(), 3u);
 }
 
 // Each look-up asks its own path and builds the address from the first entry's file path.

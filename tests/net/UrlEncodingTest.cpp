@@ -9,6 +9,14 @@ TEST(UrlEncoding, PercentEncodingLeavesOnlyUnreservedCharacters) {
     EXPECT_EQ(net::formEncode({{"email", "a+b@x.es"}, {"_token", "t/1="}}), "email=a%2Bb%40x.es&_token=t%2F1%3D");
 }
 
+TEST(UrlEncoding, PathSegmentsRefuseOnlyTheDotSegments) {
+    EXPECT_FALSE(net::pathSegment(".").has_value());
+    EXPECT_FALSE(net::pathSegment("..").has_value());
+    const std::pair<const char*, const char*> kept[] = {
+        {"...", "..."}, {".a", ".a"}, {"a..", "a.."}, {"../x", "..%2Fx"}, {"%2E", "%252E"}, {"", ""}};
+    for (const auto& [text, segment] : kept) EXPECT_EQ(net::pathSegment(text), std::optional<std::string>(segment)) << text;
+}
+
 TEST(UrlEncoding, QueriesGoBeforeTheFragment) {
     EXPECT_EQ(net::appendQuery("http://h/p", {}), "http://h/p");
     EXPECT_EQ(net::appendQuery("http://h/p", {{"a", "1"}}), "http://h/p?a=1");

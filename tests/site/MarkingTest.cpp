@@ -177,6 +177,43 @@ TEST_F(Marking, IdsAndWordsStayInsideTheirPathSegments) {
     EXPECT_EQ(onlyPost().target, "/set/episode/c%209/no%20visto");
 }
 
+TEST_F(Marking, DotSegmentsAreRefusedBeforeAnyRequest) {
+    auto dots = storeTitle("..", "Puntos", "Seen");
+    auto three = storeTitle("...", "Tres puntos", "Pending");
+    auto dot = Capitulo::initFromScrape(".", 1, 1, "", "", "", "", "0");
+    auto plain = Capitulo::initFromScrape("c-11", 1, 11, "", "", "", "", "0");
+    write([&] {
+        database->add(dot);
+        database->add(plain);
+    });
+    const std::pair<const char*, std::function<void(Scrapper::Completion)>> cases[] = {
+        {"episode id ..", [](auto done) { Scrapper::shared().setEpisodeStatus("..", "seen", done); }},
+        {"episode id .", [](auto done) { Scrapper::shared().setEpisodeStatus(".", "seen", done); }},
+        {"episode word ..", [](auto done) { Scrapper::shared().setEpisodeStatus("c-11", "..", done); }},
+        {"title id ..", [&](auto done) { Scrapper::shared().setUserMedia(dots, "pending", done); }},
+        {"title word .", [&](auto done) { Scrapper::shared().setUserMedia(three, ".", done); }},
+    };
+    for (const auto& [name, send] : cases) {
+        Mark mark;
+        send(record(mark));
+        ASSERT_TRUE(testkit::waitUntil([&] { return mark.called; })) << name;
+        EXPECT_TRUE(mark.failed) << name;
+    }
+    testkit::pumpFor(std::chrono::milliseconds(50));
+    EXPECT_TRUE(site->requests().empty());  // neither "/set/episode" nor "/set/usermedia/4" was asked for
+    EXPECT_EQ(dots->status(), "Seen");
+    EXPECT_EQ(three->status(), "Pending");
+    EXPECT_FALSE(dot->visto());
+    EXPECT_FALSE(plain->visto());
+
+    // Three dots are an ordinary segment.
+    Mark mark;
+    Scrapper::shared().setUserMedia(three, "seen", record(mark));
+    ASSERT_TRUE(testkit::waitUntil([&] { return mark.called; }));
+    EXPECT_FALSE(mark.failed);
+    EXPECT_EQ(onlyPost().target, "/set/usermedia/4/.../seen");
+}
+
 TEST_F(Marking, TitleNoLongerStoredFailsWithoutARequest) {
     auto standalone = Media::initFromScrape("fantasma", "Nadie", "", "", "", "");
     Mark mark;

@@ -151,6 +151,27 @@ TEST_F(Search, TextTravelsAsTypedAndEncoded) {
               (std::set<std::string>{"/media/find/casa%20de", "/media/find/PEL%C3%8DCULA"}));
 }
 
+TEST_F(Search, DotSegmentTextsAreRefusedBeforeAnyRequest) {
+    for (const char* text : {"..", ".", "%2E%2E"}) {
+        SCOPED_TRACE(text);
+        site->server().clearRequests();
+        api->server().clearRequests();
+        RecordingScreen screen;
+        searchMedia(text, Scrapper::shared(), screen);
+        if (std::string(text) == "%2E%2E") {
+            // Typed as written: its "%" is encoded, so it stays a segment of its own.
+            ASSERT_TRUE(testkit::waitUntil([&] { return site->requests().size() == 1; }));
+            EXPECT_EQ(site->requests()[0].target, "/search/%252E%252E");
+            continue;
+        }
+        ASSERT_TRUE(testkit::waitUntil([&] { return !screen.reports.empty(); }));
+        EXPECT_EQ(screen.reports, std::vector<Ids>{Ids{}});  // the failed page ends the search
+        testkit::pumpFor(std::chrono::milliseconds(50));
+        EXPECT_TRUE(site->requests().empty());
+        EXPECT_TRUE(api->server().requests().empty());
+    }
+}
+
 TEST_F(Search, AScreenThatIsGoneGetsNoReport) {
     site->pages().close();
     {

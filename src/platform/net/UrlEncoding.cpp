@@ -44,6 +44,11 @@ std::string percentEncode(std::string_view text) {
     return out;
 }
 
+std::optional<std::string> pathSegment(std::string_view text) {
+    if (text == "." || text == "..") return std::nullopt;
+    return percentEncode(text);
+}
+
 std::string formEncode(const Fields& fields) {
     std::string out;
     for (const auto& [name, value] : fields) {

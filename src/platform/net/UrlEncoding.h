@@ -15,6 +15,12 @@ namespace net {
 // "%2B", a space "%20", "/" "%2F").
 std::string percentEncode(std::string_view text);
 
+// `text` as one path segment of an address, percent-encoded as above; nullopt for "." and "..".
+// Those two would not stay a segment: URL parsers (Qt's among them, which also decodes "%2E")
+// resolve them against the path around them, so "/media/.." asks for "/". A caller refuses
+// the request when it gets nullopt.
+std::optional<std::string> pathSegment(std::string_view text);
+
 // "name=value&name=value" with both sides percent-encoded, in the given order.
 std::string formEncode(const Fields& fields);
 
