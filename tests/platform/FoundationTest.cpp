@@ -95,3 +95,20 @@ TEST(Json, OptionalAccessorsAndFragments) {
     EXPECT_EQ(Json::parse("\"text\"")->string(), "text");
     EXPECT_FALSE(Json::parse("{broken"));
 }
+
+TEST(Json, IntegersOutsideSixtyFourBitsAreNoValue) {
+    const std::pair<const char*, std::optional<std::int64_t>> cases[] = {
+        {"9223372036854775807", INT64_MAX},
+        {"-9223372036854775808", INT64_MIN},
+        {"9223372036854775808", std::nullopt},
+        {"18446744073709551615", std::nullopt},  // 2^64-1 is not -1
+        {"-9223372036854775808.0", INT64_MIN},
+        {"9223372036854775808.0", std::nullopt},  // 2^63 as a float
+        {"1e300", std::nullopt},
+        {"-1e300", std::nullopt},
+        {"2019.0", 2019},
+        {"2019.5", std::nullopt},
+    };
+    for (const auto& [text, value] : cases) EXPECT_EQ(Json::parse(text)->integer(), value) << text;
+    EXPECT_EQ(Json::parse(R"({"year": 1e300})")->operator[]("year").integerValue(-1), -1);
+}

@@ -1,6 +1,7 @@
 #include "platform/json/Json.h"
 
 #include <cmath>
+#include <limits>
 
 std::optional<Json> Json::parse(std::string_view text) {
     auto value = nlohmann::json::parse(text, nullptr, false);
@@ -36,10 +37,18 @@ std::optional<std::string> Json::string() const {
 }
 
 std::optional<std::int64_t> Json::integer() const {
+    constexpr auto max = std::numeric_limits<std::int64_t>::max();
+    if (value_.is_number_unsigned()) {
+        auto n = value_.get<std::uint64_t>();
+        if (n > static_cast<std::uint64_t>(max)) return std::nullopt;
+        return static_cast<std::int64_t>(n);
+    }
     if (value_.is_number_integer()) return value_.get<std::int64_t>();
     if (value_.is_number_float()) {
+        // Whole numbers inside [-2^63, 2^63) only; anything else has no 64-bit value.
+        constexpr double limit = 9223372036854775808.0;  // 2^63, exact as a double
         double d = value_.get<double>();
-        if (std::isfinite(d) && d == std::floor(d)) return static_cast<std::int64_t>(d);
+        if (std::isfinite(d) && d == std::floor(d) && d >= -limit && d < limit) return static_cast<std::int64_t>(d);
     }
     return std::nullopt;
 }

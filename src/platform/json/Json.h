@@ -32,7 +32,7 @@ public:
 
     // Typed accessors: nullopt when the value has another type.
     std::optional<std::string> string() const;
-    std::optional<std::int64_t> integer() const;     // integer numbers, and whole floats
+    std::optional<std::int64_t> integer() const;     // integer numbers and whole floats that fit 64 bits
     std::optional<double> number() const;
     std::optional<bool> boolean() const;
     std::optional<std::vector<Json>> array() const;
