@@ -157,6 +157,12 @@ TEST_F(DescriptorExchange, EachMethodAndEncoding) {
 }
 
 TEST_F(DescriptorExchange, InstructedRedirectsOfOneAndTwoHops) {
+    // Within the size limit the answer goes on.
+    service->script("h", {{FakeDescriptorService::instruction(host.url() + "/big/15", "GET", json::object(),
+                                                              json::object(), "URL", std::string("x{3}"))},
+                          {FakeDescriptorService::result("https://cdn.test/v.mp4")}});
+    ASSERT_FALSE(run("h", host.page("x")).failed);
+    EXPECT_EQ(posted("h", 2), "xxx");
     for (const char* path : {"/go/r1", "/hop1/r1"}) {
         service->reset();
         service->script("h", {{FakeDescriptorService::instruction(host.url() + path)},
@@ -221,6 +227,8 @@ TEST_F(DescriptorExchange, Failures) {
         {"instructed request answers 201", {{FakeDescriptorService::instruction(host.url() + "/status/201")}}, 1},
         {"instructed address is not an address", {{FakeDescriptorService::instruction("http://bad host/x")}}, 1},
         {"unknown step", {}, 1},
+        {"service reply larger than 16 MiB", {{json(), 200, std::string(17 * 1024 * 1024, ' ') + "{}"}}, 1},
+        {"instructed answer larger than 16 MiB", {{FakeDescriptorService::instruction(host.url() + "/big/17")}}, 1},
     };
     for (const auto& c : cases) {
         service->reset();

@@ -62,6 +62,11 @@ FakeVideoHost::FakeVideoHost() {
         res.status = std::stoi(req.path.substr(8));
         res.set_content("status", "text/plain");
     });
+    server_.route("GET", "/big/([0-9]+)", [](const httplib::Request& req, httplib::Response& res) {
+        // Not a text type, so the server sends it uncompressed.
+        std::string body(std::stoul(req.path.substr(5)) * 1024 * 1024, 'x');
+        res.set_content(body, "application/octet-stream");
+    });
     server_.route("GET", "/stream/.*", [](const httplib::Request&, httplib::Response& res) {
         res.set_content(videoBytes(), "video/mp4");
     });

@@ -20,6 +20,7 @@ class FakeSite;
 //   GET  /cookie/set              sets the cookie "hostsession=h0st" and answers "set"
 //   GET  /cookie/check            200 "cookie ok" with that cookie, 403 without
 //   GET  /status/<n>              answers status n
+//   GET  /big/<n>                 n MiB of "x" (application/octet-stream, sent uncompressed)
 //   GET  /stream/<code>.mp4       the stream's bytes (video/mp4)
 //   GET  /protected/<code>.mp4    the stream's bytes only with "X-Stream-Key: <streamKey>",
 //                                 403 otherwise

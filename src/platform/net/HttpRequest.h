@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
@@ -39,6 +40,9 @@ struct HttpRequest {
     bool validateStatus = false;
     // When false, a 3xx answer is the answer: its Location is not followed.
     bool followRedirects = true;
+    // When not 0, an answer whose body grows (or is announced) larger than this many bytes is
+    // cut off and fails without a response: for answers from services nobody vouches for.
+    std::size_t maxBodyBytes = 0;
     // Time-out while waiting for data (no progress for this long ends the request).
     std::chrono::milliseconds timeout = std::chrono::seconds(60);
 

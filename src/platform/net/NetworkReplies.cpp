@@ -83,6 +83,7 @@ std::optional<PreparedRequest> prepare(const HttpRequest& request, const Session
     prepared.url = request.url;
     prepared.validateStatus = request.validateStatus;
     prepared.followRedirects = request.followRedirects;
+    prepared.maxBodyBytes = request.maxBodyBytes;
     prepared.sendCookies = config.sendCookies;
     prepared.saveCookies = config.cookieAcceptPolicy != CookieAcceptPolicy::Never;
     prepared.timeoutMs = static_cast<int>(request.timeout.count());
@@ -253,9 +254,27 @@ void sendHop(QNetworkAccessManager& manager, std::shared_ptr<const PreparedReque
         sendAs = &bodyless;
     }
     QNetworkReply* reply = send(manager, qtRequest(hop.url, hop.headers, *prepared), hop.method, *sendAs);
+    if (const std::size_t limit = prepared->maxBodyBytes; limit > 0) {
+        // Cut off an answer that grows past the limit (or says it will) instead of holding it.
+        auto cut = [reply, limit](qint64 bytes) {
+            if (bytes <= static_cast<qint64>(limit) || reply->property("tooLarge").toBool()) return;
+            reply->setProperty("tooLarge", true);
+            reply->abort();
+        };
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, cut] {
+            bool known = false;
+            const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+            if (known) cut(announced);
+        });
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [cut](qint64 received, qint64) { cut(received); });
+    }
     QObject::connect(reply, &QNetworkReply::finished, reply,
                      [&manager, reply, prepared, hop, done = std::move(done)]() mutable {
         reply->deleteLater();
+        if (reply->property("tooLarge").toBool()) {
+            done(noResponse(prepared->url, "answer larger than " + std::to_string(prepared->maxBodyBytes) + " bytes"));
+            return;
+        }
         int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         QByteArray location = reply->rawHeader("Location");
         bool redirect = prepared->followRedirects &&

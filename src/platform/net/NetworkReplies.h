@@ -32,6 +32,7 @@ struct PreparedRequest {
     std::string url;  // as asked for
     bool validateStatus = false;
     bool followRedirects = true;
+    std::size_t maxBodyBytes = 0;  // 0: no limit
     bool sendCookies = true;
     bool saveCookies = true;
     int timeoutMs = 60000;

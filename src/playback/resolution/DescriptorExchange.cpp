@@ -41,6 +41,7 @@ private:
     void postStep(int step, nlohmann::json body) {
         auto request = net::HttpRequest::postJson(endpoint_, std::move(body));
         request.timeout = kDescriptorRequestTimeout;
+        request.maxBodyBytes = kMaxDescriptorAnswerBytes;
         const int ticket = arm();
         net::HttpSession::defaultSession().request(
             std::move(request), [self = shared_from_this(), step, ticket](const net::HttpResponse& response) {
@@ -62,12 +63,7 @@ private:
         }
         if (step >= kMaxDescriptorSteps) return fail("too many steps");
         auto instruction = std::make_shared<const DescriptorInstruction>(std::move(reply.instruction));
-        const int ticket = arm();
-        policy_.check(instruction->httpURL, [self = shared_from_this(), step, instruction, ticket](bool allowed) {
-            if (!self->current(ticket)) return;
-            if (!allowed) return self->fail("instructed address refused");
-            self->perform(step, instruction);
-        });
+        perform(step, instruction);
     }
 
     void perform(int step, const std::shared_ptr<const DescriptorInstruction>& instruction) {
@@ -86,15 +82,85 @@ private:
         request.encoding = instruction->jsonEncoding ? net::ParameterEncoding::Json : net::ParameterEncoding::Url;
         request.headers = instruction->headers;
         request.timeout = kDescriptorRequestTimeout;
-        addCookies(request);
+        request.maxBodyBytes = kMaxDescriptorAnswerBytes;
+        // Redirects are followed here, hop by hop, so that every address is checked and every
+        // hop carries this exchange's cookies.
+        request.followRedirects = false;
+        sendHop(step, instruction, session, std::move(request), 0);
+    }
 
+    void sendHop(int step, const std::shared_ptr<const DescriptorInstruction>& instruction,
+                 const std::shared_ptr<net::HttpSession>& session, net::HttpRequest request, int redirects) {
         const int ticket = arm();
-        session->request(std::move(request), [self = shared_from_this(), step, instruction, ticket, session](
-                                                 const net::HttpResponse& response) {
+        const std::string url = request.url;
+        policy_.check(url, [self = shared_from_this(), step, instruction, session, request = std::move(request),
+                            redirects, ticket](bool allowed) mutable {
             if (!self->current(ticket)) return;
-            self->keepCookies(response);
-            self->continueDescriptor(step, *instruction, response);
+            if (!allowed) return self->fail("instructed address refused");
+            net::HttpRequest sent = request;
+            self->addCookies(sent);
+            const int sending = self->arm();
+            session->request(std::move(sent), [self, step, instruction, session, request = std::move(request),
+                                               redirects, sending](const net::HttpResponse& response) mutable {
+                if (!self->current(sending)) return;
+                self->keepCookies(response);
+                if (auto next = self->redirected(request, response, redirects)) {
+                    if (next->url.empty()) return self->fail("instructed request redirected too far");
+                    return self->sendHop(step, instruction, session, std::move(*next), redirects + 1);
+                }
+                self->continueDescriptor(step, *instruction, response);
+            });
         });
+    }
+
+    // The request of the next hop when `response` redirects `request`; an empty address when
+    // the redirect must not be followed; nothing when the response is the answer.
+    std::optional<net::HttpRequest> redirected(const net::HttpRequest& request, const net::HttpResponse& response,
+                                               int redirects) const {
+        const int status = response.status;
+        if (!response.hasResponse() || response.failed()) return std::nullopt;
+        if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308) return std::nullopt;
+        const std::string location = response.header("Location");
+        auto from = net::parseUrl(response.url.empty() ? request.url : response.url);
+        if (location.empty() || !from) return std::nullopt;
+        const QUrl target = from->resolved(QUrl::fromEncoded(QByteArray::fromStdString(location)));
+        if (!target.isValid() || (target.scheme() != QLatin1String("http") && target.scheme() != QLatin1String("https"))) {
+            return std::nullopt;
+        }
+        net::HttpRequest next = request;
+        next.url = target.toString(QUrl::FullyEncoded).toStdString();
+        if (redirects >= kMaxInstructedRedirects) {
+            next.url.clear();
+            return next;
+        }
+        const bool inQuery = request.method == net::HttpMethod::Get || request.method == net::HttpMethod::Head ||
+                             request.method == net::HttpMethod::Delete;
+        const bool toGet = (status == 303 && request.method != net::HttpMethod::Head) ||
+                           ((status == 301 || status == 302) && request.method == net::HttpMethod::Post);
+        bool withBody = !inQuery && (!request.parameters.empty() || request.encoding == net::ParameterEncoding::Json);
+        if (toGet) {
+            next.method = net::HttpMethod::Get;
+            withBody = false;
+        }
+        // The address the server gives is the whole address: query parameters are not added
+        // again, and a body goes on only with a 307 or 308.
+        if (inQuery || toGet) {
+            next.parameters.clear();
+            next.encoding = net::ParameterEncoding::Url;
+            next.json.reset();
+        }
+        auto origin = net::parseUrl(request.url);
+        const bool sameOrigin = origin && origin->scheme() == target.scheme() && origin->host() == target.host() &&
+                                origin->port() == target.port();
+        if (!sameOrigin) {
+            // As the HTTP client does: another origin gets the session's defaults only.
+            if (withBody) {
+                next.url.clear();
+                return next;
+            }
+            next.headers.clear();
+        }
+        return next;
     }
 
     void continueDescriptor(int step, const DescriptorInstruction& instruction, const net::HttpResponse& response) {

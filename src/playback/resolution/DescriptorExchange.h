@@ -4,6 +4,7 @@
 #include "platform/net/HttpSession.h"
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,6 +23,10 @@ using SessionKeeper = std::function<void(std::shared_ptr<net::HttpSession> sessi
 
 // Every request of an exchange (a step or an instructed request) must finish within this.
 inline constexpr std::chrono::seconds kDescriptorRequestTimeout{30};
+// No answer of an exchange is read past this size.
+inline constexpr std::size_t kMaxDescriptorAnswerBytes = 16 * 1024 * 1024;
+// Redirects an instructed request follows.
+inline constexpr int kMaxInstructedRedirects = 16;
 
 // Resolves the video host page `url` of host `host` (a link's `Enlace.host`) through the
 // descriptor service of the setting TREVANTO_DESCRIPTOR_URL. May be called from any thread;
@@ -29,13 +34,16 @@ inline constexpr std::chrono::seconds kDescriptorRequestTimeout{30};
 //
 // Failures (completion(true, nothing)); nothing is shown to the user here:
 // - a service address that is not http or https, or a host name a path cannot carry;
-// - a step without an answer, with a status other than 200, not finished in time;
+// - a step without an answer, with a status other than 200, not finished in time, or larger
+//   than kMaxDescriptorAnswerBytes;
 // - a reply with neither "result" nor "descriptors", or an instruction missing one of its
 //   five members or holding one of another JSON type;
 // - more than kMaxDescriptorSteps steps;
-// - an instructed request to a local or private address while the service is not on one;
-// - an instructed request without an answer, with a status other than 200, or not finished
-//   in time.
+// - an instructed request (or one of its redirects) to a local or private address while the
+//   service is not on one;
+// - an instructed request without an answer, with a status other than 200, not finished in
+//   time, larger than kMaxDescriptorAnswerBytes, or redirected more than
+//   kMaxInstructedRedirects times or to another origin with its body.
 // Instructed requests carry the cookies of this exchange only: never the site session's,
 // and nothing they set reaches the shared cookie storage.
 void requestDescriptor(const std::string& host, const std::string& url, SessionKeeper keepSession,
