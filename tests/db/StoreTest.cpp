@@ -228,6 +228,13 @@ TEST_F(DatabaseTest, SetValuesChecksEveryFieldBeforeWritingAny) {
         EXPECT_THROW(stored->setValues({{"title", "Nuevo"}, {"nope", "x"}}), db::Error);
         EXPECT_EQ(stored->title(), "Viejo");
         stored->setValues({{"title", "Nuevo"}, {"status", "Seen"}, {"isSerie", true}, {"id", "s"}});
+        // Values it already has write nothing, so no cached read has to be dropped.
+        const auto before = database->stamp();
+        stored->setValues({{"title", "Nuevo"}, {"status", "Seen"}});
+        EXPECT_TRUE(database->stamp() == before);
+        stored->setValues({{"title", "Nuevo"}, {"status", "Pending"}});
+        EXPECT_FALSE(database->stamp() == before);
+        stored->setValues({{"status", "Seen"}});
     });
     EXPECT_EQ(stored->title(), "Nuevo");
     EXPECT_EQ(stored->status(), "Seen");

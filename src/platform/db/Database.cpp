@@ -450,18 +450,33 @@ void Database::updateColumns(const ObjectSchema& schema, std::string_view key,
     requireWrite("setting", &schema);
     if (values.empty()) return;
     ensureTable(schema);
-    std::string sql = "UPDATE " + schema.tableName() + " SET ";
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i) sql += ", ";
-        sql += schema.columnName(values[i].first) + " = ?";
+    // In field order, so that one set of fields always makes the same statement, prepared once.
+    auto columns = values;
+    std::sort(columns.begin(), columns.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::size_t mask = 0;
+    for (const auto& column : columns) {
+        if (column.first >= sizeof(mask) * 8) throw Error("type " + schema.name() + " has too many fields to set at once");
+        mask |= std::size_t{1} << column.first;
     }
-    sql += " WHERE " + schema.columnName(schema.primaryKeyIndex()) + " = ?";
-    sqlite::StatementUse use(statement(sql));
-    int parameter = 1;
-    for (const auto& [property, value] : values) use->bind(parameter++, value);
-    use->bindText(parameter, key);
+    // The row is compared in the statement itself, so an unchanged object writes nothing and
+    // no stored row has to be read first.
+    auto& update = statementFor(schema, Sql::UpdateColumns, mask, [&] {
+        std::string assignments, differences;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const auto column = schema.columnName(columns[i].first);
+            const auto parameter = "?" + std::to_string(i + 2);
+            assignments += (i ? ", " : "") + column + " = " + parameter;
+            differences += (i ? " OR " : "") + column + " IS NOT " + parameter;
+        }
+        return "UPDATE " + schema.tableName() + " SET " + assignments + " WHERE " +
+               schema.columnName(schema.primaryKeyIndex()) + " = ?1 AND (" + differences + ")";
+    });
+    sqlite::StatementUse use(update);
+    use->bindText(1, key);
+    int parameter = 2;
+    for (const auto& [property, value] : columns) use->bind(parameter++, value);
     use->step();
-    ++localChanges_;
+    if (connection_.changes() > 0) ++localChanges_;
 }
 
 void Database::updateColumnForKeys(const ObjectSchema& schema, const std::vector<std::string>& keys,

@@ -147,7 +147,8 @@ private:
     void forgetSince(std::size_t firstStoredMark, std::size_t tablesMark);
     sqlite::Statement& statement(const std::string& sql);
     // The statements of one type, built and prepared once per handle.
-    enum class Sql { Upsert, SelectByKey, UpdateColumn, ListItems, ListCount, ListAppend, ListInsert, ListClear };
+    // (For UpdateColumns the "property" of the key is the set of fields, one bit each.)
+    enum class Sql { Upsert, SelectByKey, UpdateColumn, UpdateColumns, ListItems, ListCount, ListAppend, ListInsert, ListClear };
     template <class MakeSql>
     sqlite::Statement& statementFor(const ObjectSchema& schema, Sql kind, std::size_t property, MakeSql&& makeSql);
     void store(const std::shared_ptr<Object>& object);

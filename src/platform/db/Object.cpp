@@ -116,13 +116,15 @@ void Object::setValues(const ValueMap& values) {
         return;
     }
     state_->database->requireWrite("setting", &schema);
-    std::vector<std::pair<std::size_t, Value>> changed;
+    std::vector<std::pair<std::size_t, Value>> columns;
     for (auto& [index, value] : fields) {
-        if (fieldValue(index) == value) continue;
-        if (index == schema.primaryKeyIndex()) throw Error("the primary key of a stored " + schema.name() + " cannot change");
-        changed.emplace_back(index, std::move(value));
+        if (index == schema.primaryKeyIndex()) {
+            if (value == Value(state_->key)) continue;
+            throw Error("the primary key of a stored " + schema.name() + " cannot change");
+        }
+        columns.emplace_back(index, std::move(value));
     }
-    state_->database->updateColumns(schema, state_->key, changed);
+    state_->database->updateColumns(schema, state_->key, columns);
 }
 
 std::string Object::primaryKeyValue() const { return textField(state_->schema->primaryKeyIndex()); }

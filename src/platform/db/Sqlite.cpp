@@ -106,6 +106,8 @@ std::int64_t Connection::queryInteger(const std::string& sql) {
 
 bool Connection::inTransaction() const { return handle_ && sqlite3_get_autocommit(handle_) == 0; }
 
+int Connection::changes() const { return sqlite3_changes(handle_); }
+
 void Connection::setBusyTimeout(int milliseconds) {
     if (sqlite3_busy_timeout(handle_, milliseconds) != SQLITE_OK) fail(handle_, "busy time-out not set");
 }

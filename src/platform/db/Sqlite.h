@@ -69,6 +69,8 @@ public:
     std::int64_t queryInteger(const std::string& sql);
     // True while a transaction is open (SQLite may end one by itself after some errors).
     bool inTransaction() const;
+    // Rows changed by the last INSERT, UPDATE or DELETE.
+    int changes() const;
     void setBusyTimeout(int milliseconds);
 
 private:
