@@ -75,23 +75,33 @@ void AnimationClock::advance(std::chrono::milliseconds step) {
 
 AnimationClock::Id AnimationClock::add(double duration, double delay, Curve curve, Step step,
                                        Completion completion, bool repeat) {
+    return addEased(duration, delay, Easing([curve](double p) { return applyCurve(curve, p); }), std::move(step),
+                    std::move(completion), repeat);
+}
+
+AnimationClock::Id AnimationClock::add(double duration, double delay, Easing easing, Step step, Completion completion) {
+    return addEased(duration, delay, std::move(easing), std::move(step), std::move(completion), false);
+}
+
+AnimationClock::Id AnimationClock::addEased(double duration, double delay, Easing easing, Step step,
+                                             Completion completion, bool repeat) {
     const Id id = next_++;
     if (onClockThread()) {
-        insert(id, duration, delay, curve, std::move(step), std::move(completion), repeat);
+        insert(id, duration, delay, std::move(easing), std::move(step), std::move(completion), repeat);
     } else {
         // The animation starts when the GUI thread takes it in; its steps run there.
         QPointer<AnimationClock> self(this);
-        dispatch::main().async([self, id, duration, delay, curve, step = std::move(step),
+        dispatch::main().async([self, id, duration, delay, easing = std::move(easing), step = std::move(step),
                                 completion = std::move(completion), repeat]() mutable {
-            if (self) self->insert(id, duration, delay, curve, std::move(step), std::move(completion), repeat);
+            if (self) self->insert(id, duration, delay, std::move(easing), std::move(step), std::move(completion), repeat);
         });
     }
     return id;
 }
 
-void AnimationClock::insert(Id id, double duration, double delay, Curve curve, Step step, Completion completion,
+void AnimationClock::insert(Id id, double duration, double delay, Easing easing, Step step, Completion completion,
                             bool repeat) {
-    animations_.push_back({id, now(), std::max(0.0, delay), std::max(0.0, duration), curve, std::move(step),
+    animations_.push_back({id, now(), std::max(0.0, delay), std::max(0.0, duration), std::move(easing), std::move(step),
                            std::move(completion), repeat && duration > 0});
     ensureTimer();
 }
@@ -143,13 +153,13 @@ void AnimationClock::tick() {
         if (it->repeat) {
             double phase = std::fmod(local, it->duration) / it->duration;
             Step step = it->step;
-            if (step) step(applyCurve(it->curve, phase));
+            if (step) step(it->easing(phase));
             continue;
         }
         double progress = it->duration > 0 ? local / it->duration : 1.0;
         if (progress < 1.0 - epsilon) {
             Step step = it->step;
-            if (step) step(applyCurve(it->curve, progress));
+            if (step) step(it->easing(progress));
             continue;
         }
         Animation done = std::move(*it);

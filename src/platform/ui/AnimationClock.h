@@ -36,6 +36,8 @@ public:
     // progress is 0..1 after the curve; called with 1 exactly once at the end.
     using Step = std::function<void(double progress)>;
     using Completion = std::function<void(bool finished)>;
+    // Maps the progress of time (0..1) to the progress of the value (may overshoot).
+    using Easing = std::function<double(double)>;
 
     static AnimationClock& shared();
 
@@ -44,6 +46,8 @@ public:
     // its progress wraps around every `duration`.
     Id add(double duration, double delay, Curve curve, Step step, Completion completion = {},
            bool repeat = false);
+    // The same with a pacing of its own instead of a named curve.
+    Id add(double duration, double delay, Easing easing, Step step, Completion completion = {});
     // Ends an animation early: its completion runs with finished false.
     void cancel(Id id);
     bool isRunning(Id id) const;
@@ -60,7 +64,8 @@ public:
     void finishAll();
 
 private:
-    void insert(Id id, double duration, double delay, Curve curve, Step step, Completion completion, bool repeat);
+    Id addEased(double duration, double delay, Easing easing, Step step, Completion completion, bool repeat);
+    void insert(Id id, double duration, double delay, Easing easing, Step step, Completion completion, bool repeat);
     void remove(Id id);
     bool onClockThread() const;
     void tick();
@@ -71,7 +76,7 @@ private:
         double start;
         double delay;
         double duration;
-        Curve curve;
+        Easing easing;
         Step step;
         Completion completion;
         bool repeat;

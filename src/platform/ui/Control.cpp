@@ -6,9 +6,9 @@ namespace ui {
 
 Control::Control(const Rect& frame) : View(frame) {}
 
-void Control::addTarget(Action action, ControlEvent event) {
-    targets_.push_back({event, std::move(action)});
-}
+void Control::addTarget(Action action, ControlEvent event) { addTarget(std::move(action), bits(event)); }
+
+void Control::addTarget(Action action, ControlEvents events) { targets_.push_back({events, std::move(action)}); }
 
 void Control::removeAllTargets() { targets_.clear(); }
 
@@ -17,7 +17,7 @@ void Control::sendActions(ControlEvent event) {
     QPointer<Control> self(this);
     std::vector<Action> actions;
     for (const auto& t : targets_)
-        if (t.event == event) actions.push_back(t.action);
+        if (t.events & bits(event)) actions.push_back(t.action);
     for (auto& action : actions) {
         if (!self) return;
         action(*this);
@@ -46,27 +46,96 @@ ControlState Control::state() const {
     return ControlState::normal;
 }
 
+bool Control::beginTracking(const Touch&) { return true; }
+
+bool Control::continueTracking(const Touch&) { return true; }
+
+void Control::endTracking(const Touch*) {}
+
+void Control::cancelTracking() {}
+
+void Control::touchBegan(Point location) {
+    if (!isEnabled()) return;
+    QPointer<Control> self(this);
+    touching_ = true;
+    touchInside_ = true;
+    tracking_ = beginTracking(Touch{location});
+    if (!self) return;
+    setHighlighted(true);
+    sendActions(ControlEvent::touchDown);
+}
+
+void Control::touchMoved(Point location) {
+    if (!touching_) return;
+    QPointer<Control> self(this);
+    const bool inside = rect().contains(location.toPoint());
+    if (inside != touchInside_) {
+        touchInside_ = inside;
+        setHighlighted(inside);
+        sendActions(inside ? ControlEvent::touchDragEnter : ControlEvent::touchDragExit);
+        if (!self) return;
+    }
+    sendActions(inside ? ControlEvent::touchDragInside : ControlEvent::touchDragOutside);
+    if (!self) return;
+    if (tracking_) tracking_ = continueTracking(Touch{location});
+}
+
+void Control::touchEnded(Point location) {
+    if (!touching_) return;
+    QPointer<Control> self(this);
+    const bool inside = rect().contains(location.toPoint());
+    touching_ = false;
+    touchInside_ = false;
+    setHighlighted(false);
+    const Touch touch{location};
+    if (tracking_) {
+        tracking_ = false;
+        endTracking(&touch);
+        if (!self) return;
+    }
+    if (inside) tapped(location);
+    else sendActions(ControlEvent::touchUpOutside);
+}
+
+void Control::touchCancelled() {
+    if (!touching_) return;
+    QPointer<Control> self(this);
+    touching_ = false;
+    touchInside_ = false;
+    setHighlighted(false);
+    if (tracking_) {
+        tracking_ = false;
+        cancelTracking();
+        if (!self) return;
+    }
+    sendActions(ControlEvent::touchCancel);
+}
+
 void Control::mousePressEvent(QMouseEvent* event) {
-    if (!enabled_ || event->button() != Qt::LeftButton) {
+    if (!isEnabled() || event->button() != Qt::LeftButton) {
         View::mousePressEvent(event);
         return;
     }
-    setHighlighted(true);
-    sendActions(ControlEvent::touchDown);
     event->accept();
+    touchBegan(event->position());
+}
+
+void Control::mouseMoveEvent(QMouseEvent* event) {
+    if (!touching_) {
+        View::mouseMoveEvent(event);
+        return;
+    }
+    event->accept();
+    touchMoved(event->position());
 }
 
 void Control::mouseReleaseEvent(QMouseEvent* event) {
-    if (!enabled_ || event->button() != Qt::LeftButton) {
+    if (!touching_ || event->button() != Qt::LeftButton) {
         View::mouseReleaseEvent(event);
         return;
     }
-    QPointer<Control> self(this);
-    setHighlighted(false);
-    const QPointF position = event->position();
     event->accept();
-    if (rect().contains(position.toPoint())) tapped(position);
-    (void)self;
+    touchEnded(event->position());
 }
 
 void Control::tapped(Point) { sendActions(ControlEvent::touchUpInside); }

@@ -3,6 +3,7 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/LayerRendering.h"
 #include "platform/ui/LayerShadow.h"
 #include "platform/ui/ViewController.h"
 
@@ -19,10 +20,11 @@ namespace ui {
 struct AnimationTransaction {
     struct Record {
         QPointer<View> view;
-        enum class Property { frame, alpha, background } property;
+        enum class Property { frame, alpha, background, transform } property;
         Rect fromFrame, toFrame;
         double fromAlpha = 0, toAlpha = 0;
         QColor fromColor, toColor;
+        AffineTransform fromTransform, toTransform;
         unsigned generation = 0;
     };
     std::vector<Record> records;
@@ -212,6 +214,27 @@ void View::setBackgroundColor(const QColor& color) {
     }
 }
 
+void View::setTransform(const AffineTransform& transform) {
+    transform_ = transform;
+    ++transformGeneration_;
+    if (currentTransaction) {
+        AnimationTransaction::Record record;
+        record.view = this;
+        record.property = AnimationTransaction::Record::Property::transform;
+        record.fromTransform = presentationTransform_;
+        record.toTransform = transform;
+        record.generation = transformGeneration_;
+        currentTransaction->records.push_back(record);
+    } else {
+        setPresentationTransform(transform);
+    }
+}
+
+void View::setPresentationTransform(const AffineTransform& transform) {
+    presentationTransform_ = transform;
+    refreshLayerEffect(*this);
+}
+
 void View::setPresentationBackground(const QColor& color) {
     presentationBackground_ = color;
     update();
@@ -368,6 +391,7 @@ void View::paintEvent(QPaintEvent*) {
     painter.save();
     if (layer_.masksToBounds() && radius > 0) painter.setClipPath(shape);
     draw(painter);
+    paintSublayers(painter, layer_);
     paintSubviewShadows(painter, *this);
     painter.restore();
     if (layer_.borderWidth() > 0) {
@@ -390,7 +414,8 @@ void View::animate(double duration, double delay, AnimationOptions options,
     auto records = std::make_shared<std::vector<AnimationTransaction::Record>>(std::move(transaction.records));
     using Property = AnimationTransaction::Record::Property;
     AnimationClock::shared().add(
-        duration, delay, options.curve,
+        duration, delay,
+        options.timing ? options.timing : AnimationClock::Easing([curve = options.curve](double p) { return applyCurve(curve, p); }),
         [records](double t) {
             for (auto& r : *records) {
                 View* v = r.view;
@@ -408,6 +433,10 @@ void View::animate(double duration, double delay, AnimationOptions options,
                     break;
                 case Property::background:
                     if (v->backgroundGeneration_ == r.generation) v->setPresentationBackground(lerp(r.fromColor, r.toColor, t));
+                    break;
+                case Property::transform:
+                    if (v->transformGeneration_ == r.generation)
+                        v->setPresentationTransform(AffineTransform::interpolate(r.fromTransform, r.toTransform, t));
                     break;
                 }
             }

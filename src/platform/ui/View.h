@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/AffineTransform.h"
 #include "platform/ui/AnimationClock.h"
 #include "platform/ui/Theme.h"
 #include "platform/ui/Geometry.h"
@@ -19,11 +20,20 @@ namespace ui {
 
 class View;
 class ViewController;
+class LayerAnimation;
+struct LayerState;
+struct ShapeLayer;
+struct Transform3D;
 
 // Drawing properties of a view, as the layer of the phone kit carries them.
 class Layer {
 public:
-    explicit Layer(View& owner) : owner_(owner) {}
+    explicit Layer(View& owner);
+    ~Layer();
+    Layer(const Layer&) = delete;
+    Layer& operator=(const Layer&) = delete;
+
+    View& view() const { return owner_; }
 
     double cornerRadius() const { return cornerRadius_; }
     void setCornerRadius(double radius);
@@ -42,8 +52,38 @@ public:
     QColor shadowColor() const { return shadowColor_; }
     void setShadowColor(const QColor& color);
 
+    // The layer model (LayerModel.cpp): opacity (the view's alpha), a 3D transform about the
+    // centre, sublayers (layers of other views, drawn inside this one after its own content),
+    // a shape mask, and animations by key.
+    double opacity() const;
+    void setOpacity(double opacity);
+    Rect frame() const;
+    void setFrame(const Rect& frame);
+    Transform3D transform() const;
+    void setTransform(const Transform3D& transform);
+    void addSublayer(Layer& layer);
+    void removeFromSuperlayer();
+    const std::vector<Layer*>& sublayers() const;
+    Layer* superlayer() const;
+    void setMask(std::shared_ptr<ShapeLayer> mask);
+    std::shared_ptr<ShapeLayer> mask() const;
+    // Adds a copy of the animation; one added under a key replaces the one running there.
+    void addAnimation(const LayerAnimation& animation, const std::string& key);
+    const LayerAnimation* animation(const std::string& key) const;
+    std::vector<std::string> animationKeys() const;
+    void removeAnimation(const std::string& key);
+    void removeAllAnimations();
+    // What is drawn now: the own values moved by the running animations.
+    double presentationOpacity() const;
+    Transform3D presentationTransform() const;
+    // The value of a key path as drawn now.
+    double presentationValue(const std::string& keyPath) const;
+    // Advances the animations to the clock's time (the clock calls it at every frame).
+    void tick();
+
 private:
     View& owner_;
+    std::unique_ptr<LayerState> state_;
     double cornerRadius_ = 0;
     bool masksToBounds_ = false;
     double borderWidth_ = 0;
@@ -67,8 +107,14 @@ inline constexpr unsigned flexibleBottomMargin = 32;
 
 // Options of a timed animation.
 struct AnimationOptions {
+    AnimationOptions() = default;
+    AnimationOptions(Curve curve, bool allowUserInteraction = false)
+        : curve(curve), allowUserInteraction(allowUserInteraction) {}
+
     Curve curve = Curve::easeInOut;
     bool allowUserInteraction = false;
+    // A pacing of its own (progress 0..1 in, progress out; may overshoot), in place of the curve.
+    std::function<double(double)> timing;
 };
 
 // A rectangle on screen with subviews. Subviews are owned through Qt's parent-child
@@ -92,6 +138,11 @@ public:
     Point center() const { return frame_.center(); }
     void setCenter(Point center);
     Rect presentationFrame() const { return presentationFrame_; }
+    // A transform about the view's centre; animatable like the frame.
+    AffineTransform transform() const { return transform_; }
+    void setTransform(const AffineTransform& transform);
+    AffineTransform presentationTransform() const { return presentationTransform_; }
+    QColor presentationBackgroundColor() const { return presentationBackground_; }
 
     bool isHidden() const { return hidden_; }
     void setHidden(bool hidden);
@@ -194,6 +245,7 @@ private:
     void setPresentationFrame(const Rect& frame);
     void setPresentationAlpha(double alpha);
     void setPresentationBackground(const QColor& color);
+    void setPresentationTransform(const AffineTransform& transform);
     void updateShadow();
     void updateClipMask();
 
@@ -215,6 +267,9 @@ private:
     unsigned frameGeneration_ = 0;
     unsigned alphaGeneration_ = 0;
     unsigned backgroundGeneration_ = 0;
+    unsigned transformGeneration_ = 0;
+    AffineTransform transform_;
+    AffineTransform presentationTransform_;
     QPointer<ViewController> controller_;
 };
 
