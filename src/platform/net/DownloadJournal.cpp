@@ -70,6 +70,8 @@ DownloadJournal::DownloadJournal(const std::string& file) {
     }
     ::chmod(file.c_str(), 0600);
     sqlite3_busy_timeout(db_, 2000);
+    // Few small writes, next to transfers that keep the disk busy: no fsync per change.
+    sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     if (sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) fail("cannot create the download journal");
 }
 
