@@ -87,6 +87,17 @@ public:
         enqueue(it->second);
         visible_.erase(it);
     }
+    // Moves the shown cells to new index paths after rows were inserted or deleted; a cell
+    // whose row is gone (`move` gives none) is taken back.
+    template <class Move>
+    void remap(Move move) {
+        std::map<IndexPath, QPointer<Cell>> moved;
+        for (auto& [path, cell] : visible_) {
+            if (auto to = move(path)) moved[*to] = cell;
+            else enqueue(cell);
+        }
+        visible_ = std::move(moved);
+    }
     // Takes back every shown cell (a reload; the data source fills them again).
     void recycleAll() {
         for (auto& [path, cell] : visible_) enqueue(cell);

@@ -1,10 +1,10 @@
 #include "platform/ui/TableView.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Theme.h"
 
 #include <QContextMenuEvent>
-#include <QMenu>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -30,6 +30,24 @@ void TableView::setSectionHeaderHeight(double height) {
     reloadData();
 }
 
+void TableView::setSeparatorStyle(SeparatorStyle style) {
+    separatorStyle_ = style;
+    for (TableViewCell* cell : reuse_.shownCells()) cell->setShowsSeparator(style == SeparatorStyle::singleLine);
+}
+
+void TableView::setBackgroundView(std::unique_ptr<View> view) {
+    if (backgroundView_) backgroundView_->removeFromSuperview();
+    backgroundView_ = view ? insertSubview(std::move(view), 0) : nullptr;
+    placeBackgroundView();
+}
+
+void TableView::placeBackgroundView() {
+    if (!backgroundView_) return;
+    // It fills what is visible and stays put while the rows scroll.
+    backgroundView_->setFrame(bounds());
+    backgroundView_->lower();
+}
+
 void TableView::setTableHeaderView(std::unique_ptr<View> view) {
     if (headerView_) headerView_->removeFromSuperview();
     headerView_ = view ? addSubview(std::move(view)) : nullptr;
@@ -51,14 +69,150 @@ TableViewCell* TableView::dequeueReusableCell(const std::string& identifier, Ind
 }
 
 void TableView::reloadData() {
+    hideSwipeActions();
     dirty_ = true;
     setNeedsLayout();
 }
 
-void TableView::reloadRows(const std::vector<IndexPath>& rows) {
+void TableView::reloadRows(const std::vector<IndexPath>& rows, RowAnimation animation) {
+    if (updateDepth_ > 0 && pending_) {
+        pending_->reloaded.insert(rows.begin(), rows.end());
+        return;
+    }
+    (void)animation;
     ensureLayout();
     for (const IndexPath& p : rows) reuse_.recycle(p);
     updateVisible();
+}
+
+void TableView::beginUpdates() {
+    if (updateDepth_++ > 0) return;
+    PendingUpdates updates;
+    // The counts of the last layout: the data source may already hold the new rows.
+    updates.oldCounts = rowCounts_;
+    pending_ = std::move(updates);
+}
+
+void TableView::endUpdates() {
+    if (updateDepth_ == 0) return;
+    if (--updateDepth_ > 0) return;
+    PendingUpdates updates = std::move(*pending_);
+    pending_.reset();
+    applyUpdates(std::move(updates));
+}
+
+void TableView::performBatchUpdates(const std::function<void()>& updates, std::function<void(bool)> completion) {
+    beginUpdates();
+    if (updates) updates();
+    endUpdates();
+    if (completion) completion(true);
+}
+
+void TableView::insertRows(const std::vector<IndexPath>& rows, RowAnimation animation) {
+    beginUpdates();
+    pending_->inserted.insert(rows.begin(), rows.end());
+    if (animation != RowAnimation::none) pending_->animation = animation;
+    endUpdates();
+}
+
+void TableView::deleteRows(const std::vector<IndexPath>& rows, RowAnimation animation) {
+    beginUpdates();
+    pending_->deleted.insert(rows.begin(), rows.end());
+    if (animation != RowAnimation::none) pending_->animation = animation;
+    endUpdates();
+}
+
+void TableView::applyUpdates(PendingUpdates updates) {
+    hideSwipeActions();
+    // Never laid out, or a reload is on its way: the reload shows the new rows anyway.
+    if (dirty_ || !dataSource_) {
+        reloadData();
+        return;
+    }
+    const std::vector<int>& before = updates.oldCounts;
+    const int sections = std::max(0, dataSource_->numberOfSections(*this));
+    std::vector<int> after;
+    for (int s = 0; s < sections; ++s) after.push_back(std::max(0, dataSource_->numberOfRowsInSection(*this, s)));
+
+    auto invalid = [&]() -> std::optional<std::string> {
+        if (static_cast<int>(before.size()) != sections)
+            return "the number of sections changed from " + std::to_string(before.size()) + " to " + std::to_string(sections);
+        for (const IndexPath& p : updates.deleted)
+            if (p.section < 0 || p.section >= sections || p.item < 0 || p.item >= before[std::size_t(p.section)])
+                return "deleted row " + std::to_string(p.item) + " of section " + std::to_string(p.section) + " does not exist";
+        for (const IndexPath& p : updates.inserted)
+            if (p.section < 0 || p.section >= sections || p.item < 0 || p.item >= after[std::size_t(p.section)])
+                return "inserted row " + std::to_string(p.item) + " of section " + std::to_string(p.section) + " is out of range";
+        for (int s = 0; s < sections; ++s) {
+            auto count = [s](const std::set<IndexPath>& set) {
+                return static_cast<int>(std::count_if(set.begin(), set.end(), [s](const IndexPath& p) { return p.section == s; }));
+            };
+            const int expected = before[std::size_t(s)] - count(updates.deleted) + count(updates.inserted);
+            if (expected != after[std::size_t(s)])
+                return "section " + std::to_string(s) + " has " + std::to_string(after[std::size_t(s)]) + " rows, " +
+                       std::to_string(expected) + " expected after the update";
+        }
+        return std::nullopt;
+    }();
+    if (invalid) {
+        console::line("Invalid table update (" + *invalid + "): reloading the whole table");
+        dirty_ = true;
+        updateVisible();
+        return;
+    }
+
+    // Old row -> new row: the rows that stay keep their order around the inserted ones.
+    std::map<IndexPath, IndexPath> moves;
+    for (int s = 0; s < sections; ++s) {
+        int next = 0;
+        for (int old = 0; old < before[std::size_t(s)]; ++old) {
+            if (updates.deleted.count({s, old})) continue;
+            while (updates.inserted.count({s, next})) ++next;
+            moves[{s, old}] = {s, next++};
+        }
+    }
+    auto move = [&moves](const IndexPath& p) -> std::optional<IndexPath> {
+        auto it = moves.find(p);
+        return it == moves.end() ? std::nullopt : std::optional<IndexPath>(it->second);
+    };
+    reuse_.remap(move);
+    if (selected_) selected_ = move(*selected_);
+    std::map<IndexPath, Rect> oldFrames;
+    for (const IndexPath& p : reuse_.shownPaths())
+        if (TableViewCell* cell = reuse_.shownCell(p)) oldFrames[p] = cell->frame();
+    for (auto& [key, view] : headers_)
+        if (view) view->removeFromSuperview();
+    headers_.clear();
+    computeLayout();
+    for (const IndexPath& p : updates.reloaded) reuse_.recycle(p);
+
+    const bool animated = updates.animation != RowAnimation::none;
+    const double width = frame().width();
+    // The rows that stay go to their new places (sliding there when animated).
+    std::vector<std::pair<QPointer<TableViewCell>, Rect>> slides;
+    for (const IndexPath& p : reuse_.shownPaths()) {
+        TableViewCell* cell = reuse_.shownCell(p);
+        auto it = rowIndex_.find({p.section, p.item});
+        if (!cell || it == rowIndex_.end()) continue;
+        const Entry& e = entries_[it->second];
+        slides.emplace_back(cell, Rect(0, e.top, width, e.height));
+    }
+    auto place = [slides] {
+        for (const auto& [cell, target] : slides)
+            if (cell) cell->setFrame(target);
+    };
+    if (animated) View::animate(0.3, place);
+    else place();
+    updateVisible();
+    if (animated) {
+        // The inserted rows fade in.
+        for (const IndexPath& p : updates.inserted) {
+            TableViewCell* cell = reuse_.shownCell(p);
+            if (!cell) continue;
+            cell->setAlpha(0);
+            View::animate(0.3, [cell] { cell->setAlpha(1); });
+        }
+    }
 }
 
 void TableView::layoutSubviews() {
@@ -102,7 +256,7 @@ void TableView::computeLayout() {
             if (auto h = delegate_->heightForHeaderInSection(*this, s)) header = *h;
         if (header == 0 && dataSource_->titleForHeaderInSection(*this, s)) header = headerHeight_;
         if (header > 0) {
-            entries_.push_back({y, header, s, -1});
+            entries_.push_back({y, header, s, kHeader});
             y += header;
         }
         for (int r = 0; r < rows; ++r) {
@@ -112,6 +266,13 @@ void TableView::computeLayout() {
             rowIndex_[{s, r}] = entries_.size();
             entries_.push_back({y, h, s, r});
             y += h;
+        }
+        double footer = 0;
+        if (delegate_)
+            if (auto f = delegate_->heightForFooterInSection(*this, s)) footer = *f;
+        if (footer > 0) {
+            entries_.push_back({y, footer, s, kFooter});
+            y += footer;
         }
         if (style_ == Style::grouped) y += theme::size(theme::groupedSectionGap);
     }
@@ -130,33 +291,27 @@ void TableView::updateVisible() {
     updating_ = true;
     if (dirty_) {
         reuse_.recycleAll();
-        for (auto& [section, header] : headers_)
-            if (header) header->removeFromSuperview();
+        for (auto& [key, view] : headers_)
+            if (view) view->removeFromSuperview();
         headers_.clear();
         dirty_ = false;
         computeLayout();
         if (selected_ && !rowIndex_.count({selected_->section, selected_->item})) selected_.reset();
     }
+    placeBackgroundView();
     const double top = contentOffset().y();
     const double bottom = top + frame().height();
     auto first = std::lower_bound(entries_.begin(), entries_.end(), top,
                                   [](const Entry& e, double value) { return e.top + e.height <= value; });
     std::set<IndexPath> wantedRows;
-    std::set<int> wantedHeaders;
+    std::set<std::pair<int, int>> wantedSupplementary;
     for (auto it = first; it != entries_.end() && it->top < bottom; ++it) {
-        if (it->row < 0) wantedHeaders.insert(it->section);
+        if (it->row < 0) wantedSupplementary.insert({it->section, it->row});
         else wantedRows.insert(IndexPath{it->section, it->row});
     }
     reuse_.recycleAllBut(wantedRows);
-    for (auto it = headers_.begin(); it != headers_.end();) {
-        if (!wantedHeaders.count(it->first)) {
-            if (it->second) it->second->removeFromSuperview();
-            it = headers_.erase(it);
-        } else {
-            ++it;
-        }
-    }
     const double width = frame().width();
+    const bool separators = separatorStyle_ == SeparatorStyle::singleLine;
     for (const IndexPath& path : wantedRows) {
         if (reuse_.isShown(path) || !dataSource_) continue;
         TableViewCell* cell = dataSource_->cellForRowAt(*this, path);
@@ -164,29 +319,52 @@ void TableView::updateVisible() {
         const Entry& e = entries_[rowIndex_.at({path.section, path.item})];
         cell->setFrame(Rect(0, e.top, width, e.height));
         cell->setSelected(selected_ && *selected_ == path);
+        cell->setShowsSeparator(separators);
         reuse_.show(path, cell);
     }
-    for (const Entry& e : entries_) {
-        if (e.row >= 0 || !wantedHeaders.count(e.section) || headers_.count(e.section)) continue;
-        std::unique_ptr<View> header = delegate_ ? delegate_->viewForHeaderInSection(*this, e.section) : nullptr;
-        if (!header) {
-            auto label = std::make_unique<Label>();
-            label->setText("  " + dataSource_->titleForHeaderInSection(*this, e.section).value_or(""));
-            label->setFont(theme::font(theme::sectionHeader));
-            label->setBackgroundColor(theme::color(theme::sectionHeaderBackground));
-            label->setTextColor(theme::color(theme::sectionHeaderText));
-            header = std::move(label);
-        }
-        header->setFrame(Rect(0, e.top, width, e.height));
-        View* shown = addSubview(std::move(header));
-        headers_[e.section] = shown;
-        if (delegate_) delegate_->willDisplayHeaderView(*this, *shown, e.section);
-    }
+    showSupplementaryViews(wantedSupplementary);
     updating_ = false;
 }
 
+void TableView::showSupplementaryViews(const std::set<std::pair<int, int>>& wanted) {
+    for (auto it = headers_.begin(); it != headers_.end();) {
+        if (!wanted.count(it->first)) {
+            if (it->second) it->second->removeFromSuperview();
+            it = headers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    const double width = frame().width();
+    for (const Entry& e : entries_) {
+        const std::pair<int, int> key{e.section, e.row};
+        if (e.row >= 0 || !wanted.count(key) || headers_.count(key)) continue;
+        std::unique_ptr<View> view;
+        if (e.row == kHeader) {
+            view = delegate_ ? delegate_->viewForHeaderInSection(*this, e.section) : nullptr;
+            if (!view) {
+                auto label = std::make_unique<Label>();
+                label->setText("  " + dataSource_->titleForHeaderInSection(*this, e.section).value_or(""));
+                label->setFont(theme::font(theme::sectionHeader));
+                label->setBackgroundColor(theme::color(theme::sectionHeaderBackground));
+                label->setTextColor(theme::color(theme::sectionHeaderText));
+                view = std::move(label);
+            }
+        } else {
+            view = delegate_ ? delegate_->viewForFooterInSection(*this, e.section) : nullptr;
+            if (!view) continue;  // an empty footer is only space
+        }
+        view->setFrame(Rect(0, e.top, width, e.height));
+        View* shown = addSubview(std::move(view));
+        headers_[key] = shown;
+        if (e.row == kHeader && delegate_) delegate_->willDisplayHeaderView(*this, *shown, e.section);
+    }
+}
+
 void TableView::didScroll() {
+    hideSwipeActions();
     if (!dirty_) updateVisible();
+    else placeBackgroundView();
     if (delegate_) delegate_->scrollViewDidScroll(*this);
 }
 
@@ -215,8 +393,29 @@ std::optional<Rect> TableView::rectForRow(IndexPath p) {
 
 View* TableView::headerViewForSection(int section) {
     ensureLayout();
-    auto it = headers_.find(section);
+    auto it = headers_.find({section, kHeader});
     return it == headers_.end() ? nullptr : it->second.data();
+}
+
+Rect TableView::rectForHeaderInSection(int section) {
+    ensureLayout();
+    for (const Entry& e : entries_)
+        if (e.section == section && e.row == kHeader) return Rect(0, e.top, frame().width(), e.height);
+    // No header: an empty rectangle where the section starts.
+    for (const Entry& e : entries_)
+        if (e.section == section) return Rect(0, e.top, frame().width(), 0);
+    return Rect(0, contentSize().height(), frame().width(), 0);
+}
+
+Rect TableView::rectForFooterInSection(int section) {
+    ensureLayout();
+    double end = -1;
+    for (const Entry& e : entries_) {
+        if (e.section != section) continue;
+        if (e.row == kFooter) return Rect(0, e.top, frame().width(), e.height);
+        end = e.top + e.height;
+    }
+    return Rect(0, end < 0 ? rectForHeaderInSection(section).top() : end, frame().width(), 0);
 }
 
 void TableView::scrollToRow(IndexPath indexPath, bool animated) {
@@ -251,11 +450,15 @@ void TableView::touchRow(IndexPath indexPath) {
     if (delegate_) delegate_->didSelectRowAt(*this, indexPath);
 }
 
-void TableView::setEditing(bool editing, bool) { editing_ = editing; }
+void TableView::setEditing(bool editing, bool) {
+    editing_ = editing;
+    if (!editing) hideSwipeActions();
+}
 
 std::vector<std::string> TableView::swipeActionTitles(IndexPath indexPath) {
     std::vector<std::string> titles;
     if (!delegate_ || !rectForRow(indexPath)) return titles;
+    if (dataSource_ && !dataSource_->canEditRowAt(*this, indexPath)) return titles;
     if (auto configuration = delegate_->trailingSwipeActionsConfigurationForRowAt(*this, indexPath)) {
         for (const auto& a : configuration->actions) titles.push_back(a.title);
         return titles;
@@ -266,6 +469,7 @@ std::vector<std::string> TableView::swipeActionTitles(IndexPath indexPath) {
 
 bool TableView::performSwipeAction(IndexPath indexPath, const std::string& title) {
     if (!delegate_ || !rectForRow(indexPath)) return false;
+    if (dataSource_ && !dataSource_->canEditRowAt(*this, indexPath)) return false;
     editing_ = true;
     if (auto configuration = delegate_->trailingSwipeActionsConfigurationForRowAt(*this, indexPath)) {
         for (const auto& a : configuration->actions) {
@@ -296,7 +500,31 @@ std::optional<IndexPath> TableView::rowAt(Point contentPoint) {
 }
 
 void TableView::mousePressEvent(QMouseEvent* event) {
-    pressed_ = event->button() == Qt::LeftButton ? rowAt(event->position() + contentOffset()) : std::nullopt;
+    const Point at = event->position() + contentOffset();
+    if (swipeView_) {
+        // A press beside the revealed actions closes them and does nothing else.
+        if (!swipeView_->frame().contains(at)) hideSwipeActions();
+        pressed_.reset();
+        dragStart_.reset();
+        event->accept();
+        return;
+    }
+    pressed_ = event->button() == Qt::LeftButton ? rowAt(at) : std::nullopt;
+    dragStart_ = event->position();
+    event->accept();
+}
+
+void TableView::mouseMoveEvent(QMouseEvent* event) {
+    if (pressed_ && dragStart_) {
+        const Point moved = event->position() - *dragStart_;
+        // A leftward drag along a row is a swipe: it reveals the row's actions.
+        if (moved.x() < -30 && std::abs(moved.y()) < 20) {
+            const IndexPath row = *pressed_;
+            pressed_.reset();
+            dragStart_.reset();
+            revealSwipeActions(row);
+        }
+    }
     event->accept();
 }
 
@@ -304,24 +532,13 @@ void TableView::mouseReleaseEvent(QMouseEvent* event) {
     auto released = rowAt(event->position() + contentOffset());
     if (pressed_ && released && *pressed_ == *released) touchRow(*released);
     pressed_.reset();
+    dragStart_.reset();
     event->accept();
 }
 
 void TableView::contextMenuEvent(QContextMenuEvent* event) {
-    auto row = rowAt(Point(event->pos()) + contentOffset());
-    if (!row) return;
-    const auto titles = swipeActionTitles(*row);
-    if (titles.empty()) return;
-    auto* menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<TableView> self(this);
-    const IndexPath path = *row;
-    for (const auto& title : titles) {
-        menu->addAction(QString::fromStdString(title), this, [self, path, title] {
-            if (self) self->performSwipeAction(path, title);
-        });
-    }
-    menu->popup(event->globalPos());
+    if (auto row = rowAt(Point(event->pos()) + contentOffset())) revealSwipeActions(*row);
+    event->accept();
 }
 
 }  // namespace ui

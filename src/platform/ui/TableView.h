@@ -52,6 +52,8 @@ public:
     virtual int numberOfRowsInSection(TableView& tableView, int section) = 0;
     virtual TableViewCell* cellForRowAt(TableView& tableView, IndexPath indexPath) = 0;
     virtual std::optional<std::string> titleForHeaderInSection(TableView&, int) { return std::nullopt; }
+    // Whether the row can be edited (offers swipe actions); every row by default.
+    virtual bool canEditRowAt(TableView&, IndexPath) { return true; }
 };
 
 class TableViewDelegate {
@@ -62,6 +64,10 @@ public:
     // The row's height; none means the table's rowHeight.
     virtual std::optional<double> heightForRowAt(TableView&, IndexPath) { return std::nullopt; }
     virtual std::optional<double> heightForHeaderInSection(TableView&, int) { return std::nullopt; }
+    // The section's footer height; none means no footer (0) unless a footer view is given.
+    virtual std::optional<double> heightForFooterInSection(TableView&, int) { return std::nullopt; }
+    // A footer view for the section (owned by the table once returned).
+    virtual std::unique_ptr<View> viewForFooterInSection(TableView&, int) { return nullptr; }
     // A header view for the section (owned by the table once returned); none means the title.
     virtual std::unique_ptr<View> viewForHeaderInSection(TableView&, int) { return nullptr; }
     // The section's header view is about to be shown (a place to colour it).
@@ -73,12 +79,17 @@ public:
     virtual void scrollViewDidScroll(ScrollView&) {}
 };
 
+// How inserted, deleted or reloaded rows are animated.
+enum class RowAnimation { none, fade, right, left, top, bottom, middle, automatic };
+
 // A list of rows in sections, with cells reused by identifier and asked for only while their
-// row is visible. A right click (or the test call) on a row offers its swipe actions.
+// row is visible. A leftward drag or a right click on a row (or the test call) reveals its
+// swipe actions, drawn in their colours with their images.
 class TableView : public ScrollView {
     Q_OBJECT
 public:
     enum class Style { plain, grouped };
+    enum class SeparatorStyle { none, singleLine };
 
     explicit TableView(const Rect& frame = {}, Style style = Style::plain);
 
@@ -91,6 +102,12 @@ public:
     void setRowHeight(double height);
     double sectionHeaderHeight() const { return headerHeight_; }
     void setSectionHeaderHeight(double height);
+    SeparatorStyle separatorStyle() const { return separatorStyle_; }
+    void setSeparatorStyle(SeparatorStyle style);
+    // A view behind the rows that fills the table's visible area and does not scroll (an
+    // empty-state text); owned by the table, none removes it.
+    View* backgroundView() const { return backgroundView_; }
+    void setBackgroundView(std::unique_ptr<View> view);
     bool allowsSelection() const { return allowsSelection_; }
     void setAllowsSelection(bool allows) { allowsSelection_ = allows; }
     // Views above the first and after the last row (owned by the table).
@@ -111,13 +128,28 @@ public:
     }
 
     void reloadData();
-    void reloadRows(const std::vector<IndexPath>& rows);
+    void reloadRows(const std::vector<IndexPath>& rows, RowAnimation animation = RowAnimation::none);
+
+    // Row updates after the data source changed: the table checks the new counts against
+    // the old ones and the inserted and deleted rows, keeps the cells of the other rows
+    // (moving them to their new places) and asks only for the inserted rows. Inside
+    // begin/endUpdates (or performBatchUpdates) the changes apply together at the end;
+    // deletions name rows as they were, insertions rows as they are after the update. A
+    // batch that does not add up is logged and the whole table is reloaded instead.
+    void beginUpdates();
+    void endUpdates();
+    void performBatchUpdates(const std::function<void()>& updates, std::function<void(bool)> completion = {});
+    void insertRows(const std::vector<IndexPath>& rows, RowAnimation animation = RowAnimation::automatic);
+    void deleteRows(const std::vector<IndexPath>& rows, RowAnimation animation = RowAnimation::automatic);
     int numberOfSections();
     int numberOfRowsInSection(int section);
     std::vector<TableViewCell*> visibleCells();
     std::vector<IndexPath> indexPathsForVisibleRows();
     TableViewCell* cellForRow(IndexPath indexPath);
     std::optional<Rect> rectForRow(IndexPath indexPath);
+    // Where a section's header and footer lie (zero height when it has none).
+    Rect rectForHeaderInSection(int section);
+    Rect rectForFooterInSection(int section);
     // The header view of a visible section (a label for a titled section).
     View* headerViewForSection(int section);
     void scrollToRow(IndexPath indexPath, bool animated);
@@ -129,12 +161,20 @@ public:
     void touchRow(IndexPath indexPath);
 
     bool isEditing() const { return editing_; }
+    // Ending editing also closes revealed swipe actions.
     void setEditing(bool editing, bool animated = false);
     // The row's swipe actions as titles: the trailing configuration when the delegate gives
-    // one, else the row actions.
+    // one, else the row actions; none for a row the data source does not let edit.
     std::vector<std::string> swipeActionTitles(IndexPath indexPath);
     // Runs a row's swipe action, as choosing it after a swipe does; false when there is none.
     bool performSwipeAction(IndexPath indexPath, const std::string& title);
+    // Reveals a row's swipe actions beside it, as a swipe does: one button per action in its
+    // colour, with its image and title. False when the row has none.
+    bool revealSwipeActions(IndexPath indexPath);
+    void hideSwipeActions();
+    // The revealed actions (for tests and for reading the screen), or null.
+    View* swipeActionsView() const { return swipeView_; }
+    std::optional<IndexPath> swipedRow() const { return swiped_; }
 
     std::size_t createdCellCount() const { return reuse_.createdCount(); }
 
@@ -144,6 +184,7 @@ protected:
     void didScroll() override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -151,11 +192,23 @@ private:
         double top;
         double height;
         int section;
-        int row;  // -1 for the section's header
+        int row;  // kHeader or kFooter for the section's header and footer
+    };
+    static constexpr int kHeader = -1;
+    static constexpr int kFooter = -2;
+    struct PendingUpdates {
+        std::vector<int> oldCounts;
+        std::set<IndexPath> deleted;
+        std::set<IndexPath> inserted;
+        std::set<IndexPath> reloaded;
+        RowAnimation animation = RowAnimation::none;
     };
     void ensureLayout();
     void computeLayout();
     void updateVisible();
+    void applyUpdates(PendingUpdates updates);
+    void placeBackgroundView();
+    void showSupplementaryViews(const std::set<std::pair<int, int>>& wanted);
     std::optional<IndexPath> rowAt(Point contentPoint);
 
     Style style_;
@@ -168,10 +221,17 @@ private:
     bool editing_ = false;
     QPointer<View> headerView_;
     QPointer<View> footerView_;
+    QPointer<View> backgroundView_;
+    QPointer<View> swipeView_;
+    std::optional<IndexPath> swiped_;
+    SeparatorStyle separatorStyle_ = SeparatorStyle::singleLine;
+    std::optional<PendingUpdates> pending_;
+    int updateDepth_ = 0;
+    std::optional<Point> dragStart_;
     std::vector<Entry> entries_;
     std::map<std::pair<int, int>, std::size_t> rowIndex_;  // (section, row) -> entry
     std::vector<int> rowCounts_;
-    std::map<int, QPointer<View>> headers_;
+    std::map<std::pair<int, int>, QPointer<View>> headers_;  // (section, kHeader or kFooter)
     std::optional<IndexPath> selected_;
     bool dirty_ = true;
     bool updating_ = false;

@@ -7,12 +7,28 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 namespace ui {
+namespace {
+
+// The content view of a cell: its fitting size is what the cell's content needs.
+class CellContentView : public View {
+public:
+    using View::View;
+    Size systemLayoutSizeFitting(Size target, float horizontalPriority, float verticalPriority) const override {
+        if (auto* cell = dynamic_cast<const TableViewCell*>(superview()))
+            return cell->contentFittingSize(target, horizontalPriority, verticalPriority);
+        return View::systemLayoutSizeFitting(target, horizontalPriority, verticalPriority);
+    }
+};
+
+}  // namespace
 
 TableViewCell::TableViewCell(Style style, std::string reuseIdentifier)
     : View(Rect(0, 0, theme::size(theme::cellWidth), theme::size(theme::tableRowHeight))), style_(style), reuseIdentifier_(std::move(reuseIdentifier)) {
     setBackgroundColor(theme::color(theme::cellBackground));
-    content_ = addSubview(std::make_unique<View>(Rect(0, 0, theme::size(theme::cellWidth), theme::size(theme::tableRowHeight))));
+    content_ = addSubview(std::make_unique<CellContentView>(Rect(0, 0, theme::size(theme::cellWidth), theme::size(theme::tableRowHeight))));
     image_ = content_->addSubview(std::make_unique<ImageView>());
     image_->setContentMode(ContentMode::scaleAspectFit);
     text_ = content_->addSubview(std::make_unique<Label>());
@@ -30,6 +46,25 @@ void TableViewCell::setAccessoryType(AccessoryType type) {
     accessory_ = type;
     layoutSubviews();
     update();
+}
+
+void TableViewCell::setShowsSeparator(bool shows) {
+    separator_ = shows;
+    update();
+}
+
+Size TableViewCell::contentFittingSize(Size target, float horizontalPriority, float verticalPriority) const {
+    const double width = horizontalPriority >= layoutPriority::required ? target.width() : frame().width();
+    if (verticalPriority >= layoutPriority::required) return {width, target.height()};
+    // The labels stacked (subtitle) or side by side, between the cell's vertical margins.
+    const double margin = theme::size(theme::cellVerticalMargin);
+    const double textWidth = std::max(0.0, width - 30);
+    double height = text_->sizeThatFits(Size(textWidth, 0)).height();
+    if (detail_) {
+        const double detail = detail_->sizeThatFits(Size(textWidth, 0)).height();
+        height = style_ == Style::subtitle ? height + detail : std::max(height, detail);
+    }
+    return {width, std::ceil(height + 2 * margin)};
 }
 
 void TableViewCell::setSelected(bool selected, bool) {
@@ -68,6 +103,11 @@ void TableViewCell::layoutSubviews() {
 void TableViewCell::draw(QPainter& painter) {
     if (selected_ && selectionStyle_ != SelectionStyle::none)
         painter.fillRect(QRectF(0, 0, width(), height()), theme::color(theme::cellSelection));
+    if (separator_) {
+        const double inset = theme::size(theme::separatorInset);
+        const double thickness = theme::size(theme::separatorThickness);
+        painter.fillRect(QRectF(inset, height() - thickness, width() - inset, thickness), theme::color(theme::cellSeparator));
+    }
     if (accessory_ == AccessoryType::disclosureIndicator) {
         painter.setPen(QPen(theme::color(theme::disclosureIndicator), 2));
         const double x = width() - 18, y = height() / 2;

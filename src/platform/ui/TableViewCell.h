@@ -33,6 +33,13 @@ public:
     SelectionStyle selectionStyle() const { return selectionStyle_; }
     void setSelectionStyle(SelectionStyle style) { selectionStyle_ = style; }
 
+    // The table draws a separator line under the row unless its separator style is none.
+    bool showsSeparator() const { return separator_; }
+    void setShowsSeparator(bool shows);
+    // The size the cell's own labels and image need within `target` (what its content view
+    // reports as its fitting size); subclasses with content of their own may say otherwise.
+    virtual Size contentFittingSize(Size target, float horizontalPriority, float verticalPriority) const;
+
     virtual void prepareForReuse() {}
     bool isSelected() const { return selected_; }
     virtual void setSelected(bool selected, bool animated = false);
@@ -52,6 +59,7 @@ private:
     AccessoryType accessory_ = AccessoryType::none;
     SelectionStyle selectionStyle_ = SelectionStyle::defaultStyle;
     bool selected_ = false;
+    bool separator_ = false;
 };
 
 }  // namespace ui

@@ -354,6 +354,15 @@ void View::invalidateIntrinsicContentSize() {
     if (View* parent = superview()) parent->setNeedsLayout();
 }
 
+Size View::systemLayoutSizeFitting(Size target, float horizontalPriority, float verticalPriority) const {
+    const bool fixedWidth = horizontalPriority >= layoutPriority::required;
+    const bool fixedHeight = verticalPriority >= layoutPriority::required;
+    const Size natural = sizeThatFits(target);
+    const double width = fixedWidth ? target.width() : natural.width();
+    const double height = fixedHeight ? target.height() : sizeThatFits(Size(width, target.height())).height();
+    return {width, height};
+}
+
 void View::draw(QPainter&) {}
 
 void View::updateShadow() {

@@ -105,6 +105,15 @@ inline constexpr unsigned flexibleHeight = 16;
 inline constexpr unsigned flexibleBottomMargin = 32;
 }  // namespace autoresizing
 
+// How strongly a fitting size holds to the target on one axis: `required` takes the target's
+// length, anything below lets the content decide (the lowest, fitting level, hugs it).
+namespace layoutPriority {
+inline constexpr float required = 1000;
+inline constexpr float defaultHigh = 750;
+inline constexpr float defaultLow = 250;
+inline constexpr float fittingSizeLevel = 50;
+}  // namespace layoutPriority
+
 // Options of a timed animation.
 struct AnimationOptions {
     AnimationOptions() = default;
@@ -213,6 +222,10 @@ public:
     virtual Size intrinsicContentSize() const { return Size(noIntrinsicMetric, noIntrinsicMetric); }
     // Tells the superview that the intrinsic size changed, so it lays out again.
     void invalidateIntrinsicContentSize();
+    // The size that suits the view's content for a target size: each axis takes the target's
+    // length when its priority is required, else the content's own (sizeThatFits).
+    virtual Size systemLayoutSizeFitting(Size target, float horizontalPriority = layoutPriority::fittingSizeLevel,
+                                         float verticalPriority = layoutPriority::fittingSizeLevel) const;
 
     // Animates the changes that `animations` makes to alpha, frame and background colour of
     // any views, on the shared clock. The completion runs when the animation ends.
