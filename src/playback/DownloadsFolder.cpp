@@ -1,12 +1,9 @@
 #include "playback/DownloadsFolder.h"
 
-#include <QDir>
+#include "downloads/engine/DownloadUtility.h"
 
 namespace playback {
 
-std::string downloadsFolder() {
-    // Until the download engine names its base path, the Documents folder of the home directory.
-    return QDir::home().filePath(QStringLiteral("Documents")).toStdString() + "/My Downloads";
-}
+std::string downloadsFolder() { return DownloadUtility::baseFilePath() + "/My Downloads"; }
 
 }  // namespace playback

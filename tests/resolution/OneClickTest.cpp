@@ -189,3 +189,13 @@ TEST_F(OneClick, StoredLinksRunOnceAndAFailingPageStaysQuiet) {
     EXPECT_EQ(resolvedPages("openload").size(), 1u);
     EXPECT_TRUE(alertTexts().empty());
 }
+
+TEST_F(OneClick, FilmWithStoredLinksAndNoLinksPageStillPlays) {
+    // The choice has started on the stored links: the missing address ends nothing.
+    screen->finalMedia = storeFilm("p2", {makeLink("p2a", "openload", "RIP", "spanish", "", "/ir/p2a")}, "");
+    screen->oneClickPlay("CASTELLANO");
+    ASSERT_TRUE(waitForEnd());
+    testkit::pumpFor(100ms);
+    EXPECT_EQ(handOff->played.size(), 1u);
+    EXPECT_TRUE(alertTexts().empty());
+}
