@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ostream>
 
@@ -35,7 +36,11 @@ protected:
         ui::setMainScreenScale(savedScale_);
         ui::setUserInterfaceLayoutDirection(savedDirection_);
     }
-    static void advance(int ms) { ui::AnimationClock::shared().advance(std::chrono::milliseconds(ms)); }
+    // Moves the clock on in frames of 16 ms, as the screen would, so that animations started
+    // by completions get their frames too.
+    static void advance(int ms) {
+        for (; ms > 0; ms -= 16) ui::AnimationClock::shared().advance(std::chrono::milliseconds(std::min(ms, 16)));
+    }
 
 private:
     double savedScale_ = 2;

@@ -144,8 +144,14 @@ void Layer::addAnimation(const LayerAnimation& animation, const std::string& key
         if (auto* basic = dynamic_cast<BasicAnimation*>(copy.get()); basic && !basic->fromValue) basic->fromValue = current;
         if (auto* spring = dynamic_cast<SpringAnimation*>(copy.get()); spring && !spring->fromValue) spring->fromValue = current;
     }
+    // One added under a running key replaces it; an engine animation also stops the engine's
+    // others on the same property, so two never pull one value each their own way.
     auto& list = state_->animations;
-    list.erase(std::remove_if(list.begin(), list.end(), [&](const LayerState::Entry& e) { return e.key == key; }),
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](const LayerState::Entry& e) {
+                                  return e.key == key || (copy->appliesToModel && e.animation->appliesToModel &&
+                                                          e.animation->keyPath == copy->keyPath);
+                              }),
                list.end());
     list.push_back({key, std::move(copy)});
     if (!state_->ticker || !AnimationClock::shared().isRunning(state_->ticker)) {
@@ -270,8 +276,13 @@ namespace {
 // The mapping of a view's own coordinates through its transforms, about its centre.
 QTransform drawnTransform(const View& view, const Layer& layer, Size size) {
     const double cx = size.width() / 2, cy = size.height() / 2;
-    return QTransform::fromTranslate(-cx, -cy) * layer.presentationTransform().toQt() *
-           view.presentationTransform().toQt() * QTransform::fromTranslate(cx, cy);
+    const QTransform t = QTransform::fromTranslate(-cx, -cy) * layer.presentationTransform().toQt() *
+                         view.presentationTransform().toQt() * QTransform::fromTranslate(cx, cy);
+    // A perspective made for a layer without width is no mapping: draw the view as it is.
+    const bool finite = std::isfinite(t.m11()) && std::isfinite(t.m12()) && std::isfinite(t.m13()) &&
+                        std::isfinite(t.m21()) && std::isfinite(t.m22()) && std::isfinite(t.m23()) &&
+                        std::isfinite(t.m31()) && std::isfinite(t.m32()) && std::isfinite(t.m33());
+    return finite ? t : QTransform();
 }
 
 class LayerEffect : public QGraphicsEffect {
