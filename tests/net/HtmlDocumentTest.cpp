@@ -63,7 +63,8 @@ TEST(HtmlDocument, EverySelectorOfTheSitePagesTranslatesAndMatches) {
     HtmlDocument doc = fixture();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.selector);
-        const CssSelector& selector = CssSelector::cached(c.selector);
+        auto held = CssSelector::cached(c.selector);
+        const CssSelector& selector = *held;
         ASSERT_TRUE(selector.valid()) << selector.error();
         auto all = doc.selectAll(selector);
         EXPECT_EQ(all.size(), c.count);
@@ -194,6 +195,48 @@ TEST(HtmlDocument, OneSelectorServesSeveralThreads) {
     }
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(good.load(), 80);
+}
+
+TEST(HtmlDocument, EmptyPrefixAndSubstringTestsMatchNothing) {
+    auto doc = HtmlDocument::parse("<p id=a title=''></p><p id=b title='x'></p><p id=c></p>");
+    ASSERT_TRUE(doc);
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"p[title^='']", {}},  {"p[title*='']", {}},    {"p[title^=\"\"]", {}},
+        {"p[title='']", {"a"}}, {"p[title^='x']", {"b"}}, {"p[title*='x']", {"b"}},
+        {"p[title]", {"a", "b"}},
+    };
+    for (const auto& [css, expected] : cases) {
+        std::vector<std::string> ids;
+        for (const auto& e : doc->selectAll(css)) ids.push_back(e.attr("id", ""));
+        EXPECT_EQ(ids, expected) << css;
+        EXPECT_EQ(doc->selectFirst(css).has_value(), !expected.empty()) << css;
+    }
+}
+
+// More selectors than either cache holds, on several threads: each answer is still its own.
+TEST(HtmlDocument, SelectorCachesStaySmallAndAnswerRight) {
+    std::string page;
+    for (int i = 0; i < 100; ++i) page += "<p class='c" + std::to_string(i) + "'>" + std::to_string(i) + "</p>";
+    auto run = [&page] {
+        auto doc = HtmlDocument::parse(page);
+        int right = 0;
+        for (int round = 0; round < 2; ++round) {
+            for (int i = 0; i < 100; ++i) {
+                auto match = doc->selectAll("p.c" + std::to_string(i));
+                if (match.size() == 1 && match[0].text() == std::to_string(i)) ++right;
+            }
+        }
+        return right;
+    };
+    EXPECT_EQ(run(), 200);
+    std::vector<std::thread> threads;
+    std::atomic<int> right{0};
+    for (int t = 0; t < 3; ++t) threads.emplace_back([&] { right += run(); });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(right.load(), 600);
+    // The same text gives the same selector while it is in use.
+    auto held = CssSelector::cached("p.c1");
+    EXPECT_EQ(CssSelector::cached("p.c1"), held);
 }
 
 TEST(HtmlDocument, SelectorListsAnswerInDocumentOrder) {

@@ -5,9 +5,9 @@
 #include <libxml/xpath.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -139,6 +139,9 @@ private:
         if (atEnd() || peek() != ']') return fail("missing ']'", error);
         ++pos_;
         if (op == "=") return attr + "=" + literal(*value);
+        // An empty prefix or substring matches nothing (XPath's would match every element,
+        // with the attribute or without).
+        if (value->empty()) return "false()";
         if (op == "^=") return "starts-with(" + attr + "," + literal(*value) + ")";
         return "contains(" + attr + "," + literal(*value) + ")";
     }
@@ -239,34 +242,79 @@ std::string CssSelector::toXPath(std::string_view selector, std::string* error) 
     return xpath.value_or(std::string());
 }
 
-CssSelector::CssSelector(std::string_view selector) : text_(selector) {
+namespace {
+
+struct ThreadExpression {
+    std::uint64_t selector;
+    xmlXPathCompExprPtr all;
+    xmlXPathCompExprPtr first;
+};
+
+// The compiled expressions of one thread, most recently used first. A thread that meets more
+// selectors than the list holds compiles the oldest again when it comes back to it.
+class ThreadExpressions {
+public:
+    static constexpr std::size_t capacity = 32;
+
+    ThreadExpressions() = default;
+    ThreadExpressions(const ThreadExpressions&) = delete;
+    ThreadExpressions& operator=(const ThreadExpressions&) = delete;
+    ~ThreadExpressions() {
+        for (auto& entry : entries_) release(entry);
+    }
+
+    // The entry of `selector`, compiled from `xpath` when missing; null when it does not compile.
+    const ThreadExpression* find(std::uint64_t selector, const std::string& xpath) {
+        auto it = std::find_if(entries_.begin(), entries_.end(),
+                               [&](const ThreadExpression& entry) { return entry.selector == selector; });
+        if (it != entries_.end()) {
+            std::rotate(entries_.begin(), it, it + 1);
+            return &entries_.front();
+        }
+        ThreadExpression entry{selector, xmlXPathCompile(reinterpret_cast<const xmlChar*>(xpath.c_str())), nullptr};
+        if (!entry.all) return nullptr;
+        // libxml2 stops at the first match of "(path)[1]" instead of collecting them all.
+        std::string first = "(" + xpath + ")[1]";
+        entry.first = xmlXPathCompile(reinterpret_cast<const xmlChar*>(first.c_str()));
+        if (entries_.size() == capacity) {
+            release(entries_.back());
+            entries_.pop_back();
+        }
+        entries_.insert(entries_.begin(), entry);
+        return &entries_.front();
+    }
+
+private:
+    static void release(ThreadExpression& entry) {
+        xmlXPathFreeCompExpr(entry.all);
+        if (entry.first) xmlXPathFreeCompExpr(entry.first);
+    }
+
+    std::vector<ThreadExpression> entries_;
+};
+
+std::uint64_t nextSelectorId() {
+    static std::atomic<std::uint64_t> next{1};
+    return next++;
+}
+
+}  // namespace
+
+CssSelector::CssSelector(std::string_view selector) : id_(nextSelectorId()), text_(selector) {
     initializeLibxml();
     xpath_ = toXPath(selector, &error_);
     if (error_.empty() && !compiled()) error_ = "XPath does not compile: " + xpath_;
     if (!error_.empty()) console::line("CSS selector not supported: \"" + text_ + "\": " + error_);
 }
 
-CssSelector::~CssSelector() {
-    for (auto& entry : compiled_) {
-        xmlXPathFreeCompExpr(entry.all);
-        if (entry.first) xmlXPathFreeCompExpr(entry.first);
-    }
-}
+CssSelector::~CssSelector() = default;
 
 _xmlXPathCompExpr* CssSelector::compiled(bool firstOnly) const {
     if (xpath_.empty()) return nullptr;
-    auto self = std::this_thread::get_id();
-    std::lock_guard lock(mutex_);
-    auto it = std::find_if(compiled_.begin(), compiled_.end(), [&](const Compiled& c) { return c.thread == self; });
-    if (it == compiled_.end()) {
-        Compiled entry{self, xmlXPathCompile(reinterpret_cast<const xmlChar*>(xpath_.c_str())), nullptr};
-        if (!entry.all) return nullptr;
-        // libxml2 stops at the first match of "(path)[1]" instead of collecting them all.
-        std::string first = "(" + xpath_ + ")[1]";
-        entry.first = xmlXPathCompile(reinterpret_cast<const xmlChar*>(first.c_str()));
-        it = compiled_.insert(compiled_.end(), entry);
-    }
-    return firstOnly && it->first ? it->first : it->all;
+    thread_local ThreadExpressions expressions;
+    const ThreadExpression* entry = expressions.find(id_, xpath_);
+    if (!entry) return nullptr;
+    return firstOnly && entry->first ? entry->first : entry->all;
 }
 
 void CssSelector::initializeLibxml() {
@@ -274,14 +322,29 @@ void CssSelector::initializeLibxml() {
     std::call_once(once, [] { xmlInitParser(); });
 }
 
-const CssSelector& CssSelector::cached(std::string_view selector) {
-    // Entries are never removed: the app uses a small, fixed set of selectors.
+std::shared_ptr<const CssSelector> CssSelector::cached(std::string_view selector) {
+    // Least recently used selectors make room; one still in use lives on through its holder.
+    constexpr std::size_t capacity = 64;
+    struct Entry {
+        std::shared_ptr<const CssSelector> selector;
+        std::uint64_t lastUse;
+    };
     static std::mutex mutex;
-    static std::unordered_map<std::string, std::unique_ptr<CssSelector>> cache;
+    static std::unordered_map<std::string, Entry> cache;
+    static std::uint64_t clock = 0;
     std::lock_guard lock(mutex);
-    auto it = cache.find(std::string(selector));
-    if (it == cache.end()) {
-        it = cache.emplace(std::string(selector), std::make_unique<CssSelector>(selector)).first;
+    ++clock;
+    std::string key(selector);
+    if (auto it = cache.find(key); it != cache.end()) {
+        it->second.lastUse = clock;
+        return it->second.selector;
     }
-    return *it->second;
+    if (cache.size() >= capacity) {
+        auto oldest = std::min_element(cache.begin(), cache.end(),
+                                       [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
+        cache.erase(oldest);
+    }
+    auto made = std::make_shared<const CssSelector>(selector);
+    cache.emplace(std::move(key), Entry{made, clock});
+    return made;
 }

@@ -1,11 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
-#include <utility>
-#include <vector>
 #include <string_view>
 
 struct _xmlXPathCompExpr;
@@ -23,7 +20,9 @@ struct _xmlXPathCompExpr;
 //
 // Translate once and keep the object (a function-local static, or CssSelector::cached for
 // selectors given as text). A selector may be used from several threads: libxml2 writes into a
-// compiled expression while evaluating it, so each thread gets a compiled copy of its own.
+// compiled expression while evaluating it, so each thread compiles a copy of its own, kept in a
+// short per-thread list (most recently used first, freed when the thread ends) that cannot grow
+// with the number of threads or selectors.
 //
 // Class tests use an extension function, css:with-class-NAME(nodes), which keeps the elements of
 // a node-set whose class list holds NAME; HtmlDocument registers it. ".a > p.b" becomes
@@ -36,8 +35,9 @@ public:
     CssSelector(const CssSelector&) = delete;
     CssSelector& operator=(const CssSelector&) = delete;
 
-    // The compiled selector for this text from a process-wide, thread-safe cache.
-    static const CssSelector& cached(std::string_view selector);
+    // The compiled selector for this text from a process-wide, thread-safe cache of the most
+    // recently used selectors (selectors come from code: a few dozen at most).
+    static std::shared_ptr<const CssSelector> cached(std::string_view selector);
 
     // The translation alone: the XPath text, or the empty text with `error` filled.
     static std::string toXPath(std::string_view selector, std::string* error = nullptr);
@@ -48,7 +48,8 @@ public:
     const std::string& error() const { return error_; }
 
     // libxml2's compiled expression for the calling thread, null when invalid; with `firstOnly`,
-    // one that yields only the first match in document order.
+    // one that yields only the first match in document order. Valid until the same thread asks
+    // for other selectors' expressions.
     _xmlXPathCompExpr* compiled(bool firstOnly = false) const;
 
     // The namespace of the extension functions and the start of the class function's name.
@@ -60,14 +61,8 @@ public:
     static void initializeLibxml();
 
 private:
+    std::uint64_t id_;  // names this selector in the per-thread lists; never reused
     std::string text_;
     std::string xpath_;
     std::string error_;
-    mutable std::mutex mutex_;
-    struct Compiled {
-        std::thread::id thread;
-        _xmlXPathCompExpr* all;
-        _xmlXPathCompExpr* first;
-    };
-    mutable std::vector<Compiled> compiled_;
 };

@@ -150,11 +150,11 @@ std::optional<HtmlElement> HtmlNode::selectFirst(const CssSelector& selector) co
 }
 
 std::vector<HtmlElement> HtmlNode::selectAll(std::string_view selector) const {
-    return selectAll(CssSelector::cached(selector));
+    return selectAll(*CssSelector::cached(selector));
 }
 
 std::optional<HtmlElement> HtmlNode::selectFirst(std::string_view selector) const {
-    return selectFirst(CssSelector::cached(selector));
+    return selectFirst(*CssSelector::cached(selector));
 }
 
 std::string HtmlNode::text() const {
