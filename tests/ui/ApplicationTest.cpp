@@ -44,6 +44,20 @@ TEST(Application, StatesReachTheDelegateAndAddressesOpenOutside) {
     EXPECT_TRUE(*result);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].host(), "t.me");
+
+    // Only web addresses leave the app: a remote text may carry any scheme.
+    for (const char* address : {"file:///etc/passwd", "javascript:alert(1)", "tg://resolve?domain=x", "smb://host/share",
+                                "data:text/html,hola", "http://", "not an address"}) {
+        std::optional<bool> refused;
+        app.open(QUrl(address), [&](bool ok) { refused = ok; });
+        ASSERT_TRUE(testkit::waitUntil([&] { return refused.has_value(); })) << address;
+        EXPECT_FALSE(*refused) << address;
+    }
+    std::optional<bool> plain;
+    app.open(QUrl("http://example.org/aviso"), [&](bool ok) { plain = ok; });
+    ASSERT_TRUE(testkit::waitUntil([&] { return plain.has_value(); }));
+    EXPECT_TRUE(*plain);
+    EXPECT_EQ(opened.size(), 2u);
     app.setUrlOpener({});
 }
 

@@ -12,12 +12,19 @@ ActivityViewController::ActivityViewController(std::vector<QUrl> items)
     : AlertController("", "", Style::actionSheet), items_(std::move(items)) {
     const std::vector<QUrl> list = items_;
     addAction({"Abrir", AlertActionStyle::defaultStyle, [list](const AlertAction&) {
-                   for (const QUrl& url : list) Application::shared().open(url);
+                   for (const QUrl& url : list) {
+                       if (url.isLocalFile()) {
+                           Application::shared().openLocalFile(url);
+                       } else {
+                           Application::shared().open(url);
+                       }
+                   }
                }});
     if (!list.empty() && list.front().isLocalFile()) {
         addAction({"Mostrar en la carpeta", AlertActionStyle::defaultStyle, [list](const AlertAction&) {
                        for (const QUrl& url : list)
-                           Application::shared().open(QUrl::fromLocalFile(QFileInfo(url.toLocalFile()).absolutePath()));
+                           Application::shared().openLocalFile(
+                               QUrl::fromLocalFile(QFileInfo(url.toLocalFile()).absolutePath()));
                    }});
     }
     addAction({"Copiar", AlertActionStyle::defaultStyle, [list](const AlertAction&) {

@@ -1,6 +1,7 @@
 #include "platform/ui/Application.h"
 
 #include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Log.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
 
@@ -39,9 +40,27 @@ void Application::setApplicationState(State state) {
     if (state == State::active) delegate_->didBecomeActive(*this);
 }
 
+bool Application::canOpenURL(const QUrl& url) const {
+    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) &&
+           !url.host().isEmpty();
+}
+
 void Application::open(const QUrl& url, std::function<void(bool)> completion) {
     bool opened = false;
-    if (url.isValid()) opened = opener_ ? opener_(url) : QDesktopServices::openUrl(url);
+    if (canOpenURL(url)) {
+        opened = opener_ ? opener_(url) : QDesktopServices::openUrl(url);
+    } else {
+        // The scheme alone: the rest of an address may carry a token.
+        console::line("open: not a web address (scheme \"" + url.scheme().toStdString() + "\"), not opened");
+    }
+    if (completion) {
+        dispatch::main().async([completion = std::move(completion), opened] { completion(opened); });
+    }
+}
+
+void Application::openLocalFile(const QUrl& url, std::function<void(bool)> completion) {
+    bool opened = false;
+    if (url.isValid() && url.isLocalFile()) opened = opener_ ? opener_(url) : QDesktopServices::openUrl(url);
     if (completion) {
         dispatch::main().async([completion = std::move(completion), opened] { completion(opened); });
     }

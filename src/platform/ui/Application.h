@@ -50,10 +50,14 @@ public:
     int applicationIconBadgeNumber() const { return badge_; }
     void setApplicationIconBadgeNumber(int number) { badge_ = number; }
 
-    // Opens the address with the desktop's handler (browser, mail, chat app). The completion
-    // gets whether it could be opened.
+    // Opens a web address (http or https) with the desktop's handler. Addresses also come from
+    // remote texts (push payloads, notices, title pages), so any other scheme is refused with a
+    // console line. The completion gets whether it was opened.
     void open(const QUrl& url, std::function<void(bool)> completion = {});
-    bool canOpenURL(const QUrl& url) const { return url.isValid() && !url.scheme().isEmpty(); }
+    bool canOpenURL(const QUrl& url) const;
+    // Opens a file or folder of the app's own (a download) with the desktop's handler; anything
+    // but a local file is refused.
+    void openLocalFile(const QUrl& url, std::function<void(bool)> completion = {});
     // Replaces the desktop's handler (tests record the addresses instead).
     void setUrlOpener(std::function<bool(const QUrl&)> opener) { opener_ = std::move(opener); }
 
