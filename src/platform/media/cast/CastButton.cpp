@@ -1,0 +1,99 @@
+#include "platform/media/cast/CastButton.h"
+
+#include "platform/media/cast/CastContext.h"
+#include "platform/ui/AlertController.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace media {
+
+CastButton::CastButton(const ui::Rect& frame) : Control(frame) {
+    CastContext& context = CastContext::sharedInstance();
+    context.sessionManager().addListener(this);
+    context.discoveryScanner().addListener(this);
+}
+
+CastButton::~CastButton() {
+    CastContext& context = CastContext::sharedInstance();
+    context.sessionManager().removeListener(this);
+    context.discoveryScanner().removeListener(this);
+}
+
+CastButton::CastState CastButton::castState() const {
+    CastContext& context = CastContext::sharedInstance();
+    CastSessionManager& manager = context.sessionManager();
+    if (manager.hasConnectedSession()) return CastState::connected;
+    if (manager.currentSession()) return CastState::connecting;
+    return context.discoveryScanner().devices().empty() ? CastState::noDevicesAvailable : CastState::notConnected;
+}
+
+void CastButton::draw(QPainter& painter) {
+    // A screen with waves from its lower left corner; the screen is filled while casting.
+    const double side = std::min(frame().width(), frame().height());
+    const QRectF box((frame().width() - side) / 2, (frame().height() - side) / 2, side, side);
+    QColor tint = tintColor().isValid() ? tintColor() : QColor(Qt::white);
+    const CastState state = castState();
+    if (state == CastState::noDevicesAvailable) tint.setAlphaF(0.5);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(tint, side / 12.0);
+    pen.setCapStyle(Qt::RoundCap);
+    painter.setPen(pen);
+    const double u = side / 24.0;
+    QPainterPath screen;
+    screen.moveTo(box.left() + 2 * u, box.top() + 9 * u);
+    screen.lineTo(box.left() + 2 * u, box.top() + 5 * u);
+    screen.lineTo(box.right() - 2 * u, box.top() + 5 * u);
+    screen.lineTo(box.right() - 2 * u, box.bottom() - 4 * u);
+    screen.lineTo(box.left() + 13 * u, box.bottom() - 4 * u);
+    painter.drawPath(screen);
+    if (state == CastState::connected)
+        painter.fillRect(QRectF(box.left() + 6 * u, box.top() + 8 * u, 13 * u, 9 * u), tint);
+    const QPointF corner(box.left() + 2 * u, box.bottom() - 4 * u);
+    for (double radius : {4.0, 8.0}) {
+        const QRectF arc(corner.x() - radius * u, corner.y() - radius * u, 2 * radius * u, 2 * radius * u);
+        painter.drawArc(arc, 0, 90 * 16);
+    }
+    painter.setBrush(tint);
+    painter.drawEllipse(corner, u, u);
+}
+
+void CastButton::tapped(ui::Point location) {
+    Control::tapped(location);
+    showChooser();
+}
+
+void CastButton::showChooser() {
+    ui::ViewController* owner = owningViewController();
+    if (!owner || chooser_) return;
+    CastContext& context = CastContext::sharedInstance();
+    CastSessionManager& manager = context.sessionManager();
+    std::unique_ptr<ui::AlertController> sheet;
+    if (CastSession* session = manager.currentSession()) {
+        sheet = std::make_unique<ui::AlertController>(session->device()->friendlyName, "",
+                                                       ui::AlertController::Style::actionSheet);
+        sheet->addAction({"Stop casting", ui::AlertActionStyle::destructive,
+                          [](const ui::AlertAction&) { CastContext::sharedInstance().sessionManager().endSessionAndStopCasting(true); }});
+    } else {
+        const auto& devices = context.discoveryScanner().devices();
+        sheet = std::make_unique<ui::AlertController>("Cast to", devices.empty() ? "No devices available" : "",
+                                                       ui::AlertController::Style::actionSheet);
+        for (const auto& device : devices)
+            sheet->addAction({device->friendlyName, ui::AlertActionStyle::defaultStyle, [device](const ui::AlertAction&) {
+                                  CastContext::sharedInstance().sessionManager().startSession(device);
+                              }});
+    }
+    sheet->addAction({"Cancel", ui::AlertActionStyle::cancel, {}});
+    sheet->setPopoverSourceView(this);
+    chooser_ = sheet.get();
+    owner->present(std::move(sheet), true);
+}
+
+void CastButton::sessionWillStart(CastSession&) { update(); }
+void CastButton::sessionDidStart(CastSession&) { update(); }
+void CastButton::sessionDidFailToStart(CastSession&, const std::string&) { update(); }
+void CastButton::sessionDidEnd(CastSession&, const std::string&) { update(); }
+void CastButton::deviceDidComeOnline(const CastDevicePtr&) { update(); }
+void CastButton::deviceDidGoOffline(const CastDevicePtr&) { update(); }
+
+}  // namespace media

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/media/cast/CastChannel.h"
+#include "platform/media/cast/CastDevice.h"
+#include "platform/media/cast/RemoteMediaClient.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace media {
+
+// A session with one receiver: the channel, the receiver application launched on it and
+// that application's media control channel.
+//
+// Start: TLS to the device, CONNECT to the receiver platform, LAUNCH of the application,
+// and once the receiver's status lists it, CONNECT to the application's transport. The
+// session ends when the user ends it (STOP of the application, CLOSE), when the receiver
+// closes it or stops the application, or when the channel fails.
+class CastSession : public QObject {
+    Q_OBJECT
+public:
+    enum class State { connecting, connected, disconnecting, disconnected };
+
+    CastSession(CastDevicePtr device, std::string applicationID);
+    ~CastSession() override;
+
+    const CastDevicePtr& device() const { return device_; }
+    State connectionState() const { return state_; }
+    // The receiver's id of the running application session; empty until connected.
+    const std::string& sessionID() const { return sessionID_; }
+    // The media control channel; null until the session is connected.
+    RemoteMediaClient* remoteMediaClient() const { return media_.get(); }
+
+    // For the session manager: starts; `started` gets "" on success or the reason it
+    // failed (then the session is over); `ended` gets "" or the reason, once, after a
+    // successful start.
+    void start(std::function<void(const std::string& error)> started,
+               std::function<void(const std::string& error)> ended);
+    // Ends the session; with stopCasting the application is stopped on the receiver.
+    // No report follows: the caller reports the end.
+    void end(bool stopCasting);
+
+private:
+    void receiverMessage(const nlohmann::json& payload);
+    void finish(const std::string& error);
+    long nextRequest() { return ++requestID_; }
+
+    CastDevicePtr device_;
+    std::string applicationID_;
+    State state_ = State::disconnected;
+    std::string sessionID_;
+    std::string transportID_;
+    std::string senderID_;
+    long requestID_ = 0;
+    long launchRequest_ = 0;
+    CastChannel channel_;
+    QTimer launchTimer_;
+    std::unique_ptr<RemoteMediaClient> media_;
+    std::function<void(const std::string&)> started_;
+    std::function<void(const std::string&)> ended_;
+};
+
+}  // namespace media

@@ -1,0 +1,72 @@
+#include "platform/media/cast/MiniMediaControlsView.h"
+
+#include "platform/media/cast/CastContext.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Theme.h"
+
+namespace media {
+
+MiniMediaControlsView::MiniMediaControlsView(const ui::Rect& frame) : View(frame) {
+    setBackgroundColor(ui::theme::color(ui::theme::navigationBar));
+    title_ = addSubview(std::make_unique<ui::Label>());
+    title_->setTextColor(ui::theme::color(ui::theme::white));
+    title_->setFont(ui::systemFont(13));
+    expand_ = addSubview(std::make_unique<ui::Button>());
+    expand_->addTarget([](ui::Control&) { CastContext::sharedInstance().presentDefaultExpandedMediaControls(); },
+                       ui::ControlEvent::touchUpInside);
+    playPause_ = addSubview(std::make_unique<ui::Button>());
+    playPause_->setTitleColor(ui::theme::color(ui::theme::white));
+    playPause_->setTitleFont(ui::systemFont(18));
+    playPause_->addTarget(
+        [this](ui::Control&) {
+            RemoteMediaClient* media = client();
+            if (!media) return;
+            const bool playing = media->mediaStatus() && media->mediaStatus()->playerState == "PLAYING";
+            playing ? media->pause() : media->play();
+        },
+        ui::ControlEvent::touchUpInside);
+    CastContext::sharedInstance().sessionManager().addListener(this);
+    if ((watched_ = client())) watched_->addListener(this);
+    refresh();
+}
+
+MiniMediaControlsView::~MiniMediaControlsView() {
+    CastContext::sharedInstance().sessionManager().removeListener(this);
+    if (watched_ && watched_ == client()) watched_->removeListener(this);
+}
+
+RemoteMediaClient* MiniMediaControlsView::client() const {
+    CastSessionManager& manager = CastContext::sharedInstance().sessionManager();
+    return manager.hasConnectedSession() ? manager.currentSession()->remoteMediaClient() : nullptr;
+}
+
+void MiniMediaControlsView::layoutSubviews() {
+    const ui::Rect area = bounds();
+    title_->setFrame(ui::Rect(12, 0, std::max(0.0, area.width() - 64), area.height()));
+    expand_->setFrame(title_->frame());
+    playPause_->setFrame(ui::Rect(area.width() - 48, 0, 44, area.height()));
+}
+
+void MiniMediaControlsView::refresh() {
+    RemoteMediaClient* media = client();
+    setHidden(media == nullptr);
+    const auto& status = media ? media->mediaStatus() : std::optional<MediaStatus>();
+    title_->setText(status ? status->title : "");
+    playPause_->setTitle(status && status->playerState == "PLAYING" ? "❚❚" : "▶");
+}
+
+void MiniMediaControlsView::sessionDidStart(CastSession&) {
+    if ((watched_ = client())) watched_->addListener(this);
+    refresh();
+}
+
+void MiniMediaControlsView::sessionDidEnd(CastSession&, const std::string&) {
+    watched_ = nullptr;
+    refresh();
+}
+
+void MiniMediaControlsView::remoteMediaClientDidUpdateMediaStatus(RemoteMediaClient&) { refresh(); }
+
+}  // namespace media
