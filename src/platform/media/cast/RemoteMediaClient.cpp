@@ -8,7 +8,8 @@ namespace media {
 
 RemoteMediaClient::RemoteMediaClient(std::function<long(nlohmann::json)> send) : send_(std::move(send)) {}
 
-long RemoteMediaClient::queueLoadItems(const std::vector<MediaQueueItem>& items, const MediaQueueLoadOptions& options) {
+long RemoteMediaClient::queueLoadItems(const std::vector<MediaQueueItem>& items, const MediaQueueLoadOptions& options,
+                                       std::function<void(bool)> done) {
     nlohmann::json list = nlohmann::json::array();
     for (const auto& item : items) list.push_back(item.toJson());
     nlohmann::json payload{{"type", "QUEUE_LOAD"},
@@ -17,7 +18,9 @@ long RemoteMediaClient::queueLoadItems(const std::vector<MediaQueueItem>& items,
                            {"currentTime", options.playPosition},
                            {"repeatMode", repeatModeText(options.repeatMode)}};
     if (options.customData) payload["customData"] = *options.customData;
-    return send_(std::move(payload));
+    const long id = send_(std::move(payload));
+    if (done) pendingLoads_[id] = std::move(done);
+    return id;
 }
 
 long RemoteMediaClient::control(const char* type, nlohmann::json extra) {
@@ -43,6 +46,14 @@ void RemoteMediaClient::removeListener(RemoteMediaClientListener* listener) {
 
 void RemoteMediaClient::handle(const nlohmann::json& payload) {
     const std::string type = castjson::text(payload, "type");
+    const long answered = static_cast<long>(castjson::number(payload, "requestId"));
+    auto takeLoad = [&]() -> std::function<void(bool)> {
+        auto pending = pendingLoads_.find(answered);
+        if (answered == 0 || pending == pendingLoads_.end()) return {};
+        auto done = std::move(pending->second);
+        pendingLoads_.erase(pending);
+        return done;
+    };
     const auto listeners = listeners_;
     auto stillListening = [this](RemoteMediaClientListener* l) {
         return std::find(listeners_.begin(), listeners_.end(), l) != listeners_.end();
@@ -54,6 +65,7 @@ void RemoteMediaClient::handle(const nlohmann::json& payload) {
         status_ = list->empty() ? std::nullopt : MediaStatus::fromJson(list->front());
         for (auto* listener : listeners)
             if (stillListening(listener)) listener->remoteMediaClientDidUpdateMediaStatus(*this);
+        if (auto done = takeLoad()) done(false);
     } else if (type == "LOAD_FAILED" || type == "LOAD_CANCELLED" || type == "INVALID_REQUEST" ||
                type == "INVALID_PLAYER_STATE") {
         const long requestID = static_cast<long>(castjson::number(payload, "requestId"));
@@ -61,6 +73,7 @@ void RemoteMediaClient::handle(const nlohmann::json& payload) {
         const std::string error = reason.empty() ? type : type + ": " + reason;
         for (auto* listener : listeners)
             if (stillListening(listener)) listener->remoteMediaClientRequestDidFail(*this, requestID, error);
+        if (auto done = takeLoad()) done(true);
     }
 }
 

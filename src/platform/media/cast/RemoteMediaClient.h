@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,7 +36,10 @@ public:
     // request id, which it returns.
     explicit RemoteMediaClient(std::function<long(nlohmann::json payload)> send);
 
-    long queueLoadItems(const std::vector<MediaQueueItem>& items, const MediaQueueLoadOptions& options);
+    // `done`, when given, runs once with false when the receiver answers the load with its
+    // media status, with true when it refuses it; it never runs when the session ends first.
+    long queueLoadItems(const std::vector<MediaQueueItem>& items, const MediaQueueLoadOptions& options,
+                        std::function<void(bool failed)> done = {});
     long play();
     long pause();
     long seek(double position);
@@ -57,6 +61,7 @@ private:
     std::function<long(nlohmann::json)> send_;
     std::optional<MediaStatus> status_;
     std::vector<RemoteMediaClientListener*> listeners_;
+    std::map<long, std::function<void(bool)>> pendingLoads_;
 };
 
 }  // namespace media
