@@ -1,5 +1,6 @@
 #include "metadata/TheTVDBEnrichment.h"
 #include "model/CatalogueDatabase.h"
+#include "playback/PlayerHandOff.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
     configureCatalogueDatabase();
     // Series details loaded from the site are enriched from TheTVDB.
     registerTheTVDBEnrichment();
+    // Resolved streams play in the player or on the connected Cast receiver.
+    playback::registerPlayerHandOff();
     QLabel window("Trevanto");
     window.resize(375, 667);
     window.show();

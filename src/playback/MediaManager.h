@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+class CustomAVPlayerViewController;
+
 // The text of the no-link alert.
 inline constexpr const char* kNoEnlaceMessage =
     "No hemos podido encontrar un enlace que cumpla tus expectativas, te recomendamos que uses la opci\u00f3n de "
@@ -100,13 +102,35 @@ public:
     // Plays the stream at `url` with `playerHeaders` through the registered hand-off.
     void playVideo(const std::string& url);
 
+    // --- Player and Cast (MediaManagerPlayer.cpp, MediaManagerCast.cpp) ---
+    // Loads the stream on the connected receiver (the episode's or the film's metadata, the
+    // stream's own duration) and shows the expanded controls; an episode is marked seen once
+    // the receiver has taken the load.
+    virtual void castVideo(const std::string& url);
+    // Presents the player screen for the stream with `playerHeaders`; an address that is no
+    // stream shows the common error alert.
+    void presentPlayer(const std::string& url);
+    // The player screen is on screen: marks the episode seen and starts playback.
+    void playerPresented(CustomAVPlayerViewController& player);
+
+    // --- Next episode (MediaManagerNextEpisode.cpp) ---
+    // When the player of a series episode closes: asks whether to watch the next episode.
+    virtual void offerNextCapitulo();
+    void acceptNextCapitulo();
+    void declineNextCapitulo();
+    // Overlay on, then finds the next episode and plays the link most like `enlaceActual`;
+    // every dead end removes the overlay and shows the common error alert.
+    virtual void playNextCapitulo();
+    void loadNextCapitulo();
+    void chooseNextCapituloEnlace(bool failed);
+
     // The file name of a download of this screen's title (and episode): "Title.mp4" or
     // "Title T2E10.mp4"; nothing for a series without an episode or a screen without a title.
     std::optional<std::string> downloadFileName() const;
 
 protected:
-    // Puts the Cast button into the navigation bar (the playback side fills it in).
-    virtual void addCastButton() {}
+    // Appends the Cast button to the navigation item's right bar items.
+    virtual void addCastButton();
     // Shows the title's logo as the navigation bar's title view when the artwork service has one.
     void showTitleLogo();
 

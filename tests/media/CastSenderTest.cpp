@@ -113,8 +113,9 @@ TEST(CastSession, ConnectsLaunchesTheDefaultReceiverAndJoinsItsTransport) {
     EXPECT_EQ(session->sessionID(), FakeCastReceiver::kSessionId);
     ASSERT_NE(session->remoteMediaClient(), nullptr);
 
+    // The transport's CONNECT is the session's last step: it may still be on its way.
+    ASSERT_TRUE(waitUntil([&] { return c.receiver.messages(kConnection, "CONNECT").size() == 2; }));
     const auto connects = c.receiver.messages(kConnection, "CONNECT");
-    ASSERT_EQ(connects.size(), 2u);
     EXPECT_EQ(connects[0].destination, "receiver-0");
     EXPECT_EQ(connects[1].destination, FakeCastReceiver::kTransportId);
     const auto launches = c.receiver.messages(kReceiver, "LAUNCH");

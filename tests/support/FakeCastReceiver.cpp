@@ -130,6 +130,10 @@ void FakeCastReceiver::handle(QSslSocket* socket, const Message& message) {
         media_ = nullptr;
         reply(socket, kReceiver, "receiver-0", message.source, receiverStatus(requestId));
     } else if (message.ns == kMedia && message.destination == kTransportId) {
+        if (type == "QUEUE_LOAD" && failLoad_) {
+            reply(socket, kMedia, kTransportId, message.source, {{"type", "LOAD_FAILED"}, {"requestId", requestId}});
+            return;
+        }
         if (type == "QUEUE_LOAD") {
             const auto& items = message.payload["items"];
             const int start = message.payload.value("startIndex", 0);

@@ -43,6 +43,8 @@ public:
 
     // Answers LAUNCH with LAUNCH_ERROR from now on.
     void setFailLaunch(bool fail) { failLaunch_ = fail; }
+    // Answers QUEUE_LOAD with LOAD_FAILED from now on.
+    void setFailLoad(bool fail) { failLoad_ = fail; }
     // Stops the application as another sender would (a receiver status without it).
     void stopApplicationElsewhere();
     // Sends a heartbeat PING to the sender.
@@ -66,6 +68,7 @@ private:
     std::vector<QPointer<QSslSocket>> sockets_;
     std::map<QSslSocket*, QByteArray> buffers_;
     bool failLaunch_ = false;
+    bool failLoad_ = false;
     bool running_ = false;
     nlohmann::json media_;  // the loaded media, null when none
     std::string playerState_ = "IDLE";

@@ -105,12 +105,12 @@ void PlayerViewController::viewDidLoad() {
             if (player_ && std::isfinite(player_->duration())) player_->seek(seek_->value() * player_->duration());
         },
         ui::ControlEvent::valueChanged);
-    pipButton_ = controlBar_->addSubview(barButton("⧉"));
+    pipButton_ = controlBar_->addSubview(barButton("▣"));
     pipButton_->setHidden(!allowsPictureInPicture_);
     pipButton_->addTarget(
         [this](ui::Control&) { isPictureInPictureActive() ? stopPictureInPicture() : startPictureInPicture(); },
         ui::ControlEvent::touchUpInside);
-    fullScreen_ = controlBar_->addSubview(barButton("⛶"));
+    fullScreen_ = controlBar_->addSubview(barButton("⤢"));
     fullScreen_->addTarget(
         [this](ui::Control&) {
             QWidget* window = view()->QWidget::window();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/media/player/PictureInPictureWindow.h"
 #include "platform/media/player/Player.h"
 #include "platform/ui/ViewController.h"
 
@@ -14,7 +15,6 @@ class Label;
 
 namespace media {
 
-class PictureInPictureWindow;
 class SeekBar;
 class VideoView;
 

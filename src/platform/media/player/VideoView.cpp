@@ -83,7 +83,13 @@ void VideoView::renderSoftwareFrame(bool force) {
         {MPV_RENDER_PARAM_SW_POINTER, frame_.bits()},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    if (mpv_render_context_render(software_, params) >= 0) update();
+    if (mpv_render_context_render(software_, params) < 0) return;
+    // mpv leaves the fourth byte of "rgb0" undefined; the image format wants it opaque.
+    for (int y = 0; y < frame_.height(); ++y) {
+        uchar* line = frame_.scanLine(y);
+        for (int x = 0; x < frame_.width(); ++x) line[4 * x + 3] = 0xff;
+    }
+    update();
 }
 
 void VideoView::draw(QPainter& painter) {

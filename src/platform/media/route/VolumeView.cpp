@@ -1,0 +1,7 @@
+#include "platform/media/route/VolumeView.h"
+
+namespace media {
+
+VolumeView::VolumeView() { setHidden(true); }
+
+}  // namespace media

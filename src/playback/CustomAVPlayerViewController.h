@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/media/player/PlayerViewController.h"
+
+#include <QPointer>
+
+class MediaManager;
+
+// The player screen of a media screen: the player with picture in picture and a Cast button.
+// When the user closes it, it asks the screen that opened it to offer the next episode, once
+// (being covered by another screen is not closing).
+class CustomAVPlayerViewController : public media::PlayerViewController {
+    Q_OBJECT
+public:
+    CustomAVPlayerViewController();
+
+    // The screen that presented the player; it outlives the player screen it presents.
+    QPointer<MediaManager> rootController;
+
+    void viewDidLoad() override;
+    void viewDidDisappear(bool animated) override;
+
+protected:
+    virtual void addCastButton();
+
+private:
+    bool offered_ = false;
+};

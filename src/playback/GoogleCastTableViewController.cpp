@@ -1,0 +1,205 @@
+#include "playback/GoogleCastTableViewController.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/media/cast/CastContext.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Theme.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr const char* kCell = "cell";
+constexpr double kTopInset = 20;
+constexpr double kHeaderHeight = 18;
+constexpr double kRowHeight = 44;
+constexpr double kWidth = 320;
+constexpr double kMaxHeight = 400;
+
+}  // namespace
+
+GoogleCastTableViewController::GoogleCastTableViewController()
+    : deviceScanner(std::make_unique<media::CastDeviceScanner>(
+          media::DiscoveryCriteria{media::kDefaultMediaReceiverApplicationID})),
+      sessionManager(media::CastContext::sharedInstance().sessionManager()) {}
+
+GoogleCastTableViewController::~GoogleCastTableViewController() {
+    if (deviceScanner->isScanning()) {
+        deviceScanner->stopScan();
+        deviceScanner->removeListener(this);
+        sessionManager.removeListener(this);
+    }
+}
+
+void GoogleCastTableViewController::viewDidLoad() {
+    ui::TableViewController::viewDidLoad();
+    ui::TableView* table = tableView();
+    table->registerCell(kCell, [] { return std::make_unique<ui::TableViewCell>(ui::TableViewCell::Style::defaultStyle, kCell); });
+    ui::EdgeInsets inset = table->contentInset();
+    inset.top = kTopInset;
+    table->setContentInset(inset);
+    deviceScanner->addListener(this);
+    deviceScanner->startScan();
+    sessionManager.addListener(this);
+    setUpEmptyState();
+    viewDidLayoutSubviews();
+}
+
+void GoogleCastTableViewController::viewDidLayoutSubviews() {
+    if (!isViewLoaded()) return;
+    ui::TableView& table = *tableView();
+    double height = 0;
+    for (int section = 0; section < numberOfSections(table); ++section) {
+        height += heightForHeaderInSection(table, section).value_or(0);
+        for (int row = 0; row < numberOfRowsInSection(table, section); ++row)
+            height += heightForRowAt(table, ui::IndexPath::forRow(row, section)).value_or(kRowHeight);
+    }
+    height += table.contentInset().top;
+    preferredContentSize_ = ui::Size(kWidth, std::min(height, kMaxHeight));
+}
+
+void GoogleCastTableViewController::cancel() { dismiss(true); }
+
+bool GoogleCastTableViewController::isCurrentDevice(const media::CastDevicePtr& device) const {
+    media::CastSession* session = sessionManager.currentSession();
+    return session && device && *session->device() == *device;
+}
+
+void GoogleCastTableViewController::toggleCastSession(const media::CastDevicePtr& device) {
+    if (sessionManager.hasConnectedSession()) {
+        // The tapped device waits for the end of the current session.
+        connectionQueue = device;
+        sessionManager.endSessionAndStopCasting(true);
+        return;
+    }
+    sessionManager.startSession(device);
+}
+
+// ---- Table ----
+
+void GoogleCastTableViewController::setUpEmptyState() {
+    if (!isViewLoaded()) return;
+    ui::TableView* table = tableView();
+    if (dataSource.empty()) {
+        if (!emptyLabel_) {
+            auto label = std::make_unique<ui::Label>(ui::Rect(0, 0, 100, 100));
+            label->setText("No devices available");
+            label->setTextColor(ui::theme::color(ui::theme::secondaryText));
+            label->setNumberOfLines(0);
+            label->setTextAlignment(ui::TextAlignment::center);
+            label->sizeToFit();
+            emptyLabel_ = table->addSubview(std::move(label));
+        }
+        const ui::Size size = emptyLabel_->frame().size();
+        emptyLabel_->setFrame(ui::Rect((table->bounds().width() - size.width()) / 2,
+                                       (table->frame().height() - size.height()) / 2 - kTopInset, size.width(),
+                                       size.height()));
+        emptyLabel_->setHidden(false);
+    } else if (emptyLabel_) {
+        emptyLabel_->removeFromSuperview();
+        emptyLabel_ = nullptr;
+    }
+}
+
+int GoogleCastTableViewController::numberOfSections(ui::TableView&) {
+    setUpEmptyState();
+    return 1;
+}
+
+int GoogleCastTableViewController::numberOfRowsInSection(ui::TableView&, int) {
+    return static_cast<int>(dataSource.size());
+}
+
+std::optional<std::string> GoogleCastTableViewController::titleForHeaderInSection(ui::TableView&, int) {
+    if (dataSource.empty()) return std::nullopt;
+    return std::string("Google Cast");
+}
+
+std::optional<double> GoogleCastTableViewController::heightForHeaderInSection(ui::TableView&, int) {
+    // Not 0 while empty: the smallest positive height, so the table keeps no header room.
+    return dataSource.empty() ? std::numeric_limits<double>::min() : kHeaderHeight;
+}
+
+ui::TableViewCell* GoogleCastTableViewController::cellForRowAt(ui::TableView& table, ui::IndexPath indexPath) {
+    ui::TableViewCell* cell = table.dequeueReusableCell(kCell, indexPath);
+    const auto& device = dataSource.at(static_cast<size_t>(indexPath.row()));
+    cell->textLabel()->setText(device->friendlyName);
+    cell->imageView()->setImage(ui::imageNamed("CastOff"));
+    cell->setAccessoryType(isCurrentDevice(device) ? ui::TableViewCell::AccessoryType::checkmark
+                                                   : ui::TableViewCell::AccessoryType::none);
+    return cell;
+}
+
+std::optional<double> GoogleCastTableViewController::heightForRowAt(ui::TableView& table, ui::IndexPath indexPath) {
+    // One off-screen cell measures every row.
+    if (!sizingCell_) {
+        auto cell = std::make_unique<ui::TableViewCell>(ui::TableViewCell::Style::defaultStyle, kCell);
+        cell->setHidden(true);
+        sizingCell_ = table.addSubview(std::move(cell));
+    }
+    sizingCell_->setFrame(ui::Rect(0, 0, table.bounds().width(), kRowHeight));
+    sizingCell_->textLabel()->setText(dataSource.at(static_cast<size_t>(indexPath.row()))->friendlyName);
+    sizingCell_->layoutIfNeeded();
+    const double text = sizingCell_->textLabel()->sizeThatFits(ui::Size(table.bounds().width(), 0)).height();
+    return std::max(kRowHeight, text + 22);
+}
+
+void GoogleCastTableViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath) {
+    if (ui::TableViewCell* cell = table.cellForRow(indexPath)) cell->setAccessoryType(ui::TableViewCell::AccessoryType::none);
+    table.deselectRow(indexPath, true);
+    const auto device = dataSource.at(static_cast<size_t>(indexPath.row()));
+    if (isCurrentDevice(device)) {
+        sessionManager.endSessionAndStopCasting(true);
+        return;
+    }
+    toggleCastSession(device);
+}
+
+// ---- Rows ----
+
+void GoogleCastTableViewController::updateRows(RowUpdate kind, const std::vector<int>& rows) {
+    (void)kind;
+    (void)rows;
+    if (!isViewLoaded()) return;
+    // Inserted and removed rows change the layout of the rows below them: lay them out again.
+    tableView()->reloadData();
+    viewDidLayoutSubviews();
+}
+
+void GoogleCastTableViewController::deviceDidComeOnline(const media::CastDevicePtr& device) {
+    dataSource.push_back(device);
+    updateRows(RowUpdate::insert, {static_cast<int>(dataSource.size()) - 1});
+}
+
+void GoogleCastTableViewController::deviceDidGoOffline(const media::CastDevicePtr& device) {
+    for (size_t i = dataSource.size(); i-- > 0;) {
+        if (dataSource[i] != device) continue;  // the very object that came online
+        dataSource.erase(dataSource.begin() + static_cast<long>(i));
+        updateRows(RowUpdate::remove, {static_cast<int>(i)});
+    }
+}
+
+void GoogleCastTableViewController::deviceDidChange(const media::CastDevicePtr& device) {
+    for (size_t i = 0; i < dataSource.size(); ++i) {
+        if (!(*dataSource[i] == *device)) continue;
+        dataSource[i] = device;
+        updateRows(RowUpdate::update, {static_cast<int>(i)});
+    }
+}
+
+void GoogleCastTableViewController::sessionDidEnd(media::CastSession&, const std::string&) {
+    if (auto queued = std::move(connectionQueue)) {
+        connectionQueue = nullptr;
+        toggleCastSession(queued);
+    }
+    if (isViewLoaded()) tableView()->reloadData();
+}
+
+void GoogleCastTableViewController::sessionDidStart(media::CastSession& session) {
+    if (media::sameDevice(session.device(), connectionQueue)) connectionQueue = nullptr;
+    if (delegate) delegate->castSessionDidStart();
+    if (isViewLoaded()) tableView()->reloadData();
+}

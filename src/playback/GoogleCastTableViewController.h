@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/media/cast/CastDeviceScanner.h"
+#include "platform/media/cast/CastSessionManager.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableViewController.h"
+
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+// Told when a Cast session starts from the device list.
+class GoogleCastTableViewControllerDelegate {
+public:
+    virtual ~GoogleCastTableViewControllerDelegate() = default;
+    virtual void castSessionDidStart() = 0;
+};
+
+// The Cast device list: the receivers found on the network, the receiver of the current
+// session with a checkmark; a tap starts a session with a receiver, ends the session of its
+// own receiver, or ends the current session and starts the tapped one once that end is
+// reported. Texts are English ("Google Cast", "No devices available").
+class GoogleCastTableViewController : public ui::TableViewController,
+                                      public media::DeviceScannerListener,
+                                      public media::SessionManagerListener {
+    Q_OBJECT
+public:
+    enum class RowUpdate { insert, remove, update };
+
+    GoogleCastTableViewController();
+    ~GoogleCastTableViewController() override;
+
+    std::vector<media::CastDevicePtr> dataSource;
+    // The device to start a session with once the current session has ended.
+    media::CastDevicePtr connectionQueue;
+    std::unique_ptr<media::CastDeviceScanner> deviceScanner;
+    media::CastSessionManager& sessionManager;
+    GoogleCastTableViewControllerDelegate* delegate = nullptr;  // not owned
+
+    // The size the screen asks of whatever presents it: 320 wide, as tall as its rows
+    // (at most 400).
+    ui::Size preferredContentSize() const { return preferredContentSize_; }
+    // The label shown while no device is listed (null while devices are).
+    ui::Label* emptyStateLabel() const { return emptyLabel_; }
+
+    void cancel();
+    void toggleCastSession(const media::CastDevicePtr& device);
+
+    void viewDidLoad() override;
+    void viewDidLayoutSubviews();
+
+    // Table.
+    int numberOfSections(ui::TableView& tableView) override;
+    int numberOfRowsInSection(ui::TableView& tableView, int section) override;
+    ui::TableViewCell* cellForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
+    std::optional<std::string> titleForHeaderInSection(ui::TableView& tableView, int section) override;
+    std::optional<double> heightForHeaderInSection(ui::TableView& tableView, int section) override;
+    std::optional<double> heightForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
+    void didSelectRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
+
+    // Discovery and sessions.
+    void deviceDidComeOnline(const media::CastDevicePtr& device) override;
+    void deviceDidGoOffline(const media::CastDevicePtr& device) override;
+    void deviceDidChange(const media::CastDevicePtr& device) override;
+    void sessionDidStart(media::CastSession& session) override;
+    void sessionDidEnd(media::CastSession& session, const std::string& error) override;
+
+private:
+    void updateRows(RowUpdate kind, const std::vector<int>& rows);
+    void setUpEmptyState();
+    bool isCurrentDevice(const media::CastDevicePtr& device) const;
+
+    ui::TableViewCell* sizingCell_ = nullptr;
+    QPointer<ui::Label> emptyLabel_;
+    ui::Size preferredContentSize_{320, 0};
+    bool listening_ = false;
+};

@@ -1,0 +1,135 @@
+// The offer of the next episode when the player of a series episode closes, and playing it
+// with the link most like the one just played.
+
+#include "model/MediaDetails.h"
+#include "model/MyMedia.h"
+#include "platform/db/ObjectDatabase.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/net/UrlEncoding.h"
+#include "platform/ui/AlertView.h"
+#include "playback/MediaManager.h"
+#include "playback/NextEpisode.h"
+#include "site/LinksPages.h"
+#include "site/Scrapper.h"
+#include "site/SiteRequest.h"
+#include "support/ErrorAlert.h"
+#include "support/HexColor.h"
+#include "support/LoadingOverlay.h"
+
+namespace {
+
+bool isSeries(const std::shared_ptr<Media>& title) {
+    auto details = title ? title->mediaDetails() : nullptr;
+    return details && details->isSerie();
+}
+
+// Marks the episode just watched as seen on the site.
+void markWatched() {
+    auto current = MyMedia::shared().capituloActual;
+    if (!current) return;
+    Scrapper::shared().setEpisodeStatus(current->id(), "seen", [](bool failed) {
+        if (!failed) console::line("Actualizado a visto");
+    });
+}
+
+}  // namespace
+
+void MediaManager::offerNextCapitulo() {
+    if (!isSeries(finalMedia)) return;
+    ui::AlertViewAppearance appearance;
+    appearance.showCloseButton = false;
+    auto alert = ui::AlertView::make(appearance);
+    std::weak_ptr<MediaManager> weak = weakSelf();
+    alert->addButton("Claro!", [weak] {
+        if (auto self = weak.lock()) self->acceptNextCapitulo();
+    });
+    alert->addButton(
+        "Ahora no",
+        [weak] {
+            if (auto self = weak.lock()) self->declineNextCapitulo();
+        },
+        colorFromHexString("#CC0000"), QColor(Qt::white));
+    dispatch::main().async([alert] { alert->showSuccess("Hey!!", "\u00bfQuieres ver el pr\u00f3ximo cap\u00edtulo?"); });
+}
+
+void MediaManager::acceptNextCapitulo() {
+    markWatched();
+    playNextCapitulo();
+}
+
+void MediaManager::declineNextCapitulo() { markWatched(); }
+
+void MediaManager::playNextCapitulo() {
+    if (!isSeries(finalMedia)) return;
+    showLoadingOverlay(view());
+    loadNextCapitulo();
+}
+
+void MediaManager::loadNextCapitulo() {
+    // What an earlier offer found is not the next episode of this one.
+    nextChapter = nullptr;
+    auto current = MyMedia::shared().capituloActual;
+    auto series = MyMedia::shared().mediaActual;
+    auto details = series ? series->mediaDetails() : nullptr;
+    if (!current || !details) {
+        hideLoadingOverlay(view());
+        showErrorAlert();
+        return;
+    }
+    nextChapter = playback::findNextCapitulo(*details, *current);
+    if (!nextChapter) return chooseNextCapituloEnlace(false);  // ends with the alert
+
+    auto chosen = std::make_shared<bool>(false);
+    if (nextChapter->enlaces().count() > 0) {
+        chooseNextCapituloEnlace(false);
+        *chosen = true;
+    }
+    if (!net::parseUrl(nextChapter->href())) {
+        if (!*chosen) {
+            *chosen = true;
+            chooseNextCapituloEnlace(false);
+        }
+        return;
+    }
+    db::ThreadSafeReference<Capitulo> reference(nextChapter);
+    std::weak_ptr<MediaManager> weak = weakSelf();
+    site::getPage(nextChapter->href(), [weak, reference, chosen](const net::HttpResponse& answer) {
+        // The page refreshes the stored links; the choice runs on them unless it already ran.
+        parseEnlacesPage(answer, reference, chosen, [weak](bool) {
+            if (auto self = weak.lock()) self->chooseNextCapituloEnlace(false);
+        });
+    });
+}
+
+void MediaManager::chooseNextCapituloEnlace(bool failed) {
+    if (failed || !nextChapter || !enlaceActual) {
+        hideLoadingOverlay(view());
+        showErrorAlert();
+        return;
+    }
+    const playback::LinkTemplate like{enlaceActual->host(), enlaceActual->idioma(), enlaceActual->subtitulos()};
+    auto link = playback::chooseLinkLike(*nextChapter, like);
+    if (!link) {
+        hideLoadingOverlay(view());
+        showErrorAlert();
+        return;
+    }
+    std::weak_ptr<MediaManager> weak = weakSelf();
+    auto episode = nextChapter;
+    // The next episode is the one that plays now: it is posted, marked seen and offered from.
+    auto play = [weak, link, episode] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->actualChapter = episode;
+        MyMedia::shared().capituloActual = episode;
+        self->playEnlace(link);
+    };
+    if (link->finalLink().empty() && net::parseUrl(link->href())) {
+        site::getPage(link->href(), [link, play](const net::HttpResponse& answer) {
+            parseFinalLink(answer, link, [play](bool) { play(); });
+        });
+        return;
+    }
+    play();
+}

@@ -1,0 +1,41 @@
+// The player side of a media screen: presenting the player screen for a stream.
+
+#include "platform/media/player/Player.h"
+#include "playback/CustomAVPlayerViewController.h"
+#include "playback/MediaManager.h"
+#include "playback/PlayerHandOff.h"
+#include "site/Scrapper.h"
+#include "support/ErrorAlert.h"
+
+#include <QPointer>
+
+namespace {
+
+constexpr double kForwardBufferSeconds = 7200;
+
+}  // namespace
+
+void MediaManager::presentPlayer(const std::string& url) {
+    // The audio session has no counterpart here: the desktop plays through the default output.
+    if (!playback::isStreamAddress(url)) {
+        showErrorAlert();
+        return;
+    }
+    auto player = std::make_shared<media::Player>(media::MediaItem{url, playerHeaders, kForwardBufferSeconds});
+    player->setAutomaticallyWaitsToMinimizeStalling(false);
+    auto screen = std::make_unique<CustomAVPlayerViewController>();
+    screen->rootController = this;
+    screen->setPlayer(std::move(player));
+    screen->setAllowsPictureInPicturePlayback(true);
+    screen->setEntersFullScreenWhenPlaybackBegins(true);
+    QPointer<CustomAVPlayerViewController> presented(screen.get());
+    QPointer<MediaManager> self(this);
+    present(std::move(screen), true, [self, presented] {
+        if (self && presented) self->playerPresented(*presented);
+    });
+}
+
+void MediaManager::playerPresented(CustomAVPlayerViewController& player) {
+    if (actualChapter) Scrapper::shared().setEpisodeStatus(actualChapter->id(), "seen", [](bool) {});
+    if (player.player()) player.player()->play();
+}

@@ -1,0 +1,118 @@
+// The Cast device list following discovery and session reports.
+
+#include "EventLoop.h"
+#include "FakeCastReceiver.h"
+
+#include "platform/media/cast/CastContext.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+#include "playback/GoogleCastTableViewController.h"
+
+#include <gtest/gtest.h>
+
+using testkit::FakeCastReceiver;
+using testkit::waitUntil;
+
+namespace {
+
+struct StartCounter : GoogleCastTableViewControllerDelegate {
+    int started = 0;
+    void castSessionDidStart() override { ++started; }
+};
+
+std::vector<std::string> rowNames(GoogleCastTableViewController& list) {
+    std::vector<std::string> names;
+    for (const auto& device : list.dataSource) names.push_back(device->friendlyName);
+    return names;
+}
+
+ui::TableViewCell::AccessoryType accessory(GoogleCastTableViewController& list, int row) {
+    ui::TableView& table = *list.tableView();
+    return list.cellForRowAt(table, ui::IndexPath::forRow(row, 0))->accessoryType();
+}
+
+class DeviceListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        list = std::make_unique<GoogleCastTableViewController>();
+        list->view()->setFrame(ui::Rect(0, 0, 320, 480));
+        list->delegate = &counter;
+    }
+    void TearDown() override {
+        media::CastContext::sharedInstance().sessionManager().endSessionAndStopCasting(false);
+        list.reset();
+    }
+    StartCounter counter;
+    std::unique_ptr<GoogleCastTableViewController> list;
+};
+
+}  // namespace
+
+TEST_F(DeviceListTest, EmptyListShowsNoDevicesAvailable) {
+    ui::TableView& table = *list->tableView();
+    EXPECT_EQ(list->numberOfSections(table), 1);
+    ASSERT_NE(list->emptyStateLabel(), nullptr);
+    EXPECT_EQ(list->emptyStateLabel()->text(), "No devices available");
+    EXPECT_FALSE(list->titleForHeaderInSection(table, 0));
+    EXPECT_GT(*list->heightForHeaderInSection(table, 0), 0.0);
+    EXPECT_LT(*list->heightForHeaderInSection(table, 0), 1e-300);
+    EXPECT_EQ(list->preferredContentSize(), ui::Size(320, 20 + *list->heightForHeaderInSection(table, 0)));
+    EXPECT_TRUE(list->deviceScanner->isScanning());
+}
+
+TEST_F(DeviceListTest, RowsFollowDiscovery) {
+    ui::TableView& table = *list->tableView();
+    list->deviceScanner->deviceFound({"a", "Salón", "", "127.0.0.1", 8009});
+    list->deviceScanner->deviceFound({"b", "Cocina", "", "127.0.0.1", 8010});
+    EXPECT_EQ(rowNames(*list), (std::vector<std::string>{"Salón", "Cocina"}));
+    list->numberOfSections(table);
+    EXPECT_EQ(list->emptyStateLabel(), nullptr);
+    EXPECT_EQ(list->titleForHeaderInSection(table, 0), "Google Cast");
+    EXPECT_EQ(*list->heightForHeaderInSection(table, 0), 18);
+    EXPECT_EQ(list->cellForRowAt(table, ui::IndexPath::forRow(1, 0))->textLabel()->text(), "Cocina");
+    EXPECT_EQ(table.numberOfRowsInSection(0), 2);
+
+    list->deviceScanner->deviceFound({"a", "Salón grande", "", "127.0.0.1", 8009});
+    EXPECT_EQ(rowNames(*list), (std::vector<std::string>{"Salón grande", "Cocina"}));
+    list->deviceScanner->deviceLost("zzz");  // not listed: nothing changes
+    list->deviceScanner->deviceLost("a");
+    EXPECT_EQ(rowNames(*list), (std::vector<std::string>{"Cocina"}));
+
+    // Many devices: the height stops at 400, the width stays 320.
+    for (int i = 0; i < 20; ++i) {
+        std::string id = "d";
+        id += std::to_string(i);
+        list->deviceScanner->deviceFound({id, "TV", "", "h", 1});
+    }
+    EXPECT_EQ(list->preferredContentSize(), ui::Size(320, 400));
+}
+
+TEST_F(DeviceListTest, TapsStartEndAndSwitchSessions) {
+    FakeCastReceiver salon("Salón");
+    FakeCastReceiver cocina("Cocina");
+    list->deviceScanner->deviceFound(salon.device());
+    list->deviceScanner->deviceFound(cocina.device());
+    ui::TableView& table = *list->tableView();
+    auto& manager = media::CastContext::sharedInstance().sessionManager();
+
+    list->didSelectRowAt(table, ui::IndexPath::forRow(0, 0));
+    ASSERT_TRUE(waitUntil([&] { return manager.hasConnectedSession(); }));
+    EXPECT_EQ(counter.started, 1);
+    EXPECT_EQ(accessory(*list, 0), ui::TableViewCell::AccessoryType::checkmark);
+    EXPECT_EQ(accessory(*list, 1), ui::TableViewCell::AccessoryType::none);
+
+    // Another device: the session ends first, then the tapped device's starts.
+    list->didSelectRowAt(table, ui::IndexPath::forRow(1, 0));
+    ASSERT_TRUE(waitUntil([&] { return manager.hasConnectedSession() && counter.started == 2; }));
+    EXPECT_EQ(manager.currentSession()->device()->friendlyName, "Cocina");
+    EXPECT_EQ(list->connectionQueue, nullptr);
+    EXPECT_FALSE(salon.applicationRunning());
+    EXPECT_EQ(accessory(*list, 0), ui::TableViewCell::AccessoryType::none);
+    EXPECT_EQ(accessory(*list, 1), ui::TableViewCell::AccessoryType::checkmark);
+
+    // The current session's device: the session ends, no checkmark is left.
+    list->didSelectRowAt(table, ui::IndexPath::forRow(1, 0));
+    EXPECT_FALSE(manager.hasConnectedSession());
+    EXPECT_EQ(accessory(*list, 1), ui::TableViewCell::AccessoryType::none);
+    ASSERT_TRUE(waitUntil([&] { return !cocina.applicationRunning(); }));
+}

@@ -1,0 +1,260 @@
+// Playing a resolved stream: the duration probe, the player screen with the stream's headers,
+// the Cast load, the seen marks, the next-episode offer and the alert endings.
+
+#include "EventLoop.h"
+#include "FakeCastReceiver.h"
+#include "FakeMediaApi.h"
+#include "FakeSite.h"
+#include "FakeStreamHost.h"
+#include "PlaybackFixture.h"
+
+#include "model/MyMedia.h"
+#include "platform/media/cast/CastContext.h"
+#include "platform/media/cast/ExpandedControlsViewController.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Window.h"
+#include "playback/CustomAVPlayerViewController.h"
+#include "playback/MediaManager.h"
+#include "playback/PlayerHandOff.h"
+
+#include <cstdlib>
+
+using testkit::FakeStreamHost;
+using testkit::waitUntil;
+
+namespace {
+
+// A media screen that records the links handed to playEnlace instead of resolving them.
+class RecordingScreen : public MediaManager {
+public:
+    std::vector<std::string> played;
+    void playEnlace(const std::shared_ptr<Enlace>& link) override { played.push_back(link ? link->href() : ""); }
+};
+
+std::vector<std::shared_ptr<ui::AlertView>> alertsTitled(const std::string& title) {
+    std::vector<std::shared_ptr<ui::AlertView>> found;
+    for (auto& alert : ui::AlertView::visibleAlerts())
+        if (alert->title() == title) found.push_back(alert);
+    return found;
+}
+
+void closeAlerts() {
+    for (auto& alert : ui::AlertView::visibleAlerts()) alert->hideView();
+}
+
+class HandOffTest : public PlaybackTest {
+protected:
+    void SetUp() override {
+        testkit::FakeSite::shared().reset();
+        testkit::FakeMediaApi::shared().reset();
+        PlaybackTest::SetUp();
+        setenv("TREVANTO_PLAYER_VO", "libmpv", 1);
+        setenv("TREVANTO_PLAYER_AO", "null", 1);
+        playback::registerPlayerHandOff();
+        window = std::make_unique<ui::Window>(ui::Rect(0, 0, 375, 667));
+        window->setRootViewController(std::make_unique<RecordingScreen>());
+        window->makeKeyAndVisible();
+        screen = static_cast<RecordingScreen*>(window->rootViewController());
+        screen->view();
+        MyMedia::shared().capituloActual = nullptr;
+        MyMedia::shared().mediaActual = nullptr;
+    }
+    void TearDown() override {
+        closeAlerts();
+        media::CastContext::sharedInstance().sessionManager().endSessionAndStopCasting(false);
+        window.reset();
+        testkit::pumpFor(std::chrono::milliseconds(20));
+    }
+    CustomAVPlayerViewController* playerScreen() const {
+        return dynamic_cast<CustomAVPlayerViewController*>(window->topmostViewController());
+    }
+    std::size_t seenMarks(const std::string& id) const {
+        return testkit::FakeSite::shared().requestsTo("/set/episode/" + id + "/seen").size();
+    }
+
+    FakeStreamHost host;
+    std::unique_ptr<ui::Window> window;
+    RecordingScreen* screen = nullptr;
+};
+
+}  // namespace
+
+TEST_F(HandOffTest, ProbeAcceptsReadableStreamsWithTheirHeaders) {
+    playback::PlayerHandOff handOff;
+    struct Case {
+        playback::StreamRequest stream;
+        bool readable;
+    } cases[] = {
+        {{host.clipUrl(), {}}, true},
+        {{host.guardedUrl(), {{"Referer", FakeStreamHost::requiredReferer()}}}, true},
+        {{host.guardedUrl(), {}}, false},
+        {{host.notVideoUrl(), {}}, false},
+        {{"", {}}, false},
+    };
+    for (const auto& c : cases) {
+        std::optional<double> seconds;
+        bool done = false;
+        handOff.probeDuration(c.stream, [&](std::optional<double> s) {
+            seconds = s;
+            done = true;
+        });
+        ASSERT_TRUE(waitUntil([&] { return done; })) << c.stream.url;
+        EXPECT_EQ(seconds.has_value(), c.readable) << c.stream.url;
+        if (c.readable) {
+            EXPECT_NEAR(*seconds, FakeStreamHost::clipSeconds, 0.2);
+        }
+    }
+}
+
+TEST_F(HandOffTest, AFilmPlaysInThePlayerWithItsHeaders) {
+    screen->finalMedia = storeFilm();
+    screen->playerHeaders = {{"Referer", FakeStreamHost::requiredReferer()}};
+    screen->playVideo(host.guardedUrl());
+    ASSERT_TRUE(waitUntil([&] { return playerScreen() != nullptr; }));
+    CustomAVPlayerViewController* player = playerScreen();
+    EXPECT_EQ(player->rootController, screen);
+    EXPECT_TRUE(player->allowsPictureInPicturePlayback());
+    EXPECT_TRUE(player->entersFullScreenWhenPlaybackBegins());
+    ASSERT_TRUE(waitUntil([&] { return player->player()->status() == media::Player::Status::readyToPlay; }));
+    EXPECT_TRUE(player->player()->isPlaying());
+    EXPECT_EQ(host.requestsTo("/guarded/clip.mp4").at(0).header("Referer"), FakeStreamHost::requiredReferer());
+    // The player screen carries the Cast button.
+    ASSERT_EQ(player->navigationItem().rightBarButtonItems().size(), 1u);
+
+    ASSERT_TRUE(waitUntil([] { return testkit::FakeMediaApi::shared().postedMedia().size() == 1; }));
+    EXPECT_TRUE(testkit::FakeMediaApi::shared().postedChapters().empty());
+    EXPECT_TRUE(testkit::FakeSite::shared().requestsTo("/set/episode").empty());
+
+    // A film's player closing offers nothing.
+    player->close();
+    testkit::pumpFor(std::chrono::milliseconds(100));
+    EXPECT_TRUE(alertsTitled("Hey!!").empty());
+}
+
+TEST_F(HandOffTest, AnEpisodeIsPostedAndMarkedSeenOnceTheplayerIsShown) {
+    screen->finalMedia = storeSeries({{1, {1, 2}}});
+    screen->actualChapter = episode(1, 1);
+    screen->playVideo(host.clipUrl());
+    ASSERT_TRUE(waitUntil([&] { return seenMarks(episodeId(1, 1)) == 1; }));
+    ASSERT_NE(playerScreen(), nullptr);
+    ASSERT_TRUE(waitUntil([] { return testkit::FakeMediaApi::shared().postedChapters().size() == 1; }));
+    EXPECT_EQ(testkit::FakeMediaApi::shared().postedChapters()[0]["id"], episodeId(1, 1));
+}
+
+TEST_F(HandOffTest, AnAddressThatIsNoStreamShowsTheCommonAlert) {
+    screen->finalMedia = storeFilm();
+    for (const std::string url : {"", "not an address", "ftp://127.0.0.1/a.mp4"}) {
+        screen->playVideo(url);
+        ASSERT_TRUE(waitUntil([] { return !alertsTitled("Error").empty(); })) << url;
+        EXPECT_EQ(alertsTitled("Error")[0]->subtitle(), "Ha ocurrido un error, por favor, intente de nuevo más tarde");
+        EXPECT_EQ(playerScreen(), nullptr);
+        closeAlerts();
+        testkit::pumpFor(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(testkit::FakeMediaApi::shared().postedMedia().empty());
+}
+
+TEST_F(HandOffTest, AnEpisodeIsCastWithItsMetadataAndMarkedSeenAfterTheLoad) {
+    testkit::FakeCastReceiver receiver("Salón");
+    auto& manager = media::CastContext::sharedInstance().sessionManager();
+    manager.startSession(std::make_shared<const media::CastDevice>(receiver.device()));
+    ASSERT_TRUE(waitUntil([&] { return manager.hasConnectedSession(); }));
+
+    screen->finalMedia = storeSeries({{1, {1, 2}}});
+    screen->actualChapter = episode(1, 2);
+    // A link chosen by hand: no automatic duration, so the cast measures its own stream.
+    screen->videoDuration = 4321;
+    screen->playVideo(host.clipUrl());
+    ASSERT_TRUE(waitUntil([&] { return !receiver.messages("urn:x-cast:com.google.cast.media", "QUEUE_LOAD").empty(); }));
+    const auto load = receiver.messages("urn:x-cast:com.google.cast.media", "QUEUE_LOAD")[0].payload;
+    const auto& media = load["items"][0]["media"];
+    EXPECT_EQ(media["contentId"], host.clipUrl());
+    EXPECT_EQ(media["metadata"]["metadataType"], 2);
+    EXPECT_EQ(media["metadata"]["title"], "Episodio 1x2");
+    EXPECT_NEAR(media["duration"].get<double>(), FakeStreamHost::clipSeconds, 0.2);
+    EXPECT_EQ(load["repeatMode"], "REPEAT_OFF");
+    EXPECT_EQ(load["items"][0]["preloadTime"], 5.0);
+
+    ASSERT_TRUE(waitUntil([&] { return seenMarks(episodeId(1, 2)) == 1; }));
+    EXPECT_EQ(playerScreen(), nullptr);  // no player while casting
+    ASSERT_TRUE(waitUntil([&] {
+        return dynamic_cast<media::ExpandedControlsViewController*>(window->topmostViewController()) != nullptr;
+    }));
+    EXPECT_EQ(screen->videoDuration, 4321);  // only the automatic chain writes it
+}
+
+TEST_F(HandOffTest, ARefusedCastLoadMarksNothing) {
+    testkit::FakeCastReceiver receiver("Salón");
+    auto& manager = media::CastContext::sharedInstance().sessionManager();
+    manager.startSession(std::make_shared<const media::CastDevice>(receiver.device()));
+    ASSERT_TRUE(waitUntil([&] { return manager.hasConnectedSession(); }));
+    screen->finalMedia = storeSeries({{1, {1}}});
+    screen->actualChapter = episode(1, 1);
+    receiver.setFailLoad(true);
+    screen->playVideo(host.clipUrl());
+    ASSERT_TRUE(waitUntil([&] { return !receiver.messages("urn:x-cast:com.google.cast.media", "QUEUE_LOAD").empty(); }));
+    testkit::pumpFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(seenMarks(episodeId(1, 1)), 0u);
+    EXPECT_EQ(playerScreen(), nullptr);
+}
+
+TEST_F(HandOffTest, ClosingThePlayerOffersTheNextEpisodeOnce) {
+    screen->finalMedia = storeSeries({{1, {1, 2}}, {2, {1}}});
+    MyMedia::shared().mediaActual = screen->finalMedia;
+    MyMedia::shared().capituloActual = episode(1, 2);
+    screen->actualChapter = episode(1, 2);
+    screen->enlaceActual = link("played", "openload", "spanish");
+    addLinks(episode(2, 1), {link("n1", "powvideo", "spanish"), link("n2", "streamcloud", "spanish"),
+                             link("n3", "openload", "spanish")});
+    screen->playVideo(host.clipUrl());
+    ASSERT_TRUE(waitUntil([&] { return playerScreen() != nullptr; }));
+    CustomAVPlayerViewController* player = playerScreen();
+
+    // Covered by another screen: no offer.
+    player->present(std::make_unique<ui::ViewController>(), false);
+    testkit::pumpFor(std::chrono::milliseconds(50));
+    EXPECT_TRUE(alertsTitled("Hey!!").empty());
+    player->dismiss(false);  // what it presented goes
+    testkit::pumpFor(std::chrono::milliseconds(50));
+
+    player->close();
+    ASSERT_TRUE(waitUntil([] { return alertsTitled("Hey!!").size() == 1; }));
+    auto offer = alertsTitled("Hey!!")[0];
+    EXPECT_EQ(offer->subtitle(), "¿Quieres ver el próximo capítulo?");
+    EXPECT_EQ(offer->buttonTitles(), (std::vector<std::string>{"Claro!", "Ahora no"}));
+    ASSERT_TRUE(offer->pressButton("Claro!"));
+    // Season 2's first episode, with the link like the one played (same host).
+    ASSERT_TRUE(waitUntil([&] { return !screen->played.empty(); }));
+    EXPECT_EQ(screen->played, (std::vector<std::string>{"n3"}));
+    EXPECT_EQ(screen->actualChapter->id(), episodeId(2, 1));
+    EXPECT_EQ(MyMedia::shared().capituloActual->id(), episodeId(2, 1));
+    EXPECT_EQ(screen->nextChapter->id(), episodeId(2, 1));
+    ASSERT_TRUE(waitUntil([&] { return seenMarks(episodeId(1, 2)) >= 1; }));
+    testkit::pumpFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(alertsTitled("Hey!!").size(), 0u);
+}
+
+TEST_F(HandOffTest, TheNextEpisodesDeadEndsHideTheOverlayAndAlert) {
+    screen->finalMedia = storeSeries({{1, {1, 2}}});
+    screen->enlaceActual = link("played", "openload", "spanish");
+    MyMedia::shared().mediaActual = screen->finalMedia;
+    struct Case {
+        std::shared_ptr<Capitulo> current;
+        const char* why;
+    } cases[] = {
+        {episode(1, 2), "last episode of the last season"},
+        {nullptr, "no current episode"},
+        {episode(1, 1), "next episode without a link like the template"},
+    };
+    for (const auto& c : cases) {
+        MyMedia::shared().capituloActual = c.current;
+        screen->nextChapter = episode(1, 2);  // left from an earlier offer
+        screen->playNextCapitulo();
+        ASSERT_TRUE(waitUntil([] { return !alertsTitled("Error").empty(); })) << c.why;
+        testkit::pumpFor(std::chrono::milliseconds(20));
+        EXPECT_EQ(screen->view()->viewWithTag(99), nullptr) << c.why;  // no overlay left
+        EXPECT_TRUE(screen->played.empty()) << c.why;
+        closeAlerts();
+        testkit::pumpFor(std::chrono::milliseconds(20));
+    }
+}

@@ -1,0 +1,69 @@
+// Pictures of the player with a stream and of the Cast device list with two receivers. They
+// go to $TREVANTO_SCREENSHOTS_DIR when it is set (docs/screenshots), else to the test folder.
+
+#include "EventLoop.h"
+#include "FakeStreamHost.h"
+
+#include "platform/media/player/PlayerViewController.h"
+#include "platform/media/player/VideoView.h"
+#include "platform/ui/Render.h"
+#include "platform/ui/Window.h"
+#include "playback/CustomAVPlayerViewController.h"
+#include "playback/GoogleCastTableViewController.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+std::string screenshotPath(const std::string& name) {
+    const char* dir = std::getenv("TREVANTO_SCREENSHOTS_DIR");
+    std::filesystem::path folder = dir && *dir ? dir : std::getenv("TREVANTO_DATA_DIR");
+    std::filesystem::create_directories(folder);
+    return (folder / name).string();
+}
+
+bool hasPicture(const QImage& image) {
+    for (int y = 0; y < image.height(); y += 5)
+        for (int x = 0; x < image.width(); x += 5)
+            if (qGray(image.pixel(x, y)) > 80 && qGray(image.pixel(x, y)) < 250) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(Screenshots, PlayerWithAStream) {
+    testkit::FakeStreamHost host;
+    ui::Window window(ui::Rect(0, 0, 667, 375));
+    window.setRootViewController(std::make_unique<ui::ViewController>());
+    window.makeKeyAndVisible();
+    auto player = std::make_unique<CustomAVPlayerViewController>();
+    player->setPlayer(std::make_shared<media::Player>(media::MediaItem{host.clipUrl(), {}, 0},
+                                                      media::Player::Outputs{"libmpv", "null"}));
+    player->setAllowsPictureInPicturePlayback(true);
+    CustomAVPlayerViewController* shown = player.get();
+    window.rootViewController()->present(std::move(player), false);
+    shown->player()->play();
+    ASSERT_TRUE(testkit::waitUntil([&] { return shown->player()->currentTime() > 0.6; }));
+    shown->player()->pause();
+    ASSERT_TRUE(testkit::waitUntil([&] { return !shown->player()->isPlaying(); }));
+    testkit::pumpFor(std::chrono::milliseconds(100));
+    const std::string path = screenshotPath("player.png");
+    ASSERT_TRUE(ui::renderToPng(*shown, path));
+    EXPECT_TRUE(hasPicture(QImage(QString::fromStdString(path))));
+}
+
+TEST(Screenshots, CastDeviceListWithTwoReceivers) {
+    GoogleCastTableViewController list;
+    list.view()->setFrame(ui::Rect(0, 0, 320, 200));
+    list.deviceScanner->deviceFound({"fake-1", "Salón", "Chromecast", "127.0.0.1", 8009});
+    list.deviceScanner->deviceFound({"fake-2", "Dormitorio", "Chromecast", "127.0.0.1", 8010});
+    list.view()->setFrame(ui::Rect(0, 0, list.preferredContentSize().width(), list.preferredContentSize().height()));
+    list.view()->show();
+    testkit::pumpFor(std::chrono::milliseconds(50));
+    const std::string path = screenshotPath("cast-devices.png");
+    ASSERT_TRUE(ui::renderToPng(list, path, 2));
+    EXPECT_FALSE(QImage(QString::fromStdString(path)).isNull());
+}
