@@ -296,4 +296,19 @@ TEST(LayerTree, RenderingFollowsTheViewTransform) {
     EXPECT_EQ(ui::renderToImage(host).pixelColor(5, 5), QColor(0, 128, 0));
 }
 
+TEST(LayerTree, AViewGoesWithItsTransformAndAnimationsInPlace) {
+    testkit::ManualClock manual;
+    auto host = std::make_unique<ui::View>(ui::Rect(0, 0, 100, 100));
+    auto* child = host->addSubview(std::make_unique<ui::View>(ui::Rect(0, 0, 50, 50)));
+    child->setTransform(ui::AffineTransform::makeRotation(0.5));
+    ui::BasicAnimation fade("opacity");
+    fade.toValue = 0.0;
+    fade.duration = 5;
+    child->layer().addAnimation(fade, "fade");
+    ui::renderToImage(*host);
+    host.reset();  // the widget asks its effect once more while it goes
+    manual->advance(milliseconds(100));
+    SUCCEED();
+}
+
 }  // namespace

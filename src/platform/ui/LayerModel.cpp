@@ -41,9 +41,15 @@ bool isFinished(const LayerAnimation& animation, double now) {
 
 }  // namespace
 
+namespace {
+void forgetLayerEffect(View& view);
+}  // namespace
+
 Layer::Layer(View& owner) : owner_(owner), state_(std::make_unique<LayerState>()) {}
 
 Layer::~Layer() {
+    // The widget outlives its view's layer by a little and may still ask its effect.
+    forgetLayerEffect(owner_);
     removeFromSuperlayer();
     for (Layer* sublayer : state_->sublayers) sublayer->state_->superlayer = nullptr;
     if (state_->ticker && QCoreApplication::instance()) AnimationClock::shared().cancel(state_->ticker);
@@ -287,35 +293,46 @@ QTransform drawnTransform(const View& view, const Layer& layer, Size size) {
 
 class LayerEffect : public QGraphicsEffect {
 public:
-    explicit LayerEffect(View& view) : view_(view) {}
+    explicit LayerEffect(View& view) : view_(&view) {}
 
     void refresh() {
         updateBoundingRect();
         update();
     }
+    // The view is going: draw plainly from now on.
+    void forget() { view_ = nullptr; }
 
 protected:
     QRectF boundingRectFor(const QRectF& rect) const override {
-        return drawnTransform(view_, view_.layer(), view_.presentationFrame().size()).mapRect(rect) | rect;
+        if (!view_) return rect;
+        return drawnTransform(*view_, view_->layer(), view_->presentationFrame().size()).mapRect(rect) | rect;
     }
 
     void draw(QPainter* painter) override {
+        if (!view_) {
+            drawSource(painter);
+            return;
+        }
         QPoint offset;
         const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
         painter->save();
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
-        painter->setWorldTransform(drawnTransform(view_, view_.layer(), view_.presentationFrame().size()), true);
+        painter->setWorldTransform(drawnTransform(*view_, view_->layer(), view_->presentationFrame().size()), true);
         // The view paints itself with its alpha; an opacity animation changes it from there.
-        const double alpha = view_.presentationAlpha();
+        const double alpha = view_->presentationAlpha();
         if (alpha > 0.001)
-            painter->setOpacity(painter->opacity() * std::clamp(view_.layer().presentationOpacity() / alpha, 0.0, 1.0 / alpha));
+            painter->setOpacity(painter->opacity() * std::clamp(view_->layer().presentationOpacity() / alpha, 0.0, 1.0 / alpha));
         painter->drawPixmap(offset, pixmap);
         painter->restore();
     }
 
 private:
-    View& view_;
+    View* view_;
 };
+
+void forgetLayerEffect(View& view) {
+    if (auto* effect = dynamic_cast<LayerEffect*>(view.graphicsEffect())) effect->forget();
+}
 
 }  // namespace
 

@@ -399,8 +399,10 @@ void View::paintEvent(QPaintEvent*) {
     if (presentationBackground_.alpha() > 0) painter.fillPath(shape, presentationBackground_);
     painter.save();
     if (layer_.masksToBounds() && radius > 0) painter.setClipPath(shape);
-    draw(painter);
+    // Sublayers lie on the view's background, under what the view draws itself (its texts and
+    // images stand for the subviews that would carry them).
     paintSublayers(painter, layer_);
+    draw(painter);
     paintSubviewShadows(painter, *this);
     painter.restore();
     if (layer_.borderWidth() > 0) {
