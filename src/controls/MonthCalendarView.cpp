@@ -1,0 +1,255 @@
+#include "controls/MonthCalendarView.h"
+
+#include "controls/CalendarDates.h"
+
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace controls {
+
+namespace {
+
+constexpr int daysPerWeek = 7;
+// A sideways drag longer than this moves a month on; a shorter one is a click.
+constexpr double pageDragDistance = 30;
+// Wheel travel (in eighths of a degree) of one month: one notch of a common wheel.
+constexpr int wheelStep = 120;
+constexpr double monthFadeSeconds = 0.2;
+
+}  // namespace
+
+MonthCalendarView::MonthCalendarView(const ui::Rect& frame) : ui::View(frame) { setClipsToBounds(true); }
+
+void MonthCalendarView::setDataSource(MonthCalendarDataSource* dataSource) {
+    dataSource_ = dataSource;
+    configuration_.reset();
+}
+
+void MonthCalendarView::registerCell(const std::string& identifier, ui::CellReuse<CalendarDayCell>::Factory factory) {
+    reuse_.registerFactory(identifier, std::move(factory));
+}
+
+CalendarDayCell* MonthCalendarView::dequeueReusableCell(const std::string& identifier, ui::IndexPath) {
+    return reuse_.dequeue(identifier);
+}
+
+void MonthCalendarView::setMinimumLineSpacing(double spacing) {
+    lineSpacing_ = spacing;
+    setNeedsLayout();
+}
+
+void MonthCalendarView::setMinimumInteritemSpacing(double spacing) {
+    interitemSpacing_ = spacing;
+    setNeedsLayout();
+}
+
+const MonthCalendarConfiguration& MonthCalendarView::configuration() {
+    ensureConfiguration();
+    return *configuration_;
+}
+
+void MonthCalendarView::ensureConfiguration() {
+    if (configuration_) return;
+    MonthCalendarConfiguration config = dataSource_ ? dataSource_->calendarConfiguration(*this)
+                                                    : MonthCalendarConfiguration();
+    if (!config.startDate.isValid()) config.startDate = QDate::currentDate();
+    if (!config.endDate.isValid() || config.endDate < config.startDate) config.endDate = config.startDate;
+    config.numberOfRows = std::clamp(config.numberOfRows, 1, 6);
+    configuration_ = config;
+    monthCount_ = dates::monthsBetween(config.startDate, config.endDate, config.calendar) + 1;
+    monthIndex_ = std::clamp(monthIndex_, 0, monthCount_ - 1);
+}
+
+int MonthCalendarView::numberOfMonths() {
+    ensureConfiguration();
+    return monthCount_;
+}
+
+QDate MonthCalendarView::currentMonth() {
+    ensureConfiguration();
+    return dates::addMonths(configuration_->startDate, monthIndex_, configuration_->calendar);
+}
+
+QDate MonthCalendarView::firstGridDate(int monthIndex) const {
+    const QDate first = dates::addMonths(configuration_->startDate, monthIndex, configuration_->calendar);
+    const int before = (first.dayOfWeek(configuration_->calendar) - configuration_->firstDayOfWeek + daysPerWeek) % daysPerWeek;
+    return first.addDays(-before);
+}
+
+DayCellState MonthCalendarView::stateFor(const QDate& date, int monthIndex) const {
+    const QCalendar& calendar = configuration_->calendar;
+    DayCellState state;
+    state.date = date;
+    state.text = QString::number(date.day(calendar));
+    state.month = dates::addMonths(configuration_->startDate, monthIndex, calendar);
+    state.belongsToMonth = date.year(calendar) == state.month.year(calendar) && date.month(calendar) == state.month.month(calendar);
+    return state;
+}
+
+bool MonthCalendarView::gridShows(const DayCellState& state, int position) const {
+    if (state.belongsToMonth) return true;
+    const bool before = position < daysPerWeek && state.date < state.month;
+    return before ? configuration_->showsDaysBeforeMonth : configuration_->showsDaysAfterMonth;
+}
+
+VisibleDates MonthCalendarView::datesOf(int monthIndex) const {
+    VisibleDates visible;
+    visible.month = dates::addMonths(configuration_->startDate, monthIndex, configuration_->calendar);
+    const QDate first = firstGridDate(monthIndex);
+    const int cells = configuration_->numberOfRows * daysPerWeek;
+    for (int position = 0; position < cells; ++position) {
+        const QDate date = first.addDays(position);
+        const DayCellState state = stateFor(date, monthIndex);
+        if (state.belongsToMonth) visible.monthDates.push_back(date);
+        else if (!gridShows(state, position)) continue;
+        else if (date < visible.month) visible.datesBefore.push_back(date);
+        else visible.datesAfter.push_back(date);
+    }
+    return visible;
+}
+
+void MonthCalendarView::visibleDates(const std::function<void(const VisibleDates&)>& answer) {
+    ensureConfiguration();
+    if (answer) answer(datesOf(monthIndex_));
+}
+
+void MonthCalendarView::scrollToDate(const QDate& date, bool notifyDelegate, bool animated) {
+    ensureConfiguration();
+    const int index = date.isValid() ? dates::monthsBetween(configuration_->startDate, date, configuration_->calendar) : 0;
+    showMonth(std::clamp(index, 0, monthCount_ - 1), notifyDelegate, animated);
+}
+
+void MonthCalendarView::scrollByMonths(int months) {
+    ensureConfiguration();
+    const int index = std::clamp(monthIndex_ + months, 0, monthCount_ - 1);
+    if (index != monthIndex_) showMonth(index, true, true);
+}
+
+void MonthCalendarView::showMonth(int index, bool notifyDelegate, bool animated) {
+    const bool changed = index != monthIndex_ || reuse_.shownPaths().empty();
+    monthIndex_ = index;
+    if (changed) {
+        selected_.reset();
+        if (animated && isVisible()) ui::View::transition(this, monthFadeSeconds, [this] { fillCells(); });
+        else fillCells();
+    }
+    if (notifyDelegate && delegate_) delegate_->didScrollToMonth(*this, datesOf(monthIndex_));
+}
+
+void MonthCalendarView::reloadData() {
+    // The month on screen stays when the new range still holds it.
+    const QDate shown = configuration_ ? currentMonth() : QDate();
+    configuration_.reset();
+    ensureConfiguration();
+    if (shown.isValid())
+        monthIndex_ = std::clamp(dates::monthsBetween(configuration_->startDate, shown, configuration_->calendar), 0,
+                                 monthCount_ - 1);
+    fillCells();
+}
+
+void MonthCalendarView::fillCells() {
+    ensureConfiguration();
+    reuse_.recycleAll();
+    if (!delegate_) return;
+    const QDate first = firstGridDate(monthIndex_);
+    const int cells = configuration_->numberOfRows * daysPerWeek;
+    for (int position = 0; position < cells; ++position) {
+        const QDate date = first.addDays(position);
+        const DayCellState state = stateFor(date, monthIndex_);
+        if (!gridShows(state, position)) continue;
+        const ui::IndexPath path{monthIndex_, position};
+        CalendarDayCell* cell = delegate_->cellForDate(*this, date, state, path);
+        if (!cell) continue;
+        cell->setSelected(selected_ && *selected_ == date);
+        reuse_.show(path, cell);
+        delegate_->willDisplayCell(*this, *cell, date, state, path);
+    }
+    placeCells();
+}
+
+void MonthCalendarView::placeCells() {
+    if (!configuration_) return;
+    const int rows = configuration_->numberOfRows;
+    const double width = (frame().width() - interitemSpacing_ * (daysPerWeek - 1)) / daysPerWeek;
+    const double height = (frame().height() - lineSpacing_ * (rows - 1)) / rows;
+    for (const ui::IndexPath& path : reuse_.shownPaths()) {
+        CalendarDayCell* cell = reuse_.shownCell(path);
+        if (!cell) continue;
+        const int row = path.item / daysPerWeek;
+        const int column = path.item % daysPerWeek;
+        cell->setFrame(ui::Rect(column * (width + interitemSpacing_), row * (height + lineSpacing_),
+                                std::max(0.0, width), std::max(0.0, height)));
+    }
+}
+
+void MonthCalendarView::layoutSubviews() {
+    if (reuse_.shownPaths().empty() && delegate_) fillCells();
+    else placeCells();
+}
+
+CalendarDayCell* MonthCalendarView::cellForDate(const QDate& date) const {
+    if (!configuration_) return nullptr;
+    const qint64 position = firstGridDate(monthIndex_).daysTo(date);
+    if (position < 0 || position >= configuration_->numberOfRows * daysPerWeek) return nullptr;
+    return reuse_.shownCell(ui::IndexPath{monthIndex_, static_cast<int>(position)});
+}
+
+std::vector<CalendarDayCell*> MonthCalendarView::visibleCells() const { return reuse_.shownCells(); }
+
+bool MonthCalendarView::selectDate(const QDate& date) {
+    CalendarDayCell* cell = cellForDate(date);
+    if (!cell) return false;
+    for (CalendarDayCell* shown : reuse_.shownCells()) shown->setSelected(shown == cell);
+    selected_ = date;
+    if (delegate_) delegate_->didSelectDate(*this, date, cell, stateFor(date, monthIndex_));
+    return true;
+}
+
+std::optional<QDate> MonthCalendarView::dateAt(ui::Point point) const {
+    for (const ui::IndexPath& path : reuse_.shownPaths()) {
+        CalendarDayCell* cell = reuse_.shownCell(path);
+        if (cell && cell->frame().contains(point)) return firstGridDate(monthIndex_).addDays(path.item);
+    }
+    return std::nullopt;
+}
+
+void MonthCalendarView::mousePressEvent(QMouseEvent* event) {
+    pressedAt_.reset();
+    if (event->button() == Qt::LeftButton) pressedAt_ = event->position();
+    event->accept();
+}
+
+void MonthCalendarView::mouseReleaseEvent(QMouseEvent* event) {
+    if (!pressedAt_) return;
+    const ui::Point from = *pressedAt_;
+    pressedAt_.reset();
+    const double dx = event->position().x() - from.x();
+    event->accept();
+    if (std::abs(dx) >= pageDragDistance) {
+        scrollByMonths(dx < 0 ? 1 : -1);  // dragging the page to the left brings the next month
+        return;
+    }
+    const auto pressed = dateAt(from);
+    if (pressed && pressed == dateAt(event->position())) selectDate(*pressed);
+}
+
+void MonthCalendarView::wheelEvent(QWheelEvent* event) {
+    const QPoint angle = event->angleDelta();
+    wheelAccumulated_ += std::abs(angle.x()) > std::abs(angle.y()) ? angle.x() : angle.y();
+    int months = 0;
+    while (wheelAccumulated_ <= -wheelStep) {
+        wheelAccumulated_ += wheelStep;
+        ++months;
+    }
+    while (wheelAccumulated_ >= wheelStep) {
+        wheelAccumulated_ -= wheelStep;
+        --months;
+    }
+    if (months != 0) scrollByMonths(months);
+    event->accept();
+}
+
+}  // namespace controls

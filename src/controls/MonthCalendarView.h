@@ -1,0 +1,99 @@
+#pragma once
+
+#include "controls/CalendarDayCell.h"
+#include "controls/MonthCalendarTypes.h"
+#include "platform/ui/CellReuse.h"
+#include "platform/ui/View.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace controls {
+
+// A month grid that shows one month at a time, paged: the mouse wheel or a sideways drag
+// moves a month on, a click selects a day. Which months exist, how many weeks a month
+// has and which neighbouring days fill the grid come from the data source's
+// configuration; the delegate makes the day cells and hears of selections and month
+// changes. Index paths are (month index from the first configured month, position in the
+// grid from 0 to rows * 7 - 1).
+class MonthCalendarView : public ui::View {
+    Q_OBJECT
+public:
+    explicit MonthCalendarView(const ui::Rect& frame = {});
+
+    void setDataSource(MonthCalendarDataSource* dataSource);
+    void setDelegate(MonthCalendarDelegate* delegate) { delegate_ = delegate; }
+
+    void registerCell(const std::string& identifier, ui::CellReuse<CalendarDayCell>::Factory factory);
+    template <class T>
+    void registerClass(const std::string& identifier) {
+        registerCell(identifier, [] { return std::make_unique<T>(); });
+    }
+    CalendarDayCell* dequeueReusableCell(const std::string& identifier, ui::IndexPath indexPath);
+    template <class T>
+    T* dequeue(const std::string& identifier, ui::IndexPath indexPath) {
+        return dynamic_cast<T*>(dequeueReusableCell(identifier, indexPath));
+    }
+
+    double minimumLineSpacing() const { return lineSpacing_; }
+    void setMinimumLineSpacing(double spacing);
+    double minimumInteritemSpacing() const { return interitemSpacing_; }
+    void setMinimumInteritemSpacing(double spacing);
+
+    // The configuration in use (asked for on first need and again at every reload).
+    const MonthCalendarConfiguration& configuration();
+    int numberOfMonths();
+    // The first day of the month on screen.
+    QDate currentMonth();
+    // Hands the dates of the month on screen to `answer`, at once.
+    void visibleDates(const std::function<void(const VisibleDates&)>& answer);
+
+    // Shows the month of `date`, or the nearest configured month when it lies outside the
+    // range; tells the delegate of the month that came into view when `notifyDelegate` is
+    // set, also when that month was on screen already.
+    void scrollToDate(const QDate& date, bool notifyDelegate = true, bool animated = true);
+    // What the wheel and a drag do: one month on (positive) or back (negative).
+    void scrollByMonths(int months);
+    // Asks the data source for the configuration again and every cell of the delegate.
+    void reloadData();
+
+    // The cell on screen for a date of the grid; null when the grid does not show it.
+    CalendarDayCell* cellForDate(const QDate& date) const;
+    std::vector<CalendarDayCell*> visibleCells() const;
+    // What a click on the date's cell does: tell the delegate. False when no cell shows it.
+    bool selectDate(const QDate& date);
+    std::optional<QDate> selectedDate() const { return selected_; }
+
+    void layoutSubviews() override;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void ensureConfiguration();
+    void showMonth(int index, bool notifyDelegate, bool animated);
+    void fillCells();
+    void placeCells();
+    QDate firstGridDate(int monthIndex) const;
+    DayCellState stateFor(const QDate& date, int monthIndex) const;
+    bool gridShows(const DayCellState& state, int position) const;
+    VisibleDates datesOf(int monthIndex) const;
+    std::optional<QDate> dateAt(ui::Point point) const;
+
+    MonthCalendarDataSource* dataSource_ = nullptr;
+    MonthCalendarDelegate* delegate_ = nullptr;
+    ui::CellReuse<CalendarDayCell> reuse_{*this};
+    std::optional<MonthCalendarConfiguration> configuration_;
+    int monthCount_ = 0;
+    int monthIndex_ = 0;
+    double lineSpacing_ = 0;
+    double interitemSpacing_ = 0;
+    std::optional<QDate> selected_;
+    std::optional<ui::Point> pressedAt_;
+    int wheelAccumulated_ = 0;
+};
+
+}  // namespace controls

@@ -1,0 +1,219 @@
+#include "ControlsTestKit.h"
+
+#include "controls/CalendarDates.h"
+#include "controls/MonthCalendarView.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using controls::CalendarDayCell;
+using controls::DayCellState;
+using controls::MonthCalendarConfiguration;
+using controls::MonthCalendarView;
+using controls::VisibleDates;
+
+class NumberCell : public CalendarDayCell {
+public:
+    DayCellState state;
+};
+
+// Data source and delegate that record what the grid asks and tells.
+class Recorder : public controls::MonthCalendarDataSource, public controls::MonthCalendarDelegate {
+public:
+    MonthCalendarConfiguration config;
+    int configurationRequests = 0;
+    int cellRequests = 0;
+    std::vector<VisibleDates> months;
+    std::vector<QDate> selected;
+    std::vector<CalendarDayCell*> selectedCells;
+
+    MonthCalendarConfiguration calendarConfiguration(MonthCalendarView&) override {
+        ++configurationRequests;
+        return config;
+    }
+    CalendarDayCell* cellForDate(MonthCalendarView& calendar, const QDate&, const DayCellState& state,
+                                 ui::IndexPath path) override {
+        ++cellRequests;
+        auto* cell = calendar.dequeue<NumberCell>("day", path);
+        cell->state = state;
+        return cell;
+    }
+    void didSelectDate(MonthCalendarView&, const QDate& date, CalendarDayCell* cell, const DayCellState&) override {
+        selected.push_back(date);
+        selectedCells.push_back(cell);
+    }
+    void didScrollToMonth(MonthCalendarView&, const VisibleDates& dates) override { months.push_back(dates); }
+};
+
+class MonthCalendar : public controlstest::ControlsTest {
+protected:
+    void SetUp() override {
+        ControlsTest::SetUp();
+        recorder.config.startDate = QDate(2026, 1, 1);
+        recorder.config.endDate = QDate(2026, 12, 31);
+        calendar = std::make_unique<MonthCalendarView>(ui::Rect(0, 0, 350, 300));
+        calendar->registerClass<NumberCell>("day");
+        calendar->setDataSource(&recorder);
+        calendar->setDelegate(&recorder);
+    }
+    NumberCell* cell(const QDate& date) { return dynamic_cast<NumberCell*>(calendar->cellForDate(date)); }
+    void click(ui::Point from, ui::Point to) {
+        QMouseEvent press(QEvent::MouseButtonPress, from, calendar->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, to, calendar->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(calendar.get(), &press);
+        QApplication::sendEvent(calendar.get(), &release);
+    }
+    void wheel(int angle) {
+        QWheelEvent event(QPointF(10, 10), calendar->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, angle),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(calendar.get(), &event);
+    }
+
+    Recorder recorder;
+    std::unique_ptr<MonthCalendarView> calendar;
+};
+
+// February 2026 begins on a Sunday: the first day of the week decides how many days of
+// January lead the grid, and the six weeks end with days of March.
+TEST_F(MonthCalendar, GridOfAMonthHoldsItsWeeksWithTheNeighbouringDays) {
+    struct Case {
+        Qt::DayOfWeek firstDay;
+        QDate firstCell;
+        std::size_t before;
+        std::size_t after;
+    };
+    for (const Case& c : {Case{Qt::Monday, QDate(2026, 1, 26), 6, 8}, Case{Qt::Sunday, QDate(2026, 2, 1), 0, 14}}) {
+        SCOPED_TRACE(c.firstDay);
+        recorder.config.firstDayOfWeek = c.firstDay;
+        recorder.months.clear();
+        calendar->reloadData();
+        calendar->scrollToDate(QDate(2026, 2, 17), true, false);
+        ASSERT_EQ(recorder.months.size(), 1u);
+        const VisibleDates& month = recorder.months.back();
+        EXPECT_EQ(month.month, QDate(2026, 2, 1));
+        ASSERT_EQ(month.monthDates.size(), 28u);
+        EXPECT_EQ(month.monthDates.front(), QDate(2026, 2, 1));
+        EXPECT_EQ(month.monthDates.back(), QDate(2026, 2, 28));
+        EXPECT_EQ(month.datesBefore.size(), c.before);
+        EXPECT_EQ(month.datesAfter.size(), c.after);
+        EXPECT_EQ(calendar->visibleCells().size(), 42u);
+        ASSERT_NE(cell(c.firstCell), nullptr);
+        EXPECT_EQ(cell(c.firstCell)->frame().topLeft(), ui::Point(0, 0));
+        EXPECT_EQ(cell(c.firstCell.addDays(-1)), nullptr);
+        EXPECT_EQ(cell(c.firstCell.addDays(42)), nullptr);
+    }
+}
+
+TEST_F(MonthCalendar, CellsKnowWhetherTheirDayBelongsToTheMonthShown) {
+    calendar->scrollToDate(QDate(2026, 2, 1), false, false);
+    ASSERT_NE(cell(QDate(2026, 1, 31)), nullptr);
+    EXPECT_FALSE(cell(QDate(2026, 1, 31))->state.belongsToMonth);
+    EXPECT_EQ(cell(QDate(2026, 1, 31))->state.text, "31");
+    EXPECT_TRUE(cell(QDate(2026, 2, 1))->state.belongsToMonth);
+    EXPECT_EQ(cell(QDate(2026, 2, 1))->state.text, "1");
+    EXPECT_FALSE(cell(QDate(2026, 3, 1))->state.belongsToMonth);
+    EXPECT_EQ(cell(QDate(2026, 3, 1))->state.month, QDate(2026, 2, 1));
+    // Seven columns of 50 points, six rows of 50: 4 March is the third cell of the sixth row.
+    EXPECT_EQ(cell(QDate(2026, 3, 4))->frame(), ui::Rect(100, 250, 50, 50));
+}
+
+TEST_F(MonthCalendar, NeighbouringDaysCanBeLeftOut) {
+    recorder.config.showsDaysBeforeMonth = false;
+    recorder.config.showsDaysAfterMonth = false;
+    calendar->scrollToDate(QDate(2026, 2, 1), true, false);
+    EXPECT_EQ(calendar->visibleCells().size(), 28u);
+    EXPECT_EQ(cell(QDate(2026, 1, 31)), nullptr);
+    EXPECT_EQ(cell(QDate(2026, 3, 1)), nullptr);
+    EXPECT_TRUE(recorder.months.back().datesBefore.empty());
+    EXPECT_TRUE(recorder.months.back().datesAfter.empty());
+}
+
+TEST_F(MonthCalendar, ScrollingToADateReportsItsMonthEachTimeAndStaysInTheRange) {
+    calendar->scrollToDate(QDate(2026, 5, 20), true, false);
+    calendar->scrollToDate(QDate(2026, 5, 3), true, false);  // the same month again is reported again
+    calendar->scrollToDate(QDate(2026, 7, 3), false, false);
+    ASSERT_EQ(recorder.months.size(), 2u);
+    EXPECT_EQ(recorder.months[0].month, QDate(2026, 5, 1));
+    EXPECT_EQ(recorder.months[1].month, QDate(2026, 5, 1));
+    EXPECT_EQ(calendar->currentMonth(), QDate(2026, 7, 1));
+
+    calendar->scrollToDate(QDate(2031, 1, 1), true, false);
+    EXPECT_EQ(calendar->currentMonth(), QDate(2026, 12, 1));
+    calendar->scrollToDate(QDate(2020, 1, 1), true, false);
+    EXPECT_EQ(calendar->currentMonth(), QDate(2026, 1, 1));
+    EXPECT_EQ(recorder.months.back().month, QDate(2026, 1, 1));
+}
+
+TEST_F(MonthCalendar, TheWheelAndADragMoveAMonthAtATime) {
+    calendar->scrollToDate(QDate(2026, 6, 1), false, false);
+    wheel(-120);
+    EXPECT_EQ(calendar->currentMonth(), QDate(2026, 7, 1));
+    wheel(-60);  // half a notch moves nothing yet
+    EXPECT_EQ(calendar->currentMonth(), QDate(2026, 7, 1));
+    wheel(-60);
+    EXPECT_EQ(calendar->currentMonth(), QDate(2026, 8, 1));
+    wheel(240);
+    EXPECT_EQ(calendar->currentMonth(), QDate(2026, 6, 1));
+    click(ui::Point(300, 100), ui::Point(100, 100));  // page dragged to the left
+    EXPECT_EQ(calendar->currentMonth(), QDate(2026, 7, 1));
+    click(ui::Point(100, 100), ui::Point(300, 100));
+    EXPECT_EQ(calendar->currentMonth(), QDate(2026, 6, 1));
+    ASSERT_EQ(recorder.months.size(), 5u);
+    EXPECT_EQ(recorder.months.back().month, QDate(2026, 6, 1));
+    EXPECT_TRUE(recorder.selected.empty());
+
+    calendar->scrollToDate(QDate(2026, 12, 1), false, false);
+    recorder.months.clear();
+    wheel(-120);  // past the last month nothing moves and nothing is reported
+    EXPECT_EQ(calendar->currentMonth(), QDate(2026, 12, 1));
+    EXPECT_TRUE(recorder.months.empty());
+}
+
+TEST_F(MonthCalendar, AClickSelectsTheDayUnderIt) {
+    recorder.config.firstDayOfWeek = Qt::Monday;
+    calendar->scrollToDate(QDate(2026, 2, 1), false, false);
+    click(ui::Point(125, 75), ui::Point(127, 76));  // third column, second row: Wednesday 4 February
+    ASSERT_EQ(recorder.selected.size(), 1u);
+    EXPECT_EQ(recorder.selected[0], QDate(2026, 2, 4));
+    EXPECT_EQ(recorder.selectedCells[0], calendar->cellForDate(QDate(2026, 2, 4)));
+    EXPECT_TRUE(recorder.selectedCells[0]->isSelected());
+    EXPECT_FALSE(calendar->selectDate(QDate(2026, 4, 1)));  // not in the grid on screen
+    EXPECT_EQ(recorder.selected.size(), 1u);
+}
+
+TEST_F(MonthCalendar, ReloadAsksForTheConfigurationAndCellsAgainAndReusesCells) {
+    calendar->scrollToDate(QDate(2026, 3, 1), false, false);
+    const int configurations = recorder.configurationRequests;
+    const int requests = recorder.cellRequests;
+    calendar->reloadData();
+    EXPECT_EQ(recorder.configurationRequests, configurations + 1);
+    EXPECT_EQ(recorder.cellRequests, requests + 42);
+    EXPECT_EQ(calendar->currentMonth(), QDate(2026, 3, 1));
+    for (int month = 4; month <= 12; ++month) calendar->scrollToDate(QDate(2026, month, 1), false, false);
+    EXPECT_EQ(calendar->visibleCells().size(), 42u);
+    EXPECT_LE(calendar->findChildren<NumberCell*>().size(), 42);
+}
+
+TEST(CalendarDates, MonthTitlesFollowTheLocaleAndTheCalendarYear) {
+    EXPECT_EQ(controls::dates::monthTitle(QDate(2027, 3, 9), QLocale(QLocale::Spanish, QLocale::Spain)), "Marzo 2027");
+    EXPECT_EQ(controls::dates::monthTitle(QDate(2027, 3, 9), QLocale(QLocale::English, QLocale::UnitedStates)),
+              "March 2027");
+    // 31 December 2024 lies in the first week of 2025; the title keeps the calendar year.
+    EXPECT_EQ(controls::dates::monthTitle(QDate(2024, 12, 31), QLocale(QLocale::Spanish, QLocale::Spain)),
+              "Diciembre 2024");
+    const QTimeZone madrid("Europe/Madrid");
+    EXPECT_EQ(controls::dates::monthStartInstant(QDate(2027, 3, 20), madrid).toSecsSinceEpoch(),
+              QDateTime(QDate(2027, 2, 28), QTime(23, 0), QTimeZone::utc()).toSecsSinceEpoch());
+    EXPECT_EQ(controls::dates::addMonths(QDate(2027, 1, 31), 1), QDate(2027, 2, 1));
+    EXPECT_EQ(controls::dates::addMonths(QDate(2027, 1, 31), -13), QDate(2025, 12, 1));
+}
+
+}  // namespace
