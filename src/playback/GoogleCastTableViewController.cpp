@@ -54,6 +54,7 @@ void GoogleCastTableViewController::viewDidLayoutSubviews() {
     double height = 0;
     for (int section = 0; section < numberOfSections(table); ++section) {
         height += heightForHeaderInSection(table, section).value_or(0);
+        height += heightForFooterInSection(table, section).value_or(0);
         for (int row = 0; row < numberOfRowsInSection(table, section); ++row)
             height += heightForRowAt(table, ui::IndexPath::forRow(row, section)).value_or(kRowHeight);
     }
@@ -84,24 +85,25 @@ void GoogleCastTableViewController::setUpEmptyState() {
     if (!isViewLoaded()) return;
     ui::TableView* table = tableView();
     if (dataSource.empty()) {
-        if (!emptyLabel_) {
+        if (!emptyStateLabel()) {
             auto label = std::make_unique<ui::Label>(ui::Rect(0, 0, 100, 100));
             label->setText("No devices available");
             label->setTextColor(ui::theme::color(ui::theme::secondaryText));
             label->setNumberOfLines(0);
             label->setTextAlignment(ui::TextAlignment::center);
             label->sizeToFit();
-            emptyLabel_ = table->addSubview(std::move(label));
+            table->setBackgroundView(std::move(label));
         }
-        const ui::Size size = emptyLabel_->frame().size();
-        emptyLabel_->setFrame(ui::Rect((table->bounds().width() - size.width()) / 2,
-                                       (table->frame().height() - size.height()) / 2 - kTopInset, size.width(),
-                                       size.height()));
-        emptyLabel_->setHidden(false);
-    } else if (emptyLabel_) {
-        emptyLabel_->removeFromSuperview();
-        emptyLabel_ = nullptr;
+        table->setSeparatorStyle(ui::TableView::SeparatorStyle::none);
+    } else {
+        if (table->backgroundView()) table->setBackgroundView(nullptr);
+        table->setSeparatorStyle(ui::TableView::SeparatorStyle::singleLine);
     }
+}
+
+ui::Label* GoogleCastTableViewController::emptyStateLabel() const {
+    if (!isViewLoaded()) return nullptr;
+    return dynamic_cast<ui::Label*>(const_cast<GoogleCastTableViewController*>(this)->tableView()->backgroundView());
 }
 
 int GoogleCastTableViewController::numberOfSections(ui::TableView&) {
@@ -161,11 +163,16 @@ void GoogleCastTableViewController::didSelectRowAt(ui::TableView& table, ui::Ind
 // ---- Rows ----
 
 void GoogleCastTableViewController::updateRows(RowUpdate kind, const std::vector<int>& rows) {
-    (void)kind;
-    (void)rows;
     if (!isViewLoaded()) return;
-    // Inserted and removed rows change the layout of the rows below them: lay them out again.
-    tableView()->reloadData();
+    ui::TableView* table = tableView();
+    std::vector<ui::IndexPath> paths;
+    for (int row : rows) paths.push_back(ui::IndexPath::forRow(row, 0));
+    table->performBatchUpdates([&] {
+        if (kind == RowUpdate::insert) table->insertRows(paths, ui::RowAnimation::middle);
+        if (kind == RowUpdate::remove) table->deleteRows(paths, ui::RowAnimation::middle);
+    });
+    // An insertion and a change both show the visible rows afresh (names and checkmarks).
+    if (kind != RowUpdate::remove) table->reloadRows(table->indexPathsForVisibleRows(), ui::RowAnimation::none);
     viewDidLayoutSubviews();
 }
 

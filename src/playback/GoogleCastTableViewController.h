@@ -43,7 +43,7 @@ public:
     // (at most 400).
     ui::Size preferredContentSize() const { return preferredContentSize_; }
     // The label shown while no device is listed (null while devices are).
-    ui::Label* emptyStateLabel() const { return emptyLabel_; }
+    ui::Label* emptyStateLabel() const;
 
     void cancel();
     void toggleCastSession(const media::CastDevicePtr& device);
@@ -73,7 +73,6 @@ private:
     bool isCurrentDevice(const media::CastDevicePtr& device) const;
 
     ui::TableViewCell* sizingCell_ = nullptr;
-    QPointer<ui::Label> emptyLabel_;
     ui::Size preferredContentSize_{320, 0};
     bool listening_ = false;
 };

@@ -56,6 +56,8 @@ TEST_F(DeviceListTest, EmptyListShowsNoDevicesAvailable) {
     EXPECT_FALSE(list->titleForHeaderInSection(table, 0));
     EXPECT_GT(*list->heightForHeaderInSection(table, 0), 0.0);
     EXPECT_LT(*list->heightForHeaderInSection(table, 0), 1e-300);
+    EXPECT_EQ(table.backgroundView(), list->emptyStateLabel());
+    EXPECT_EQ(table.separatorStyle(), ui::TableView::SeparatorStyle::none);
     EXPECT_EQ(list->preferredContentSize(), ui::Size(320, 20 + *list->heightForHeaderInSection(table, 0)));
     EXPECT_TRUE(list->deviceScanner->isScanning());
 }
@@ -67,6 +69,8 @@ TEST_F(DeviceListTest, RowsFollowDiscovery) {
     EXPECT_EQ(rowNames(*list), (std::vector<std::string>{"Salón", "Cocina"}));
     list->numberOfSections(table);
     EXPECT_EQ(list->emptyStateLabel(), nullptr);
+    EXPECT_EQ(table.backgroundView(), nullptr);
+    EXPECT_EQ(table.separatorStyle(), ui::TableView::SeparatorStyle::singleLine);
     EXPECT_EQ(list->titleForHeaderInSection(table, 0), "Google Cast");
     EXPECT_EQ(*list->heightForHeaderInSection(table, 0), 18);
     EXPECT_EQ(list->cellForRowAt(table, ui::IndexPath::forRow(1, 0))->textLabel()->text(), "Cocina");
@@ -77,6 +81,7 @@ TEST_F(DeviceListTest, RowsFollowDiscovery) {
     list->deviceScanner->deviceLost("zzz");  // not listed: nothing changes
     list->deviceScanner->deviceLost("a");
     EXPECT_EQ(rowNames(*list), (std::vector<std::string>{"Cocina"}));
+    EXPECT_EQ(table.numberOfRowsInSection(0), 1);
 
     // Many devices: the height stops at 400, the width stays 320.
     for (int i = 0; i < 20; ++i) {

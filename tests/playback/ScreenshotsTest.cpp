@@ -6,6 +6,7 @@
 
 #include "platform/media/player/PlayerViewController.h"
 #include "platform/media/player/VideoView.h"
+#include "platform/ui/AnimationClock.h"
 #include "platform/ui/Render.h"
 #include "platform/ui/Window.h"
 #include "playback/CustomAVPlayerViewController.h"
@@ -62,6 +63,8 @@ TEST(Screenshots, CastDeviceListWithTwoReceivers) {
     list.deviceScanner->deviceFound({"fake-2", "Dormitorio", "Chromecast", "127.0.0.1", 8010});
     list.view()->setFrame(ui::Rect(0, 0, list.preferredContentSize().width(), list.preferredContentSize().height()));
     list.view()->show();
+    // The rows slide in; the picture shows them in place.
+    ui::AnimationClock::shared().finishAll();
     testkit::pumpFor(std::chrono::milliseconds(50));
     const std::string path = screenshotPath("cast-devices.png");
     ASSERT_TRUE(ui::renderToPng(list, path, 2));
