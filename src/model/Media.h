@@ -49,7 +49,9 @@ public:
     // The title record with everything below it; an empty object when the title has no details.
     nlohmann::json toDictionary() const;
     // A new title with its whole graph. A title already stored under the record's id keeps
-    // its per-device state: its status and catalogue page are copied into the new title.
+    // its per-device state (status and catalogue page are copied into the new title) and
+    // every value the record leaves empty or out, its details included. Details come only
+    // from a "mediaDetails" record with an "id": a new title without them has none.
     static std::shared_ptr<Media> initFromJSON(const Json& record);
     static std::shared_ptr<Media> initFromScrape(const std::string& id, const std::string& title,
                                                  const std::string& year, const std::string& poster,

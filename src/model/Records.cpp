@@ -1,6 +1,8 @@
 // The media API's JSON records of the model: writers (toDictionary) and readers
 // (initFromJSON). Keys are the field names; writers never write null; readers give a
-// missing or mistyped value the field's default and never fail.
+// missing or mistyped value the field's default and never fail. Over an object stored under
+// the same key, a reader keeps every stored value the record leaves empty or out; records
+// without their key (and array entries that are not records) are skipped.
 #include "model/Artistas.h"
 #include "model/Capitulo.h"
 #include "model/Enlace.h"
@@ -16,7 +18,8 @@ std::string text(const Json& record, const char* key) { return record[key].strin
 std::int64_t integer(const Json& record, const char* key) { return record[key].integerValue(); }
 bool flag(const Json& record, const char* key) { return record[key].boolValue(); }
 
-// The API answers the year as a number, but it is sent as text and may come back so.
+// The API answers the year as a number, but it is sent as text and may come back so. Empty
+// when the record gives no year.
 std::string yearText(const Json& value) {
     if (auto number = value.integer()) return std::to_string(*number);
     if (auto textValue = value.string()) {
@@ -26,7 +29,7 @@ std::string yearText(const Json& value) {
         auto [ptr, ec] = std::from_chars(begin, end, number);
         if (ec == std::errc() && ptr == end && begin != end) return std::to_string(number);
     }
-    return "0";
+    return "";
 }
 
 template <class T> nlohmann::json records(const db::List<T>& list) {
@@ -35,12 +38,57 @@ template <class T> nlohmann::json records(const db::List<T>& list) {
     return out;
 }
 
-template <class T> void readList(const Json& record, const char* key, const db::List<T>& list) {
-    for (const auto& element : record[key].arrayValue()) list.append(T::initFromJSON(element));
-}
-
 // An open handle of the default database on this thread, or null.
 std::shared_ptr<db::Database> defaultHandle() { return db::Database::open(); }
+
+// The stored object with that key, or null (no key, no handle, nothing readable).
+template <class T> std::shared_ptr<T> storedWithKey(const std::string& key) {
+    if (key.empty()) return nullptr;
+    try {
+        if (auto database = defaultHandle()) return database->object<T>(key);
+    } catch (const std::exception&) {
+        // Nothing readable: the record's values stand alone.
+    }
+    return nullptr;
+}
+
+// A record's empty or missing value never blanks what is stored under the same key: an empty
+// text takes the stored text, and a number or flag the record leaves out (or gives in another
+// kind) takes the stored one. What the record does give wins.
+void keepStoredScalars(db::Object& built, const db::Object& stored, const Json& record) {
+    const auto& schema = built.objectSchema();
+    for (std::size_t index = 0; index < schema.properties().size(); ++index) {
+        const auto& property = schema.property(index);
+        if (!property.isScalar() || index == schema.primaryKeyIndex()) continue;
+        auto storedValue = stored.value(property.name);
+        if (property.kind == db::PropertyKind::Text) {
+            if (std::get<std::string>(built.value(property.name)).empty() &&
+                !std::get<std::string>(storedValue).empty())
+                built.setValue(property.name, storedValue);
+            continue;
+        }
+        const Json given = record[property.name];
+        const bool usable = property.kind == db::PropertyKind::Integer ? given.integer().has_value()
+                                                                        : given.boolean().has_value();
+        if (!usable) built.setValue(property.name, storedValue);
+    }
+}
+
+// An empty or missing list keeps the stored one.
+template <class T> void keepStoredList(const db::List<T>& built, const db::List<T>& stored) {
+    if (built.isEmpty() && !stored.isEmpty()) built.append(stored.toVector());
+}
+
+// One object per element of the array under `key`, in array order. An element that is not a
+// record, or a record without its key (`keyName`), is skipped: every such record would be
+// stored under the one empty key, shared by everything that lacks one.
+template <class T>
+void readList(const Json& record, const char* key, const char* keyName, const db::List<T>& list) {
+    for (const auto& element : record[key].arrayValue()) {
+        if (!element.raw().is_object() || element[keyName].stringValue().empty()) continue;
+        list.append(T::initFromJSON(element));
+    }
+}
 
 }  // namespace
 
@@ -61,6 +109,7 @@ std::shared_ptr<Enlace> Enlace::initFromJSON(const Json& record) {
     enlace->setHref(text(record, "href"));
     enlace->setFinalLink(text(record, "finalLink"));
     enlace->setHostLink(text(record, "hostLink"));
+    if (auto stored = storedWithKey<Enlace>(enlace->href())) keepStoredScalars(*enlace, *stored, record);
     return enlace;
 }
 
@@ -74,6 +123,7 @@ std::shared_ptr<Artistas> Artistas::initFromJSON(const Json& record) {
     artista->setInterpreta(text(record, "interpreta"));
     artista->setImagen(text(record, "imagen"));
     artista->setHref(text(record, "href"));
+    if (auto stored = storedWithKey<Artistas>(artista->href())) keepStoredScalars(*artista, *stored, record);
     return artista;
 }
 
@@ -105,16 +155,13 @@ std::shared_ptr<Capitulo> Capitulo::initFromJSON(const Json& record) {
     episode->setPoster(text(record, "poster"));
     episode->setHref(text(record, "href"));
     episode->setVisto(flag(record, "visto"));
-    readList(record, "enlaces", episode->enlaces());
+    readList(record, "enlaces", "href", episode->enlaces());
     episode->setNumeroEnlaces(text(record, "numeroEnlaces"));
-    // The seen mark is the user's, kept on the device: a stored episode's mark wins.
-    try {
-        if (auto database = defaultHandle()) {
-            if (auto stored = database->objects<Capitulo>().filter("id == %@", episode->id()).first())
-                episode->setVisto(stored->visto());
-        }
-    } catch (const std::exception&) {
-        // No readable stored episode: the record's mark stays.
+    if (auto stored = storedWithKey<Capitulo>(episode->id())) {
+        keepStoredScalars(*episode, *stored, record);
+        keepStoredList(episode->enlaces(), stored->enlaces());
+        // The seen mark is the user's, kept on the device: a stored episode's mark wins.
+        episode->setVisto(stored->visto());
     }
     return episode;
 }
@@ -134,7 +181,11 @@ std::shared_ptr<Temporada> Temporada::initFromJSON(const Json& record) {
     temporada->setNombre(text(record, "nombre"));
     temporada->setNumero(integer(record, "numero"));
     temporada->setImagen(text(record, "imagen"));
-    readList(record, "capitulos", temporada->capitulos());
+    readList(record, "capitulos", "id", temporada->capitulos());
+    if (auto stored = storedWithKey<Temporada>(temporada->id())) {
+        keepStoredScalars(*temporada, *stored, record);
+        keepStoredList(temporada->capitulos(), stored->capitulos());
+    }
     return temporada;
 }
 
@@ -148,12 +199,19 @@ std::shared_ptr<MediaDetails> MediaDetails::initFromJSON(const Json& record) {
     details->setIsSerie(flag(record, "isSerie"));
     details->setHref(text(record, "href"));
     for (const auto& genre : record["genero"].arrayValue()) details->genero().append(genre.stringValue());
-    readList(record, "artistas", details->artistas());
+    readList(record, "artistas", "href", details->artistas());
     details->setImdb(text(record, "imdb"));
     details->setThetvdb(text(record, "thetvdb"));
     details->setThemoviedb(text(record, "themoviedb"));
-    readList(record, "enlaces", details->enlaces());
-    readList(record, "temporadas", details->temporadas());
+    readList(record, "enlaces", "href", details->enlaces());
+    readList(record, "temporadas", "id", details->temporadas());
+    if (auto stored = storedWithKey<MediaDetails>(details->id())) {
+        keepStoredScalars(*details, *stored, record);
+        keepStoredList(details->genero(), stored->genero());
+        keepStoredList(details->artistas(), stored->artistas());
+        keepStoredList(details->enlaces(), stored->enlaces());
+        keepStoredList(details->temporadas(), stored->temporadas());
+    }
     return details;
 }
 
@@ -189,24 +247,25 @@ std::shared_ptr<Media> Media::initFromJSON(const Json& record) {
     auto media = std::make_shared<Media>();
     media->setId(text(record, "id"));
     media->setTitle(text(record, "title"));
-    media->setYear(yearText(record["year"]));
+    media->setYear(yearText(record["year"]));  // "" when the record has no usable year
     media->setPoster(text(record, "poster"));
     media->setRating(text(record, "rating"));
     media->setHref(text(record, "href"));
     media->setIsSerie(flag(record, "isSerie"));
     media->setCatalogPage(integer(record, "catalogPage"));
-    media->setMediaDetails(MediaDetails::initFromJSON(record["mediaDetails"]));
-    // The list or catalogue section a title is filed under is the device's own: a title
-    // read back from the API over a stored one keeps it.
-    try {
-        if (auto database = defaultHandle()) {
-            if (auto stored = database->object<Media>(media->id())) {
-                media->setStatus(stored->status());
-                media->setCatalogPage(stored->catalogPage());
-            }
-        }
-    } catch (const std::exception&) {
-        // No readable stored title: the new one starts with the defaults.
+    // Details only from a details record with its key: a title without them gets none here.
+    const Json details = record["mediaDetails"];
+    if (details.raw().is_object() && !details["id"].stringValue().empty())
+        media->setMediaDetails(MediaDetails::initFromJSON(details));
+    if (auto stored = storedWithKey<Media>(media->id())) {
+        // The list or catalogue section a title is filed under is the device's own (the record
+        // carries no catalogue page and its status is not read): a stored title keeps them, and
+        // whatever else the record leaves empty.
+        media->setStatus(stored->status());
+        keepStoredScalars(*media, *stored, record);
+        media->setCatalogPage(stored->catalogPage());
+        if (!media->mediaDetails()) media->setMediaDetails(stored->mediaDetails());
     }
+    if (media->year().empty()) media->setYear("0");
     return media;
 }

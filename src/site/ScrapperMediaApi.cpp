@@ -13,10 +13,12 @@
 #include "site/MediaApiRequest.h"
 #include "site/SiteText.h"
 
+#include <charconv>
+
 namespace {
 
 // The titles of a find or catalogue answer, each stored in its own write; a write that fails
-// fails the answer.
+// fails the answer. Entries that are not title records with an id are skipped.
 void storeTitleList(const net::HttpResponse& answer, const Scrapper::MediaListCompletion& completion) {
     auto value = answer.json();
     auto database = value ? db::Database::open() : nullptr;
@@ -27,6 +29,8 @@ void storeTitleList(const net::HttpResponse& answer, const Scrapper::MediaListCo
     }
     std::vector<std::shared_ptr<Media>> titles;
     for (const auto& record : *records) {
+        // An entry that is not a title record, or one without its id, is no title.
+        if (!record.raw().is_object() || record["id"].stringValue().empty()) continue;
         auto media = Media::initFromJSON(record);
         if (!database->write([&] { database->add(media); })) {
             console::line("cannot update media");
@@ -42,6 +46,20 @@ void storeTitleList(const net::HttpResponse& answer, const Scrapper::MediaListCo
 
 namespace site {
 
+std::chrono::milliseconds mediaApiTimeout() {
+    const std::string text = settings::mediaApiTimeout.value();
+    int seconds = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (error != std::errc() || end != text.data() + text.size() || seconds < 1) seconds = 15;
+    return std::chrono::seconds(seconds);
+}
+
+net::HttpRequest mediaApiGet(const std::string& path) {
+    auto request = net::HttpRequest::get(mediaApiAddress(path));
+    request.timeout = mediaApiTimeout();
+    return request;
+}
+
 std::string mediaApiAddress(const std::string& path) {
     std::string base = settings::mediaApiUrl.value();
     while (!base.empty() && base.back() == '/') base.pop_back();
@@ -52,6 +70,7 @@ void postMediaApiRecord(const std::string& path, const char* key, nlohmann::json
                         net::HttpSession::Completion completion) {
     auto request = net::HttpRequest::postJson(mediaApiAddress(path), nlohmann::json{{key, std::move(record)}});
     request.headers = {{"Content-Type", "application/json"}, {"Accept", "application/json"}};
+    request.timeout = mediaApiTimeout();
     net::HttpSession::defaultSession().request(std::move(request), std::move(completion));
 }
 
@@ -68,8 +87,8 @@ void Scrapper::getMedia(const std::string& id, MediaCompletion completion) {
         dispatch::main().async([completion = std::move(completion)] { completion(true, nullptr); });
         return;
     }
-    net::HttpSession::defaultSession().get(
-        site::mediaApiAddress("/media/get/" + *segment),
+    net::HttpSession::defaultSession().request(
+        site::mediaApiGet("/media/get/" + *segment),
         [id, completion = std::move(completion)](const net::HttpResponse& answer) {
             // Only the record of the title asked for, in a successful answer, is stored.
             auto value = answer.json();
@@ -98,7 +117,7 @@ void Scrapper::findMedia(const std::string& text, MediaListCompletion completion
         dispatch::main().async([completion = std::move(completion)] { completion(true, {}); });
         return;
     }
-    net::HttpSession::defaultSession().get(site::mediaApiAddress("/media/find/" + *segment),
+    net::HttpSession::defaultSession().request(site::mediaApiGet("/media/find/" + *segment),
                                            [completion = std::move(completion)](const net::HttpResponse& answer) {
                                                storeTitleList(answer, completion);
                                            });
@@ -110,7 +129,7 @@ void Scrapper::getCatalog(const std::string& key, std::int64_t page, MediaListCo
         dispatch::main().async([completion = std::move(completion)] { completion(true, {}); });
         return;
     }
-    net::HttpSession::defaultSession().get(
-        site::mediaApiAddress("/media/catalog/" + *segment + "/" + std::to_string(page)),
+    net::HttpSession::defaultSession().request(
+        site::mediaApiGet("/media/catalog/" + *segment + "/" + std::to_string(page)),
         [completion = std::move(completion)](const net::HttpResponse& answer) { storeTitleList(answer, completion); });
 }

@@ -27,7 +27,8 @@ std::int64_t decimalInteger(const std::string& text) {
     const char* begin = text.data();
     const char* end = text.data() + text.size();
     if (*begin == '+') ++begin;  // from_chars takes "-" but not "+"
-    if (begin == end || *begin == '+') return 0;
+    // After a "+" only digits may follow ("+-5" is no number).
+    if (begin == end || (begin != text.data() && (*begin < '0' || *begin > '9'))) return 0;
     std::int64_t value = 0;
     auto [stop, error] = std::from_chars(begin, end, value);
     if (error != std::errc() || stop != end) return 0;
@@ -72,8 +73,11 @@ void parseEpisode(const HtmlElement& link, const std::string& baseURL, std::int6
 void recordCurrentSeasonEpisode(const std::string& mediaId, const std::optional<std::string>& value) {
     auto& defaults = UserDefaults::standard();
     if (!value) {
-        defaults.remove(kCurrentSeasonEpisodeKey);
-        defaults.remove(kCurrentSeasonEpisodeTitleKey);
+        // Only this title's own position goes; another title's stays for its next visit.
+        if (defaults.string(kCurrentSeasonEpisodeTitleKey) == mediaId) {
+            defaults.remove(kCurrentSeasonEpisodeKey);
+            defaults.remove(kCurrentSeasonEpisodeTitleKey);
+        }
         return;
     }
     defaults.set(kCurrentSeasonEpisodeTitleKey, mediaId);

@@ -50,7 +50,8 @@ void parseEpisode(const HtmlElement& link, const std::string& baseURL, std::int6
 inline constexpr const char* kCurrentSeasonEpisodeKey = "currentSeasonEpisode";
 inline constexpr const char* kCurrentSeasonEpisodeTitleKey = "currentSeasonEpisodeTitle";
 
-// Stores `value` for the title `mediaId`, or forgets both keys when the page named no episode.
+// Stores `value` for the title `mediaId`; when the page named no episode, forgets the position
+// only if it was recorded for `mediaId` (another title keeps its own).
 void recordCurrentSeasonEpisode(const std::string& mediaId, const std::optional<std::string>& value);
 // The recorded "season x episode" when it was recorded for `mediaId`.
 std::optional<std::string> currentSeasonEpisode(const std::string& mediaId);

@@ -3,6 +3,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/CookieStorage.h"
 #include "platform/net/HttpSession.h"
+#include "platform/net/UrlEncoding.h"
 #include "site/PageDefinition.h"
 #include "site/Scrapper.h"
 
@@ -27,6 +28,14 @@ net::HttpResponse refusedAnswer(std::string error) {
 bool isAccepted(const net::HttpResponse& answer) { return answer.hasResponse() && answer.status == 200; }
 
 std::optional<HtmlDocument> parsePage(const net::HttpResponse& answer) { return HtmlDocument::parse(answer.text()); }
+
+bool isSiteAddress(const std::string& address) {
+    auto target = net::parseUrl(address);
+    auto site = net::parseUrl(PageDefinition::shared().baseURL);
+    if (!target || !site) return false;
+    auto portOf = [](const QUrl& url) { return url.port(url.scheme() == "https" ? 443 : 80); };
+    return target->scheme() == site->scheme() && target->host() == site->host() && portOf(*target) == portOf(*site);
+}
 
 std::string siteHost() {
     QUrl base(QString::fromStdString(PageDefinition::shared().baseURL));

@@ -26,6 +26,10 @@ bool isAccepted(const net::HttpResponse& answer);
 // parsed (an empty body included).
 std::optional<HtmlDocument> parsePage(const net::HttpResponse& answer);
 
+// True when `address` is an absolute address on the site itself: the scheme, host and port
+// of the site's base address (a port left out counts as the scheme's own).
+bool isSiteAddress(const std::string& address);
+
 // The site's base address as a URL's host, with the port when the address names one
 // ("www.example.net", "127.0.0.1:8080").
 std::string siteHost();

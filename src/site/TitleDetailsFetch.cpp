@@ -7,6 +7,7 @@
 #include "platform/net/HttpSession.h"
 #include "site/PageDefinition.h"
 #include "site/Scrapper.h"
+#include "site/SiteRequest.h"
 #include "site/TitleDetailsStore.h"
 #include "site/TitlePage.h"
 
@@ -60,6 +61,12 @@ void fetchTitleDetails(const std::shared_ptr<Media>& media, Scrapper& scrapper, 
     });
 
     db::ThreadSafeReference<Media> pageReference(stored);
+    // Only a page of the site itself is fetched: its form token becomes the one sent back
+    // to the site. Any other address fails the load.
+    if (!isSiteAddress(stored->href())) {
+        dispatch::main().async([answered, completion] { answerOnce(answered, completion, true); });
+        return;
+    }
     // Requested as every site page is; the handler decides what counts as a title page.
     net::HttpSession::defaultSession().get(
         stored->href(), [pageReference, completion, &scrapper, answered](const net::HttpResponse& answer) {

@@ -28,6 +28,9 @@ std::vector<std::shared_ptr<Temporada>> buildSeasons(const std::string& mediaId,
         auto temporada = Temporada::initFromScrape(season.numero);
         temporada->setId(mediaId + "T" + std::to_string(season.numero));
         for (const auto& episode : season.capitulos) {
+            // An episode is stored under its id: one without cannot be told from another
+            // title's and is left out.
+            if (episode.id.empty()) continue;
             auto capitulo = Capitulo::initFromScrape(episode.id, season.numero, episode.capitulo, episode.nombre,
                                                      episode.fecha, "", episode.href, episode.numeroEnlaces);
             capitulo->setVisto(episode.visto);
@@ -41,7 +44,11 @@ std::vector<std::shared_ptr<Temporada>> buildSeasons(const std::string& mediaId,
 std::vector<std::shared_ptr<Artistas>> buildCast(const std::vector<ScrapedCastEntry>& cast) {
     std::vector<std::shared_ptr<Artistas>> built;
     for (const auto& person : cast) {
-        built.push_back(Artistas::initFromScrape(person.nombre, person.imagen, person.interpreta, person.href));
+        auto artista = Artistas::initFromScrape(person.nombre, person.imagen, person.interpreta, person.href);
+        // A cast member is stored under its link: one without would be shared by every title
+        // that has such an entry, so it is left out.
+        if (artista->href().empty()) continue;
+        built.push_back(std::move(artista));
     }
     return built;
 }

@@ -22,7 +22,8 @@ namespace site {
 std::string coverFromPoster(const std::string& poster);
 
 // Standalone model objects built from a title page's values. Texts are cleaned by the
-// model's scrape builders, on the first load and on every reload alike.
+// model's scrape builders, on the first load and on every reload alike. Episodes without an
+// id and cast entries without a link are left out: their keys would be shared across titles.
 std::vector<std::shared_ptr<Temporada>> buildSeasons(const std::string& mediaId, const std::vector<ScrapedSeason>& seasons);
 std::vector<std::shared_ptr<Artistas>> buildCast(const std::vector<ScrapedCastEntry>& cast);
 std::shared_ptr<MediaDetails> buildDetails(const Media& media, const ScrapedTitle& title);

@@ -1,8 +1,11 @@
 #include "site/TitlePage.h"
 
+#include "platform/foundation/Settings.h"
 #include "platform/html/HtmlDocument.h"
 #include "support/text/CleanScrapedText.h"
 #include "support/text/TrimText.h"
+
+#include <QUrl>
 
 namespace site {
 
@@ -17,6 +20,21 @@ std::string externalLink(const HtmlElement& entry) {
 }
 
 }  // namespace
+
+std::vector<std::string> theTVDBLinkPrefixes() {
+    QUrl web(QString::fromStdString(settings::thetvdbWebUrl.value()));
+    std::string host = web.host().toStdString();
+    if (host.empty()) return {};
+    if (web.port() != -1) host += ":" + std::to_string(web.port());
+    std::vector<std::string> prefixes;
+    // Series before movies, each in both schemes.
+    for (const char* tab : {"series", "movies"}) {
+        for (const char* scheme : {"http://", "https://"}) {
+            prefixes.push_back(std::string(scheme) + host + "/?tab=" + tab + "&id=");
+        }
+    }
+    return prefixes;
+}
 
 bool isTitlePage(const HtmlNode& page) {
     return page
@@ -52,8 +70,7 @@ ScrapedTitle readTitlePage(const HtmlNode& page, const std::string& baseURL) {
     }
     if (external.size() >= 2) {
         title.thetvdb = externalLink(external.back());
-        title.thetvdb = removeAll(title.thetvdb, kTheTVDBSeriesPrefix);
-        title.thetvdb = removeAll(title.thetvdb, kTheTVDBMoviesPrefix);
+        for (const auto& prefix : theTVDBLinkPrefixes()) title.thetvdb = removeAll(title.thetvdb, prefix);
         title.thetvdb = removeAll(title.thetvdb, "&lid=16");
     }
 

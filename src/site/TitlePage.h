@@ -53,10 +53,13 @@ ScrapedTitle readTitlePage(const HtmlNode& page, const std::string& baseURL);
 // One cast entry, appended to `cast`.
 void parseCastEntry(const HtmlElement& entry, std::vector<ScrapedCastEntry>& cast);
 
-// The external-link prefixes that are cut off to leave a service's bare identifier.
+// The external-link prefixes that are cut off to leave a service's bare identifier. TheTVDB's
+// are built from its web host setting (settings::thetvdbWebUrl), which also serves the banners.
 inline constexpr const char* kImdbTitlePrefix = "http://www.imdb.com/title/";
-inline constexpr const char* kTheTVDBSeriesPrefix = "http://www.thetvdb.com/?tab=series&id=";
-inline constexpr const char* kTheTVDBMoviesPrefix = "http://www.thetvdb.com/?tab=movies&id=";
 inline constexpr const char* kTmdbFilmPrefix = "http://www.themoviedb.org/movie/";
+
+// The TheTVDB series and movies link prefixes for the web host setting's host (and port), in
+// both "http" and "https": the site writes the links with either scheme.
+std::vector<std::string> theTVDBLinkPrefixes();
 
 }  // namespace site

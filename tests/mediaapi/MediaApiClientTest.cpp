@@ -176,3 +176,87 @@ TEST_F(MediaApiClient, FindAndCatalogueStoreEveryTitleInOrder) {
     EXPECT_TRUE(database->object<Media>("c1"));
     EXPECT_FALSE(database->object<Media>("c9"));
 }
+
+TEST_F(MediaApiClient, TitlesWithoutDetailsShareNoDetailsAndKeylessEntriesAreSkipped) {
+    // A catalogue answer for A and B without "mediaDetails", among entries that are no
+    // titles. Neither title gets details, so neither can show the other's.
+    auto page = nlohmann::json::array({
+        {{"id", "A"}, {"title", "Alfa"}, {"year", 2001}, {"isSerie", true}},
+        "no soy un título",
+        {{"title", "Sin id"}, {"mediaDetails", {{"id", ""}, {"sinopsis", "de nadie"}}}},
+        nullptr,
+        {{"id", "B"}, {"title", "Beta"}, {"year", 2002}, {"isSerie", true}},
+    });
+    api->putCatalogPage("CatalogoSeriesTodo", 1, page);
+    Answer answer;
+    Scrapper::shared().getCatalog("CatalogoSeriesTodo", 1, [&](bool failed, std::vector<std::shared_ptr<Media>> list) {
+        ++answer.calls;
+        answer.failed = failed;
+        answer.list = std::move(list);
+    });
+    ASSERT_TRUE(testkit::waitUntil([&] { return answer.calls > 0; }));
+    EXPECT_FALSE(answer.failed);
+    ASSERT_EQ(answer.list.size(), 2u);
+    EXPECT_EQ(answer.list[0]->id(), "A");
+    EXPECT_EQ(answer.list[1]->id(), "B");
+    EXPECT_EQ(database->objects<Media>().count(), 2u);
+    EXPECT_EQ(database->objects<MediaDetails>().count(), 0u);
+    EXPECT_FALSE(database->object<Media>("B")->mediaDetails());
+
+    // A gets its details (as a page load would store them); B still has none.
+    auto a = database->object<Media>("A");
+    auto details = MediaDetails::initFromScrape("Sinopsis de A", "", "", "", "", "", "", true, "");
+    details->setId("A");
+    write([&] {
+        database->add(details);
+        a->setMediaDetails(details);
+    });
+    Answer again;
+    Scrapper::shared().getCatalog("CatalogoSeriesTodo", 1, [&](bool failed, std::vector<std::shared_ptr<Media>> list) {
+        ++again.calls;
+        again.failed = failed;
+        again.list = std::move(list);
+    });
+    ASSERT_TRUE(testkit::waitUntil([&] { return again.calls > 0; }));
+    EXPECT_FALSE(database->object<Media>("B")->mediaDetails());
+    ASSERT_TRUE(database->object<Media>("A")->mediaDetails());
+    EXPECT_EQ(database->object<Media>("A")->mediaDetails()->sinopsis(), "Sinopsis de A");
+}
+
+TEST_F(MediaApiClient, AnsweredEmptyValuesKeepWhatThePageStored) {
+    // A film as its title page stored it, then the API's record of it with empty values.
+    auto film = storeTitle("f7", site->url() + "/peli/f7", false);
+    auto details = MediaDetails::initFromScrape("Sinopsis", "https://img.test/big/p.jpg", "2017", "1 h", "tt7", "",
+                                                "77", false, site->url() + "/aportes/peli/77");
+    details->setId("f7");
+    write([&] {
+        details->genero().append(std::vector<std::string>{"Drama"});
+        details->artistas().append(Artistas::initFromScrape("Ana", "", "Ella", "/actor/ana"));
+        database->add(details);
+        film->setMediaDetails(details);
+    });
+    api->putTitle(R"j({"id": "f7", "title": "Título f7 (API)", "year": 2017, "poster": "", "rating": "", "href": "",
+      "isSerie": false, "catalogPage": 0,
+      "mediaDetails": {"id": "f7", "sinopsis": "", "cover": "", "fecha": "", "duracion": "", "isSerie": false,
+        "href": "", "genero": [], "artistas": [], "imdb": "", "thetvdb": "", "themoviedb": "", "enlaces": [],
+        "temporadas": []}})j"_json);
+    Answer answer;
+    Scrapper::shared().getMedia("f7", [&](bool failed, std::shared_ptr<Media> media) {
+        ++answer.calls;
+        answer.failed = failed;
+        answer.media = media;
+    });
+    ASSERT_TRUE(testkit::waitUntil([&] { return answer.calls > 0; }));
+    ASSERT_FALSE(answer.failed);
+    EXPECT_EQ(film->title(), "Título f7 (API)");  // what the record gives wins
+    EXPECT_EQ(film->href(), site->url() + "/peli/f7");
+    EXPECT_EQ(film->poster(), "https://img.test/medium/p.jpg");
+    auto stored = film->mediaDetails();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->href(), site->url() + "/aportes/peli/77");
+    EXPECT_EQ(stored->sinopsis(), "Sinopsis");
+    EXPECT_EQ(stored->themoviedb(), "77");
+    EXPECT_EQ(stored->genero().toVector(), std::vector<std::string>{"Drama"});
+    ASSERT_EQ(stored->artistas().count(), 1u);
+    EXPECT_EQ(stored->artistas()[0]->nombre(), "Ana");
+}

@@ -139,6 +139,11 @@ TEST_F(TitleDetailsFetch, FilmTappedFirstTimeIsAnsweredByThePageFirst) {
     ASSERT_TRUE(testkit::waitUntil([&] { return film->mediaDetails() && film->mediaDetails()->sinopsis() == "Desde la API"; }));
     testkit::pumpFor(50ms);
     EXPECT_EQ(screen->calls(), 1u);
+    // Its empty values blank nothing the page stored: the links button keeps its address.
+    EXPECT_EQ(film->mediaDetails()->href(), site->url() + "/aportes/peli/418231");
+    EXPECT_EQ(film->mediaDetails()->fecha(), "14 de marzo de 2017");
+    EXPECT_EQ(film->mediaDetails()->artistas().count(), 2u);
+    EXPECT_EQ(film->mediaDetails()->genero().count(), 3u);
 }
 
 TEST_F(TitleDetailsFetch, MediaApiAnswersFirstAndThePageStillStores) {
@@ -283,6 +288,38 @@ TEST_F(TitleDetailsFetch, ErrorPagesLeaveStoredDetailsUntouched) {
     testkit::pumpFor(50ms);
     EXPECT_FALSE(bare->mediaDetails());
     EXPECT_EQ(screen->calls(), 1u);
+}
+
+TEST_F(TitleDetailsFetch, TitlePagesComeOnlyFromTheSite) {
+    // The site's own scheme, host and port only: another address fails the load unasked,
+    // and no page elsewhere can hand its form token to the site's posts.
+    testkit::FakeServer elsewhere;
+    elsewhere.text("GET", "/peli/x", site->page("title-film.html"), "text/html");
+    const std::string siteUrl = site->url();
+    const std::string otherPort = "http://127.0.0.1:" + std::to_string(elsewhere.port()) + "/peli/x";
+    const std::string otherScheme = "https" + siteUrl.substr(siteUrl.find(':')) + "/peli/x";
+    int n = 0;
+    for (const std::string& href : {otherPort, otherScheme, std::string("/peli/x"), std::string("")}) {
+        SCOPED_TRACE(href);
+        const std::string id = "fuera" + std::to_string(++n);
+        auto film = storeTitle(id, href, false);
+        auto screen = std::make_shared<RecordingScreen>();
+        tap(id, screen);
+        ASSERT_TRUE(testkit::waitUntil([&] { return screen->calls() == 1; }));
+        testkit::pumpFor(50ms);
+        EXPECT_FALSE(film->mediaDetails());
+        EXPECT_EQ(Scrapper::shared().loginToken, "before");
+    }
+    EXPECT_TRUE(elsewhere.requests().empty());
+
+    // The same page on the site is read.
+    auto film = storeTitle("dentro", siteUrl + "/peli/dentro", false);
+    servePage("/peli/dentro", "title-film.html");
+    auto screen = std::make_shared<RecordingScreen>();
+    tap("dentro", screen);
+    ASSERT_TRUE(testkit::waitUntil([&] { return screen->calls() == 1; }));
+    EXPECT_TRUE(film->mediaDetails());
+    EXPECT_EQ(Scrapper::shared().loginToken, "film-page-token");
 }
 
 TEST_F(TitleDetailsFetch, TitleThatIsNotStoredIsAnsweredAtOnce) {

@@ -1,6 +1,7 @@
 // Storing a title page's values: the first load, and a reload merged into what is stored.
 
 #include "StoreFixture.h"
+#include "model/Artistas.h"
 #include "model/Capitulo.h"
 #include "model/Enlace.h"
 #include "model/MediaDetails.h"
@@ -72,6 +73,32 @@ TEST_F(TitleDetailsStore, FirstLoadStoresDetailsSeasonsAndCast) {
     EXPECT_FALSE(first->capitulos()[1]->visto());
     EXPECT_EQ(first->capitulos()[0]->nombre(), "Nombre");
     EXPECT_EQ(first->capitulos()[0]->temporada(), 1);
+}
+
+TEST_F(TitleDetailsStore, EpisodesWithoutIdAndCastWithoutLinkShareNothingAcrossTitles) {
+    // Two titles whose pages have an episode without "data-id" and a cast entry without a
+    // link: neither is stored under the empty key, and what has a key is stored as usual.
+    for (const std::string id : {"s1", "s2"}) {
+        auto media = storeTitle(id, "https://www.sitio.test/serie/" + id, true);
+        auto title = series({{1, {episode("", 1, false, "Sin id " + id), episode(id + "-e2", 2, false)}}});
+        title.artistas.push_back({"Sin enlace " + id, "https://img.test/x.jpg", "Extra", "  "});
+        ASSERT_TRUE(site::storeNewTitleDetails(*database, media, title));
+        auto details = media->mediaDetails();
+        ASSERT_TRUE(details);
+        EXPECT_EQ(episodeIds(details->temporadas()[0]), std::vector<std::string>{id + "-e2"});
+        ASSERT_EQ(details->artistas().count(), 1u);
+        EXPECT_EQ(details->artistas()[0]->nombre(), "Ana");
+    }
+    EXPECT_FALSE(database->object<Capitulo>(""));
+    EXPECT_FALSE(database->object<Artistas>(""));
+    EXPECT_EQ(database->objects<Capitulo>().count(), 2u);
+
+    // A reload of s1 with the same page adds no keyless episode either.
+    auto media = database->object<Media>("s1");
+    auto again = series({{1, {episode("", 3, false), episode("s1-e2", 2, true)}}});
+    ASSERT_TRUE(database->write([&] { site::updateTitleDetails(media, again, *database); }));
+    EXPECT_EQ(episodeIds(media->mediaDetails()->temporadas()[0]), std::vector<std::string>{"s1-e2"});
+    EXPECT_FALSE(database->object<Capitulo>(""));
 }
 
 TEST_F(TitleDetailsStore, ReloadMergesIntoStoredSeasons) {

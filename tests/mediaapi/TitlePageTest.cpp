@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 const std::string kBase = "https://www.sitio.test";
@@ -151,7 +153,8 @@ TEST(TitlePage, DecimalIntegers) {
         std::int64_t value;
     };
     for (const auto& c : std::vector<Case>{
-             {"12", 12}, {"-3", -3}, {"+4", 4}, {" 3", 0}, {"3a", 0}, {"", 0}, {"+", 0}, {"99999999999999999999", 0}}) {
+             {"12", 12}, {"-3", -3}, {"+4", 4}, {" 3", 0}, {"3a", 0}, {"", 0}, {"+", 0}, {"99999999999999999999", 0},
+             {"+-5", 0}, {"-+5", 0}, {"++5", 0}, {"--5", 0}, {"-", 0}, {"+ 5", 0}}) {
         EXPECT_EQ(site::decimalInteger(c.text), c.value) << c.text;
     }
 }
@@ -162,7 +165,38 @@ TEST(TitlePage, NextEpisodeBelongsToItsTitle) {
     EXPECT_EQ(site::currentSeasonEpisode("serie-a"), "2x3");
     EXPECT_FALSE(site::currentSeasonEpisode("serie-b").has_value());
 
-    site::recordCurrentSeasonEpisode("serie-b", std::nullopt);
+    // A page of another title that names no episode (a film) leaves serie-a's position alone.
+    site::recordCurrentSeasonEpisode("peli-b", std::nullopt);
+    EXPECT_EQ(site::currentSeasonEpisode("serie-a"), "2x3");
+    EXPECT_EQ(UserDefaults::standard().string(site::kCurrentSeasonEpisodeKey), "2x3");
+
+    // Its own page naming none (every episode seen) forgets it.
+    site::recordCurrentSeasonEpisode("serie-a", std::nullopt);
     EXPECT_FALSE(site::currentSeasonEpisode("serie-a").has_value());
     EXPECT_FALSE(UserDefaults::standard().contains(site::kCurrentSeasonEpisodeKey));
+}
+
+TEST(TitlePage, TheTVDBLinksFollowTheWebHostSetting) {
+    auto seriesPage = [](const std::string& link) {
+        return page("<div class='external-links-container'><ul><li><a href='http://www.imdb.com/title/tt1/'>i</a></li>"
+                    "<li><a href='" + link + "'>t</a></li></ul></div>");
+    };
+    const char* previous = std::getenv("TREVANTO_THETVDB_WEB_URL");
+    const std::string saved = previous ? previous : "";
+    struct Case {
+        const char* host;
+        const char* link;
+        const char* thetvdb;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"https://www.thetvdb.com", "http://www.thetvdb.com/?tab=series&id=351234&lid=16", "351234"},
+             {"https://www.thetvdb.com", "https://www.thetvdb.com/?tab=movies&id=77", "77"},
+             {"http://127.0.0.1:8123", "http://127.0.0.1:8123/?tab=series&id=42&lid=16", "42"},
+             {"http://127.0.0.1:8123", "http://www.thetvdb.com/?tab=series&id=42", "http://www.thetvdb.com/?tab=series&id=42"},
+             {"http://127.0.0.1:8123", "http://127.0.0.1:9999/?tab=series&id=42", "http://127.0.0.1:9999/?tab=series&id=42"}}) {
+        ::setenv("TREVANTO_THETVDB_WEB_URL", c.host, 1);
+        EXPECT_EQ(read(seriesPage(c.link)).thetvdb, c.thetvdb) << c.host << " " << c.link;
+    }
+    if (previous) ::setenv("TREVANTO_THETVDB_WEB_URL", saved.c_str(), 1);
+    else ::unsetenv("TREVANTO_THETVDB_WEB_URL");
 }

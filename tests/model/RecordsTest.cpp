@@ -94,18 +94,18 @@ TEST(Records, YearIsReadAsANumberOrNumericText) {
     }
 }
 
-TEST(Records, ReadersFallBackToDefaults) {
+TEST_F(DatabaseTest, ReadersFallBackToDefaults) {
     for (const char* text : {R"({"id": "m", "status": "Pending"})", R"({"id": "m", "mediaDetails": null})",
-                             R"([1, 2])", R"("text")"}) {
+                             R"({"id": "m", "mediaDetails": {"sinopsis": "sin clave"}})",
+                             R"({"id": "m", "mediaDetails": [1]})", R"([1, 2])", R"("text")"}) {
         SCOPED_TRACE(text);
         auto media = Media::initFromJSON(parse(text));
         EXPECT_EQ(media->status(), "");
-        auto details = media->mediaDetails();
-        ASSERT_NE(details, nullptr);
-        EXPECT_EQ(details->id(), "");
-        EXPECT_EQ(details->temporadas().count() + details->genero().count(), 0u);
+        EXPECT_EQ(media->year(), "0");
+        // No details record with its key: no details, rather than a details object under "".
+        EXPECT_EQ(media->mediaDetails(), nullptr);
     }
-    auto details = MediaDetails::initFromJSON(parse(R"({"genero": ["Drama", null, "Terror"], "isSerie": 1})"));
+    auto details = MediaDetails::initFromJSON(parse(R"({"id": "d", "genero": ["Drama", null, "Terror"], "isSerie": 1})"));
     EXPECT_EQ(details->genero().toVector(), (std::vector<std::string>{"Drama", "", "Terror"}));
     EXPECT_FALSE(details->isSerie());
     EXPECT_EQ(Temporada::initFromJSON(parse(R"({"id": "x"})"))->numero(), 0);
@@ -114,7 +114,166 @@ TEST(Records, ReadersFallBackToDefaults) {
     EXPECT_EQ(link->host(), "");
 }
 
-TEST(Records, WrittenAndReadBackTitleKeepsEveryListInOrder) {
+TEST_F(DatabaseTest, EntriesThatAreNotRecordsOrLackTheirKeyAreSkipped) {
+    auto details = MediaDetails::initFromJSON(parse(R"({
+      "id": "d1",
+      "artistas": [{"nombre": "Sin enlace"}, {"nombre": "Ana", "href": "/actor/ana"}, "Luis", null, {"href": ""}],
+      "enlaces": [7, {"host": "sin href"}, {"href": "https://site/l/1"}],
+      "temporadas": [{"nombre": "sin id", "capitulos": []}, [], {"id": "d1T1", "capitulos": [
+        {"nombre": "sin id"}, {"id": "d1-1", "enlaces": [{"host": "x"}, {"href": "https://site/l/2"}]}, true]}]
+    })"));
+    ASSERT_EQ(details->artistas().count(), 1u);
+    EXPECT_EQ(details->artistas()[0]->nombre(), "Ana");
+    ASSERT_EQ(details->enlaces().count(), 1u);
+    EXPECT_EQ(details->enlaces()[0]->href(), "https://site/l/1");
+    ASSERT_EQ(details->temporadas().count(), 1u);
+    auto episodes = details->temporadas()[0]->capitulos();
+    ASSERT_EQ(episodes.count(), 1u);
+    EXPECT_EQ(episodes[0]->id(), "d1-1");
+    ASSERT_EQ(episodes[0]->enlaces().count(), 1u);
+    EXPECT_EQ(episodes[0]->enlaces()[0]->href(), "https://site/l/2");
+}
+
+namespace {
+
+// A whole title record written by hand: every key of every record type holds a value other
+// than its default, so a key that a reader or writer drops or swaps shows up.
+const char* kFullRecord = R"({
+  "id": "s9", "title": "Serie Nueve", "year": "2019", "poster": "https://img/p.jpg", "rating": "7.5",
+  "href": "https://site/serie/9", "status": "Following", "isSerie": true, "catalogPage": 3,
+  "mediaDetails": {
+    "id": "s9", "sinopsis": "Una sinopsis", "cover": "https://img/c.jpg", "fecha": "2019-01-01",
+    "duracion": "45 min", "isSerie": true, "href": "https://site/aportes/serie/9",
+    "genero": ["Drama", "Misterio"],
+    "artistas": [{"nombre": "Ana", "interpreta": "Detective", "imagen": "https://img/a.jpg", "href": "/actor/ana"}],
+    "imdb": "tt9", "thetvdb": "99", "themoviedb": "999",
+    "enlaces": [{"host": "vidhost", "uploader": "pepe", "calidad": "HD", "sonido": "Buena", "idioma": "Español",
+                 "subtitulos": "Inglés", "href": "https://site/l/f", "finalLink": "/go/f",
+                 "hostLink": "https://vid.test/e/f"}],
+    "temporadas": [{"id": "s9T2", "nombre": "Temporada 2", "numero": 2, "imagen": "https://img/t2.jpg",
+      "capitulos": [{"id": "s9-2x5", "temporada": 2, "capitulo": 5, "nombre": "Cinco", "image": "https://img/e5.jpg",
+                     "sinopsis": "Pasa algo", "fecha": "2019-02-05", "poster": "https://img/e5p.jpg",
+                     "href": "https://site/aportes/capitulo/5", "visto": true,
+                     "enlaces": [{"host": "otrohost", "uploader": "ana", "calidad": "720p", "sonido": "Regular",
+                                  "idioma": "Latino", "subtitulos": "Español", "href": "https://site/l/5",
+                                  "finalLink": "/go/5", "hostLink": "https://vid.test/e/5"}],
+                     "numeroEnlaces": "1"}]}]
+  }
+})";
+
+}  // namespace
+
+TEST_F(DatabaseTest, AHandWrittenRecordIsReadIntoEveryFieldAndWrittenBackUnchanged) {
+    const auto record = nlohmann::json::parse(kFullRecord);
+    auto media = Media::initFromJSON(parse(kFullRecord));
+    EXPECT_EQ(media->id(), "s9");
+    EXPECT_EQ(media->title(), "Serie Nueve");
+    EXPECT_EQ(media->year(), "2019");
+    EXPECT_EQ(media->poster(), "https://img/p.jpg");
+    EXPECT_EQ(media->rating(), "7.5");
+    EXPECT_EQ(media->href(), "https://site/serie/9");
+    EXPECT_EQ(media->status(), "");  // never read
+    EXPECT_TRUE(media->isSerie());
+    EXPECT_EQ(media->catalogPage(), 3);
+    auto details = media->mediaDetails();
+    ASSERT_TRUE(details);
+    EXPECT_EQ(details->id(), "s9");
+    EXPECT_EQ(details->sinopsis(), "Una sinopsis");
+    EXPECT_EQ(details->cover(), "https://img/c.jpg");
+    EXPECT_EQ(details->fecha(), "2019-01-01");
+    EXPECT_EQ(details->duracion(), "45 min");
+    EXPECT_TRUE(details->isSerie());
+    EXPECT_EQ(details->href(), "https://site/aportes/serie/9");
+    EXPECT_EQ(details->genero().toVector(), (std::vector<std::string>{"Drama", "Misterio"}));
+    EXPECT_EQ(details->imdb(), "tt9");
+    EXPECT_EQ(details->thetvdb(), "99");
+    EXPECT_EQ(details->themoviedb(), "999");
+    auto cast = details->artistas()[0];
+    EXPECT_EQ(cast->nombre() + "|" + cast->interpreta() + "|" + cast->imagen() + "|" + cast->href(),
+              "Ana|Detective|https://img/a.jpg|/actor/ana");
+    auto film = details->enlaces()[0];
+    EXPECT_EQ(film->host() + "|" + film->uploader() + "|" + film->calidad() + "|" + film->sonido() + "|" +
+                  film->idioma() + "|" + film->subtitulos() + "|" + film->href() + "|" + film->finalLink() + "|" +
+                  film->hostLink(),
+              "vidhost|pepe|HD|Buena|Español|Inglés|https://site/l/f|/go/f|https://vid.test/e/f");
+    auto season = details->temporadas()[0];
+    EXPECT_EQ(season->id(), "s9T2");
+    EXPECT_EQ(season->nombre(), "Temporada 2");
+    EXPECT_EQ(season->numero(), 2);
+    EXPECT_EQ(season->imagen(), "https://img/t2.jpg");
+    auto episode = season->capitulos()[0];
+    EXPECT_EQ(episode->id(), "s9-2x5");
+    EXPECT_EQ(episode->temporada(), 2);
+    EXPECT_EQ(episode->capitulo(), 5);
+    EXPECT_EQ(episode->nombre(), "Cinco");
+    EXPECT_EQ(episode->image(), "https://img/e5.jpg");
+    EXPECT_EQ(episode->sinopsis(), "Pasa algo");
+    EXPECT_EQ(episode->fecha(), "2019-02-05");
+    EXPECT_EQ(episode->poster(), "https://img/e5p.jpg");
+    EXPECT_EQ(episode->href(), "https://site/aportes/capitulo/5");
+    EXPECT_TRUE(episode->visto());
+    EXPECT_EQ(episode->numeroEnlaces(), "1");
+    EXPECT_EQ(episode->enlaces()[0]->idioma(), "Latino");
+
+    // Written back, it is the hand-written record again, but for the status that was not read.
+    auto expected = record;
+    expected["status"] = "";
+    EXPECT_EQ(media->toDictionary(), expected);
+    media->setStatus("Following");
+    EXPECT_EQ(media->toDictionary(), record);
+    EXPECT_EQ(episode->toDictionary(), record["mediaDetails"]["temporadas"][0]["capitulos"][0]);
+    EXPECT_EQ(film->toDictionary(), record["mediaDetails"]["enlaces"][0]);
+}
+
+TEST_F(DatabaseTest, ARecordNeverBlanksWhatIsStored) {
+    write([&] { database->add(Media::initFromJSON(parse(kFullRecord))); });
+    // The same title from the API with every value empty or left out, and one new synopsis.
+    auto sparse = Media::initFromJSON(parse(R"({
+      "id": "s9", "title": "", "year": "", "poster": "", "isSerie": "yes",
+      "mediaDetails": {"id": "s9", "sinopsis": "Nueva", "cover": "", "genero": [], "artistas": [], "enlaces": [],
+        "temporadas": [{"id": "s9T2", "nombre": "", "capitulos": [
+          {"id": "s9-2x5", "nombre": "Cinco bis", "image": "", "sinopsis": "", "enlaces": []}]}]}
+    })"));
+    write([&] { database->add(sparse); });
+    auto stored = database->object<Media>("s9");
+    EXPECT_EQ(stored->title(), "Serie Nueve");
+    EXPECT_EQ(stored->year(), "2019");
+    EXPECT_EQ(stored->poster(), "https://img/p.jpg");
+    EXPECT_EQ(stored->rating(), "7.5");
+    EXPECT_EQ(stored->href(), "https://site/serie/9");
+    EXPECT_TRUE(stored->isSerie());
+    auto details = stored->mediaDetails();
+    ASSERT_TRUE(details);
+    EXPECT_EQ(details->sinopsis(), "Nueva");  // a value the record gives wins
+    EXPECT_EQ(details->cover(), "https://img/c.jpg");
+    EXPECT_EQ(details->href(), "https://site/aportes/serie/9");
+    EXPECT_EQ(details->imdb(), "tt9");
+    EXPECT_TRUE(details->isSerie());
+    EXPECT_EQ(details->genero().toVector(), (std::vector<std::string>{"Drama", "Misterio"}));
+    ASSERT_EQ(details->artistas().count(), 1u);
+    EXPECT_EQ(details->artistas()[0]->nombre(), "Ana");
+    ASSERT_EQ(details->enlaces().count(), 1u);
+    auto season = details->temporadas()[0];
+    EXPECT_EQ(season->nombre(), "Temporada 2");
+    EXPECT_EQ(season->numero(), 2);
+    EXPECT_EQ(season->imagen(), "https://img/t2.jpg");
+    auto episode = season->capitulos()[0];
+    EXPECT_EQ(episode->nombre(), "Cinco bis");
+    EXPECT_EQ(episode->image(), "https://img/e5.jpg");
+    EXPECT_EQ(episode->sinopsis(), "Pasa algo");
+    EXPECT_EQ(episode->temporada(), 2);
+    EXPECT_EQ(episode->capitulo(), 5);
+    EXPECT_EQ(episode->enlaces().count(), 1u);
+    EXPECT_TRUE(episode->visto());
+
+    // A record of the title without details leaves the stored details linked.
+    write([&] { database->add(Media::initFromJSON(parse(R"({"id": "s9", "title": "Otra"})"))); });
+    EXPECT_EQ(stored->title(), "Otra");
+    ASSERT_TRUE(stored->mediaDetails());
+    EXPECT_EQ(stored->mediaDetails()->sinopsis(), "Nueva");
+}
+
+TEST_F(DatabaseTest, WrittenAndReadBackTitleKeepsEveryListInOrder) {
     auto original = fullSeries();
     auto record = original->toDictionary();
     auto text = record.dump();

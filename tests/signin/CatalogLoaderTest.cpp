@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -195,6 +196,24 @@ TEST_F(CatalogLoader, SiteFailureIsShownOnlyWhenNoSourceHasTitles) {
     ASSERT_EQ(screen->answers.size(), 1u);
     EXPECT_TRUE(screen->answers[0].failed);
     EXPECT_TRUE(screen->answers[0].ids.empty());
+}
+
+TEST_F(CatalogLoader, AMediaApiThatStallsHoldsAFailedPageOnlyForItsTimeOut) {
+    // A stalled media API gives up after its time-out (a setting, 1 s here), and the site's
+    // failure reaches the screen then, not after the transfer's minute.
+    ::setenv("TREVANTO_MEDIA_API_TIMEOUT", "1", 1);
+    FakeSite::shared().serveText("/series/top/5", "error", 500);
+    FakeMediaApi::shared().answers().close();
+    load(CatalogType::serie, CatalogSection::masVistos, 5);
+    ASSERT_TRUE(testkit::waitUntil([&] { return !FakeSite::shared().requestsTo("/series/top/5").empty(); }));
+    testkit::pumpFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(screen->answers.empty());  // still waiting for the API
+    const bool answered = testkit::waitUntil([&] { return !screen->answers.empty(); }, std::chrono::seconds(5));
+    ::unsetenv("TREVANTO_MEDIA_API_TIMEOUT");
+    ASSERT_TRUE(answered);
+    ASSERT_EQ(screen->answers.size(), 1u);
+    EXPECT_TRUE(screen->answers[0].failed);
+    FakeMediaApi::shared().answers().open();
 }
 
 TEST_F(CatalogLoader, AnEmptySitePageClearsThePageAndAnswersEmpty) {

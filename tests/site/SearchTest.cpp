@@ -4,6 +4,7 @@
 #include "site/SearchMedia.h"
 #include "site/SearchResultsHandler.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -20,6 +21,20 @@ public:
         reports.push_back(std::move(ids));
     }
     std::vector<Ids> reports;
+};
+
+// Reports into a log that outlives the screen.
+class LoggingScreen : public SearchResultsHandler {
+public:
+    explicit LoggingScreen(std::vector<Ids>& log) : log_(log) {}
+    void showSearchResults(const std::vector<std::shared_ptr<Media>>& results) override {
+        Ids ids;
+        for (const auto& title : results) ids.push_back(title->id());
+        log_.push_back(std::move(ids));
+    }
+
+private:
+    std::vector<Ids>& log_;
 };
 
 nlohmann::json apiTitle(const std::string& id, const std::string& title) {
@@ -173,12 +188,54 @@ TEST_F(Search, DotSegmentTextsAreRefusedBeforeAnyRequest) {
 }
 
 TEST_F(Search, AScreenThatIsGoneGetsNoReport) {
+    storeTitle("m-1", "Mi casa");
+    api->putTitle(apiTitle("api-1", "Casa api"));
     site->pages().close();
+    api->answers().close();
+    std::vector<Ids> goneReports;
     {
-        RecordingScreen screen;
-        searchMedia("casa", Scrapper::shared(), screen);
+        LoggingScreen gone(goneReports);
+        searchMedia("casa", Scrapper::shared(), gone);
     }
+    // The same search from a screen that stays shows what the gone one would have got.
+    RecordingScreen live;
+    searchMedia("casa", Scrapper::shared(), live);
     site->pages().open();
-    ASSERT_TRUE(testkit::waitUntil([&] { return database->object<Media>("s-303") != nullptr; }));
-    testkit::pumpFor(std::chrono::milliseconds(100));
+    api->answers().open();
+    ASSERT_TRUE(testkit::waitUntil([&] { return live.reports.size() == 3; }));
+    ASSERT_TRUE(testkit::waitUntil([&] {
+        return site->requestsTo("/search/casa").size() == 2 && api->server().requestsTo("/media/find/casa").size() == 2;
+    }));
+    testkit::pumpFor(std::chrono::milliseconds(200));
+    EXPECT_NE(std::find(live.reports.begin(), live.reports.end(), Ids{"api-1"}), live.reports.end());
+    // Only the stored match, shown before the screen went; neither the API nor the page after.
+    EXPECT_EQ(goneReports, std::vector<Ids>{Ids{"m-1"}});
+    EXPECT_TRUE(database->object<Media>("s-303"));  // the gone search's page was still stored
+}
+
+TEST_F(Search, OnlyTheExactWordSerieMakesASeries) {
+    struct Case {
+        const char* id;
+        const char* sub;  // nullptr: no ".media-sub" at all
+        bool isSerie;
+    };
+    const std::vector<Case> cases{{"k-1", "serie", true},   {"k-2", "Serie", false}, {"k-3", " serie", false},
+                                  {"k-4", "serie ", false}, {"k-5", "", false},      {"k-6", nullptr, false},
+                                  {"k-7", "peli", false},   {"k-8", "serie", true}};
+    std::string page = "<html><body>";
+    for (const auto& c : cases) {
+        page += std::string("<div class='media-container'><div class='media-dropdown' data-id='") + c.id +
+                "'></div><a href='/t/" + c.id + "'><span class='media-title'>Titulo " + c.id + "</span></a>";
+        if (c.sub) page += std::string("<span class='media-sub'>") + c.sub + "</span>";
+        page += "</div>";
+    }
+    site->serveText("/search/titulo", page + "</body></html>");
+    RecordingScreen screen;
+    searchMedia("titulo", Scrapper::shared(), screen);
+    ASSERT_TRUE(testkit::waitUntil([&] { return !screen.reports.empty() && screen.reports.back().size() == cases.size(); }));
+    for (const auto& c : cases) {
+        auto stored = database->object<Media>(c.id);
+        ASSERT_TRUE(stored) << c.id;
+        EXPECT_EQ(stored->isSerie(), c.isSerie) << c.id << " sub " << (c.sub ? c.sub : "(none)");
+    }
 }

@@ -14,6 +14,8 @@ const Setting siteUrl{"TREVANTO_SITE_URL", "https://www.trevanto-catalogo.net",
 const Setting siteBareUrl{"TREVANTO_SITE_BARE_URL", "",
                           "catalogue web site without www (derived when empty)"};
 const Setting mediaApiUrl{"TREVANTO_MEDIA_API_URL", "https://api.trevanto-catalogo.net", "media API"};
+const Setting mediaApiTimeout{"TREVANTO_MEDIA_API_TIMEOUT", "15",
+                              "seconds without progress after which a media-API request fails"};
 const Setting descriptorUrl{"TREVANTO_DESCRIPTOR_URL", "https://api.trevanto-catalogo.net:5000",
                             "link-resolution (descriptor) service"};
 const Setting noticeUrl{"TREVANTO_NOTICE_URL", "https://api.trevanto-catalogo.net", "notice service"};
@@ -46,7 +48,7 @@ const Setting playerAudioOutput{"TREVANTO_PLAYER_AO", "", "player audio output (
 
 const std::vector<const Setting*>& all() {
     static const std::vector<const Setting*> list{
-        &siteUrl,       &siteBareUrl,   &mediaApiUrl,    &descriptorUrl, &noticeUrl,
+        &siteUrl,       &siteBareUrl,   &mediaApiUrl,    &mediaApiTimeout, &descriptorUrl, &noticeUrl,
         &versionGateUrl, &downloadPageUrl, &thetvdbApiUrl, &thetvdbWebUrl, &thetvdbApiKey, &thetvdbUserKey,
         &thetvdbUserName, &fanartApiUrl, &fanartApiKey,  &tmdbApiUrl,    &tmdbImageUrl,
         &tmdbApiKey,    &traktApiUrl,   &traktClientId,  &guestUser,     &guestPassword,

@@ -22,6 +22,9 @@ extern const Setting siteUrl;
 // The same site without "www"; empty means: derived from siteUrl.
 extern const Setting siteBareUrl;
 extern const Setting mediaApiUrl;
+// Seconds a media-API request may go without progress before it fails (whole seconds, at
+// least 1; anything else means the default).
+extern const Setting mediaApiTimeout;
 extern const Setting descriptorUrl;
 extern const Setting noticeUrl;
 extern const Setting versionGateUrl;
