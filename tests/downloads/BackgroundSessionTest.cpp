@@ -299,6 +299,28 @@ TEST(BackgroundSession, TasksOutliveTheSessionThroughItsJournal) {
     EXPECT_NE(host.server().requestsTo("/slow.mp4").back().header("Range"), "");
 }
 
+TEST(BackgroundSession, TasksMadeAndDescribedJustBeforeTheCloseAreInTheJournal) {
+    // The manager makes a replacement task and describes it from a failure report; the app may
+    // end right after. Whatever was asked before the close must be kept.
+    TempFolder folder;
+    constexpr int kTasks = 40;
+    for (int round = 0; round < 5; ++round) {
+        SessionRecorder recorder;
+        BackgroundSession session(configIn(folder), recorder);
+        for (int i = 0; i < kTasks; ++i) {
+            auto task = session.downloadTask({"http://127.0.0.1:9/r" + std::to_string(round) + ".mp4", {}});
+            task->setTaskDescription("R" + std::to_string(round) + "-" + std::to_string(i) + ".mp4,u,d");
+        }
+    }
+    SessionRecorder recorder;
+    BackgroundSession session(configIn(folder), recorder);
+    auto tasks = listTasks(session);
+    ASSERT_EQ(tasks.size(), 5u * kTasks);
+    std::size_t described = 0;
+    for (const auto& task : tasks) described += task->taskDescription().rfind("R", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(described, tasks.size()) << "a description asked for before the close was lost";
+}
+
 TEST(BackgroundSession, ATaskRunningWhenTheProcessDiedContinuesAfterTheListing) {
     TempFolder folder;
     FakeFileHost host;

@@ -132,9 +132,16 @@ void SessionCore::post(Work work) {
 void SessionCore::run() {
     while (true) {
         runCommands();
+        bool stopping = false;
         {
             std::lock_guard lock(mutex_);
-            if (stopping_) return;
+            stopping = stopping_;
+        }
+        if (stopping) {
+            // What was asked before the close (a new task, its description) still reaches the
+            // journal: no command is taken after stopping_ is set, so this last batch is final.
+            runCommands();
+            return;
         }
         int running = 0;
         curl_multi_perform(multi_, &running);
