@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/ui/Label.h"
+#include "screens/DotView.h"
+
+#include <QPointer>
+
+#include <memory>
+#include <string>
+
+// One row of the calendar's legend: a series' dot and its name.
+class CalendarLegend : public ui::View {
+    Q_OBJECT
+public:
+    CalendarLegend();
+
+    ui::Label* name() const { return name_; }
+    DotView* dot() const { return dot_; }
+
+    void configure(const std::string& seriesName, const std::string& colorText);
+    void layoutSubviews() override;
+    ui::Size intrinsicContentSize() const override;
+
+private:
+    QPointer<ui::Label> name_;
+    QPointer<DotView> dot_;
+};
+
+// A new legend row laid out as "CalendarLegendEntry": a 6-point dot before the name.
+std::unique_ptr<CalendarLegend> loadCalendarLegendEntry();

@@ -1,0 +1,68 @@
+#include "screens/CalendarMediaContentView.h"
+
+#include "platform/ui/Font.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/Theme.h"
+#include "screens/DotView.h"
+
+#include <QLocale>
+
+namespace {
+
+constexpr double dotSize = 10;
+
+// A title of the day beside a dot of its series' colour.
+class DayTitleCell : public ui::TableViewCell {
+public:
+    DayTitleCell() : ui::TableViewCell(Style::defaultStyle) {
+        setBackgroundColor(ui::theme::color(ui::theme::screenBackground));
+        setSelectionStyle(SelectionStyle::none);
+        dot = contentView()->addSubview(std::make_unique<DotView>(ui::Rect(0, 0, dotSize, dotSize)));
+        title = contentView()->addSubview(std::make_unique<ui::Label>());
+        title->setFont(ui::systemFont(16));
+        title->setTextColor(ui::theme::color(ui::theme::primaryText));
+    }
+    void layoutSubviews() override {
+        ui::TableViewCell::layoutSubviews();
+        const ui::Rect area = contentView()->bounds();
+        if (dot) {
+            dot->setFrame(ui::Rect(16, (area.height() - dotSize) / 2, dotSize, dotSize));
+            dot->layer().setCornerRadius(dotSize / 2);
+        }
+        if (title) title->setFrame(ui::Rect(16 + dotSize + 12, 0, std::max(0.0, area.width() - 44 - dotSize), area.height()));
+    }
+
+    QPointer<DotView> dot;
+    QPointer<ui::Label> title;
+};
+
+}  // namespace
+
+CalendarMediaContentView::CalendarMediaContentView() = default;
+
+void CalendarMediaContentView::setDay(const QDate& day, std::vector<CalendarDayTitle> titles) {
+    titles_ = std::move(titles);
+    const QLocale locale;
+    const QString name = locale.toString(day, locale.language() == QLocale::Spanish ? QStringLiteral("d 'de' MMMM")
+                                                                                    : QStringLiteral("d MMMM"));
+    navigationItem().setTitle(name.toStdString());
+    if (isViewLoaded()) tableView()->reloadData();
+}
+
+void CalendarMediaContentView::viewDidLoad() {
+    tableView()->setBackgroundColor(ui::theme::color(ui::theme::screenBackground));
+    tableView()->registerClass<DayTitleCell>("CalendarTitleCell");
+}
+
+int CalendarMediaContentView::numberOfRowsInSection(ui::TableView&, int) { return static_cast<int>(titles_.size()); }
+
+ui::TableViewCell* CalendarMediaContentView::cellForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) {
+    auto* cell = tableView.dequeue<DayTitleCell>("CalendarTitleCell", indexPath);
+    if (!cell || indexPath.row() < 0 || indexPath.row() >= static_cast<int>(titles_.size())) return cell;
+    const CalendarDayTitle& entry = titles_[static_cast<std::size_t>(indexPath.row())];
+    cell->title->setText(entry.title);
+    cell->dot->setColor(entry.color);
+    cell->dot->layer().setCornerRadius(dotSize / 2);
+    return cell;
+}

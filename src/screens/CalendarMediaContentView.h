@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/ui/TableViewController.h"
+#include "screens/CalendarioView.h"
+
+#include <QDate>
+
+#include <vector>
+
+// The titles that air on the day selected in the calendar, one row each with its series'
+// colour; the day is the screen's title.
+class CalendarMediaContentView : public ui::TableViewController {
+    Q_OBJECT
+public:
+    CalendarMediaContentView();
+
+    void setDay(const QDate& day, std::vector<CalendarDayTitle> titles);
+    const std::vector<CalendarDayTitle>& titles() const { return titles_; }
+
+    void viewDidLoad() override;
+    int numberOfRowsInSection(ui::TableView& tableView, int section) override;
+    ui::TableViewCell* cellForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
+
+private:
+    std::vector<CalendarDayTitle> titles_;
+};

@@ -1,0 +1,44 @@
+#include "screens/CalendarMonthRequest.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Settings.h"
+#include "platform/net/HttpSession.h"
+
+#include <optional>
+#include <string>
+
+namespace {
+
+std::optional<std::vector<Json>> entriesOf(const net::HttpResponse& response) {
+    if (!response.hasResponse() || response.status != 200) return std::nullopt;
+    const std::optional<Json> answer = response.json();
+    if (!answer || !answer->dictionary()) return std::nullopt;
+    const std::optional<std::vector<Json>> result = (*answer)["result"].array();
+    if (!result) return std::nullopt;
+    for (const Json& entry : *result)
+        if (!entry.dictionary()) return std::nullopt;
+    return result;
+}
+
+}  // namespace
+
+void fetchCalendarMonth(std::int64_t from, std::function<void(bool failed, std::vector<Json> entries)> completion) {
+    const std::string address = settings::siteUrl.value() + "/series/calendar";
+    net::Fields parameters = {{"from", std::to_string(from)}, {"utc_offset_from", "-60"}, {"utc_offset_to", "-60"}};
+    std::string line = address;
+    for (const auto& [name, value] : parameters) line += " " + name + "=" + value;
+    console::line(line);
+    net::HttpSession::defaultSession().request(
+        net::HttpRequest::get(address, std::move(parameters)),
+        [completion = std::move(completion)](const net::HttpResponse& response) {
+            std::optional<std::vector<Json>> entries = entriesOf(response);
+            if (!entries) {
+                completion(true, {});
+                return;
+            }
+            std::string listed = "[";
+            for (const Json& entry : *entries) listed += (listed.size() > 1 ? ", " : "") + entry.raw().dump();
+            console::line(listed + "]");
+            completion(false, std::move(*entries));
+        });
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "controls/MonthCalendarView.h"
+#include "platform/json/Json.h"
+#include "platform/ui/StackView.h"
+#include "platform/ui/ViewController.h"
+
+#include <QPointer>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+// What the calendar keeps of one entry under its day key.
+struct CalendarEntryRecord {
+    std::string color;
+    std::string slug;
+    std::string title;  // the entry's whole title, as the day's list shows it
+};
+
+// One title of a selected day, handed to the scene behind "CalendarMediaContent".
+struct CalendarDayTitle {
+    std::string title;
+    std::string slug;
+    std::string color;
+};
+
+// The calendar of air dates: a month grid with a coloured dot per entry of a day, a legend
+// of the month's series in two columns, and the month's name and year as the title. Each
+// month that comes into view is asked of the site; a tapped day opens the list of its titles.
+class CalendarioView : public ui::ViewController,
+                       public controls::MonthCalendarDataSource,
+                       public controls::MonthCalendarDelegate {
+    Q_OBJECT
+public:
+    CalendarioView();
+
+    controls::MonthCalendarView* calendar() const { return calendar_; }
+    ui::StackView* legendStack() const { return legendStack_; }
+    ui::StackView* legendStack2() const { return legendStack2_; }
+
+    // The entries of the month on screen, in the order of the answers: (day key, record).
+    const std::vector<std::pair<std::string, CalendarEntryRecord>>& currentCalendarData() const {
+        return currentCalendarData_;
+    }
+    // The colour of each series of the month, by slug.
+    const std::map<std::string, std::string>& mediaColors() const { return mediaColors_; }
+    // The titles of the day selected last, handed on to "CalendarMediaContent".
+    const std::vector<CalendarDayTitle>& calendarCollectionData() const { return calendarCollectionData_; }
+    const QDate& selectedDay() const { return selectedDay_; }
+
+    void loadView() override;
+    void viewDidAppear(bool animated) override;
+    void prepare(ui::StoryboardSegue& segue, const std::any& sender) override;
+
+    // Month grid callbacks.
+    controls::MonthCalendarConfiguration calendarConfiguration(controls::MonthCalendarView& calendar) override;
+    controls::CalendarDayCell* cellForDate(controls::MonthCalendarView& calendar, const QDate& date,
+                                           const controls::DayCellState& state, ui::IndexPath indexPath) override;
+    void didSelectDate(controls::MonthCalendarView& calendar, const QDate& date, controls::CalendarDayCell* cell,
+                       const controls::DayCellState& state) override;
+    void didScrollToMonth(controls::MonthCalendarView& calendar, const controls::VisibleDates& dates) override;
+
+    void prepareCalendarView();
+
+private:
+    void showMonth(const controls::VisibleDates& dates);
+    void handleAnswer(std::uint64_t generation, bool failed, const std::vector<Json>& entries);
+    void addCalendarEntry(const Json& entry, int& legendCount, std::vector<std::string>& legendNames);
+    void clearLegend();
+
+    QPointer<controls::MonthCalendarView> calendar_;
+    QPointer<ui::StackView> legendStack_;
+    QPointer<ui::StackView> legendStack2_;
+    std::vector<CalendarDayTitle> calendarCollectionData_;
+    std::vector<std::pair<std::string, CalendarEntryRecord>> currentCalendarData_;
+    std::map<std::string, std::string> mediaColors_;
+    QDate selectedDay_;
+    // Counts month changes; an answer carries the count of its request and only the answer
+    // of the latest month is drawn.
+    std::uint64_t monthGeneration_ = 0;
+};

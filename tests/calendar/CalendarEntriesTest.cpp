@@ -1,0 +1,47 @@
+#include "screens/CalendarEntries.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(CalendarEntries, SlugsAndSeriesNamesComeFromTheAddressAndTheTitle) {
+    struct Case {
+        std::string url;
+        std::string slug;
+    };
+    for (const Case& c : {Case{"https://site.example/serie/juego-de-tronos", "juego-de-tronos"},
+                          Case{"/serie/dark/", ""}, Case{"", ""}, Case{"sin-barra", "sin-barra"}}) {
+        EXPECT_EQ(calendar::slugFromUrl(c.url), c.slug) << c.url;
+    }
+    struct Name {
+        std::string title;
+        std::string name;
+    };
+    for (const Name& c : {Name{"Juego de Tronos 7x01", "Juego de Tronos"}, Name{"Dark", ""}, Name{"", ""},
+                          Name{"The Office 2x03", "The Office"}, Name{"Dos  blancos 1x1", "Dos  blancos"}}) {
+        EXPECT_EQ(calendar::seriesNameFromTitle(c.title), c.name) << c.title;
+    }
+}
+
+TEST(CalendarEntries, DayKeysUseTheCalendarYear) {
+    // 30 December 2024 lies in the first week of 2025.
+    EXPECT_EQ(calendar::dayKey(QDate(2024, 12, 30)), "30 12 2024");
+    EXPECT_EQ(calendar::dayKey(QDate(2027, 1, 1)), "01 01 2027");  // and 1 January 2027 in 2026's last week
+    const QTimeZone madrid("Europe/Madrid");
+    // 23:30 UTC on 31 December is already 1 January in Madrid.
+    const std::int64_t lateNight = QDateTime(QDate(2026, 12, 31), QTime(23, 30), QTimeZone::utc()).toMSecsSinceEpoch();
+    EXPECT_EQ(calendar::dayOfStart(lateNight, madrid), QDate(2027, 1, 1));
+    EXPECT_EQ(calendar::dayOfStart(lateNight, QTimeZone::utc()), QDate(2026, 12, 31));
+}
+
+TEST(CalendarEntries, PaletteWrapsAndDotColoursReadTheHexDigits) {
+    EXPECT_EQ(calendar::palette().size(), 16u);
+    EXPECT_EQ(calendar::paletteColor(0), "#F44336");
+    EXPECT_EQ(calendar::paletteColor(15), "#000000");
+    EXPECT_EQ(calendar::paletteColor(16), "#F44336");
+    EXPECT_EQ(calendar::paletteColor(33), "#607D8B");
+    EXPECT_EQ(calendar::dotColor("#F44336"), QColor(0xF4, 0x43, 0x36));
+    EXPECT_EQ(calendar::dotColor("#000"), QColor(0, 0, 0));
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "EventLoop.h"
+#include "FakeCalendar.h"
+#include "FakeSite.h"
+#include "controls/CalendarDates.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/AnimationClock.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/Window.h"
+#include "screens/CalendarScenes.h"
+#include "screens/CalendarioView.h"
+#include "screens/CustomCalendarCell.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// The calendar screen from storyboard "Main", in a navigation stack of a key window, against
+// the fake site's calendar.
+class CalendarScreenTest : public ::testing::Test {
+protected:
+    static testkit::FakeCalendar& fakeCalendar() {
+        static testkit::FakeCalendar calendar;
+        return calendar;
+    }
+
+    void SetUp() override {
+        testkit::FakeSite::shared().reset();
+        fakeCalendar().reset();
+        fakeCalendar().installOn(testkit::FakeSite::shared().server());
+        registerCalendarScenes(ui::Storyboard::named("Main"));
+        today = QDate::currentDate();
+        thisMonth = controls::dates::startOfMonth(today);
+    }
+
+    void TearDown() override {
+        fakeCalendar().held().open();
+        window.reset();
+        testkit::pumpFor(std::chrono::milliseconds(20));
+    }
+
+    // Shows the screen; it asks for today's month as it appears.
+    void showScreen() {
+        auto screen = ui::Storyboard::named("Main").instantiate<CalendarioView>("Calendario");
+        ASSERT_TRUE(screen);
+        screenPtr = screen.get();
+        auto stack = std::make_unique<ui::NavigationController>(std::move(screen));
+        navigation = stack.get();
+        window = std::make_unique<ui::Window>(ui::Rect(0, 0, 375, 667));
+        window->setRootViewController(std::move(stack));
+        window->makeKeyAndVisible();
+    }
+
+    std::size_t calendarRequests() const {
+        return testkit::FakeSite::shared().requestsTo("/series/calendar").size();
+    }
+    std::string lastFrom() const {
+        const auto requests = testkit::FakeSite::shared().requestsTo("/series/calendar");
+        return requests.empty() ? std::string() : requests.back().param("from");
+    }
+    bool waitForRequests(std::size_t count) {
+        return testkit::waitUntil([&] { return calendarRequests() >= count; });
+    }
+
+    static std::int64_t monthFrom(const QDate& month) {
+        return controls::dates::monthStartInstant(month).addSecs(2 * 3600).toSecsSinceEpoch();
+    }
+    // A day of this month at 20:00 local time.
+    std::int64_t onDay(int day, int hour = 20) const {
+        return testkit::FakeCalendar::localMs(thisMonth.year(), thisMonth.month(), day, hour);
+    }
+
+    customCalendarCell* cell(const QDate& date) const {
+        return dynamic_cast<customCalendarCell*>(screenPtr->calendar()->cellForDate(date));
+    }
+    static std::vector<std::string> dotColors(customCalendarCell* cell) {
+        std::vector<std::string> colors;
+        for (ui::View* dot : cell->series()->arrangedSubviews())
+            colors.push_back(dot->backgroundColor().name(QColor::HexRgb).toUpper().toStdString());
+        return colors;
+    }
+    // (name, colour) of each row of a legend column.
+    static std::vector<std::pair<std::string, std::string>> legendRows(ui::StackView* column);
+
+    QDate today;
+    QDate thisMonth;
+    std::unique_ptr<ui::Window> window;
+    ui::NavigationController* navigation = nullptr;
+    CalendarioView* screenPtr = nullptr;
+};
