@@ -15,7 +15,8 @@ void DotView::setFixedDotSize(ui::Size size) {
 
 void DotView::setColor(std::string_view colorText) {
     console::line(std::string(colorText));
-    layer().setMasksToBounds(true);
+    // The rounded background alone makes the circle: a clip to the bounds would add the
+    // widget's mask, whose hard edge turns a 6-point circle into a cross.
     layer().setCornerRadius(3);
     setBackgroundColor(calendar::dotColor(colorText));
 }

@@ -1,0 +1,75 @@
+// Pictures of the calendar with a month of entries and of a day's titles, in a Spanish
+// locale. They go to $TREVANTO_SCREENSHOTS_DIR when it is set (docs/screenshots), else to the
+// test's data folder.
+
+#include "CalendarScreenTest.h"
+
+#include "platform/ui/DeviceProfile.h"
+#include "platform/ui/Render.h"
+#include "screens/CalendarMediaContentView.h"
+#include "UiScopes.h"
+
+#include <QLocale>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+std::string screenshotPath(const std::string& name) {
+    const char* dir = std::getenv("TREVANTO_SCREENSHOTS_DIR");
+    std::filesystem::path folder = dir && *dir ? dir : std::getenv("TREVANTO_DATA_DIR");
+    std::filesystem::create_directories(folder);
+    return (folder / name).string();
+}
+
+class LocaleScope {
+public:
+    explicit LocaleScope(const QLocale& locale) : previous_(QLocale()) { QLocale::setDefault(locale); }
+    ~LocaleScope() { QLocale::setDefault(previous_); }
+
+private:
+    QLocale previous_;
+};
+
+class CalendarScreenshots : public CalendarScreenTest {};
+
+TEST_F(CalendarScreenshots, CalendarWithAMonthOfEntriesAndADaysTitles) {
+    LocaleScope spanish(QLocale(QLocale::Spanish, QLocale::Spain));
+    testkit::DeviceProfileScope phone(ui::DeviceProfile::phone());
+    const std::string site = testkit::FakeSite::shared().url();
+    const std::vector<std::pair<std::string, int>> series = {
+        {"Juego de Tronos", 0}, {"Stranger Things", 2}, {"The Crown", 4}, {"Fargo", 1},     {"Dark", 3},
+        {"Narcos", 5},          {"Vikingos", 6},        {"Westworld", 2}, {"Billions", 0},
+    };
+    std::vector<testkit::CalendarEntry> entries;
+    const int days = thisMonth.daysInMonth();
+    for (std::size_t i = 0; i < series.size(); ++i) {
+        const auto& [name, weekday] = series[i];
+        // Weekly episodes on the series' own weekday.
+        int episode = 1;
+        for (int day = 1 + (weekday + 7 - thisMonth.dayOfWeek() + 1) % 7; day <= days; day += 7, ++episode) {
+            if ((i + static_cast<std::size_t>(episode)) % 3 == 0) continue;
+            char code[16];
+            std::snprintf(code, sizeof code, "%zux%02d", 1 + i % 4, episode);
+            std::string slug = name;
+            for (char& c : slug) c = c == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            entries.push_back({name + " " + code, site + "/serie/" + slug, onDay(day, 21)});
+        }
+    }
+    fakeCalendar().setEntries(entries);
+    showScreen();
+    ASSERT_TRUE(testkit::waitUntil([&] { return screenPtr->currentCalendarData().size() == entries.size(); }));
+    testkit::pumpFor(std::chrono::milliseconds(500));
+    ASSERT_TRUE(ui::renderToPng(*navigation, screenshotPath("calendar.png"), 2));
+
+    const auto& [firstKey, firstRecord] = screenPtr->currentCalendarData().front();
+    (void)firstRecord;
+    const QDate day = QDate::fromString(QString::fromStdString(firstKey), QStringLiteral("dd MM yyyy"));
+    ASSERT_TRUE(screenPtr->calendar()->selectDate(day));
+    ASSERT_TRUE(testkit::waitUntil([&] { return navigation->viewControllers().size() == 2; }));
+    testkit::pumpFor(std::chrono::milliseconds(600));
+    ASSERT_TRUE(ui::renderToPng(*navigation, screenshotPath("calendar-day.png"), 2));
+}
+
+}  // namespace
