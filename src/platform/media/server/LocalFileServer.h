@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace httplib {
+class Server;
+}
+
+namespace media {
+
+// A small HTTP server that hands one local file to a Cast receiver on the local network. Only
+// GET and HEAD of one path made of a random token ("/<32 hex digits>") answer; every other path
+// is 404. Byte ranges are served (206 with Content-Range; "a-b", "a-" and the suffix "-n"), a range
+// that starts past the end is 416. Answers carry "Cache-Control: max-age=300". The server runs on a
+// thread of its own from start() to stop() (or its destruction).
+class LocalFileServer {
+public:
+    struct Listener {
+        std::function<void(const LocalFileServer&)> started;
+        std::function<void(const LocalFileServer&)> stopped;
+    };
+
+    static constexpr std::uint16_t defaultPort = 60692;
+
+    // Serves `filePath`; `host` is the address named in url() (empty: this machine's first
+    // non-loopback IPv4 address, else 127.0.0.1).
+    explicit LocalFileServer(std::string filePath, Listener listener = {}, std::string host = {});
+    ~LocalFileServer();
+    LocalFileServer(const LocalFileServer&) = delete;
+    LocalFileServer& operator=(const LocalFileServer&) = delete;
+
+    // Listens on every interface at `port` (0: a free port). False when the port cannot be bound.
+    bool start(std::uint16_t port = defaultPort);
+    void stop();
+    bool isRunning() const { return running_; }
+    std::uint16_t port() const { return port_; }
+    const std::string& filePath() const { return filePath_; }
+    // "http://host:port/token" while running; nullopt otherwise.
+    std::optional<std::string> url() const;
+
+private:
+    std::string filePath_;
+    Listener listener_;
+    std::string host_;
+    std::string token_;
+    std::unique_ptr<httplib::Server> server_;
+    std::thread thread_;
+    std::uint16_t port_ = 0;
+    bool running_ = false;
+};
+
+// This machine's first IPv4 address that is up and not loopback; "127.0.0.1" when none.
+std::string localNetworkAddress();
+
+}  // namespace media
