@@ -1,3 +1,4 @@
+#include "downloads/DownloadsViewController.h"
 #include "metadata/TheTVDBEnrichment.h"
 #include "model/CatalogueDatabase.h"
 #include "playback/PlayerHandOff.h"
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
     registerTheTVDBEnrichment();
     // Resolved streams play in the player or on the connected Cast receiver.
     playback::registerPlayerHandOff();
+    // The downloads screen, scene and segue "Descargas" of storyboard "Main".
+    registerDownloadsScene();
     QLabel window("Trevanto");
     window.resize(375, 667);
     window.show();

@@ -51,9 +51,15 @@ void DownloadsViewController::playDownloadedFile() {
     const std::string title = *name;
     if (server) server->stop();
     const std::string address = startFileServer();
-    // The receiver is told the file's own length (999 s when it cannot be read).
-    const std::string file = path->toLocalFile().toStdString();
-    media::probeDuration(file, {}, [title, address](double seconds) {
+    // The receiver is told the file's own length (999 s when it cannot be read), read through
+    // the server itself: any file name makes a valid address there.
+    std::string probeAddress;
+    if (server && server->isRunning()) {
+        const auto slash = address.find('/', std::string("http://").size());
+        if (slash != std::string::npos)
+            probeAddress = "http://127.0.0.1:" + std::to_string(server->port()) + address.substr(slash);
+    }
+    media::probeDuration(probeAddress, {}, [title, address](double seconds) {
         media::MediaInformation information;
         information.contentID = address;
         information.streamType = media::MediaStreamType::buffered;

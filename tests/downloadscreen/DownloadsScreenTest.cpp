@@ -1,0 +1,274 @@
+#include "EventLoop.h"
+#include "FakeCastReceiver.h"
+#include "FakeFileHost.h"
+#include "FakeServer.h"
+#include "downloads/DownloadsViewController.h"
+#include "downloads/DownloadingCell.h"
+#include "downloads/engine/Config.h"
+#include "downloads/engine/DownloadUtility.h"
+#include "platform/media/cast/CastContext.h"
+#include "platform/media/cast/CastSession.h"
+#include "platform/media/cast/ExpandedControlsViewController.h"
+#include "platform/media/player/PlayerViewController.h"
+#include "platform/media/server/LocalFileServer.h"
+#include "platform/ui/ActivityViewController.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using testkit::FakeFileHost;
+using testkit::waitUntil;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kCast = "urn:x-cast:com.google.cast.media";
+
+void writeFile(const std::string& path, const std::string& body) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << body;
+}
+
+class DownloadsScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::remove_all(DownloadsViewController::downloadsFolder());
+        fs::remove_all(DownloadsViewController::fallbackFolder());
+        fs::create_directories(DownloadsViewController::downloadsFolder());
+    }
+    void TearDown() override {
+        DownloadManager& manager = Config::shared().downloadManager();
+        while (!manager.downloadingArray().empty()) {
+            const std::size_t before = manager.downloadingArray().size();
+            manager.cancelTaskAtIndex(0);
+            waitUntil([&] { return manager.downloadingArray().size() < before; });
+        }
+        auto& sessions = media::CastContext::sharedInstance().sessionManager();
+        if (sessions.hasConnectedSession()) {
+            sessions.endSessionAndStopCasting(true);
+            waitUntil([&] { return !sessions.hasConnectedSession(); });
+        }
+        window.reset();
+        testkit::pumpFor(std::chrono::milliseconds(20));
+    }
+
+    DownloadsViewController* open() {
+        auto screen = std::make_unique<DownloadsViewController>();
+        screen->fileServerPort = 0;
+        screen->fileServerHost = "127.0.0.1";
+        DownloadsViewController* raw = screen.get();
+        window = std::make_unique<ui::Window>(ui::Rect(0, 0, 375, 667));
+        window->setRootViewController(std::make_unique<ui::NavigationController>(std::move(screen)));
+        window->makeKeyAndVisible();
+        raw->view();
+        testkit::pumpFor(std::chrono::milliseconds(20));
+        return raw;
+    }
+    ui::AlertController* sheet() const { return dynamic_cast<ui::AlertController*>(window->topmostViewController()); }
+    std::vector<std::string> sheetTitles() const {
+        std::vector<std::string> titles;
+        if (auto* shown = sheet())
+            for (const auto& action : shown->actions()) titles.push_back(action.title);
+        return titles;
+    }
+    static std::vector<std::string> listed(const DownloadsViewController& screen) {
+        std::vector<std::string> names;
+        for (const auto& file : screen.downloadedFilesArray) names.push_back(file.name);
+        return names;
+    }
+    static std::string header(DownloadsViewController& screen, int section) {
+        return screen.titleForHeaderInSection(*screen.tableView(), section).value_or("");
+    }
+
+    std::unique_ptr<ui::Window> window;
+};
+
+}  // namespace
+
+TEST_F(DownloadsScreenTest, ListsTheDownloadsFolderAndRescuedFilesWithTheirCounts) {
+    writeFile(DownloadsViewController::downloadsFolder() + "/.DS_Store", "x");
+    writeFile(DownloadsViewController::downloadsFolder() + "/Show T1E2.mp4", "x");
+    writeFile(DownloadsViewController::downloadsFolder() + "/Que? #1.mp4", "x");
+    writeFile(DownloadsViewController::fallbackFolder() + "/Rescued.mp4", "x");
+    DownloadsViewController* screen = open();
+    ui::TableView& table = *screen->tableView();
+
+    std::vector<std::string> names = listed(*screen);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Que? #1.mp4", "Rescued.mp4", "Show T1E2.mp4"}));
+    EXPECT_EQ(header(*screen, 0), "En proceso de descarga (0)");
+    EXPECT_EQ(header(*screen, 1), "Descargado (3)");
+    EXPECT_EQ(header(*screen, 2), "Fallido");
+    EXPECT_EQ(table.numberOfSections(), 3);
+    EXPECT_EQ(table.numberOfRowsInSection(1), 3);
+    EXPECT_EQ(table.numberOfRowsInSection(2), 0);
+    EXPECT_TRUE(table.swipeActionTitles(ui::IndexPath::forRow(0, 1)) == std::vector<std::string>{"Borrar"});
+
+    // A name with "?" and "#" still makes the address of that very file.
+    int odd = 0;
+    for (; odd < static_cast<int>(screen->downloadedFilesArray.size()); ++odd)
+        if (screen->downloadedFilesArray[static_cast<std::size_t>(odd)].name == "Que? #1.mp4") break;
+    table.touchRow(ui::IndexPath::forRow(odd, 1));
+    EXPECT_EQ(sheetTitles(), (std::vector<std::string>{"Ver", "Compartir"}));
+    ASSERT_TRUE(screen->path);
+    EXPECT_EQ(screen->path->toLocalFile().toStdString(), DownloadsViewController::downloadsFolder() + "/Que? #1.mp4");
+    ASSERT_TRUE(sheet()->pressAction("Compartir"));
+    testkit::pumpFor(std::chrono::milliseconds(20));
+    auto* activity = dynamic_cast<ui::ActivityViewController*>(window->topmostViewController());
+    ASSERT_NE(activity, nullptr);
+    ASSERT_EQ(activity->items().size(), 1u);
+    EXPECT_EQ(activity->items()[0], *screen->path);
+    activity->dismiss(false);
+    testkit::pumpFor(std::chrono::milliseconds(20));
+
+    // Deleting every file leaves an empty section with the count 0.
+    while (!screen->downloadedFilesArray.empty()) {
+        const std::string path = screen->downloadedFilesArray[0].path;
+        ASSERT_TRUE(table.performSwipeAction(ui::IndexPath::forRow(0, 1), "Borrar"));
+        EXPECT_FALSE(fs::exists(path));
+    }
+    EXPECT_EQ(header(*screen, 1), "Descargado (0)");
+    EXPECT_TRUE(fs::exists(DownloadsViewController::downloadsFolder() + "/.DS_Store"));
+}
+
+TEST_F(DownloadsScreenTest, DownloadsRunPauseResumeFinishAndCancelFromTheSheets) {
+    FakeFileHost host;
+    FakeFileHost::File slow;
+    slow.body = testkit::patternBytes(4 * 1024 * 1024);
+    slow.chunkDelay = std::chrono::milliseconds(40);
+    host.serve("/slow.mp4", slow);
+    FakeFileHost::File small;
+    small.body = testkit::patternBytes(2000);
+    host.serve("/small.mp4", small);
+
+    DownloadsViewController* screen = open();
+    ui::TableView& table = *screen->tableView();
+    DownloadManager& manager = Config::shared().downloadManager();
+    manager.addDownloadTask("Slow.mp4", host.url("/slow.mp4"), DownloadsViewController::downloadsFolder());
+    ASSERT_TRUE(waitUntil([&] { return table.numberOfRowsInSection(0) == 1; }));
+    EXPECT_EQ(header(*screen, 0), "En proceso de descarga (1)");
+    ASSERT_TRUE(waitUntil([&] { return manager.downloadingArray()[0]->downloadedFile.has_value(); }));
+    auto* cell = dynamic_cast<DownloadingCell*>(table.cellForRow(ui::IndexPath::forRow(0, 0)));
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return cell->lblDetails()->text().rfind("Calculating...", 0) != 0; }));
+    EXPECT_EQ(cell->lblTitle()->text(), "Slow.mp4");
+
+    // Running: Pause / Remove / Cancel.
+    table.touchRow(ui::IndexPath::forRow(0, 0));
+    EXPECT_EQ(sheetTitles(), (std::vector<std::string>{"Pause", "Remove", "Cancel"}));
+    ASSERT_TRUE(sheet()->pressAction("Pause"));
+    ASSERT_TRUE(waitUntil([&] { return manager.downloadingArray()[0]->status == "Paused"; }));
+
+    // Paused: Iniciar / Borrar / Cancelar; "Cancelar" only closes.
+    table.touchRow(ui::IndexPath::forRow(0, 0));
+    EXPECT_EQ(sheetTitles(), (std::vector<std::string>{"Iniciar", "Borrar", "Cancelar"}));
+    ASSERT_TRUE(sheet()->pressAction("Cancelar"));
+    testkit::pumpFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(manager.downloadingArray()[0]->status, "Paused");
+    table.touchRow(ui::IndexPath::forRow(0, 0));
+    ASSERT_TRUE(sheet()->pressAction("Iniciar"));
+    ASSERT_TRUE(waitUntil([&] { return manager.downloadingArray()[0]->status == "Downloading"; }));
+
+    // A second, small download finishes and shows up as a file.
+    manager.addDownloadTask("Show T1E2.mp4", host.url("/small.mp4"), DownloadsViewController::downloadsFolder());
+    ASSERT_TRUE(waitUntil([&] { return listed(*screen) == std::vector<std::string>{"Show T1E2.mp4"}; }));
+    ASSERT_TRUE(waitUntil([&] { return table.numberOfRowsInSection(1) == 1 && table.numberOfRowsInSection(0) == 1; }));
+    EXPECT_EQ(header(*screen, 1), "Descargado (1)");
+    auto* fileCell = dynamic_cast<DownloadingCell*>(table.cellForRow(ui::IndexPath::forRow(0, 1)));
+    ASSERT_NE(fileCell, nullptr);
+    EXPECT_EQ(fileCell->typeDownloaded()->text(), "Serie");
+
+    // Remove cancels the running one; its row goes when the manager says so.
+    table.touchRow(ui::IndexPath::forRow(0, 0));
+    ASSERT_TRUE(sheet()->pressAction("Remove"));
+    ASSERT_TRUE(waitUntil([&] { return table.numberOfRowsInSection(0) == 0; }));
+    EXPECT_EQ(header(*screen, 0), "En proceso de descarga (0)");
+}
+
+TEST_F(DownloadsScreenTest, AFailedDownloadIsCheckedWithOneHeadRequestAndRetried) {
+    FakeFileHost host;
+    FakeFileHost::File missing;
+    missing.status = 404;
+    host.serve("/gone.mp4", missing);
+    host.serve("/gone2.mp4", missing);
+    DownloadsViewController* screen = open();
+    DownloadManager& manager = Config::shared().downloadManager();
+    manager.addDownloadTask("Gone.mp4", host.url("/gone.mp4"), DownloadsViewController::downloadsFolder());
+    ASSERT_TRUE(waitUntil([&] { return screen->errorDown; }));
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto& request : host.server().requests())
+            if (request.method == "HEAD") return true;
+        return false;
+    }));
+    manager.addDownloadTask("Gone2.mp4", host.url("/gone2.mp4"), DownloadsViewController::downloadsFolder());
+    ASSERT_TRUE(waitUntil([&] {
+        return std::any_of(manager.downloadingArray().begin(), manager.downloadingArray().end(),
+                           [](const auto& record) { return record->fileName == "Gone2.mp4" && record->status == "Failed"; });
+    }));
+    testkit::pumpFor(std::chrono::milliseconds(300));
+    int heads = 0;
+    for (const auto& request : host.server().requests()) {
+        if (request.method == "HEAD") ++heads;
+    }
+    EXPECT_EQ(heads, 1);
+}
+
+TEST_F(DownloadsScreenTest, VerCastsTheFileThroughTheLocalServerWhichEndsWithTheScreen) {
+    const std::string clip = testkit::readFixture("media/clip.mp4");
+    writeFile(DownloadsViewController::downloadsFolder() + "/Clip.mp4", clip);
+    testkit::FakeCastReceiver receiver("Salón");
+    auto& sessions = media::CastContext::sharedInstance().sessionManager();
+    sessions.startSession(std::make_shared<const media::CastDevice>(receiver.device()));
+    ASSERT_TRUE(waitUntil([&] { return sessions.hasConnectedSession(); }));
+
+    DownloadsViewController* screen = open();
+    screen->tableView()->touchRow(ui::IndexPath::forRow(0, 1));
+    ASSERT_TRUE(sheet()->pressAction("Ver"));
+    ASSERT_TRUE(waitUntil([&] { return !receiver.messages(kCast, "QUEUE_LOAD").empty(); }));
+    const auto load = receiver.messages(kCast, "QUEUE_LOAD")[0].payload;
+    const auto& media = load["items"][0]["media"];
+    const std::string address = media["contentId"];
+    ASSERT_TRUE(screen->server && screen->server->url());
+    EXPECT_EQ(address, *screen->server->url());
+    EXPECT_EQ(media["metadata"]["metadataType"], 2);
+    EXPECT_EQ(media["metadata"]["title"], "Clip.mp4");
+    EXPECT_EQ(media["contentType"], "video/mp4");
+    EXPECT_NEAR(media["duration"].get<double>(), 2.0, 0.2);
+    EXPECT_EQ(load["items"][0]["preloadTime"], 5.0);
+    ASSERT_TRUE(waitUntil([&] {
+        return dynamic_cast<media::ExpandedControlsViewController*>(window->topmostViewController()) != nullptr;
+    }));
+
+    // What the receiver would ask for.
+    const std::uint16_t port = screen->server->port();
+    const std::string path = address.substr(address.find('/', 7));
+    httplib::Client client("127.0.0.1", port);
+    auto part = client.Get(path.c_str(), {{"Range", "bytes=0-1023"}});
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->status, 206);
+    EXPECT_EQ(part->body, clip.substr(0, 1024));
+    EXPECT_EQ(part->get_header_value("Content-Range"), "bytes 0-1023/" + std::to_string(clip.size()));
+
+    window.reset();
+    testkit::pumpFor(std::chrono::milliseconds(50));
+    EXPECT_FALSE(httplib::Client("127.0.0.1", port).Get(path.c_str()));
+}
+
+TEST_F(DownloadsScreenTest, VerWithoutCastPlaysTheFileHereAndStartsNoServer) {
+    writeFile(DownloadsViewController::downloadsFolder() + "/Clip.mp4", testkit::readFixture("media/clip.mp4"));
+    DownloadsViewController* screen = open();
+    screen->tableView()->touchRow(ui::IndexPath::forRow(0, 1));
+    ASSERT_TRUE(sheet()->pressAction("Ver"));
+    ASSERT_TRUE(waitUntil([&] {
+        return dynamic_cast<media::PlayerViewController*>(window->topmostViewController()) != nullptr;
+    }));
+    EXPECT_EQ(screen->server, nullptr);
+}
