@@ -1,0 +1,33 @@
+#include "screens/AudioLanguageSheet.h"
+
+#include "platform/ui/AlertController.h"
+#include "platform/ui/VisualEffectView.h"
+#include "playback/MediaManager.h"
+#include "support/FirstVisualEffectView.h"
+
+#include <QPointer>
+
+std::unique_ptr<ui::AlertController> makeAudioLanguageSheet(MediaManager& screen, OneClickAction action) {
+    auto sheet = std::make_unique<ui::AlertController>("Audio", "", ui::AlertController::Style::actionSheet);
+    QPointer<MediaManager> target(&screen);
+    for (const char* label : {"VOSE", "LATINO", "CASTELLANO", kAllLinksChoice}) {
+        sheet->addAction({label, ui::AlertActionStyle::defaultStyle, [target, action](const ui::AlertAction& chosen) {
+                              if (!target) return;
+                              if (action == OneClickAction::download)
+                                  target->oneClickDownload(chosen.title);
+                              else
+                                  target->oneClickPlay(chosen.title);
+                          }});
+    }
+    // A pressed button already closes the sheet: "Cancelar" has nothing more to do.
+    sheet->addAction({"Cancelar", ui::AlertActionStyle::destructive, {}});
+    sheet->setPopoverSourceView(screen.view());
+    return sheet;
+}
+
+void showAudioLanguageSheet(MediaManager& screen, OneClickAction action) {
+    auto sheet = makeAudioLanguageSheet(screen, action);
+    ui::AlertController* shown = sheet.get();
+    screen.present(std::move(sheet), true);
+    if (auto* blur = firstVisualEffectView(*shown->view())) blur->setEffect(ui::BlurStyle::dark);
+}

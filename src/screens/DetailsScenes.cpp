@@ -1,0 +1,9 @@
+#include "screens/DetailsScenes.h"
+
+#include "platform/ui/Storyboard.h"
+#include "screens/DetailsViewController.h"
+
+void registerDetailsScenes() {
+    ui::Storyboard::named("Main").registerScene("DetailsViewController",
+                                                [] { return std::make_unique<DetailsViewController>(); });
+}

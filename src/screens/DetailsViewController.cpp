@@ -1,0 +1,306 @@
+#include "screens/DetailsViewController.h"
+
+#include "controls/RatingStarsView.h"
+#include "model/Artistas.h"
+#include "model/Media.h"
+#include "model/MediaDetails.h"
+#include "model/MyMedia.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Settings.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/BrowserViewController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageLoader.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/Theme.h"
+#include "platform/ui/ViewAnimationOptions.h"
+#include "screens/AudioLanguageSheet.h"
+#include "screens/DetailsAlerts.h"
+#include "screens/DetailsTexts.h"
+#include "site/SeasonsPage.h"
+#include "support/ErrorAlert.h"
+#include "support/LoadingOverlay.h"
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr double kWidth = 375;
+
+std::unique_ptr<ui::Label> makeLabel(const ui::Rect& frame, const ui::theme::FontToken& font,
+                                     const ui::theme::ColorToken& color, int lines = 1) {
+    auto label = std::make_unique<ui::Label>(frame);
+    label->setFont(ui::theme::font(font));
+    label->setTextColor(ui::theme::color(color));
+    label->setNumberOfLines(lines);
+    return label;
+}
+
+std::unique_ptr<ui::Button> makeButton(const ui::Rect& frame, const std::string& title) {
+    auto button = std::make_unique<ui::Button>(frame);
+    button->setTitle(title);
+    button->setTitleColor(ui::theme::color(ui::theme::accent));
+    button->setTitleFont(ui::theme::font(ui::theme::buttonTitle));
+    return button;
+}
+
+}  // namespace
+
+ArtistaCell::ArtistaCell(const ui::Rect& frame) : ui::CollectionViewCell(frame) {
+    bgImage = contentView()->addSubview(std::make_unique<ui::ImageView>(ui::Rect(10, 0, 100, 100)));
+    bgImage->setContentMode(ui::ContentMode::scaleAspectFill);
+    nombre = contentView()->addSubview(
+        makeLabel(ui::Rect(0, 104, 120, 18), ui::theme::cellTitle, ui::theme::primaryText));
+    nombre->setTextAlignment(ui::TextAlignment::center);
+    interpreta = contentView()->addSubview(
+        makeLabel(ui::Rect(0, 122, 120, 30), ui::theme::cellDetail, ui::theme::secondaryText, 2));
+    interpreta->setTextAlignment(ui::TextAlignment::center);
+}
+
+DetailsViewController::DetailsViewController() = default;
+DetailsViewController::~DetailsViewController() = default;
+
+void DetailsViewController::loadView() {
+    auto root = std::make_unique<ui::View>(ui::Rect(0, 0, kWidth, 667));
+    root->setBackgroundColor(ui::theme::color(ui::theme::screenBackground));
+    auto scroll = std::make_unique<ui::ScrollView>(ui::Rect(0, 0, kWidth, 667));
+    ui::View* content = scroll.get();
+
+    bigImage = content->addSubview(std::make_unique<ui::ImageView>(ui::Rect(0, 0, kWidth, 210)));
+    bigImage->setContentMode(ui::ContentMode::scaleAspectFill);
+    bigImage->setClipsToBounds(true);
+    titleOutlet = content->addSubview(
+        makeLabel(ui::Rect(16, 218, kWidth - 32, 48), ui::theme::sectionHeader, ui::theme::primaryText, 2));
+    fechaOutlet = content->addSubview(
+        makeLabel(ui::Rect(16, 268, 170, 18), ui::theme::cellDetail, ui::theme::secondaryText));
+    duracionOutlet = content->addSubview(
+        makeLabel(ui::Rect(190, 268, 169, 18), ui::theme::cellDetail, ui::theme::secondaryText));
+    duracionOutlet->setTextAlignment(ui::TextAlignment::right);
+    generoOutlet = content->addSubview(
+        makeLabel(ui::Rect(16, 288, kWidth - 32, 18), ui::theme::cellDetail, ui::theme::secondaryText));
+    RatingStars = content->addSubview(std::make_unique<RatingStarsView>(ui::Rect(16, 312, 130, 26)));
+    puntuacionOutlet = content->addSubview(
+        makeLabel(ui::Rect(152, 314, 60, 22), ui::theme::cellTitle, ui::theme::accent));
+    markButton = content->addSubview(makeButton(ui::Rect(kWidth - 116, 310, 100, 30), "Marcar"));
+    markButton->addTarget([this](ui::Control&) { MarkAction(); }, ui::ControlEvent::touchUpInside);
+
+    PlayButton = content->addSubview(makeButton(ui::Rect(16, 346, 165, 40), "Ver"));
+    PlayButton->addTarget([this](ui::Control&) { ShowTemporadasOrEnalcesAction(); }, ui::ControlEvent::touchUpInside);
+    moreInfoButton = content->addSubview(makeButton(ui::Rect(194, 346, 165, 40), "M\u00e1s informaci\u00f3n"));
+    moreInfoButton->addTarget([this](ui::Control&) { MoreInfoButton(); }, ui::ControlEvent::touchUpInside);
+    SeguirViendoButton = content->addSubview(makeButton(ui::Rect(16, 390, kWidth - 32, 44), "Seguir viendo\n"));
+    SeguirViendoButton->setHidden(true);
+    SeguirViendoButton->addTarget([this](ui::Control&) { tappedCurrent(); }, ui::ControlEvent::touchUpInside);
+
+    resumenTextOutlet = content->addSubview(
+        makeLabel(ui::Rect(16, 440, kWidth - 32, 72), ui::theme::body, ui::theme::primaryText, 4));
+    seeMoreButton = content->addSubview(makeButton(ui::Rect(kWidth - 116, 512, 100, 24), "Ver m\u00e1s"));
+    seeMoreButton->addTarget([this](ui::Control&) { seeMoreAction(); }, ui::ControlEvent::touchUpInside);
+
+    ui::FlowLayout layout;
+    layout.itemSize = ui::Size(120, 152);
+    layout.scrollDirection = ui::ScrollDirection::horizontal;
+    layout.sectionInset = ui::EdgeInsets(0, 8, 0, 8);
+    castStrip = content->addSubview(std::make_unique<ui::CollectionView>(ui::Rect(0, 540, kWidth, 156), layout));
+    castStrip->setBackgroundColor(ui::theme::color(ui::theme::clear));
+    castStrip->registerClass<ArtistaCell>("Reparto");
+    castStrip->setDataSource(this);
+    castStrip->setDelegate(this);
+
+    scroll->setContentSize(ui::Size(kWidth, 700));
+    root->addSubview(std::move(scroll));
+    setView(std::move(root));
+}
+
+void DetailsViewController::viewDidLoad() {
+    MediaManager::viewDidLoad();
+    if (auto* navigation = navigationController())
+        navigation->navigationBar().setBarTintColor(ui::theme::color(ui::theme::navigationBarDetails));
+    fillView();
+    if (RatingStars) {
+        QPointer<DetailsViewController> weak(this);
+        RatingStars->didFinishTouching = [weak](double rating) {
+            if (weak) weak->vote(rating);
+        };
+    }
+}
+
+void DetailsViewController::viewWillAppear(bool animated) {
+    MediaManager::viewWillAppear(animated);
+    MyMedia::shared().mediaActual = finalMedia;
+    if (auto* navigation = navigationController()) {
+        navigation->navigationBar().setBarTintColor(ui::theme::color(ui::theme::navigationBar));
+        navigation->navigationBar().setTranslucent(false);
+    }
+}
+
+std::shared_ptr<MediaDetails> DetailsViewController::details() const {
+    return finalMedia ? finalMedia->mediaDetails() : nullptr;
+}
+
+bool DetailsViewController::isSerie() const {
+    auto d = details();
+    return d && d->isSerie();
+}
+
+bool DetailsViewController::isGuest() {
+    const auto user = UserDefaults::standard().string("user");
+    return user && *user == settings::guestUser.value();
+}
+
+void DetailsViewController::fillView() {
+    if (!finalMedia) return;
+    auto d = details();
+    titleOutlet->setText(finalMedia->title());
+    fechaOutlet->setText(d ? d->fecha() : "Indefinida");
+    duracionOutlet->setText(d ? d->duracion() : "Indefinida");
+    std::string genres;
+    if (d) {
+        for (const auto& genre : d->genero().toVector()) genres += (genres.empty() ? "" : ", ") + genre;
+    }
+    generoOutlet->setText(genres);
+    puntuacionOutlet->setText(finalMedia->rating());
+    resumenTextOutlet->setText(d ? d->sinopsis() : std::string());
+
+    const std::string cover = d ? d->cover() : std::string();
+    console::line("cover: " + cover);
+    if (details::isWebAddress(cover)) {
+        ui::ImageLoader::Options options;
+        options.showActivityIndicator = true;
+        ui::ImageLoader::shared().setImage(*bigImage, cover, options);
+    }
+    RatingStars->setRating(details::starsForRating(finalMedia->rating()));
+    castStrip->reloadData();
+
+    QPointer<DetailsViewController> weak(this);
+    dispatch::asyncAfter(1000ms, [weak] {
+        if (weak) weak->updateContinueButton();
+    });
+}
+
+void DetailsViewController::updateContinueButton() {
+    if (!SeguirViendoButton) return;
+    if (!isSerie()) {
+        SeguirViendoButton->setHidden(true);
+        return;
+    }
+    // The guest's button stays as laid out.
+    if (isGuest()) return;
+    // Only the episode recorded for this very title is offered.
+    const auto current = site::currentSeasonEpisode(finalMedia->id());
+    if (!current) {
+        SeguirViendoButton->setHidden(true);
+        return;
+    }
+    SeguirViendoButton->setTitle("Seguir viendo\n" + *current);
+    SeguirViendoButton->setContentAlignment(ui::TextAlignment::center);
+    SeguirViendoButton->setHidden(false);
+}
+
+void DetailsViewController::seeMoreAction() {
+    if (resumenTextOutlet) resumenTextOutlet->setNumberOfLines(0);
+    if (seeMoreButton) seeMoreButton->setHidden(true);
+}
+
+void DetailsViewController::MoreInfoButton() {
+    auto d = details();
+    // Without details the title counts as a series here: its IMDb page is the one to try.
+    const bool serie = !d || d->isSerie();
+    if (serie) {
+        const auto address = details::imdbTitleAddress(d ? d->imdb() : std::string());
+        console::line("imdb: " + address.value_or(""));
+        openInBrowser(address);
+    } else {
+        openInBrowser(details::movieDatabaseAddress(d->themoviedb()));
+    }
+}
+
+void DetailsViewController::openInBrowser(const std::optional<std::string>& address) {
+    if (!address || !details::isWebAddress(*address)) return;
+    lastOpened_ = *address;
+    present(std::make_unique<ui::BrowserViewController>(QUrl(QString::fromStdString(*address))), true);
+}
+
+void DetailsViewController::tappedCurrent() {
+    CurrentSeasonTapped = true;
+    if (isSerie()) performSegue("currentSeasonEpisode", this);
+}
+
+void DetailsViewController::ShowTemporadasOrEnalcesAction() {
+    if (isSerie()) {
+        performSegue("toTemporadasYCapitulos", this);
+        return;
+    }
+    showAudioLanguageSheet(*this, OneClickAction::play);
+}
+
+void DetailsViewController::prepare(ui::StoryboardSegue& segue, const std::any& sender) {
+    MediaManager::prepare(segue, sender);
+    const std::string& id = segue.identifier();
+    if (id != "toEnlaces" && id != "toTemporadasYCapitulos" && id != "currentSeasonEpisode") return;
+    if (auto* destination = segue.destinationAs<MediaManager>()) destination->finalMedia = finalMedia;
+}
+
+// --- Cast strip ---
+
+int DetailsViewController::numberOfItemsInSection(ui::CollectionView&, int) {
+    auto d = details();
+    return d ? static_cast<int>(d->artistas().size()) : 0;
+}
+
+ui::CollectionViewCell* DetailsViewController::cellForItemAt(ui::CollectionView& collectionView,
+                                                             ui::IndexPath indexPath) {
+    auto* cell = collectionView.dequeue<ArtistaCell>("Reparto", indexPath);
+    auto d = details();
+    if (!cell || !d || indexPath.item >= static_cast<int>(d->artistas().size())) return cell;
+    auto artista = d->artistas().at(static_cast<std::size_t>(indexPath.item));
+    if (details::isWebAddress(artista->imagen())) {
+        ui::ImageLoader::Options options;
+        options.showActivityIndicator = true;
+        ui::ImageLoader::shared().setImage(*cell->bgImage, artista->imagen(), options);
+    } else {
+        // A reused cell must not show the previous member's photo.
+        ui::ImageLoader::shared().cancel(*cell->bgImage);
+        cell->bgImage->setImage(QImage());
+    }
+    cell->nombre->setText(artista->nombre());
+    cell->interpreta->setText(artista->interpreta());
+    cell->bgImage->layer().setCornerRadius(50);
+    cell->bgImage->setClipsToBounds(true);
+    return cell;
+}
+
+void DetailsViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath) {
+    auto d = details();
+    if (!d || indexPath.item >= static_cast<int>(d->artistas().size())) return;
+    showArtistaOptions(d->artistas().at(static_cast<std::size_t>(indexPath.item)));
+}
+
+void DetailsViewController::showArtistaOptions(const std::shared_ptr<Artistas>& artista) {
+    auto sheet = std::make_unique<ui::AlertController>(
+        artista->nombre(), "Interpreta el papel de " + details::castRole(artista->interpreta()),
+        ui::AlertController::Style::actionSheet);
+    QPointer<DetailsViewController> weak(this);
+    sheet->addAction({"M\u00e1s informaci\u00f3n", ui::AlertActionStyle::defaultStyle,
+                      [weak, artista](const ui::AlertAction&) {
+                          dispatch::main().async([weak, artista] {
+                              if (weak) weak->searchArtista(artista);
+                          });
+                      }});
+    sheet->addAction({"Salir", ui::AlertActionStyle::cancel, {}});
+    sheet->setPopoverSourceView(view());
+    present(std::move(sheet), true);
+}
+
+void DetailsViewController::searchArtista(const std::shared_ptr<Artistas>& artista) {
+    openInBrowser(details::peopleSearchAddress(artista->nombre()));
+}

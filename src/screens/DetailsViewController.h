@@ -1,0 +1,106 @@
+#pragma once
+
+#include "platform/db/ThreadSafeReference.h"
+#include "platform/ui/CollectionView.h"
+#include "playback/MediaManager.h"
+
+#include <QPointer>
+
+#include <memory>
+#include <string>
+
+class Artistas;
+class Media;
+class MediaDetails;
+class RatingStarsView;
+namespace ui {
+class Button;
+class ImageView;
+class Label;
+class ScrollView;
+}  // namespace ui
+
+// One cast member in the details screen's cast strip (reuse identifier "Reparto").
+class ArtistaCell : public ui::CollectionViewCell {
+    Q_OBJECT
+public:
+    explicit ArtistaCell(const ui::Rect& frame = {});
+    ui::ImageView* bgImage = nullptr;
+    ui::Label* nombre = nullptr;
+    ui::Label* interpreta = nullptr;
+};
+
+// The screen of one title, film or series: header, synopsis, cast, external page, continue
+// watching, seasons or one-click play, votes and status marks. The title arrives in
+// `finalMedia` (segue "toDetail") before the view loads.
+class DetailsViewController : public MediaManager,
+                              public ui::CollectionViewDataSource,
+                              public ui::CollectionViewDelegate {
+    Q_OBJECT
+public:
+    DetailsViewController();
+    ~DetailsViewController() override;
+
+    // Views of the layout (owned by the view tree).
+    QPointer<ui::Label> resumenTextOutlet;
+    QPointer<ui::Button> seeMoreButton;
+    QPointer<ui::Button> SeguirViendoButton;
+    QPointer<ui::ImageView> bigImage;
+    QPointer<ui::Label> titleOutlet;
+    QPointer<ui::Label> fechaOutlet;
+    QPointer<ui::Label> duracionOutlet;
+    QPointer<ui::Label> generoOutlet;
+    QPointer<ui::Label> puntuacionOutlet;
+    QPointer<RatingStarsView> RatingStars;
+    QPointer<ui::Button> PlayButton;
+    QPointer<ui::Button> markButton;
+    QPointer<ui::Button> moreInfoButton;
+    QPointer<ui::CollectionView> castStrip;
+
+    // Set by tappedCurrent; handed on with segue "currentSeasonEpisode".
+    bool CurrentSeasonTapped = false;
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void prepare(ui::StoryboardSegue& segue, const std::any& sender) override;
+
+    // --- Actions ---
+    void seeMoreAction();
+    // The title's page on IMDb (series, or no details) or The Movie Database (film).
+    void MoreInfoButton();
+    void tappedCurrent();
+    // A series' seasons, or a film's "Audio" sheet.
+    void ShowTemporadasOrEnalcesAction();
+    // The status sheet (the guest gets an alert instead).
+    void MarkAction();
+
+    // --- Votes and marks ---
+    // The touched rating in stars.
+    void vote(double rating);
+    void markStatus(const std::string& status);
+    void didChangeStatus(bool failed, const db::ThreadSafeReference<Media>& reference, const std::string& status);
+
+    // --- Header and continue watching ---
+    void fillView();
+    void updateContinueButton();
+    // Where the in-app browser went last (tests, diagnostics); empty until it opened one.
+    const std::string& lastOpenedAddress() const { return lastOpened_; }
+
+    // --- Cast strip ---
+    int numberOfItemsInSection(ui::CollectionView& collectionView, int section) override;
+    ui::CollectionViewCell* cellForItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) override;
+    void didSelectItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) override;
+    void showArtistaOptions(const std::shared_ptr<Artistas>& artista);
+    void searchArtista(const std::shared_ptr<Artistas>& artista);
+
+    // The user is the shared guest account.
+    static bool isGuest();
+
+private:
+    std::shared_ptr<MediaDetails> details() const;
+    bool isSerie() const;
+    void openInBrowser(const std::optional<std::string>& address);
+
+    std::string lastOpened_;
+};

@@ -1,0 +1,119 @@
+// The action side of the details screen: votes through the star view and status marks.
+
+#include "model/Media.h"
+#include "model/MediaDetails.h"
+#include "platform/db/ObjectDatabase.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Settings.h"
+#include "platform/json/Json.h"
+#include "platform/net/HttpSession.h"
+#include "platform/ui/AlertController.h"
+#include "screens/DetailsAlerts.h"
+#include "screens/DetailsTexts.h"
+#include "screens/DetailsViewController.h"
+#include "screens/UserListMoves.h"
+#include "site/Scrapper.h"
+#include "support/ErrorAlert.h"
+#include "support/LoadingOverlay.h"
+
+#include <QPointer>
+#include <QUrl>
+
+namespace {
+
+constexpr const char* kVoteUserAgent =
+    "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_14_1) AppleWebKit/537.36 (KHTML, like Gecko) "
+    "Chrome/71.0.3578.98 Safari/537.36";
+
+}  // namespace
+
+void DetailsViewController::vote(double rating) {
+    if (isGuest()) {
+        details::showGuestVoteAlert();
+        return;
+    }
+    auto d = details();
+    // Without the site's identifier the vote would go to no title at all.
+    if (!finalMedia || !d || d->id().empty()) {
+        showErrorAlert();
+        return;
+    }
+    showLoadingOverlay(view());
+    const bool serie = d->isSerie();
+    const long value = details::voteValue(rating, serie);
+    const std::string base = settings::siteUrl.value();
+    const std::string address = base + details::votePath(d->id(), serie, value);
+    if (serie) console::line(address);
+
+    auto request = net::HttpRequest::post(address);
+    request.headers = {
+        {"X-CSRF-TOKEN", Scrapper::shared().loginToken},
+        {"X-Requested-With", "XMLHttpRequest"},
+        {"Origin", base},
+        {"Referer", finalMedia->href()},
+        {"User-Agent", kVoteUserAgent},
+    };
+    QPointer<DetailsViewController> weak(this);
+    net::HttpSession::defaultSession().request(std::move(request), [weak, value](const net::HttpResponse& answer) {
+        std::optional<Json> json;
+        if (!answer.failed() && answer.status >= 200 && answer.status < 300) json = Json::parse(answer.body);
+        if (weak) hideLoadingOverlay(weak->view());
+        if (json) {
+            console::line("vote answer: " + json->raw().dump());
+            details::showVoteAcceptedAlert(value);
+        } else {
+            details::showVoteFailedAlert();
+            console::line("vote failed: status " + std::to_string(answer.status));
+        }
+    });
+}
+
+void DetailsViewController::MarkAction() {
+    if (isGuest()) {
+        details::showGuestMarkAlert();
+        return;
+    }
+    auto sheet = std::make_unique<ui::AlertController>("Estado", "Marcar como:", ui::AlertController::Style::actionSheet);
+    QPointer<DetailsViewController> weak(this);
+    for (const auto& choice : details::statusChoicesFor(isSerie())) {
+        const std::string word = choice.word;
+        sheet->addAction({choice.title, ui::AlertActionStyle::defaultStyle, [weak, word](const ui::AlertAction&) {
+                              if (weak) weak->markStatus(word);
+                          }});
+    }
+    sheet->addAction({"Cancelar", ui::AlertActionStyle::cancel,
+                      [](const ui::AlertAction&) { console::line("Has pulsado sobre CANCELAR"); }});
+    sheet->setPopoverSourceView(view());
+    present(std::move(sheet), true);
+}
+
+void DetailsViewController::markStatus(const std::string& status) {
+    if (!finalMedia) return;
+    showLoadingOverlay(view());
+    db::ThreadSafeReference<Media> reference(finalMedia);
+    QPointer<DetailsViewController> weak(this);
+    // The marking request stores the status first and takes it back when the site refuses it.
+    Scrapper::shared().setUserMedia(finalMedia, status, [weak, reference, status](bool failed) {
+        if (weak) weak->didChangeStatus(failed, reference, status);
+    });
+}
+
+void DetailsViewController::didChangeStatus(bool failed, const db::ThreadSafeReference<Media>& reference,
+                                            const std::string& status) {
+    hideLoadingOverlay(view());
+    std::shared_ptr<Media> title;
+    try {
+        auto database = db::Database::open();
+        if (!database) return;
+        title = database->resolve(reference);
+    } catch (const std::exception&) {
+        return;
+    }
+    if (!title) return;
+    if (failed) {
+        showErrorAlert();
+        return;
+    }
+    auto d = title->mediaDetails();
+    moveInUserLists(title, status, d && d->isSerie());
+}
