@@ -1,0 +1,78 @@
+// The details screen's derived texts: stars of a score, cast roles, external pages, votes
+// and the status choices.
+
+#include "screens/DetailsTexts.h"
+
+#include <gtest/gtest.h>
+
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <string>
+#include <vector>
+
+TEST(DetailsTexts, StarsAreHalfTheScoreWhenTheWholeTextIsANumber) {
+    const std::vector<std::pair<std::string, double>> cases{
+        {"9", 4.5}, {"7.5", 3.75}, {"10", 5}, {"8", 4}, {" \t6 ", 3}, {"7,5", 0}, {"N/A", 0}, {"", 0}, {"7.5x", 0},
+    };
+    for (const auto& [text, stars] : cases) EXPECT_DOUBLE_EQ(details::starsForRating(text), stars) << text;
+}
+
+TEST(DetailsTexts, CastRoleIsTheCharacterOrDirector) {
+    EXPECT_EQ(details::castRole("Como Ellis Boyd 'Red' Redding"), "Ellis Boyd 'Red' Redding");
+    EXPECT_EQ(details::castRole("Como Bruce Wayne Como Batman"), "Bruce Wayne ");
+    EXPECT_EQ(details::castRole("Director de la serie"), "Director");
+    EXPECT_EQ(details::castRole("Productor"), "");
+    EXPECT_EQ(details::castRole(""), "");
+}
+
+TEST(DetailsTexts, ExternalPagesUseFixedHttpsBasesWithTheIdentifierEncoded) {
+    EXPECT_EQ(details::imdbTitleAddress("tt0111161"), "https://www.imdb.com/title/tt0111161");
+    EXPECT_EQ(details::movieDatabaseAddress("603"), "https://www.themoviedb.org/movie/603");
+    // A stored identifier cannot leave its path segment or bring a query along.
+    EXPECT_EQ(details::imdbTitleAddress("../evil?x=1"), "https://www.imdb.com/title/..%2Fevil%3Fx%3D1");
+    EXPECT_EQ(details::movieDatabaseAddress("javascript:alert(1)"),
+              "https://www.themoviedb.org/movie/javascript%3Aalert%281%29");
+    EXPECT_FALSE(details::imdbTitleAddress(""));
+    EXPECT_FALSE(details::movieDatabaseAddress(""));
+
+    const auto search = details::peopleSearchAddress("Pen\u00e9lope Cruz & Co");
+    ASSERT_TRUE(search);
+    const QUrl url(QString::fromStdString(*search));
+    EXPECT_EQ(url.scheme(), "https");
+    EXPECT_EQ(url.path(), "/search");
+    EXPECT_EQ(QUrlQuery(url).queryItemValue("q", QUrl::FullyDecoded).toStdString(), "Pen\u00e9lope Cruz & Co");
+    EXPECT_FALSE(details::peopleSearchAddress(""));
+}
+
+TEST(DetailsTexts, OnlyWebAddressesOpen) {
+    EXPECT_TRUE(details::isWebAddress("https://example.org/a"));
+    EXPECT_TRUE(details::isWebAddress("http://example.org"));
+    for (const char* address : {"javascript:alert(1)", "file:///etc/passwd", "ftp://example.org/", "603", "", "https://"})
+        EXPECT_FALSE(details::isWebAddress(address)) << address;
+}
+
+TEST(DetailsTexts, VoteValueAndPath) {
+    struct Case {
+        double rating;
+        bool serie;
+        long value;
+    };
+    const std::vector<Case> cases{{4, true, 7}, {4, false, 4}, {1, true, 1}, {5, true, 9}, {3.5, true, 5}, {3.5, false, 3}};
+    for (const auto& c : cases) EXPECT_EQ(details::voteValue(c.rating, c.serie), c.value) << c.rating << c.serie;
+    EXPECT_EQ(details::votePath("1234", true, 7), "/set/vote/5/1234/7");
+    EXPECT_EQ(details::votePath("1234", false, 4), "/set/vote/4/1234/4");
+    EXPECT_EQ(details::votePath("12/../x", false, 4), "/set/vote/4/12%2F..%2Fx/4");
+}
+
+TEST(DetailsTexts, StatusChoicesComeInAFixedOrderAndFollowingOnlyForSeries) {
+    auto words = [](bool serie) {
+        std::vector<std::string> out;
+        for (const auto& choice : details::statusChoicesFor(serie)) out.push_back(std::string(choice.word) + "=" + choice.title);
+        return out;
+    };
+    EXPECT_EQ(words(false), (std::vector<std::string>{"pending=Pendiente", "favorite=Favorita", "seen=Vista",
+                                                      "nothing=Desmarcar"}));
+    EXPECT_EQ(words(true), (std::vector<std::string>{"pending=Pendiente", "favorite=Favorita", "seen=Vista",
+                                                     "following=Seguir", "nothing=Desmarcar"}));
+}
