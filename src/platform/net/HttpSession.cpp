@@ -12,15 +12,31 @@
 namespace net {
 namespace {
 
+QPointer<QNetworkAccessManager>& mainManagerPointer() {
+    static QPointer<QNetworkAccessManager> manager;
+    return manager;
+}
+
+// Runs as the application object goes away, while its event machinery still works: requests
+// still running end without an answer (nothing could run their completions any more) and
+// everything they held is freed, in Qt's network thread too.
+void releaseMainManager() {
+    QPointer<QNetworkAccessManager>& manager = mainManagerPointer();
+    if (!manager) return;
+    delete manager.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // The network stack of every HttpSession. It lives on the GUI thread and goes with the
 // application object; call only on the GUI thread.
 QNetworkAccessManager* mainManager() {
-    static QPointer<QNetworkAccessManager> manager;
+    QPointer<QNetworkAccessManager>& manager = mainManagerPointer();
     if (!manager) {
         QCoreApplication* app = QCoreApplication::instance();
         if (!app) return nullptr;
         manager = new QNetworkAccessManager(app);
         detail::setUpManager(*manager);
+        qAddPostRoutine(releaseMainManager);
     }
     return manager;
 }

@@ -12,7 +12,8 @@ namespace net {
 
 // The shared URL session: plain GET requests run on a thread of its own with a network stack of
 // its own, sharing the cookie storage with the HTTP client. Redirects are followed (https to http
-// too) and the answer's `url` is the final address, whatever its status. No extra headers beyond
+// too, with the HTTP client's rules for other origins) and the answer's `url` is the final
+// address, whatever its status; a transfer broken after the headers is no answer. No extra headers beyond
 // the standard ones, 60 s time-out. Completions run on the session's thread, not on the main
 // queue: hop to the main queue before touching the UI or a main-thread database handle.
 class UrlSession {
