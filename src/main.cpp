@@ -1,32 +1,56 @@
-#include "downloads/DownloadsViewController.h"
 #include "metadata/TheTVDBEnrichment.h"
-#include "model/CatalogueDatabase.h"
 #include "playback/PlayerHandOff.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/services/NotificationInbox.h"
+#include "platform/ui/Application.h"
+#include "screens/AppDelegate.h"
+#include "screens/MainStoryboard.h"
 
-#include <QApplication>
-#include <QLabel>
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
 
-// Starts the application window. TREVANTO_QUIT_AFTER_MS lets scripts check that the
-// window comes up and the process exits cleanly.
+// Starts the app. `--open-notification '{"url": ...}'` hands a push payload to the app that
+// is running for this user, or opens it in this app once it has started.
+// TREVANTO_QUIT_AFTER_MS lets scripts check that the window comes up and the app ends cleanly.
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("trevanto");
-    // The catalogue database: the default file at the current schema version.
-    configureCatalogueDatabase();
+    QCoreApplication::setApplicationName("trevanto");
+    QCoreApplication::setApplicationVersion(TREVANTO_VERSION);
+
+    std::optional<nlohmann::json> payload;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--open-notification" && i + 1 < argc) {
+            payload = nlohmann::json::parse(argv[i + 1], nullptr, false);
+            if (payload->is_discarded()) {
+                std::cerr << "trevanto: --open-notification needs a JSON payload\n";
+                return 2;
+            }
+        }
+    }
+    if (payload) {
+        int count = 1;
+        QCoreApplication probe(count, argv);
+        if (services::NotificationInbox::send(services::NotificationInbox::defaultName(), *payload)) return 0;
+    }
+
+    registerMainStoryboard();
     // Series details loaded from the site are enriched from TheTVDB.
     registerTheTVDBEnrichment();
     // Resolved streams play in the player or on the connected Cast receiver.
     playback::registerPlayerHandOff();
-    // The downloads screen, scene and segue "Descargas" of storyboard "Main".
-    registerDownloadsScene();
-    QLabel window("Trevanto");
-    window.resize(375, 667);
-    window.show();
-    if (const char* ms = std::getenv("TREVANTO_QUIT_AFTER_MS")) {
-        QTimer::singleShot(std::atoi(ms), &app, &QApplication::quit);
-    }
-    return QApplication::exec();
+    return ui::applicationMain(argc, argv, [payload] {
+        auto delegate = std::make_unique<AppDelegate>();
+        // Runs once the event loop has started, after the launch sequence.
+        dispatch::main().async([delegate = delegate.get(), payload] {
+            delegate->listenForNotifications(payload);
+            if (const char* ms = std::getenv("TREVANTO_QUIT_AFTER_MS")) {
+                QTimer::singleShot(std::atoi(ms), qApp, &QCoreApplication::quit);
+            }
+        });
+        return delegate;
+    });
 }

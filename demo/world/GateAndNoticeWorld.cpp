@@ -14,8 +14,7 @@ void serveGateAndNotice(DemoWorld&) {
         {"show", true},
         {"show_once", true},
         {"code", "bienvenida"},
-        {"message", "Bienvenido al mundo de demostración de Trevanto: todo lo que ves lo sirve un programa en "
-                    "este equipo. Entra con la cuenta de la demo o en modo invitado."},
+        {"message", "Bienvenido a la demo de Trevanto: todo lo que ves lo sirve un programa de este equipo."},
         {"url", ""}};
     testkit::FakeNoticeService::shared().setAnswer(notice.dump());
 }

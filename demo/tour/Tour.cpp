@@ -1,0 +1,54 @@
+#include "Tour.h"
+
+#include "platform/ui/Render.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <filesystem>
+
+namespace tour {
+
+Tour::Tour(std::string outputDirectory) : output_(std::move(outputDirectory)) {
+    std::error_code error;
+    std::filesystem::create_directories(output_, error);
+}
+
+ui::Window* Tour::window() const { return ui::Window::keyWindow(); }
+
+bool Tour::waitFor(const std::function<bool()>& condition, const std::string& what, std::chrono::milliseconds timeout) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() >= timeout.count()) return fail("waited " + std::to_string(timeout.count() / 1000) + " s for " + what);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+void Tour::settle(std::chrono::milliseconds duration) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < duration.count()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+}
+
+bool Tour::shoot(const std::string& name) {
+    if (!window()) return fail("no window to photograph for " + name);
+    settle(std::chrono::milliseconds(500));  // alerts fade in
+    const std::string path = (std::filesystem::path(output_) / (name + ".png")).string();
+    if (!ui::renderToImage(*window(), 2).save(QString::fromStdString(path), "PNG")) return fail("cannot write " + path);
+    shots_.push_back(name);
+    return true;
+}
+
+bool Tour::fail(const std::string& why) {
+    if (failure_.empty()) failure_ = why;
+    return false;
+}
+
+}  // namespace tour

@@ -1,0 +1,117 @@
+#include "screens/AppDelegate.h"
+
+#include "model/CatalogueDatabase.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/services/AudioSession.h"
+#include "platform/services/CrashReporter.h"
+#include "platform/services/NotificationInbox.h"
+#include "platform/ui/BrowserViewController.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/Window.h"
+#include "screens/CastShell.h"
+#include "screens/NotificationAddress.h"
+
+AppDelegate::AppDelegate() = default;
+
+AppDelegate::~AppDelegate() {
+    if (services::UserNotificationCenter::current().delegate() == this)
+        services::UserNotificationCenter::current().setDelegate(nullptr);
+    if (services::PushMessaging::shared().delegate() == this) services::PushMessaging::shared().setDelegate(nullptr);
+    castshell::setLogger({});
+}
+
+AppDelegate* AppDelegate::shared() { return dynamic_cast<AppDelegate*>(ui::Application::shared().delegate()); }
+
+bool AppDelegate::didFinishLaunching(ui::Application& application) {
+    application.setApplicationIconBadgeNumber(0);
+    castshell::setUpSharedContext();
+    services::CrashReporter::start();
+
+    services::PushMessaging& push = services::PushMessaging::shared();
+    push.configure();
+    push.setDelegate(this);
+    push.instanceId([](std::optional<std::string> token, std::optional<std::string> error) {
+        if (error) {
+            console::line("Error fetching remote instange ID: " + *error);
+        } else if (token) {
+            // The token is a credential of the device: its arrival is noted, never its value.
+            console::line("Remote instance ID token received");
+        }
+    });
+
+    registerForPushNotifications(application);
+    push.registerForRemoteNotifications();
+
+    configureCatalogueDatabase();
+    castshell::enableExpandedControls();
+
+    if (ui::Window* window = this->window()) {
+        if (UserDefaults::standard().boolean("logged")) {
+            if (auto main = ui::Storyboard::named("Main").instantiateViewController("MainView")) {
+                window->setRootViewController(std::move(main));
+            }
+            window->makeKeyAndVisible();
+        }
+        window->setClipsToBounds(true);
+    }
+
+    castshell::setLogger([this](const std::string& message, const std::string& function) { logMessage(message, function); });
+
+    std::string error;
+    if (!services::AudioSession::shared().setCategory(services::AudioCategory::playback, &error)) {
+        console::line("Error setting audio category: ");
+    }
+    return true;
+}
+
+void AppDelegate::handleEventsForBackgroundURLSession(ui::Application&, const std::string&,
+                                                      std::function<void()> completionHandler) {
+    backgroundSessionCompletionHandler = std::move(completionHandler);
+}
+
+void AppDelegate::willPresent(const services::Notification&, std::function<void(unsigned)> completion) {
+    if (completion) completion(static_cast<unsigned>(services::PresentationOption::alert));
+}
+
+void AppDelegate::didReceive(const services::NotificationResponse& response, std::function<void()> completion) {
+    openNotificationAddress(response.notification.userInfo);
+    if (completion) completion();
+}
+
+void AppDelegate::didReceiveRemoteNotification(ui::Application& application, const nlohmann::json& payload) {
+    if (application.applicationState() == ui::Application::State::active) return;
+    openNotificationAddress(payload);
+}
+
+void AppDelegate::didRefreshRegistrationToken(const std::string&) {
+    console::line("[RemoteNotification] didRefreshRegistrationToken");
+}
+
+void AppDelegate::logMessage(const std::string& message, const std::string& function) {
+    if (enableSDKLogging) console::line(function + "  " + message);
+}
+
+void AppDelegate::registerForPushNotifications(ui::Application&) {
+    auto& center = services::UserNotificationCenter::current();
+    center.setDelegate(this);
+    center.requestAuthorization(
+        services::AuthorizationOption::badge | services::AuthorizationOption::sound | services::AuthorizationOption::alert,
+        [](bool) {});
+}
+
+void AppDelegate::openNotificationAddress(const nlohmann::json& userInfo) {
+    const auto url = notificationAddress(userInfo);
+    if (!url) return;
+    ui::Window* window = this->window();
+    ui::ViewController* top = window ? window->topmostViewController() : nullptr;
+    if (!top) return;
+    // From the screen on top: a screen that is presenting another could not present the browser.
+    top->present(std::make_unique<ui::BrowserViewController>(*url), true);
+}
+
+void AppDelegate::listenForNotifications(std::optional<nlohmann::json> launchPayload) {
+    inbox_ = std::make_unique<services::NotificationInbox>();
+    inbox_->listen([this](const nlohmann::json& payload) { didReceiveRemoteNotification(ui::Application::shared(), payload); });
+    if (launchPayload) didReceive(services::NotificationResponse{services::Notification{*launchPayload}}, {});
+}

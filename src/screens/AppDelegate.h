@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/services/PushMessaging.h"
+#include "platform/services/UserNotificationCenter.h"
+#include "platform/ui/Application.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace services {
+class NotificationInbox;
+}
+
+// The application delegate: the start-up sequence (platform services, the database
+// configuration, the first screen), the handler of the background download session, the
+// Cast sender's log lines, and the notifications (shown as an alert in the foreground; their
+// "url" opened in the in-app browser).
+class AppDelegate : public ui::ApplicationDelegate,
+                    public services::UserNotificationCenterDelegate,
+                    public services::PushMessagingDelegate {
+public:
+    AppDelegate();
+    ~AppDelegate() override;
+
+    bool enableSDKLogging = true;
+    // The last handler handed over when the system woke the app for the background download
+    // session; the download manager takes it when it is created. Never called or cleared here.
+    std::function<void()> backgroundSessionCompletionHandler;
+
+    // The delegate of the running application, when it is an AppDelegate.
+    static AppDelegate* shared();
+
+    bool didFinishLaunching(ui::Application& application) override;
+    void handleEventsForBackgroundURLSession(ui::Application& application, const std::string& identifier,
+                                             std::function<void()> completionHandler);
+
+    void willPresent(const services::Notification& notification, std::function<void(unsigned)> completion) override;
+    void didReceive(const services::NotificationResponse& response, std::function<void()> completion) override;
+    // A pushed payload: opened only while the application is not active.
+    void didReceiveRemoteNotification(ui::Application& application, const nlohmann::json& payload);
+    void didRefreshRegistrationToken(const std::string& token) override;
+    // The Cast sender's log lines, written to the console while enableSDKLogging is on.
+    void logMessage(const std::string& message, const std::string& function);
+
+    void registerForPushNotifications(ui::Application& application);
+
+    // The desktop's push entry point: payloads sent to the running app arrive as remote
+    // notifications; the one the app was started with arrives as the user's answer to it
+    // (the tap that started the app). Call once the application runs.
+    void listenForNotifications(std::optional<nlohmann::json> launchPayload);
+
+private:
+    std::unique_ptr<services::NotificationInbox> inbox_;
+    void openNotificationAddress(const nlohmann::json& userInfo);
+};

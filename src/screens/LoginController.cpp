@@ -1,0 +1,297 @@
+#include "screens/LoginController.h"
+
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Settings.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/DeviceProfile.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/Theme.h"
+#include "platform/ui/Window.h"
+#include "screens/CastShell.h"
+#include "screens/LoginKeyboard.h"
+#include "screens/ServerNotice.h"
+#include "site/Scrapper.h"
+#include "support/ErrorAlert.h"
+#include "support/LoadingOverlay.h"
+
+#include <functional>
+
+namespace {
+
+constexpr const char* kLoginTitle = "Iniciar Sesión";
+constexpr const char* kGuestHint =
+    "Para usar el modo invitado tan solo debes rellenar el campo \"Captcha\" y hacer click en \"Modo invitado\"";
+
+// The login screen's root: lays the form out on its width, lifted by the keyboard constraint.
+class LoginView : public ui::View {
+public:
+    std::function<void()> onLayout;
+    void layoutSubviews() override {
+        if (onLayout) onLayout();
+    }
+};
+
+// Views of the form, by tag, for the layout.
+enum Tag { titleTag = 1, subtitleTag, userTag, passwordTag, captchaImageTag, captchaTag, loginTag, guestTag, registerTag };
+
+std::unique_ptr<ui::Button> linkButton(const std::string& title, const QColor& color) {
+    auto button = std::make_unique<ui::Button>();
+    button->setTitle(title);
+    button->setTitleColor(color);
+    button->setTitleFont(ui::boldSystemFont(15));
+    return button;
+}
+
+}  // namespace
+
+LoginController::LoginController() = default;
+
+LoginController::~LoginController() = default;
+
+void LoginController::loadView() {
+    auto root = std::make_unique<LoginView>();
+    root->setFrame(ui::mainScreenBounds());
+    root->setBackgroundColor(ui::theme::color(ui::theme::screenBackground));
+    root->onLayout = [this] { layoutForm(); };
+
+    auto title = std::make_unique<ui::Label>();
+    title->setTag(titleTag);
+    title->setText("Trevanto");
+    title->setFont(ui::boldSystemFont(36));
+    title->setTextColor(ui::theme::color(ui::theme::accent));
+    title->setTextAlignment(ui::TextAlignment::center);
+    root->addSubview(std::move(title));
+
+    auto subtitle = std::make_unique<ui::Label>();
+    subtitle->setTag(subtitleTag);
+    subtitle->setText("Pelis y series");
+    subtitle->setFont(ui::systemFont(15));
+    subtitle->setTextColor(ui::theme::color(ui::theme::secondaryText));
+    subtitle->setTextAlignment(ui::TextAlignment::center);
+    root->addSubview(std::move(subtitle));
+
+    auto userField = makeLoginTextField("Correo electrónico", false);
+    userField->setTag(userTag);
+    user = root->addSubview(std::move(userField));
+    auto passwordField = makeLoginTextField("Contraseña", true);
+    passwordField->setTag(passwordTag);
+    password = root->addSubview(std::move(passwordField));
+
+    auto image = std::make_unique<ui::ImageView>();
+    image->setTag(captchaImageTag);
+    image->setContentMode(ui::ContentMode::scaleAspectFit);
+    image->setBackgroundColor(ui::theme::color(ui::theme::white));
+    image->layer().setCornerRadius(4);
+    image->setClipsToBounds(true);
+    captchaImage = root->addSubview(std::move(image));
+
+    auto captchaField = makeLoginTextField("Captcha", false);
+    captchaField->setTag(captchaTag);
+    captcha = root->addSubview(std::move(captchaField));
+
+    auto button = std::make_unique<ui::SubmitButton>();
+    button->setTag(loginTag);
+    button->setTitle(kLoginTitle);
+    button->setTitleColor(ui::theme::color(ui::theme::white));
+    button->setTitleFont(ui::boldSystemFont(17));
+    button->setBackgroundColor(ui::theme::color(ui::theme::accent));
+    button->layer().setCornerRadius(23);
+    button->addTarget([this](ui::Control&) { login(); }, ui::ControlEvent::touchUpInside);
+    loginButton = root->addSubview(std::move(button));
+
+    auto guest = linkButton("Modo invitado", ui::theme::color(ui::theme::accent));
+    guest->setTag(guestTag);
+    guest->addTarget([this](ui::Control&) { GoToInvitado(); }, ui::ControlEvent::touchUpInside);
+    root->addSubview(std::move(guest));
+
+    auto registration = linkButton("Crear una cuenta", ui::theme::color(ui::theme::secondaryText));
+    registration->setTag(registerTag);
+    registration->addTarget([this](ui::Control&) { GoToRegister(); }, ui::ControlEvent::touchUpInside);
+    root->addSubview(std::move(registration));
+
+    keyboardHeightLayoutConstraint = std::make_shared<LayoutConstraint>();
+    root->setNeedsLayout();
+    setView(std::move(root));
+}
+
+void LoginController::layoutForm() {
+    ui::View* root = viewIfLoaded();
+    if (!root) return;
+    const double width = root->bounds().width();
+    const double lift = keyboardHeightLayoutConstraint ? keyboardHeightLayoutConstraint->constant : 0;
+    const double formWidth = std::min(300.0, width - 48);
+    // (tag, top, height, width) of each view in the form, from the top of the screen.
+    struct Place {
+        int tag;
+        double top;
+        double height;
+        double width;
+    };
+    const Place places[] = {{titleTag, 64, 44, formWidth},          {subtitleTag, 110, 22, formWidth},
+                            {userTag, 160, 44, formWidth},          {passwordTag, 214, 44, formWidth},
+                            {captchaImageTag, 272, 50, 150},        {captchaTag, 334, 44, formWidth},
+                            {loginTag, 404, 46, 240},               {guestTag, 466, 36, formWidth},
+                            {registerTag, 508, 36, formWidth}};
+    for (const Place& place : places) {
+        ui::View* view = root->viewWithTag(place.tag);
+        if (!view) continue;
+        // The submit button keeps its own frame while it animates.
+        if (place.tag == loginTag && loginButton && loginButton->phase() != ui::SubmitButton::Phase::normal) continue;
+        view->setFrame(ui::Rect((width - place.width) / 2, place.top - lift, place.width, place.height));
+    }
+}
+
+void LoginController::viewDidLoad() {
+    checkServerNotice();
+    // The keyboard observer: connected once the platform posts keyboard frame changes.
+}
+
+void LoginController::viewDidAppear(bool) {
+    showLoadingOverlay(view());
+    QPointer<LoginController> self(this);
+    Scrapper::shared().checkSession([self](std::optional<std::string> message, std::optional<QImage> image, bool logged) {
+        if (self) self->didLoadLoginPage(std::move(message), std::move(image), logged);
+    });
+}
+
+void LoginController::didLoadLoginPage(std::optional<std::string> message, std::optional<QImage> image, bool logged) {
+    hideLoadingOverlay(view());
+    if (logged) {
+        showMainView();
+        return;
+    }
+    if (!message && image) {
+        QPointer<LoginController> self(this);
+        dispatch::main().async([self, image = *image] {
+            if (self && self->captchaImage) self->captchaImage->setImage(image);
+        });
+        return;
+    }
+    showErrorAlert(message);
+}
+
+void LoginController::login() {
+    const std::string userText = user ? user->text() : std::string();
+    const std::string passwordText = password ? password->text() : std::string();
+    const std::string captchaText = captcha ? captcha->text() : std::string();
+    if (userText.empty() || passwordText.empty() || captchaText.empty()) return;
+    submitLogin(userText, passwordText, captchaText);
+}
+
+void LoginController::submitLogin(const std::string& userText, const std::string& passwordText,
+                                  const std::string& captchaText) {
+    // One login at a time: a second tap while one runs does nothing.
+    if (loginRunning_) return;
+    loginRunning_ = true;
+    QPointer<LoginController> self(this);
+    dispatch::main().async([self] {
+        if (self && self->loginButton) self->loginButton->startLoadingAnimation();
+    });
+    Scrapper::shared().login(userText, passwordText, captchaText, [self](std::optional<std::string> error) {
+        if (self) self->didLogin(std::move(error));
+    });
+}
+
+void LoginController::didLogin(std::optional<std::string> error) {
+    hideLoadingOverlay(view());
+    QPointer<LoginController> self(this);
+    if (error) {
+        showErrorAlert(*error);
+        Scrapper::shared().checkSession([self](std::optional<std::string> message, std::optional<QImage> image, bool logged) {
+            if (self) self->didLoadLoginPage(std::move(message), std::move(image), logged);
+        });
+        dispatch::main().async([self] {
+            if (!self) return;
+            self->loginRunning_ = false;
+            if (!self->loginButton) return;
+            self->loginButton->returnToOriginalState();
+            self->loginButton->setTitle(kLoginTitle, ui::ControlState::normal);
+        });
+        return;
+    }
+    if (!loginButton) {
+        routeAfterLogin();
+        return;
+    }
+    loginButton->startFinishAnimation(1.5, [self] {
+        if (self) self->routeAfterLogin();
+    });
+}
+
+void LoginController::routeAfterLogin() {
+    const auto name = UserDefaults::standard().string("user");
+    const bool guest = name && *name == settings::guestUser.value();
+    if (guest) {
+        console::line("@#@#Es el invitado");
+        performSegue("Logged");
+        if (ui::TabBarController* tabs = tabBarController()) {
+            auto screens = tabs->viewControllers();
+            if (!screens.empty()) {
+                screens.erase(screens.begin());
+                tabs->setViewControllers(screens);
+            }
+        }
+        return;
+    }
+    console::line("@#@#NO es el invitado");
+    performSegue("Logged");
+}
+
+void LoginController::showMainView() {
+    auto main = ui::Storyboard::named("Main").instantiateViewController("MainView");
+    if (!main) return;
+    auto container = castshell::containerWithMiniControls(std::move(main));
+    if (ui::Window* window = ui::Application::shared().keyWindow()) window->setRootViewController(std::move(container));
+}
+
+void LoginController::GoToInvitado() {
+    const std::string captchaText = captcha ? captcha->text() : std::string();
+    if (captchaText.empty()) {
+        dispatch::main().async([] {
+            auto alert = ui::AlertView::make();
+            alert->showError("¡Ey!", kGuestHint, "Entendido");
+        });
+        return;
+    }
+    submitLogin(settings::guestUser.value(), settings::guestPassword.value(), captchaText);
+}
+
+void LoginController::GoToRegister() {
+    ui::Storyboard* board = storyboard() ? storyboard() : &ui::Storyboard::named("Main");
+    if (auto registration = board->instantiateViewController("registro")) present(std::move(registration), true);
+}
+
+void LoginController::swipePerformed() { console::line("Gesture executed"); }
+
+void LoginController::swipePerformed2() { console::line("Gesture executed"); }
+
+void LoginController::touchesBegan() {
+    if (ui::View* root = viewIfLoaded()) root->endEditing(true);
+}
+
+void LoginController::checkServerNotice() { ::checkServerNotice(); }
+
+void LoginController::keyboardNotification(std::optional<ui::Rect> endFrame, double duration, unsigned curve) {
+    (void)curve;
+    if (endFrame && keyboardHeightLayoutConstraint) {
+        // The button's place with the form at rest, so that a second change while the keyboard
+        // is up does not count the first lift again.
+        const double buttonY =
+            loginButton ? loginButton->frame().y() + keyboardHeightLayoutConstraint->constant : 0;
+        keyboardHeightLayoutConstraint->constant =
+            loginKeyboardConstant(*endFrame, ui::mainScreenBounds().height(), buttonY);
+    }
+    QPointer<LoginController> self(this);
+    ui::View::animate(duration, [self] {
+        if (!self || !self->viewIfLoaded()) return;
+        self->viewIfLoaded()->setNeedsLayout();
+        self->viewIfLoaded()->layoutIfNeeded();
+    });
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/ui/ImageView.h"
+#include "platform/ui/SubmitButton.h"
+#include "platform/ui/ViewController.h"
+#include "screens/LoginTextField.h"
+
+#include <QImage>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+// A constraint of the form's layout: how far the form is lifted above its resting place.
+struct LayoutConstraint {
+    double constant = 0;
+};
+
+// The login screen: e-mail, password and the captcha of the site's login page; the shared
+// guest account (captcha only); the way to the registration screen. Each time it is shown it
+// checks the site session and, when the device is signed in already, gives way to the main
+// view. When it loads it asks for the server notice.
+class LoginController : public ui::ViewController {
+    Q_OBJECT
+public:
+    LoginController();
+    ~LoginController() override;
+
+    // The form's views; null until the view has loaded.
+    QPointer<LoginTextField> user;
+    QPointer<LoginTextField> password;
+    QPointer<LoginTextField> captcha;
+    QPointer<ui::ImageView> captchaImage;
+    QPointer<ui::SubmitButton> loginButton;
+    std::shared_ptr<LayoutConstraint> keyboardHeightLayoutConstraint;
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+
+    // Actions.
+    void login();
+    void GoToInvitado();
+    void GoToRegister();
+    void swipePerformed();
+    void swipePerformed2();
+    // A tap outside the fields ends editing (hides the keyboard).
+    void touchesBegan();
+
+    // The answer of the session check; on the main queue.
+    void didLoadLoginPage(std::optional<std::string> message, std::optional<QImage> captchaImage, bool logged);
+    void submitLogin(const std::string& user, const std::string& password, const std::string& captcha);
+    // The answer of the login; on the main queue.
+    void didLogin(std::optional<std::string> error);
+    void routeAfterLogin();
+    void showMainView();
+    void checkServerNotice();
+    // A keyboard frame change: its end frame (nothing for a notice without one), duration and curve.
+    void keyboardNotification(std::optional<ui::Rect> endFrame, double duration, unsigned curve);
+
+    // True from a login's start until its failure has been shown (a second tap waits).
+    bool isLoginRunning() const { return loginRunning_; }
+
+private:
+    void layoutForm();
+    bool loginRunning_ = false;
+};

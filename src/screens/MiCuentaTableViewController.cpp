@@ -1,0 +1,86 @@
+#include "screens/MiCuentaTableViewController.h"
+
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/Theme.h"
+#include "platform/ui/Window.h"
+#include "screens/SignOut.h"
+
+std::string versionLabelText() {
+    const ui::Bundle& bundle = ui::Bundle::main();
+    return "V. " + bundle.infoValue("CFBundleShortVersionString").value_or("") + "." +
+           bundle.infoValue("CFBundleVersion").value_or("");
+}
+
+MiCuentaTableViewController::MiCuentaTableViewController() : ui::TableViewController(ui::TableView::Style::plain) {
+    setTitle("Cuenta");
+    VersionLabel = std::make_shared<ui::BarButtonItem>(std::string());
+    VersionLabel->setEnabled(false);
+    VersionLabel->setTintColor(ui::theme::color(ui::theme::secondaryText));
+    auto logout = std::make_shared<ui::BarButtonItem>("Cerrar sesión", [this](ui::BarButtonItem&) { LogoutAction(); });
+    logout->setTintColor(ui::theme::color(ui::theme::accent));
+    navigationItem().setLeftBarButtonItems({VersionLabel});
+    navigationItem().setRightBarButtonItems({logout});
+}
+
+void MiCuentaTableViewController::viewDidLoad() {
+    ui::TableView* table = tableView();
+    table->setBackgroundColor(ui::theme::color(ui::theme::screenBackground));
+    table->registerCell("cell", [] {
+        auto cell = std::make_unique<ui::TableViewCell>(ui::TableViewCell::Style::subtitle, "cell");
+        cell->setBackgroundColor(ui::theme::color(ui::theme::screenBackground));
+        cell->textLabel()->setTextColor(ui::theme::color(ui::theme::primaryText));
+        cell->detailTextLabel()->setTextColor(ui::theme::color(ui::theme::accent));
+        cell->setAccessoryType(ui::TableViewCell::AccessoryType::disclosureIndicator);
+        return cell;
+    });
+    table->setTableFooterView(std::make_unique<ui::View>(ui::Rect()));
+    VersionLabel->setTitle(versionLabelText());
+    loadRows();
+}
+
+void MiCuentaTableViewController::loadRows() {
+    titlesArray = {"Descargas", "Canales de información y ayuda"};
+    valuesArray = {"Ver descargas.", "Más"};
+    tableView()->reloadData();
+}
+
+ui::TableViewCell* MiCuentaTableViewController::cellForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) {
+    ui::TableViewCell* cell = tableView.dequeueReusableCell("cell", indexPath);
+    const auto row = static_cast<std::size_t>(indexPath.row());
+    if (!cell || row >= valuesArray.size()) return cell;
+    if (cell->textLabel()) cell->textLabel()->setText(valuesArray[row]);
+    if (cell->detailTextLabel()) cell->detailTextLabel()->setText(titlesArray[row]);
+    return cell;
+}
+
+void MiCuentaTableViewController::didSelectRowAt(ui::TableView&, ui::IndexPath indexPath) {
+    if (indexPath.row() == 0) {
+        performSegue("Descargas");
+        console::line("Ir a descargas");
+        return;
+    }
+    if (indexPath.row() != 1) return;
+    console::line("Alert mas info");
+    auto alert = ui::AlertView::make();
+    alert->addButton("Telegram", [] {
+        dispatch::main().async([] { ui::Application::shared().open(QUrl(supportChannelAddress), [](bool) {}); });
+    });
+    dispatch::main().async([alert] {
+        alert->showInfo("Canales de ayuda", "¿Necesitas ayuda? ¡Éstas son nuestras vías de contacto!", "Cerrar");
+    });
+}
+
+void MiCuentaTableViewController::LogoutAction() {
+    signOut();
+    // One login screen: it takes the place of the main view.
+    auto login = ui::Storyboard::named("Main").instantiateViewController("login");
+    if (!login) return;
+    if (ui::Window* target = window() ? window() : ui::Window::keyWindow()) target->setRootViewController(std::move(login));
+}

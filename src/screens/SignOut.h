@@ -1,0 +1,7 @@
+#pragma once
+
+// Ends the user's session on this device: the site's cookies (other hosts' stay), the user
+// defaults "user" and "savedCookies", "logged" set to false, the site's form token, the
+// user's lists in memory, and the account's list and seen marks in the database, so the next
+// account does not see them.
+void signOut();

@@ -1,0 +1,75 @@
+// The demo world as a newcomer meets it: the program starts, names its services, and the app's
+// login screen signs in against it.
+#include "EventLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/Window.h"
+#include "screens/BaseTabBarController.h"
+#include "screens/LoginController.h"
+#include "screens/MainStoryboard.h"
+#include "world/DemoWorld.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+
+namespace {
+
+// Reads the `export NAME='value'` lines the world writes and sets them in this process.
+int loadEnvironment(const std::string& path) {
+    std::ifstream in(path);
+    const std::regex line("export ([A-Z_]+)='([^']*)'");
+    int count = 0;
+    for (std::string text; std::getline(in, text);) {
+        std::smatch match;
+        if (!std::regex_match(text, match, line)) continue;
+        ::setenv(match[1].str().c_str(), match[2].str().c_str(), 1);
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+TEST(DemoWorld, StartsAndTheLoginScreenSignsInAgainstIt) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string envFile = folder.filePath("services.env").toStdString();
+    QProcess world;
+    world.start(TREVANTO_DEMO_WORLD, {"--env-file", QString::fromStdString(envFile)});
+    ASSERT_TRUE(world.waitForStarted());
+    ASSERT_TRUE(testkit::waitUntil([&] { return std::ifstream(envFile).good(); }, std::chrono::seconds(60)));
+    EXPECT_GE(loadEnvironment(envFile), 10);
+    ASSERT_NE(std::getenv("TREVANTO_SITE_URL"), nullptr);
+    EXPECT_EQ(std::string(std::getenv("TREVANTO_SITE_URL")).rfind("http://127.0.0.1:", 0), 0u);
+
+    UserDefaults::standard().clear();
+    registerMainStoryboard();
+    {
+        ui::Window window;
+        window.makeKeyAndVisible();
+        window.setRootViewController(ui::Storyboard::named("Main").instantiateInitialViewController());
+        QPointer<LoginController> login = dynamic_cast<LoginController*>(window.rootViewController());
+        ASSERT_TRUE(login);
+        ASSERT_TRUE(testkit::waitUntil([&] { return !login->captchaImage->image().isNull(); }));
+        login->user->setText(demo::DemoWorld::userName());
+        login->password->setText(demo::DemoWorld::password());
+        login->captcha->setText(demo::DemoWorld::captchaAnswer());
+        login->login();
+        EXPECT_TRUE(testkit::waitUntil([&] { return dynamic_cast<BaseTabBarController*>(window.rootViewController()); },
+                                       std::chrono::seconds(15)));
+        EXPECT_EQ(UserDefaults::standard().string("user"), demo::DemoWorld::userName());
+        for (const auto& alert : ui::AlertView::visibleAlerts()) alert->hideView();
+    }
+    testkit::pumpFor(std::chrono::milliseconds(20));
+
+    world.terminate();
+    EXPECT_TRUE(world.waitForFinished(10000));
+    EXPECT_EQ(world.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(world.exitCode(), 0);
+}

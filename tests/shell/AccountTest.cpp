@@ -1,0 +1,146 @@
+#include "ShellTest.h"
+#include "model/Capitulo.h"
+#include "model/Media.h"
+#include "model/MyMedia.h"
+#include "platform/foundation/Settings.h"
+#include "platform/net/CookieStorage.h"
+#include "platform/services/AudioSession.h"
+#include "platform/services/CrashReporter.h"
+#include "platform/services/PushMessaging.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TableView.h"
+#include "screens/AppDelegate.h"
+#include "screens/BaseTabBarController.h"
+#include "screens/LoginController.h"
+#include "screens/MiCuentaTableViewController.h"
+#include "site/Scrapper.h"
+
+#include <QNetworkCookie>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Account : public ShellTest {
+protected:
+    // The main view as the window's root, its account tab selected.
+    MiCuentaTableViewController& showAccount() {
+        window->setRootViewController(ui::Storyboard::named("Main").instantiateViewController("MainView"));
+        auto* tabs = dynamic_cast<BaseTabBarController*>(window->rootViewController());
+        EXPECT_NE(tabs, nullptr);
+        const auto screens = tabs->viewControllers();
+        tabs->setSelectedIndex(static_cast<int>(screens.size()) - 1);
+        auto* stack = dynamic_cast<ui::NavigationController*>(screens.back());
+        auto* account = dynamic_cast<MiCuentaTableViewController*>(stack->topViewController());
+        EXPECT_NE(account, nullptr);
+        account->view();
+        return *account;
+    }
+};
+
+QNetworkCookie cookie(const char* name, const char* value) { return QNetworkCookie(name, value); }
+
+}  // namespace
+
+TEST_F(Account, FirstScreenFollowsLoggedAndLaunchStartsThePlatformServices) {
+    for (bool logged : {false, true}) {
+        SCOPED_TRACE(logged);
+        UserDefaults::standard().set("logged", logged);
+        window->setRootViewController(ui::Storyboard::named("Main").instantiateInitialViewController());
+        AppDelegate delegate;
+        delegate.setWindow(window.get());
+        ui::Application::shared().setApplicationIconBadgeNumber(3);
+        EXPECT_TRUE(delegate.didFinishLaunching(ui::Application::shared()));
+        if (logged) {
+            EXPECT_NE(dynamic_cast<BaseTabBarController*>(window->rootViewController()), nullptr);
+        } else {
+            auto* login = dynamic_cast<LoginController*>(window->rootViewController());
+            ASSERT_NE(login, nullptr);
+            // Its session check ends here, not in the next test.
+            EXPECT_TRUE(testkit::waitUntil([&] { return !login->captchaImage->image().isNull(); }));
+        }
+        EXPECT_TRUE(window->clipsToBounds());
+        EXPECT_EQ(ui::Application::shared().applicationIconBadgeNumber(), 0);
+        EXPECT_TRUE(services::CrashReporter::isStarted());
+        EXPECT_EQ(services::PushMessaging::shared().delegate(), &delegate);
+        EXPECT_TRUE(services::PushMessaging::shared().isRegisteredForRemoteNotifications());
+        EXPECT_EQ(services::UserNotificationCenter::current().delegate(), &delegate);
+        EXPECT_EQ(services::AudioSession::shared().category(), services::AudioCategory::playback);
+        EXPECT_EQ(db::Database::defaultConfiguration().schemaVersion, catalogueSchemaVersion);
+        testkit::pumpFor(std::chrono::milliseconds(20));
+    }
+}
+
+TEST_F(Account, RowsVersionAndHelpChannels) {
+    auto& account = showAccount();
+    EXPECT_EQ(account.VersionLabel->title(), "V. 1.2.7");
+    EXPECT_EQ(account.titlesArray, (std::vector<std::string>{"Descargas", "Canales de información y ayuda"}));
+    ui::TableViewCell* cell = account.cellForRowAt(*account.tableView(), {0, 1});
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->textLabel()->text(), "Más");
+    EXPECT_EQ(cell->detailTextLabel()->text(), "Canales de información y ayuda");
+
+    for (int i = 0; i < 2; ++i) account.didSelectRowAt(*account.tableView(), {0, 1});
+    ASSERT_TRUE(testkit::waitUntil([] { return ui::AlertView::visibleAlerts().size() == 2; }));
+    auto alert = topAlert();
+    EXPECT_EQ(alert->title(), "Canales de ayuda");
+    EXPECT_EQ(alert->subtitle(), "¿Necesitas ayuda? ¡Éstas son nuestras vías de contacto!");
+    EXPECT_EQ(alert->buttonTitles(), (std::vector<std::string>{"Telegram", "Cerrar"}));
+    alert->pressButton("Telegram");
+    ASSERT_TRUE(testkit::waitUntil([&] { return !opened.empty(); }));
+    EXPECT_EQ(opened[0].host(), "t.me");
+}
+
+TEST_F(Account, LogoutForgetsTheAccountAndReturnsToOneLoginScreen) {
+    auto& account = showAccount();
+    auto& storage = net::CookieStorage::shared();
+    const QUrl site(QString::fromStdString(settings::siteUrl.value()));
+    const QUrl other("http://otro.example.org/");
+    storage.setCookies({cookie("trevanto_auth", "sesion-1"), cookie("XSRF-TOKEN", "x")}, site);
+    storage.setCookies({cookie("ajena", "1")}, other);
+    UserDefaults::standard().set("user", std::string(testkit::FakeSite::userName));
+    UserDefaults::standard().set("savedCookies", std::vector<std::string>{"x"});
+    UserDefaults::standard().set("logged", true);
+    Scrapper::shared().loginToken = "token";
+
+    std::shared_ptr<Media> pending, catalogue;
+    std::shared_ptr<Capitulo> seen;
+    write([&] {
+        pending = std::make_shared<Media>();
+        pending->setId("s-1");
+        pending->setStatus("Pending");
+        database->add(pending);
+        catalogue = std::make_shared<Media>();
+        catalogue->setId("p-2");
+        catalogue->setStatus("CatalogoPelisTodo");
+        database->add(catalogue);
+        seen = std::make_shared<Capitulo>();
+        seen->setId("s-1-1-1");
+        seen->setVisto(true);
+        database->add(seen);
+    });
+    MyMedia::shared().pendingSeries = {pending};
+    MyMedia::shared().seenMovies = {catalogue};
+
+    account.LogoutAction();
+
+    EXPECT_TRUE(storage.cookiesForUrl(site).isEmpty());
+    EXPECT_EQ(storage.cookiesForUrl(other).size(), 1);
+    EXPECT_FALSE(UserDefaults::standard().contains("user"));
+    EXPECT_FALSE(UserDefaults::standard().contains("savedCookies"));
+    EXPECT_TRUE(UserDefaults::standard().contains("logged"));
+    EXPECT_FALSE(UserDefaults::standard().boolean("logged"));
+    EXPECT_EQ(Scrapper::shared().loginToken, "");
+    EXPECT_TRUE(MyMedia::shared().pendingSeries.empty());
+    EXPECT_TRUE(MyMedia::shared().seenMovies.empty());
+    EXPECT_EQ(database->object<Media>("s-1")->status(), "");
+    EXPECT_EQ(database->object<Media>("p-2")->status(), "CatalogoPelisTodo");
+    EXPECT_FALSE(database->object<Capitulo>("s-1-1-1")->visto());
+
+    auto* login = dynamic_cast<LoginController*>(window->rootViewController());
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(window->topmostViewController(), login);
+    // The login screen shown again asks for a fresh login page.
+    EXPECT_TRUE(testkit::waitUntil([&] { return !login->captchaImage->image().isNull(); }));
+    for (const auto& left : storage.cookiesForUrl(other)) storage.deleteCookie(left);
+}

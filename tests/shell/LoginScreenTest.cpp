@@ -1,0 +1,192 @@
+#include "ShellTest.h"
+#include "platform/foundation/Settings.h"
+#include "screens/BaseTabBarController.h"
+#include "screens/LoginController.h"
+#include "screens/LoginKeyboard.h"
+#include "screens/RegistroController.h"
+#include "support/ErrorAlert.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testkit::FakeSite;
+using testkit::waitUntil;
+
+class LoginScreen : public ShellTest {
+protected:
+    // A login screen as the window's root, shown: its first session check has answered.
+    LoginController& showLogin() {
+        auto screen = ui::Storyboard::named("Main").instantiate<LoginController>("login");
+        login = screen.get();
+        window->setRootViewController(std::move(screen));
+        EXPECT_TRUE(waitUntil([&] { return login && login->captchaImage && !login->captchaImage->image().isNull(); }));
+        return *login;
+    }
+    void fill(const std::string& user, const std::string& password, const std::string& captcha) {
+        login->user->setText(user);
+        login->password->setText(password);
+        login->captcha->setText(captcha);
+    }
+    std::size_t loginPosts() const {
+        std::size_t n = 0;
+        for (const auto& r : FakeSite::shared().requestsTo("/login")) n += r.method == "POST";
+        return n;
+    }
+    std::size_t loginPages() const {
+        std::size_t n = 0;
+        for (const auto& r : FakeSite::shared().requestsTo("/login")) n += r.method == "GET";
+        return n;
+    }
+    bool mainViewIsRoot() const { return dynamic_cast<BaseTabBarController*>(window->rootViewController()) != nullptr; }
+
+    QPointer<LoginController> login;
+};
+
+}  // namespace
+
+TEST_F(LoginScreen, EachAppearanceLoadsAFreshLoginPageAndCaptcha) {
+    showLogin();
+    EXPECT_EQ(loginPages(), 1u);
+    EXPECT_EQ(FakeSite::shared().requestsTo("/captcha/default").size(), 1u);
+    login->captchaImage->setImage(QImage());
+    login->viewDidAppear(false);
+    EXPECT_TRUE(waitUntil([&] { return !login->captchaImage->image().isNull(); }));
+    EXPECT_EQ(loginPages(), 2u);
+}
+
+TEST_F(LoginScreen, SiteThatTreatsTheDeviceAsSignedInGivesWayToTheMainView) {
+    FakeSite::shared().setSignedIn(true);
+    auto screen = ui::Storyboard::named("Main").instantiate<LoginController>("login");
+    login = screen.get();
+    window->setRootViewController(std::move(screen));
+    EXPECT_TRUE(waitUntil([&] { return mainViewIsRoot(); }));
+    EXPECT_EQ(loginPages(), 0u);
+    EXPECT_TRUE(waitUntil([&] { return login.isNull(); }));  // it went with the old root
+}
+
+TEST_F(LoginScreen, LoginPageAnswersShowTheCaptchaOrAnAlert) {
+    showLogin();
+    const QImage fresh(10, 10, QImage::Format_RGB32);
+    struct Case {
+        const char* name;
+        std::optional<std::string> message;
+        bool image;
+        const char* alert;  // nullptr: the captcha is shown
+    } cases[] = {
+        {"image only", std::nullopt, true, nullptr},
+        {"message only", std::string("Por favor actualice"), false, "Por favor actualice"},
+        {"message and image", std::string("Ha ocurrido un error"), true, "Ha ocurrido un error"},
+        {"neither", std::nullopt, false, kDefaultErrorMessage},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        login->captchaImage->setImage(QImage());
+        login->didLoadLoginPage(c.message, c.image ? std::optional<QImage>(fresh) : std::nullopt, false);
+        testkit::pumpFor(std::chrono::milliseconds(20));
+        if (c.alert) {
+            auto alert = topAlert();
+            ASSERT_NE(alert, nullptr);
+            EXPECT_EQ(alert->title(), "Error");
+            EXPECT_EQ(alert->subtitle(), c.alert);
+            EXPECT_EQ(alert->buttonTitles(), std::vector<std::string>{"De acuerdo!"});
+            EXPECT_TRUE(login->captchaImage->image().isNull());
+            alert->pressButton("De acuerdo!");
+        } else {
+            EXPECT_EQ(topAlert(), nullptr);
+            EXPECT_EQ(login->captchaImage->image().size(), fresh.size());
+        }
+    }
+    EXPECT_FALSE(mainViewIsRoot());
+}
+
+TEST_F(LoginScreen, EmptyFieldsSendNothingAndGuestNeedsOnlyTheCaptcha) {
+    showLogin();
+    const std::vector<std::array<const char*, 3>> incomplete = {
+        {"ana@example.com", "", "k7m2p"}, {"", "clave-ana", "k7m2p"}, {"ana@example.com", "clave-ana", ""}};
+    for (const auto& fields : incomplete) {
+        fill(fields[0], fields[1], fields[2]);
+        login->login();
+    }
+    testkit::pumpFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(loginPosts(), 0u);
+    EXPECT_EQ(login->loginButton->phase(), ui::SubmitButton::Phase::normal);
+    EXPECT_EQ(topAlert(), nullptr);
+
+    // Guest mode without a captcha answer: the hint, no request.
+    fill("ana@example.com", "clave-ana", "");
+    login->GoToInvitado();
+    ASSERT_TRUE(waitUntil([] { return topAlert() != nullptr; }));
+    EXPECT_EQ(topAlert()->title(), "¡Ey!");
+    EXPECT_EQ(topAlert()->subtitle(),
+              "Para usar el modo invitado tan solo debes rellenar el campo \"Captcha\" y hacer click en \"Modo invitado\"");
+    EXPECT_EQ(topAlert()->buttonTitles(), std::vector<std::string>{"Entendido"});
+    EXPECT_EQ(loginPosts(), 0u);
+    topAlert()->pressButton("Entendido");
+
+    // With the captcha: the shared guest account, whatever the other fields hold.
+    fill("ana@example.com", "otra-clave", FakeSite::captchaText);
+    login->GoToInvitado();
+    ASSERT_TRUE(waitUntil([&] { return loginPosts() == 1; }));
+    const auto post = FakeSite::shared().requestsTo("/login").back();
+    EXPECT_EQ(post.param("email"), settings::guestUser.value());
+    EXPECT_EQ(post.param("password"), settings::guestPassword.value());
+    EXPECT_EQ(post.param("captcha"), FakeSite::captchaText);
+}
+
+TEST_F(LoginScreen, WrongCaptchaShowsTheSiteTextLoadsANewCaptchaAndResetsTheButton) {
+    showLogin();
+    fill(FakeSite::userName, FakeSite::userPassword, "mal");
+    login->login();
+    login->login();  // a second tap while the first login runs
+    ASSERT_TRUE(waitUntil([] { return topAlert() != nullptr; }));
+    EXPECT_EQ(loginPosts(), 1u);
+    EXPECT_EQ(topAlert()->subtitle(), "Usuario o contraseña incorrecto");
+    EXPECT_TRUE(waitUntil([&] { return FakeSite::shared().requestsTo("/captcha/default").size() == 3; }));
+    EXPECT_TRUE(waitUntil([&] { return !login->isLoginRunning(); }));
+    EXPECT_EQ(login->loginButton->phase(), ui::SubmitButton::Phase::normal);
+    EXPECT_EQ(login->loginButton->title(), "Iniciar Sesión");
+    EXPECT_EQ(login->captcha->text(), "mal");
+    EXPECT_EQ(login->user->text(), FakeSite::userName);
+    EXPECT_FALSE(mainViewIsRoot());
+}
+
+TEST_F(LoginScreen, RightAnswersFinishTheButtonThenShowTheMainView) {
+    showLogin();
+    fill(FakeSite::userName, FakeSite::userPassword, FakeSite::captchaText);
+    login->login();
+    ASSERT_TRUE(waitUntil([&] { return login->loginButton->phase() == ui::SubmitButton::Phase::finishing; }));
+    EXPECT_FALSE(mainViewIsRoot());  // not before the finish animation ends
+    EXPECT_TRUE(waitUntil([&] { return mainViewIsRoot(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(UserDefaults::standard().string("user"), FakeSite::userName);
+    EXPECT_TRUE(UserDefaults::standard().boolean("logged"));
+    EXPECT_EQ(loginPosts(), 1u);
+}
+
+TEST_F(LoginScreen, RegistrationGoesBackToTheSameLoginScreen) {
+    showLogin();
+    for (int round = 0; round < 2; ++round) {
+        login->GoToRegister();
+        auto* registration = dynamic_cast<RegistroController*>(login->presentedViewController());
+        ASSERT_NE(registration, nullptr);
+        registration->GoToLogin();
+        EXPECT_TRUE(waitUntil([&] { return login->presentedViewController() == nullptr; }));
+    }
+    EXPECT_EQ(window->rootViewController(), login.data());
+    EXPECT_EQ(window->topmostViewController(), login.data());
+}
+
+TEST(LoginKeyboard, ConstantForKeyboardFrames) {
+    struct Case {
+        ui::Rect keyboard;
+        double buttonY;
+        double expected;
+    } cases[] = {
+        {{0, 667, 375, 260}, 400, 0},     // the keyboard leaves at the bottom edge
+        {{0, 700, 375, 260}, 400, 0},     // below the screen
+        {{0, 367, 375, 300}, 400, 50},    // 300 high, button at 400
+        {{0, 407, 375, 260}, 404, 94},
+        {{0, 666, 375, 1}, 404, 353},     // one point on screen counts as shown
+    };
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(loginKeyboardConstant(c.keyboard, 667, c.buttonY), c.expected);
+}
