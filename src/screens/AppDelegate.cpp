@@ -1,5 +1,6 @@
 #include "screens/AppDelegate.h"
 
+#include "downloads/engine/Config.h"
 #include "model/CatalogueDatabase.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
@@ -44,6 +45,17 @@ bool AppDelegate::didFinishLaunching(ui::Application& application) {
     push.registerForRemoteNotifications();
 
     configureCatalogueDatabase();
+    // The download manager, when it is first created, takes the background-session handler
+    // held here then, and raises its local notifications through the notification centre.
+    Config::shared().setBackgroundSessionCompletionHandlerSource([] {
+        AppDelegate* delegate = AppDelegate::shared();
+        return delegate ? delegate->backgroundSessionCompletionHandler : DownloadManager::CompletionHandler{};
+    });
+    Config::shared().setNotificationPresenter(
+        {[] { return ui::Application::shared().applicationState() == ui::Application::State::background; },
+         [](const LocalNotification& notification) {
+             services::UserNotificationCenter::current().add({}, notification.alertBody);
+         }});
     castshell::enableExpandedControls();
 
     if (ui::Window* window = this->window()) {

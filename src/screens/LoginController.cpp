@@ -134,11 +134,12 @@ void LoginController::layoutForm() {
         double height;
         double width;
     };
-    const Place places[] = {{titleTag, 64, 44, formWidth},          {subtitleTag, 110, 22, formWidth},
-                            {userTag, 160, 44, formWidth},          {passwordTag, 214, 44, formWidth},
-                            {captchaImageTag, 272, 50, 150},        {captchaTag, 334, 44, formWidth},
-                            {loginTag, 404, 46, 240},               {guestTag, 466, 36, formWidth},
-                            {registerTag, 508, 36, formWidth}};
+    // The themed fields are 60 points tall (title above the text, underline below).
+    const Place places[] = {{titleTag, 56, 44, formWidth},          {subtitleTag, 102, 22, formWidth},
+                            {userTag, 136, 60, formWidth},          {passwordTag, 200, 60, formWidth},
+                            {captchaImageTag, 276, 50, 150},        {captchaTag, 330, 60, formWidth},
+                            {loginTag, 410, 46, 240},               {guestTag, 470, 36, formWidth},
+                            {registerTag, 512, 36, formWidth}};
     for (const Place& place : places) {
         ui::View* view = root->viewWithTag(place.tag);
         if (!view) continue;

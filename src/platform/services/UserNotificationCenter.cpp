@@ -1,6 +1,7 @@
 #include "platform/services/UserNotificationCenter.h"
 
 #include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Log.h"
 
 namespace services {
 
@@ -13,6 +14,11 @@ void UserNotificationCenter::requestAuthorization(unsigned options, std::functio
     requested_ = options;
     if (!completion) return;
     dispatch::main().async([completion = std::move(completion)] { completion(false); });
+}
+
+void UserNotificationCenter::add(const Notification&, const std::string& body) {
+    delivered_.push_back(body);
+    console::line("Notification: " + body);
 }
 
 }  // namespace services

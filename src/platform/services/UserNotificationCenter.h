@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // The user-notification service of the desktop: the app's delegate for notifications shown in
 // the foreground and for the user's answer to one, and the authorisation request. The desktop
@@ -50,10 +51,16 @@ public:
     void requestAuthorization(unsigned options, std::function<void(bool granted)> completion);
     unsigned requestedOptions() const { return requested_; }
 
+    // A local notification: noted on the console with its text (the desktop has no banner of
+    // its own) and kept in `delivered()`.
+    void add(const Notification& notification, const std::string& body);
+    const std::vector<std::string>& delivered() const { return delivered_; }
+
 private:
     UserNotificationCenter() = default;
     UserNotificationCenterDelegate* delegate_ = nullptr;
     unsigned requested_ = 0;
+    std::vector<std::string> delivered_;
 };
 
 }  // namespace services

@@ -2,6 +2,7 @@
 
 #include "platform/ui/AnimationClock.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Theme.h"
 
 #include <functional>
 
@@ -44,7 +45,7 @@ private:
     Phase phase_ = Phase::normal;
     Rect originalFrame_;
     double originalRadius_ = 0;
-    QColor spinnerColor_ = Qt::white;
+    QColor spinnerColor_ = theme::color(theme::white);
     AnimationClock::Id spinner_ = 0;
     AnimationClock::Id finish_ = 0;
     double turn_ = 0;
