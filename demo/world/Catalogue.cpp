@@ -289,8 +289,8 @@ std::vector<const Title*> Catalogue::section(bool isSerie, const std::string& se
         std::sort(list.begin(), list.end(),
                   [](const Title* a, const Title* b) { return foldForSearch(a->title) < foldForSearch(b->title); });
     }
-    if (page < 1) return {};
-    const std::size_t from = static_cast<std::size_t>(page - 1) * pageSize;
+    if (page < 0) return {};
+    const std::size_t from = static_cast<std::size_t>(page) * pageSize;
     if (from >= list.size()) return {};
     return {list.begin() + static_cast<std::ptrdiff_t>(from),
             list.begin() + static_cast<std::ptrdiff_t>(std::min(list.size(), from + pageSize))};

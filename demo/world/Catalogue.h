@@ -92,8 +92,8 @@ public:
     const Episode* episode(const std::string& id, const Title** series = nullptr) const;
     const Link* link(int number) const;
 
-    // Titles of a catalogue section ("index" new, "top" most viewed, "all"), one page
-    // (from 1) of pageSize titles; empty past the end.
+    // Titles of a catalogue section ("index" new, "top" most viewed, "all"), one page of
+    // pageSize titles (the app asks for page 0 first); empty past the end.
     std::vector<const Title*> section(bool isSerie, const std::string& section, int page) const;
     static constexpr int pageSize = 24;
     // Titles whose name contains the text, ignoring case and accents.

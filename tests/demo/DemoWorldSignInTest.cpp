@@ -1,7 +1,12 @@
 // The demo world as a newcomer meets it: the program starts, names its services, and the app's
 // login screen signs in against it.
 #include "EventLoop.h"
+#include "model/MyMedia.h"
 #include "platform/foundation/UserDefaults.h"
+#include "site/CatalogLoader.h"
+#include "site/CatalogPageHandler.h"
+#include "site/Scrapper.h"
+#include "site/UserListSync.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
@@ -33,6 +38,14 @@ int loadEnvironment(const std::string& path) {
     }
     return count;
 }
+
+struct PageRecorder : CatalogPageHandler {
+    std::optional<std::size_t> shown;
+    void showCatalogPage(bool failed, std::vector<std::shared_ptr<Media>> titles) override {
+        if (!failed && !titles.empty()) shown = titles.size();
+    }
+    void appendCatalogPage(bool, std::vector<std::shared_ptr<Media>>) override {}
+};
 
 }  // namespace
 
@@ -66,6 +79,20 @@ TEST(DemoWorld, StartsAndTheLoginScreenSignsInAgainstIt) {
         EXPECT_EQ(UserDefaults::standard().string("user"), demo::DemoWorld::userName());
         for (const auto& alert : ui::AlertView::visibleAlerts()) alert->hideView();
     }
+    testkit::pumpFor(std::chrono::milliseconds(20));
+
+    // The app's own readers understand the generated pages: the first catalogue page and a list.
+    auto page = std::make_shared<PageRecorder>();
+    loadCatalogPage(CatalogType::serie, CatalogSection::novedades, 0, Scrapper::shared(), page);
+    EXPECT_TRUE(testkit::waitUntil([&] { return page->shown.has_value(); }));
+    EXPECT_EQ(page->shown.value_or(0), 24u);
+    bool last = false;
+    syncSeriesList("Following", Scrapper::shared(), [&](bool failed, bool more) {
+        EXPECT_FALSE(failed);
+        last = !more;
+    });
+    EXPECT_TRUE(testkit::waitUntil([&] { return last; }));
+    EXPECT_EQ(MyMedia::shared().followingSeries.size(), 6u);
     testkit::pumpFor(std::chrono::milliseconds(20));
 
     world.terminate();
