@@ -6,6 +6,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 #include "screens/BaseTabBarController.h"
+#include "screens/CastShell.h"
 #include "screens/LoginController.h"
 #include "screens/MiCuentaTableViewController.h"
 #include "screens/RegistroController.h"
@@ -31,6 +32,12 @@ void fill(LoginController& login, const std::string& user, const std::string& pa
     login.user->setText(user);
     login.password->setText(password);
     login.captcha->setText(captcha);
+}
+
+// The main tab bar, inside its Cast container.
+BaseTabBarController* mainView(Tour& tour) {
+    return tour.window() ? dynamic_cast<BaseTabBarController*>(castshell::unwrapped(tour.window()->rootViewController()))
+                         : nullptr;
 }
 
 bool captchaShown(Tour& tour) {
@@ -76,14 +83,14 @@ bool signIn(Tour& tour) {
     tour.settle();  // the new captcha that the failed login asked for
     fill(*login, demo::DemoWorld::userName(), demo::DemoWorld::password(), demo::DemoWorld::captchaAnswer());
     login->login();
-    if (!tour.waitFor([&] { return tour.root<BaseTabBarController>() != nullptr; }, "the main view after signing in"))
+    if (!tour.waitFor([&] { return mainView(tour) != nullptr; }, "the main view after signing in"))
         return false;
     tour.settle();
     return tour.shoot("main");
 }
 
 bool account(Tour& tour) {
-    auto* tabs = tour.root<BaseTabBarController>();
+    auto* tabs = mainView(tour);
     const auto screens = tabs->viewControllers();
     tabs->setSelectedIndex(static_cast<int>(screens.size()) - 1);
     auto* stack = dynamic_cast<ui::NavigationController*>(screens.back());

@@ -6,6 +6,7 @@
 #include "metadata/TheTVDBEnrichment.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/Application.h"
+#include "playback/PlayerHandOff.h"
 #include "screens/AppDelegate.h"
 #include "screens/MainStoryboard.h"
 
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationVersion(TREVANTO_VERSION);
     registerMainStoryboard();
     registerTheTVDBEnrichment();
+    playback::registerPlayerHandOff();
 
     int status = 1;
     ui::applicationMain(argc, argv, [&] {

@@ -11,6 +11,7 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
 #include "screens/BaseTabBarController.h"
+#include "screens/CastShell.h"
 #include "screens/LoginController.h"
 #include "screens/MainStoryboard.h"
 #include "world/DemoWorld.h"
@@ -74,7 +75,7 @@ TEST(DemoWorld, StartsAndTheLoginScreenSignsInAgainstIt) {
         login->password->setText(demo::DemoWorld::password());
         login->captcha->setText(demo::DemoWorld::captchaAnswer());
         login->login();
-        EXPECT_TRUE(testkit::waitUntil([&] { return dynamic_cast<BaseTabBarController*>(window.rootViewController()); },
+        EXPECT_TRUE(testkit::waitUntil([&] { return dynamic_cast<BaseTabBarController*>(castshell::unwrapped(window.rootViewController())); },
                                        std::chrono::seconds(15)));
         EXPECT_EQ(UserDefaults::standard().string("user"), demo::DemoWorld::userName());
         for (const auto& alert : ui::AlertView::visibleAlerts()) alert->hideView();

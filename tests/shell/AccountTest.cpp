@@ -52,6 +52,7 @@ TEST_F(Account, FirstScreenFollowsLoggedAndLaunchStartsThePlatformServices) {
         ui::Application::shared().setApplicationIconBadgeNumber(3);
         EXPECT_TRUE(delegate.didFinishLaunching(ui::Application::shared()));
         if (logged) {
+            // The scene itself, not inside the Cast container.
             EXPECT_NE(dynamic_cast<BaseTabBarController*>(window->rootViewController()), nullptr);
         } else {
             auto* login = dynamic_cast<LoginController*>(window->rootViewController());

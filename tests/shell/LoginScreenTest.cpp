@@ -1,6 +1,7 @@
 #include "ShellTest.h"
 #include "platform/foundation/Settings.h"
 #include "screens/BaseTabBarController.h"
+#include "screens/CastShell.h"
 #include "screens/LoginController.h"
 #include "screens/LoginKeyboard.h"
 #include "screens/RegistroController.h"
@@ -38,7 +39,12 @@ protected:
         for (const auto& r : FakeSite::shared().requestsTo("/login")) n += r.method == "GET";
         return n;
     }
-    bool mainViewIsRoot() const { return dynamic_cast<BaseTabBarController*>(window->rootViewController()) != nullptr; }
+    // The main view inside the Cast container, with the mini media controls item enabled.
+    bool mainViewIsRoot() const {
+        auto* container = dynamic_cast<castshell::CastContainerViewController*>(window->rootViewController());
+        return container && container->miniMediaControlsItemEnabled() &&
+               dynamic_cast<BaseTabBarController*>(container->contentViewController()) != nullptr;
+    }
 
     QPointer<LoginController> login;
 };
