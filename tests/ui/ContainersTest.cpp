@@ -97,6 +97,7 @@ TEST(TabBarController, SelectionFollowsTheSelectedScreen) {
 }
 
 TEST(AlertController, ButtonPressedByTheTestDismissesThenRunsHandler) {
+    testkit::ManualClock clock;
     ui::Window window;
     window.setRootViewController(std::make_unique<Tab>("root"));
     window.makeKeyAndVisible();
@@ -121,6 +122,9 @@ TEST(AlertController, ButtonPressedByTheTestDismissesThenRunsHandler) {
     EXPECT_EQ(shown->actions()[3].style, ui::AlertActionStyle::cancel);
     EXPECT_TRUE(root->hasAppeared());  // an alert does not cover its presenter
     EXPECT_TRUE(shown->pressAction("LATINO"));
+    // The sheet goes away first (on the clock); its handler runs once it is gone.
+    EXPECT_TRUE(pressed.empty());
+    clock->finishAll();
     EXPECT_EQ(pressed, std::vector<std::string>{"LATINO"});
     EXPECT_FALSE(presentedWhenHandled);
     EXPECT_EQ(root->presentedViewController(), nullptr);
@@ -133,6 +137,7 @@ TEST(Presentation, BrowserOpensTheAddressOnceAndShakeReachesTheFirstResponder) {
         bool canBecomeFirstResponder() const override { return true; }
         void motionEnded(ui::Motion) override { ++shakes; }
     };
+    testkit::ManualClock clock;
     ui::Window window;
     window.setRootViewController(std::make_unique<Shaken>());
     window.makeKeyAndVisible();
@@ -144,11 +149,13 @@ TEST(Presentation, BrowserOpensTheAddressOnceAndShakeReachesTheFirstResponder) {
         return true;
     });
     root->present(std::make_unique<ui::BrowserViewController>(QUrl("https://example.org/aviso")), true);
+    clock->finishAll();  // it opens the address once it has appeared
     auto* browser = qobject_cast<ui::BrowserViewController*>(root->presentedViewController());
     ASSERT_NE(browser, nullptr);
     EXPECT_EQ(browser->url(), QUrl("https://example.org/aviso"));
     EXPECT_EQ(opened, std::vector<QUrl>{QUrl("https://example.org/aviso")});
     browser->dismiss(true);
+    clock->finishAll();
     EXPECT_EQ(opened.size(), 1u);
     ui::Application::shared().setUrlOpener({});
 

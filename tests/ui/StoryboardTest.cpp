@@ -1,3 +1,4 @@
+#include "UiScopes.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
@@ -113,6 +114,7 @@ TEST_F(StoryboardTest, PushSegueWithPrepareAndLifeCycle) {
 }
 
 TEST_F(StoryboardTest, ModalSegueAndDismiss) {
+    testkit::ManualClock clock;
     ui::Window window;
     window.setRootViewController(board->instantiateViewController("list"));
     window.makeKeyAndVisible();
@@ -128,6 +130,8 @@ TEST_F(StoryboardTest, ModalSegueAndDismiss) {
 
     bool completed = false;
     detail->dismiss(true, [&] { completed = true; });
+    EXPECT_FALSE(completed);  // it slides away first
+    clock->finishAll();
     EXPECT_TRUE(completed);
     EXPECT_EQ(list->presentedViewController(), nullptr);
     EXPECT_TRUE(list->hasAppeared());

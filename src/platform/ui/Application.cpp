@@ -2,6 +2,8 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/DeviceProfile.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
 
@@ -33,11 +35,27 @@ void Application::setApplicationState(State state) {
     if (state == state_) return;
     const State old = state_;
     state_ = state;
-    if (!delegate_) return;
-    if (old == State::active) delegate_->willResignActive(*this);
-    if (state == State::background) delegate_->didEnterBackground(*this);
-    if (old == State::background) delegate_->willEnterForeground(*this);
-    if (state == State::active) delegate_->didBecomeActive(*this);
+    auto& center = NotificationCenter::defaultCenter();
+    if (old == State::active) {
+        if (delegate_) delegate_->willResignActive(*this);
+        center.post(applicationWillResignActiveNotification);
+    }
+    if (state == State::background) {
+        if (delegate_) delegate_->didEnterBackground(*this);
+        center.post(applicationDidEnterBackgroundNotification);
+    }
+    if (old == State::background) {
+        if (delegate_) delegate_->willEnterForeground(*this);
+        center.post(applicationWillEnterForegroundNotification);
+    }
+    if (state == State::active) {
+        if (delegate_) delegate_->didBecomeActive(*this);
+        center.post(applicationDidBecomeActiveNotification);
+    }
+}
+
+LayoutDirection Application::userInterfaceLayoutDirection() const {
+    return DeviceProfile::current().layoutDirection;
 }
 
 bool Application::canOpenURL(const QUrl& url) const {
@@ -80,6 +98,7 @@ Bundle::Bundle() {
         parts.size() >= 2 ? (parts[0] + '.' + parts[1]).toStdString() : std::string("1.0");
     info_["CFBundleVersion"] = parts.size() >= 3 ? parts[2].toStdString() : std::string("0");
     info_["CFBundleName"] = "trevanto";
+    info_["CFBundleIdentifier"] = "org.trevanto.Trevanto";
 }
 
 std::optional<std::string> Bundle::infoValue(const std::string& key) const {

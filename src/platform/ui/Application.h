@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/DeviceProfile.h"
+
 #include <QObject>
 #include <QUrl>
 
@@ -13,6 +15,13 @@ namespace ui {
 
 class Application;
 class Window;
+
+// Posted on the default notification centre when the application's state changes, after
+// the delegate has been told.
+inline constexpr const char* applicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
+inline constexpr const char* applicationWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
+inline constexpr const char* applicationDidEnterBackgroundNotification = "UIApplicationDidEnterBackgroundNotification";
+inline constexpr const char* applicationWillEnterForegroundNotification = "UIApplicationWillEnterForegroundNotification";
 
 // The app's delegate: start-up and the state changes of the application.
 class ApplicationDelegate {
@@ -44,8 +53,10 @@ public:
     static Application& shared();
 
     State applicationState() const { return state_; }
-    // Moves to a state, telling the delegate as the system would.
+    // Moves to a state, telling the delegate and posting the notifications as the system would.
     void setApplicationState(State state);
+    // The direction text and controls run in, from the device profile.
+    LayoutDirection userInterfaceLayoutDirection() const;
 
     int applicationIconBadgeNumber() const { return badge_; }
     void setApplicationIconBadgeNumber(int number) { badge_ = number; }
@@ -73,12 +84,14 @@ private:
     ApplicationDelegate* delegate_ = nullptr;
 };
 
-// The bundle's information: "CFBundleShortVersionString", "CFBundleVersion" and whatever
-// else the app sets.
+// The bundle's information: "CFBundleIdentifier", "CFBundleShortVersionString",
+// "CFBundleVersion" and whatever else the app sets.
 class Bundle {
 public:
     static Bundle& main();
     std::optional<std::string> infoValue(const std::string& key) const;
+    // "CFBundleIdentifier": the app's reverse-domain name (the Cast client package name).
+    std::string bundleIdentifier() const { return infoValue("CFBundleIdentifier").value_or(std::string()); }
     void setInfoValue(const std::string& key, std::string value);
 
 private:

@@ -7,17 +7,23 @@
 namespace ui {
 
 enum class UserInterfaceIdiom { phone, pad };
+// The direction text and controls run in.
+enum class LayoutDirection { leftToRight, rightToLeft };
 
-// The device the screens lay themselves out for: its idiom and its screen size in points.
-// A phone profile unless the app or a test picks another.
+// The device the screens lay themselves out for: its idiom, its screen size in points, how
+// many device pixels make a point, and the direction text runs in. A phone profile unless
+// the app or a test picks another.
 struct DeviceProfile {
     std::string name;
     UserInterfaceIdiom idiom = UserInterfaceIdiom::phone;
     Size screenSize{375, 667};
+    double scale = 2;
+    LayoutDirection layoutDirection = LayoutDirection::leftToRight;
 
     static DeviceProfile phone();
     static DeviceProfile tablet();
     static const DeviceProfile& current();
+    // Makes the profile current; the widgets follow its layout direction.
     static void setCurrent(DeviceProfile profile);
 };
 

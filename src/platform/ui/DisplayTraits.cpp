@@ -1,28 +1,22 @@
 #include "platform/ui/DisplayTraits.h"
 
 namespace ui {
-namespace {
 
-struct Traits {
-    double scale = 2;
-    LayoutDirection direction = LayoutDirection::leftToRight;
-};
-
-Traits& traits() {
-    static Traits stored;
-    return stored;
-}
-
-}  // namespace
-
-double mainScreenScale() { return traits().scale; }
+double mainScreenScale() { return DeviceProfile::current().scale; }
 
 void setMainScreenScale(double scale) {
-    if (scale > 0) traits().scale = scale;
+    if (scale <= 0) return;
+    DeviceProfile profile = DeviceProfile::current();
+    profile.scale = scale;
+    DeviceProfile::setCurrent(std::move(profile));
 }
 
-LayoutDirection userInterfaceLayoutDirection() { return traits().direction; }
+LayoutDirection userInterfaceLayoutDirection() { return DeviceProfile::current().layoutDirection; }
 
-void setUserInterfaceLayoutDirection(LayoutDirection direction) { traits().direction = direction; }
+void setUserInterfaceLayoutDirection(LayoutDirection direction) {
+    DeviceProfile profile = DeviceProfile::current();
+    profile.layoutDirection = direction;
+    DeviceProfile::setCurrent(std::move(profile));
+}
 
 }  // namespace ui

@@ -1,10 +1,11 @@
 #pragma once
 
-// Traits of the main screen that controls lay themselves out by: the writing direction of
-// the interface and how many device pixels make one point.
-namespace ui {
+#include "platform/ui/DeviceProfile.h"
 
-enum class LayoutDirection { leftToRight, rightToLeft };
+// Traits of the main screen that controls lay themselves out by: the writing direction of
+// the interface and how many device pixels make one point. Both belong to the current
+// device profile; these read and change them there.
+namespace ui {
 
 // Device pixels per point of the main screen (2 on the default phone).
 double mainScreenScale();

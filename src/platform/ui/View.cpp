@@ -2,12 +2,15 @@
 #include "platform/ui/Theme.h"
 
 #include "platform/dispatch/Dispatch.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/LayerRendering.h"
 #include "platform/ui/LayerShadow.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -101,7 +104,7 @@ void View::setFrame(const Rect& frame) {
     }
     if (old.size() != frame.size()) {
         resizeSubviews(old.size(), frame.size());
-        layoutSubviews();
+        runLayout();
     }
 }
 
@@ -328,6 +331,11 @@ ViewController* View::owningViewController() const {
 bool View::endEditing(bool) {
     QWidget* focused = QApplication::focusWidget();
     if (focused && (focused == this || isAncestorOf(focused))) focused->clearFocus();
+    // A field may be editing without holding the keyboard focus (its window is not active).
+    QList<TextField*> fields = findChildren<TextField*>();
+    if (auto* self = qobject_cast<TextField*>(this)) fields.push_back(self);
+    for (const QPointer<TextField>& field : std::vector<QPointer<TextField>>(fields.begin(), fields.end()))
+        if (field && field->isEditing()) field->resignFirstResponder();
     return true;
 }
 
@@ -343,7 +351,48 @@ void View::setNeedsLayout() {
 void View::layoutIfNeeded() {
     if (!layoutPending_) return;
     layoutPending_ = false;
+    runLayout();
+}
+
+ViewController* View::rootOf() const {
+    return controller_ && controller_->viewIfLoaded() == this ? controller_.data() : nullptr;
+}
+
+void View::runLayout() {
+    QPointer<ViewController> screen = rootOf();
+    if (screen) screen->viewWillLayoutSubviews();
     layoutSubviews();
+    if (screen) screen->viewDidLayoutSubviews();
+}
+
+void View::mousePressEvent(QMouseEvent* event) {
+    if (ViewController* screen = rootOf(); screen && isUserInteractionEnabled()) {
+        screen->touchesBegan({Point(event->position())});
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+GestureRecognizer* View::addGestureRecognizer(std::unique_ptr<GestureRecognizer> recognizer) {
+    if (!recognizer) return nullptr;
+    GestureRecognizer* raw = recognizer.release();
+    raw->setParent(this);
+    raw->attach(this);
+    return raw;
+}
+
+void View::removeGestureRecognizer(GestureRecognizer* recognizer) {
+    if (!recognizer || recognizer->view() != this) return;
+    recognizer->attach(nullptr);
+    recognizer->deleteLater();
+}
+
+std::vector<GestureRecognizer*> View::gestureRecognizers() const {
+    std::vector<GestureRecognizer*> list;
+    for (QObject* child : children())
+        if (auto* g = qobject_cast<GestureRecognizer*>(child); g && g->view() == this) list.push_back(g);
+    return list;
 }
 
 Size View::sizeThatFits(Size) const { return frame_.size(); }

@@ -21,6 +21,7 @@ namespace ui {
 class View;
 class ViewController;
 class LayerAnimation;
+class GestureRecognizer;
 struct LayerState;
 struct ShapeLayer;
 struct Transform3D;
@@ -119,6 +120,13 @@ struct AnimationOptions {
     AnimationOptions() = default;
     AnimationOptions(Curve curve, bool allowUserInteraction = false)
         : curve(curve), allowUserInteraction(allowUserInteraction) {}
+    // From the platform's option bits: the curve in bits 16-19 (0 ease in-out, 1 ease in,
+    // 2 ease out, 3 linear), user interaction in bit 1. Other bits change nothing here.
+    static AnimationOptions fromRawValue(unsigned long raw) {
+        static constexpr Curve curves[] = {Curve::easeInOut, Curve::easeIn, Curve::easeOut, Curve::linear};
+        const unsigned long curve = (raw >> 16) & 0xF;
+        return AnimationOptions(curve < 4 ? curves[curve] : Curve::easeInOut, (raw & 0x2) != 0);
+    }
 
     Curve curve = Curve::easeInOut;
     bool allowUserInteraction = false;
@@ -208,6 +216,11 @@ public:
     // Ends text editing (drops keyboard focus) in this view and its subviews.
     bool endEditing(bool force);
 
+    // Gesture recognisers watch the mouse on this view; the view owns them.
+    GestureRecognizer* addGestureRecognizer(std::unique_ptr<GestureRecognizer> recognizer);
+    void removeGestureRecognizer(GestureRecognizer* recognizer);
+    std::vector<GestureRecognizer*> gestureRecognizers() const;
+
     // Layout: subclasses place their subviews here; it runs after size changes and after
     // setNeedsLayout once control returns to the event loop (or at layoutIfNeeded).
     virtual void layoutSubviews() {}
@@ -244,6 +257,9 @@ protected:
     virtual void draw(QPainter& painter);
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // A press that no subview took: on a screen's root view it reaches the screen's
+    // touchesBegan.
+    void mousePressEvent(QMouseEvent* event) override;
     // Called when the bounds origin (scroll offset) changes.
     void setBoundsOrigin(Point origin);
     // Re-applies the presentation frame to the widget, e.g. after the superview scrolled.
@@ -261,6 +277,9 @@ private:
     void setPresentationTransform(const AffineTransform& transform);
     void updateShadow();
     void updateClipMask();
+    // layoutSubviews, with the owning screen's will/did-layout calls around it for its root view.
+    void runLayout();
+    ViewController* rootOf() const;
 
     Layer layer_{*this};
     Rect frame_;

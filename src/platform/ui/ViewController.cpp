@@ -159,6 +159,27 @@ Window* ViewController::window() const {
     return qobject_cast<Window*>(view_->window());
 }
 
+namespace {
+// How long a modal screen takes to come in or go.
+constexpr double kPresentationSeconds = 0.3;
+}  // namespace
+
+void ViewController::setPreferredContentSize(Size size) {
+    preferredContentSize_ = size;
+    // A panel on screen takes the new size.
+    if (presenting_ && presentationStyle_ == ModalPresentationStyle::formSheet && view_ && view_->superview())
+        view_->setFrame(presentedFrame(view_->superview()->bounds()));
+}
+
+Rect ViewController::presentedFrame(const Rect& container) const {
+    if (presentationStyle_ != ModalPresentationStyle::formSheet) return Rect(Point(0, 0), container.size());
+    Size size = preferredContentSize_;
+    if (size.isEmpty()) size = Size(container.width() * 0.8, container.height() * 0.8);
+    size = size.boundedTo(container.size());
+    return Rect((container.width() - size.width()) / 2, (container.height() - size.height()) / 2, size.width(),
+                size.height());
+}
+
 void ViewController::present(std::unique_ptr<ViewController> controller, bool animated,
                              std::function<void()> completion) {
     if (!controller) return;
@@ -179,22 +200,54 @@ void ViewController::present(std::unique_ptr<ViewController> controller, bool an
         shown->beginAppearanceTransition(true, animated);
     }
     View* v = shown->view();
+    const bool slides = shown->presentationStyle_ != ModalPresentationStyle::overFullScreen;
     if (win) {
-        v->setFrame(win->bounds());
-        v->setAutoresizingMask(autoresizing::flexibleWidth | autoresizing::flexibleHeight);
+        v->setAutoresizingMask(shown->presentationStyle_ == ModalPresentationStyle::formSheet
+                                   ? autoresizing::flexibleLeftMargin | autoresizing::flexibleRightMargin |
+                                         autoresizing::flexibleTopMargin | autoresizing::flexibleBottomMargin
+                                   : autoresizing::flexibleWidth | autoresizing::flexibleHeight);
         win->addSubview(v);
+        // Its first layout may state a preferred size, which a panel then takes.
+        v->setFrame(shown->presentedFrame(win->bounds()));
+        const Rect target = shown->presentedFrame(win->bounds());
+        if (v->frame() != target) v->setFrame(target);
+        if (animated) {
+            if (slides) v->setFrame(target.translated(0, win->bounds().height() - target.top()));
+            else v->setAlpha(0);
+        }
     }
-    if (visible) {
-        shown->endAppearanceTransition();
-        if (covers) host->endAppearanceTransition();
+    QPointer<ViewController> presenter(host), self(shown);
+    auto finish = [presenter, self, visible, covers, completion = std::move(completion)] {
+        if (self) self->transitioning_ = Transition::none;
+        if (visible) {
+            if (self) self->endAppearanceTransition();
+            if (covers && presenter) presenter->endAppearanceTransition();
+        }
+        if (completion) completion();
+    };
+    if (!animated || !win) {
+        finish();
+        return;
     }
-    if (completion) completion();
+    shown->transitioning_ = Transition::presenting;
+    const Rect target = shown->presentedFrame(win->bounds());
+    View::animate(kPresentationSeconds, 0, AnimationOptions{Curve::easeOut},
+                  [v, target, slides] {
+                      if (slides) v->setFrame(target);
+                      else v->setAlpha(1);
+                  },
+                  [finish](bool) { finish(); });
 }
 
-void ViewController::dismissPresented(bool animated) {
+void ViewController::dismissPresented(bool animated, std::function<void()> completion) {
     ViewController* shown = presented_;
-    if (!shown) return;
-    shown->dismissPresented(animated);
+    if (!shown) {
+        if (completion) completion();
+        return;
+    }
+    if (shown->transitioning_ == Transition::dismissing) return;
+    // What the presented screen presents goes with it, at once.
+    shown->dismissPresented(false, {});
     const bool covers = shown->presentationStyle_ == ModalPresentationStyle::fullScreen;
     Window* win = shown->window();
     const bool visible = win && win->isVisible();
@@ -202,25 +255,47 @@ void ViewController::dismissPresented(bool animated) {
         shown->beginAppearanceTransition(false, animated);
         if (covers) beginAppearanceTransition(true, animated);
     }
-    if (View* v = shown->viewIfLoaded()) v->QWidget::setVisible(false);
-    if (visible) {
-        shown->endAppearanceTransition();
-        if (covers) endAppearanceTransition();
+    QPointer<ViewController> host(this), self(shown);
+    auto finish = [host, self, visible, covers, completion = std::move(completion)] {
+        if (self) {
+            if (View* v = self->viewIfLoaded()) v->QWidget::setVisible(false);
+            if (visible) self->endAppearanceTransition();
+        }
+        if (host && visible && covers) host->endAppearanceTransition();
+        if (host && host->presented_ == self) host->presented_ = nullptr;
+        if (self) {
+            self->transitioning_ = Transition::none;
+            self->presenting_ = nullptr;
+            self->setParent(nullptr);
+            self->deleteLater();
+        }
+        if (completion) completion();
+    };
+    View* v = shown->viewIfLoaded();
+    if (!animated || !v || !win || !v->isVisible()) {
+        finish();
+        return;
     }
-    presented_ = nullptr;
-    shown->presenting_ = nullptr;
-    shown->setParent(nullptr);
-    shown->deleteLater();
+    shown->transitioning_ = Transition::dismissing;
+    const bool slides = shown->presentationStyle_ != ModalPresentationStyle::overFullScreen;
+    const Rect away = v->frame().translated(0, win->bounds().height() - v->frame().top());
+    View::animate(kPresentationSeconds, 0, AnimationOptions{Curve::easeIn},
+                  [v, away, slides] {
+                      if (slides) v->setFrame(away);
+                      else v->setAlpha(0);
+                  },
+                  [finish](bool) { finish(); });
 }
 
 void ViewController::dismiss(bool animated, std::function<void()> completion) {
     ViewController* host = outermost();
     if (host->presented_) {
-        host->dismissPresented(animated);
+        host->dismissPresented(animated, std::move(completion));
     } else if (host->presenting_) {
-        host->presenting_->dismissPresented(animated);
+        host->presenting_->dismissPresented(animated, std::move(completion));
+    } else if (completion) {
+        completion();
     }
-    if (completion) completion();
 }
 
 void ViewController::performSegue(const std::string& identifier, const std::any& sender) {

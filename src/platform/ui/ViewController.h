@@ -23,6 +23,7 @@ class Window;
 enum class ModalPresentationStyle {
     fullScreen,      // the presenter disappears underneath
     overFullScreen,  // the presenter stays visible (alerts, sheets)
+    formSheet,       // a panel of the screen's preferred content size, centred over the presenter
 };
 
 enum class Motion { shake };
@@ -59,6 +60,17 @@ public:
     virtual void viewDidAppear(bool animated) { (void)animated; }
     virtual void viewWillDisappear(bool animated) { (void)animated; }
     virtual void viewDidDisappear(bool animated) { (void)animated; }
+    // Around every layout pass of the root view (a size change, setNeedsLayout).
+    virtual void viewWillLayoutSubviews() {}
+    virtual void viewDidLayoutSubviews() {}
+    // A press on the root view that none of its subviews took (a tap beside the fields),
+    // at these points of the root view.
+    virtual void touchesBegan(const std::vector<Point>& touches) { (void)touches; }
+
+    // The size this screen would like when shown as a panel (form sheet, popover); empty for
+    // no preference. A presented form sheet follows changes at once.
+    Size preferredContentSize() const { return preferredContentSize_; }
+    void setPreferredContentSize(Size size);
     // True between viewWillAppear and viewWillDisappear.
     bool isAppearing() const { return appearance_ == Appearance::appearing || appearance_ == Appearance::appeared; }
     bool hasAppeared() const { return appearance_ == Appearance::appeared; }
@@ -72,11 +84,17 @@ public:
     NavigationController* navigationController() const;
     TabBarController* tabBarController() const;
 
-    // Modal presentation, from the outermost container of this screen.
+    // Modal presentation, from the outermost container of this screen. Animated, the screen
+    // slides up from the bottom (a screen that leaves its presenter visible fades in) on the
+    // animation clock, and viewDidAppear and the completion come when it has arrived.
     void present(std::unique_ptr<ViewController> controller, bool animated,
                  std::function<void()> completion = {});
-    // Dismisses what this screen presents or, when it presents nothing, this screen.
+    // Dismisses what this screen presents or, when it presents nothing, this screen; animated,
+    // the way it came in, reversed. The completion runs once it is gone.
     void dismiss(bool animated, std::function<void()> completion = {});
+    // True while an animated presentation or dismissal is under way.
+    bool isBeingPresented() const { return transitioning_ == Transition::presenting; }
+    bool isBeingDismissed() const { return transitioning_ == Transition::dismissing; }
     ViewController* presentedViewController() const;
     ViewController* presentingViewController() const;
     ModalPresentationStyle modalPresentationStyle() const { return presentationStyle_; }
@@ -122,8 +140,10 @@ protected:
 private:
     friend class Storyboard;
     enum class Appearance { disappeared, appearing, appeared, disappearing };
+    enum class Transition { none, presenting, dismissing };
     ViewController* outermost();
-    void dismissPresented(bool animated);
+    void dismissPresented(bool animated, std::function<void()> completion);
+    Rect presentedFrame(const Rect& container) const;
 
     QPointer<View> view_;
     bool loading_ = false;
@@ -137,6 +157,8 @@ private:
     QPointer<ViewController> presented_;
     ViewController* presenting_ = nullptr;
     ModalPresentationStyle presentationStyle_ = ModalPresentationStyle::fullScreen;
+    Size preferredContentSize_;
+    Transition transitioning_ = Transition::none;
     Storyboard* storyboard_ = nullptr;
     std::string scene_;
 };
