@@ -121,7 +121,7 @@ TEST_F(DownloadsScreenTest, ListsTheDownloadsFolderAndRescuedFilesWithTheirCount
     ASSERT_TRUE(screen->path);
     EXPECT_EQ(screen->path->toLocalFile().toStdString(), DownloadsViewController::downloadsFolder() + "/Que? #1.mp4");
     ASSERT_TRUE(sheet()->pressAction("Compartir"));
-    testkit::pumpFor(std::chrono::milliseconds(20));
+    waitUntil([&] { return dynamic_cast<ui::ActivityViewController*>(window->topmostViewController()) != nullptr; });
     auto* activity = dynamic_cast<ui::ActivityViewController*>(window->topmostViewController());
     ASSERT_NE(activity, nullptr);
     ASSERT_EQ(activity->items().size(), 1u);
@@ -171,7 +171,7 @@ TEST_F(DownloadsScreenTest, DownloadsRunPauseResumeFinishAndCancelFromTheSheets)
     table.touchRow(ui::IndexPath::forRow(0, 0));
     EXPECT_EQ(sheetTitles(), (std::vector<std::string>{"Iniciar", "Borrar", "Cancelar"}));
     ASSERT_TRUE(sheet()->pressAction("Cancelar"));
-    testkit::pumpFor(std::chrono::milliseconds(50));
+    ASSERT_TRUE(waitUntil([&] { return sheet() == nullptr; }));
     EXPECT_EQ(manager.downloadingArray()[0]->status, "Paused");
     table.touchRow(ui::IndexPath::forRow(0, 0));
     ASSERT_TRUE(sheet()->pressAction("Iniciar"));

@@ -124,7 +124,7 @@ TEST_F(DetailsScreenTest, CastStripShowsNamesAndRoles) {
     EXPECT_EQ(sheet->alertTitle(), "Bryan Cranston");
     EXPECT_EQ(sheet->message(), "Interpreta el papel de Walter White");
     sheet->pressAction("Salir");
-    testkit::pumpFor(50ms);
+    ASSERT_TRUE(testkit::waitUntil([&] { return shown->presentedViewController() == nullptr; }));
     shown->didSelectItemAt(*shown->castStrip, {0, 1});
     sheet = dynamic_cast<ui::AlertController*>(shown->presentedViewController());
     ASSERT_NE(sheet, nullptr);

@@ -31,7 +31,7 @@ void BrowserViewController::loadView() {
     setView(std::move(root));
 }
 
-void BrowserViewController::viewDidAppear(bool) {
+void BrowserViewController::viewWillAppear(bool) {
     if (opened_) return;
     opened_ = true;
     Application::shared().open(url_);

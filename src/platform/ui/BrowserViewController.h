@@ -17,7 +17,7 @@ public:
     bool hasOpened() const { return opened_; }
 
     void loadView() override;
-    void viewDidAppear(bool animated) override;
+    void viewWillAppear(bool animated) override;
 
 private:
     QUrl url_;
