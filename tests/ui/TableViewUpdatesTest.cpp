@@ -239,8 +239,9 @@ TEST(TableViewUpdates, EditableRowsPerSectionAndSwipeActionsInTheirColours) {
 TEST(TableViewUpdates, RowHeightFromASizingCell) {
     ui::TableView table(ui::Rect(0, 0, 320, 400));
     table.registerClass<ui::TableViewCell>("cell");
-    ui::TableViewCell* sizing = table.dequeueReusableCell("cell", {0, 0});
+    ui::TableViewCell* sizing = table.dequeueReusableCell("cell");  // for no row
     ASSERT_NE(sizing, nullptr);
+    EXPECT_TRUE(sizing->isHidden());
     auto height = [&](const std::string& text, int lines) {
         sizing->textLabel()->setText(text);
         sizing->textLabel()->setNumberOfLines(lines);

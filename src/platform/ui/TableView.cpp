@@ -64,6 +64,8 @@ void TableView::registerCell(const std::string& identifier, CellReuse<TableViewC
     reuse_.registerFactory(identifier, std::move(factory));
 }
 
+TableViewCell* TableView::dequeueReusableCell(const std::string& identifier) { return reuse_.dequeue(identifier); }
+
 TableViewCell* TableView::dequeueReusableCell(const std::string& identifier, IndexPath) {
     return reuse_.dequeue(identifier);
 }

@@ -122,6 +122,8 @@ public:
         registerCell(identifier, [] { return std::make_unique<T>(); });
     }
     TableViewCell* dequeueReusableCell(const std::string& identifier, IndexPath indexPath);
+    // A cell for no row (an off-screen sizing cell); it stays hidden until a row shows it.
+    TableViewCell* dequeueReusableCell(const std::string& identifier);
     template <class T>
     T* dequeue(const std::string& identifier, IndexPath indexPath) {
         return dynamic_cast<T*>(dequeueReusableCell(identifier, indexPath));
