@@ -9,6 +9,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/DeviceProfile.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TabBarController.h"
@@ -53,7 +55,9 @@ std::unique_ptr<ui::Button> linkButton(const std::string& title, const QColor& c
 
 LoginController::LoginController() = default;
 
-LoginController::~LoginController() = default;
+LoginController::~LoginController() {
+    if (keyboardObserver_) NotificationCenter::defaultCenter().removeObserver(keyboardObserver_);
+}
 
 void LoginController::loadView() {
     auto root = std::make_unique<LoginView>();
@@ -116,6 +120,11 @@ void LoginController::loadView() {
     registration->addTarget([this](ui::Control&) { GoToRegister(); }, ui::ControlEvent::touchUpInside);
     root->addSubview(std::move(registration));
 
+    root->addGestureRecognizer(
+        std::make_unique<ui::SwipeGestureRecognizer>(ui::SwipeDirection::right, [this](auto&) { swipePerformed(); }));
+    root->addGestureRecognizer(
+        std::make_unique<ui::SwipeGestureRecognizer>(ui::SwipeDirection::left, [this](auto&) { swipePerformed2(); }));
+
     keyboardHeightLayoutConstraint = std::make_shared<LayoutConstraint>();
     root->setNeedsLayout();
     setView(std::move(root));
@@ -151,7 +160,14 @@ void LoginController::layoutForm() {
 
 void LoginController::viewDidLoad() {
     checkServerNotice();
-    // The keyboard observer: connected once the platform posts keyboard frame changes.
+    QPointer<LoginController> self(this);
+    keyboardObserver_ = NotificationCenter::defaultCenter().addObserver(
+        ui::keyboardWillChangeFrameNotification, [self](const std::any& object) {
+            const auto change = ui::keyboardFrameChange(object);
+            if (!self || !change) return;
+            self->keyboardNotification(change->endFrame, change->animationDuration.value_or(0),
+                                       static_cast<unsigned>(change->animationCurve.value_or(0)));
+        });
 }
 
 void LoginController::viewDidAppear(bool) {
@@ -273,7 +289,7 @@ void LoginController::swipePerformed() { console::line("Gesture executed"); }
 
 void LoginController::swipePerformed2() { console::line("Gesture executed"); }
 
-void LoginController::touchesBegan() {
+void LoginController::touchesBegan(const std::vector<ui::Point>&) {
     if (ui::View* root = viewIfLoaded()) root->endEditing(true);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/SubmitButton.h"
 #include "platform/ui/ViewController.h"
@@ -11,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 // A constraint of the form's layout: how far the form is lifted above its resting place.
 struct LayoutConstraint {
@@ -45,8 +47,8 @@ public:
     void GoToRegister();
     void swipePerformed();
     void swipePerformed2();
-    // A tap outside the fields ends editing (hides the keyboard).
-    void touchesBegan();
+    // A tap beside the fields ends editing (hides the keyboard).
+    void touchesBegan(const std::vector<ui::Point>& touches) override;
 
     // The answer of the session check; on the main queue.
     void didLoadLoginPage(std::optional<std::string> message, std::optional<QImage> captchaImage, bool logged);
@@ -65,4 +67,5 @@ public:
 private:
     void layoutForm();
     bool loginRunning_ = false;
+    NotificationCenter::Token keyboardObserver_ = 0;
 };

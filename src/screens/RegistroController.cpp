@@ -4,6 +4,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/DeviceProfile.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Theme.h"
@@ -41,6 +42,10 @@ void RegistroController::loadView() {
     back->setAutoresizingMask(ui::autoresizing::flexibleLeftMargin | ui::autoresizing::flexibleRightMargin);
     back->addTarget([this](ui::Control&) { GoToLogin(); }, ui::ControlEvent::touchUpInside);
     root->addSubview(std::move(back));
+    root->addGestureRecognizer(
+        std::make_unique<ui::SwipeGestureRecognizer>(ui::SwipeDirection::right, [this](auto&) { rightSwipe(); }));
+    root->addGestureRecognizer(
+        std::make_unique<ui::SwipeGestureRecognizer>(ui::SwipeDirection::left, [this](auto&) { leftSwipe(); }));
     setView(std::move(root));
 }
 

@@ -4,6 +4,7 @@
 #include "screens/CastShell.h"
 #include "screens/LoginController.h"
 #include "screens/LoginKeyboard.h"
+#include "platform/ui/Keyboard.h"
 #include "screens/RegistroController.h"
 #include "support/ErrorAlert.h"
 
@@ -180,6 +181,35 @@ TEST_F(LoginScreen, RegistrationGoesBackToTheSameLoginScreen) {
     }
     EXPECT_EQ(window->rootViewController(), login.data());
     EXPECT_EQ(window->topmostViewController(), login.data());
+}
+
+TEST_F(LoginScreen, KeyboardLiftsTheFormAndATapBesideTheFieldsEndsEditing) {
+    showLogin();
+    ui::AnimationClock::shared().setManual(true);
+    const double resting = login->loginButton->frame().y();
+    // A keyboard 300 points high: lifted by the button's y less 300 less 50, once, however
+    // often the keyboard reports the same frame.
+    for (int i = 0; i < 2; ++i) {
+        ui::postKeyboardWillChangeFrame({ui::Rect(0, 367, 375, 300), 0.25, 7});
+        ui::AnimationClock::shared().advance(std::chrono::milliseconds(300));
+        EXPECT_DOUBLE_EQ(login->keyboardHeightLayoutConstraint->constant, resting - 350);
+        EXPECT_DOUBLE_EQ(login->loginButton->frame().y(), 350);
+    }
+    // No user info: nothing moves.
+    NotificationCenter::defaultCenter().post(ui::keyboardWillChangeFrameNotification);
+    EXPECT_DOUBLE_EQ(login->loginButton->frame().y(), 350);
+    // Leaving: back to rest.
+    ui::postKeyboardWillChangeFrame({ui::Rect(0, 667, 375, 300), 0.25, 7});
+    ui::AnimationClock::shared().advance(std::chrono::milliseconds(300));
+    EXPECT_DOUBLE_EQ(login->keyboardHeightLayoutConstraint->constant, 0);
+    EXPECT_DOUBLE_EQ(login->loginButton->frame().y(), resting);
+
+    login->user->becomeFirstResponder();
+    const bool focused = login->user->isFirstResponder();
+    login->touchesBegan({ui::Point(5, 5)});
+    if (focused) {
+        EXPECT_FALSE(login->user->isFirstResponder());
+    }
 }
 
 TEST(LoginKeyboard, ConstantForKeyboardFrames) {
