@@ -1,0 +1,14 @@
+#pragma once
+// Each screen's tour steps, in the order the tour takes them (see TourSteps.cpp). A new screen
+// adds its own <Screen>Steps.cpp with one list here.
+
+#include "Tour.h"
+
+#include <vector>
+
+namespace tour {
+
+std::vector<Step> signInSteps();    // start-up, notice, login, registration, account
+std::vector<Step> calendarSteps();  // the calendar tab
+
+}  // namespace tour
