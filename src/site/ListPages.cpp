@@ -17,19 +17,26 @@ std::string firstText(const HtmlElement& item, const char* selector) {
     return match ? match->text() : std::string();
 }
 
-// The page's document when the answer is an accepted list page (cookies saved), else nullopt.
-std::optional<HtmlDocument> acceptListPage(const net::HttpResponse& answer) {
+// The login form, which the site serves in place of a list once the session has expired.
+bool isLoginPage(const HtmlDocument& page) {
+    const std::string password = "input[name='" + PageDefinition::shared().passwordSelectorName + "']";
+    return page.selectFirst(password).has_value();
+}
+
+// The items with an id of an accepted list page (cookies saved), in page order; nullopt for no
+// answer, a status other than 200, a body the parser refuses, or a page without items that is
+// the login form. An item without an id cannot be told apart from another and is left out. The
+// page is searched once for its items; only a page without any is looked at again.
+std::optional<std::vector<ListItem>> acceptListPage(const net::HttpResponse& answer) {
     if (!site::isAccepted(answer)) return std::nullopt;
     saveCookies(answer);
     auto page = site::parsePage(answer);
-    if (!page || !isListPage(*page)) return std::nullopt;
-    return page;
-}
-
-// The items of a page with an id; an item without one cannot be told apart from another.
-std::vector<ListItem> readItems(const HtmlDocument& page) {
+    if (!page) return std::nullopt;
+    const auto elements = page->selectAll(kItemSelector);
+    if (elements.empty() && isLoginPage(*page)) return std::nullopt;
     std::vector<ListItem> items;
-    for (const auto& element : page.selectAll(kItemSelector)) {
+    items.reserve(elements.size());
+    for (const auto& element : elements) {
         ListItem item = readListItem(element);
         if (!item.id.empty()) items.push_back(std::move(item));
     }
@@ -109,10 +116,8 @@ ListItem readListItem(const HtmlElement& element) {
 }
 
 bool isListPage(const HtmlDocument& page) {
-    if (page.selectFirst(kItemSelector)) return true;
     // A page without titles is an empty list, unless it is the login form.
-    const std::string password = "input[name='" + PageDefinition::shared().passwordSelectorName + "']";
-    return !page.selectFirst(password);
+    return page.selectFirst(kItemSelector) || !isLoginPage(page);
 }
 
 void parseSeriesListPage(const net::HttpResponse& answer, const std::string& word,
@@ -120,10 +125,10 @@ void parseSeriesListPage(const net::HttpResponse& answer, const std::string& wor
     auto finish = [&](bool failed) {
         if (completion) completion(failed);
     };
-    auto page = acceptListPage(answer);
-    if (!page) return finish(true);
+    auto items = acceptListPage(answer);
+    if (!items) return finish(true);
     MediaList titles;
-    for (const auto& item : readItems(*page)) {
+    for (const auto& item : *items) {
         auto title = buildTitle(item);
         title->setStatus(word);
         title->setIsSerie(true);
@@ -152,10 +157,10 @@ void parsePelisListPage(const net::HttpResponse& answer, const std::string& word
     auto finish = [&](bool failed) {
         if (completion) completion(failed);
     };
-    auto page = acceptListPage(answer);
-    if (!page) return finish(true);
+    auto items = acceptListPage(answer);
+    if (!items) return finish(true);
     MediaList titles;
-    for (const auto& item : readItems(*page)) {
+    for (const auto& item : *items) {
         auto title = buildTitle(item);
         title->setStatus(word);
         title->setIsSerie(false);
@@ -184,8 +189,8 @@ void parseMediaListPage(const net::HttpResponse& answer, const SearchResultList&
     auto finish = [&](bool failed) {
         if (completion) completion(failed, results ? *results : MediaList{});
     };
-    auto page = acceptListPage(answer);
-    if (!page || !results) return finish(true);
+    auto items = acceptListPage(answer);
+    if (!items || !results) return finish(true);
     auto database = db::Database::open();
     if (!database) return finish(true);
 
@@ -195,7 +200,7 @@ void parseMediaListPage(const net::HttpResponse& answer, const SearchResultList&
     for (const auto& listed : *results) {
         if (listed) seen.insert(listed->id());
     }
-    for (const auto& item : readItems(*page)) {
+    for (const auto& item : *items) {
         if (!seen.insert(item.id).second) continue;
         auto title = buildTitle(item);
         title->setIsSerie(item.sub == "serie");

@@ -4,6 +4,7 @@
 #include "platform/net/CookieStorage.h"
 #include "platform/net/HttpSession.h"
 #include "platform/net/UrlEncoding.h"
+#include "platform/net/Utf8.h"
 #include "site/PageDefinition.h"
 #include "site/Scrapper.h"
 
@@ -27,7 +28,12 @@ net::HttpResponse refusedAnswer(std::string error) {
 
 bool isAccepted(const net::HttpResponse& answer) { return answer.hasResponse() && answer.status == 200; }
 
-std::optional<HtmlDocument> parsePage(const net::HttpResponse& answer) { return HtmlDocument::parse(answer.text()); }
+std::optional<HtmlDocument> parsePage(const net::HttpResponse& answer) {
+    // A body declared and checked as UTF-8 is what text() would give: parsed in place, uncopied.
+    const std::string charset = answer.charset();
+    if ((charset == "utf-8" || charset == "utf8") && net::isValidUtf8(answer.body)) return HtmlDocument::parse(answer.body);
+    return HtmlDocument::parse(answer.text());
+}
 
 bool isSiteAddress(const std::string& address) {
     auto target = net::parseUrl(address);

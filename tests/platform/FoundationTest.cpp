@@ -51,6 +51,29 @@ TEST(UserDefaults, TypedValuesPersistInAPrivateFile) {
     defaults.setFile(previous);
 }
 
+TEST(UserDefaults, SettingTheSameValueAgainWritesNothing) {
+    auto& defaults = UserDefaults::standard();
+    std::string previous = defaults.file();
+    std::string path = tempFile("defaults-unchanged.json");
+    defaults.setFile(path);
+    const std::vector<std::map<std::string, std::string>> cookies{{{"Name", "trevanto_session"}, {"Value", "a"}}};
+    defaults.set("savedCookies", cookies);
+    ASSERT_TRUE(std::filesystem::exists(path));
+
+    // With the file gone, an unchanged value does not bring it back; a changed one does.
+    std::filesystem::remove(path);
+    defaults.set("savedCookies", cookies);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(defaults.dictionaryArray("savedCookies"), cookies);
+    auto changed = cookies;
+    changed[0]["Value"] = "b";
+    defaults.set("savedCookies", changed);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    defaults.setFile(path);
+    EXPECT_EQ(defaults.dictionaryArray("savedCookies"), changed);
+    defaults.setFile(previous);
+}
+
 TEST(NotificationCenter, DeliversToObserversOfTheNameUntilRemoved) {
     NotificationCenter center;
     int calls = 0;

@@ -181,6 +181,10 @@ bool UserDefaults::contains(const std::string& key) const {
 
 void UserDefaults::store(const std::string& key, nlohmann::json value) {
     std::lock_guard lock(mutex_);
+    // Setting what is there already leaves the file alone (the site's cookies are set again
+    // with every page).
+    auto found = values_.find(key);
+    if (found != values_.end() && *found == value) return;
     values_[key] = std::move(value);
     save();
 }

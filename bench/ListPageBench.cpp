@@ -1,0 +1,239 @@
+// The whole job of a user's list page as the app does it when the page arrives: the body decoded,
+// parsed, its 60 items read, the cookies saved and the titles stored as the user's list in one
+// transaction (parseSeriesListPage), beside libxml2's bare parse of the same bytes in the same run.
+// The page is about 300 KB in the site's list layout: 60 ".media-container" items among menus,
+// sidebars, scripts and styles. Every round stores the list under the other of two list words, so
+// every stored title changes each time.
+//
+// Targets: reading (decode, parse, read the items) within 1.25x of the bare parse, the whole job
+// within 1.5x. The interleaved figures (all three jobs in turn within each iteration) are the ones
+// to read on a busy machine; the CPU-time ratios leave out waits for the disk, the wall-clock ones
+// include them.
+
+#include "model/CatalogueDatabase.h"
+#include "model/Media.h"
+#include "platform/db/ObjectDatabase.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/html/HtmlDocument.h"
+#include "platform/net/HttpResponse.h"
+#include "site/ListPages.h"
+#include "site/PageDefinition.h"
+#include "site/SiteRequest.h"
+
+#include <benchmark/benchmark.h>
+#include <libxml/HTMLparser.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string listPage() {
+    std::string page =
+        "<!DOCTYPE html><html lang=\"es\"><head><meta charset=\"utf-8\"><title>Series pendientes</title>"
+        "<meta name=\"_token\" content=\"Zx81AbCdEfGhIjKlMnOpQrStUvWxYz0123456789\">"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">";
+    for (int i = 0; i < 40; ++i) {
+        page += "<link rel=\"stylesheet\" href=\"/css/bundle-" + std::to_string(i) + ".css?v=20240101\">";
+    }
+    page += "<style>";
+    for (int i = 0; i < 900; ++i) {
+        page += ".c" + std::to_string(i) + " .media-container > .x{margin:0 auto;padding:4px 8px;color:#f96805}";
+    }
+    page += "</style><script>window.__STATE__={";
+    for (int i = 0; i < 900; ++i) page += "\"k" + std::to_string(i) + "\":[1,2,3,\"<b>valor</b>\"],";
+    page += "\"end\":0};</script></head><body class=\"page user-list\">";
+
+    page += "<header class=\"navbar navbar-default\"><div class=\"container\"><ul class=\"nav navbar-nav\">";
+    for (int i = 0; i < 250; ++i) {
+        page += "<li class=\"menu-item dropdown\"><a class=\"menu-link\" href=\"/genero/" + std::to_string(i) +
+                "\" title=\"G&eacute;nero " + std::to_string(i) + "\"><i class=\"icon icon-" + std::to_string(i % 9) +
+                "\"></i><span class=\"menu-text\">G&eacute;nero " + std::to_string(i) + "</span></a></li>";
+    }
+    page += "</ul></div></header><div class=\"container main\"><div class=\"row\">";
+    page += "<aside class=\"sidebar col-md-3\"><div class=\"widget lists\"><ul class=\"user-lists\">";
+    for (const char* list : {"pending", "following", "favorites", "seen"}) {
+        page += std::string("<li class=\"user-list\"><a href=\"/series/") + list + "\">" + list + "</a></li>";
+    }
+    page += "</ul></div><div class=\"widget filters\"><form class=\"filter-form\">";
+    for (int i = 0; i < 200; ++i) {
+        page += "<div class=\"checkbox filter\"><label class=\"filter-label\"><input type=\"checkbox\" name=\"year[]\" "
+                "value=\"" + std::to_string(1900 + i) + "\"><span class=\"count badge\">" + std::to_string(i * 7) +
+                "</span> " + std::to_string(1900 + i) + "</label></div>";
+    }
+    page += "</form></div></aside><section class=\"col-md-9 content\"><div class=\"row media-grid\">";
+    for (int i = 0; i < 60; ++i) {
+        std::string n = std::to_string(i);
+        page += "<div class=\"col-xs-6 col-sm-4 col-md-3 media-container\">"
+                "<div class=\"media-dropdown mini dropdown\" data-id=\"" + std::to_string(20000 + i) + "\">"
+                "<button class=\"btn btn-link dropdown-toggle\" data-toggle=\"dropdown\"><i class=\"icon-menu\"></i></button>"
+                "<ul class=\"dropdown-menu\"><li><a class=\"mark\" data-action=\"pending\">Pendiente</a></li>"
+                "<li><a class=\"mark\" data-action=\"following\">Siguiendo</a></li><li><a class=\"mark\" "
+                "data-action=\"favorite\">Favorita</a></li><li><a class=\"mark\" data-action=\"seen\">Vista</a></li>"
+                "</ul></div>"
+                "<a class=\"media-link\" href=\"/serie/titulo-" + n + "\"><div class=\"media-cover\">"
+                "<img class=\"media-cover-img lazy\" data-src=\"https://img.example/posters/medium/" + n + ".jpg\" "
+                "src=\"/img/placeholder.gif\" alt=\"Serie " + n + "\"></div></a>"
+                "<div class=\"media-info\"><div class=\"media-title\">\n  Serie n&uacute;mero " + n + "  \n</div>"
+                "<div class=\"media-meta\"><span class=\"media-sub\">serie</span><span class=\"year\">20" +
+                std::to_string(10 + i % 14) + "</span><span class=\"rating\"><i class=\"icon-star\"></i>"
+                "<span class=\"value\">" + std::to_string(5 + i % 5) + ".3</span></span></div></div>"
+                "<a class=\"media-more\" href=\"https://www.trevanto-catalogo.net/serie/titulo-" + n +
+                "\">Ver m&aacute;s</a></div>";
+    }
+    page += "</div><nav class=\"pagination-container\"><ul class=\"pagination\">";
+    for (int i = 0; i < 40; ++i) {
+        page += "<li class=\"page-item\"><a class=\"page-link\" href=\"/series/pending?page=" + std::to_string(i) +
+                "\">" + std::to_string(i + 1) + "</a></li>";
+    }
+    page += "</ul></nav></section></div></div><footer class=\"footer\"><div class=\"container\">";
+    for (int i = 0; i < 120; ++i) {
+        page += "<p class=\"footer-text small\">Texto legal del sitio, p&aacute;rrafo " + std::to_string(i) +
+                ". <a class=\"footer-link\" href=\"/legal/" + std::to_string(i) + "\">Leer</a></p>";
+    }
+    page += "</div></footer></body></html>";
+    return page;
+}
+
+// The page as the HTTP client hands it over: status 200, UTF-8, the session's cookies.
+const net::HttpResponse& answer() {
+    static const net::HttpResponse response = [] {
+        net::HttpResponse r;
+        r.status = 200;
+        r.requestUrl = PageDefinition::shared().baseURL + "/series/pending";
+        r.url = r.requestUrl;
+        r.headers = {{"Content-Type", "text/html; charset=UTF-8"},
+                     {"Set-Cookie", "XSRF-TOKEN=eyJpdiI6IjEyMzQ1Njc4OTAifQ; Path=/"},
+                     {"Set-Cookie", "trevanto_session=eyJ2YWx1ZSI6ImFiY2RlZmdoIn0; Path=/; HttpOnly"}};
+        r.body = listPage();
+        return r;
+    }();
+    return response;
+}
+
+constexpr int kOptions = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET;
+
+void bareParse() {
+    const auto& body = answer().body;
+    htmlDocPtr doc = htmlReadMemory(body.data(), static_cast<int>(body.size()), nullptr, "UTF-8", kOptions);
+    benchmark::DoNotOptimize(doc);
+    xmlFreeDoc(doc);
+}
+
+// Decode, parse and read the items, as the list-page parsers do before they store anything.
+std::size_t readItems() {
+    auto page = site::parsePage(answer());
+    std::size_t read = 0;
+    for (const auto& element : page->selectAll(".media-container")) {
+        auto item = readListItem(element);
+        read += item.id.empty() ? 0 : 1;
+        benchmark::DoNotOptimize(item);
+    }
+    return read;
+}
+
+// The whole job, alternating the list word so that every stored title changes each round.
+bool wholeJob() {
+    static int round = 0;
+    bool failed = true;
+    parseSeriesListPage(answer(), ++round % 2 ? "Pending" : "Seen", [&](bool f) { failed = f; });
+    return !failed;
+}
+
+std::filesystem::path benchFolder() {
+    return std::filesystem::temp_directory_path() / ("trevanto-listpage-bench-" + std::to_string(::getpid()));
+}
+
+void setUpStores() {
+    auto folder = benchFolder();
+    std::filesystem::create_directories(folder);
+    UserDefaults::standard().setFile((folder / "defaults.json").string());
+    auto configuration = catalogueDatabaseConfiguration();
+    configuration.path = (folder / "bench.sqlite").string();
+    db::Database::setDefaultConfiguration(configuration);
+}
+
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double wallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void BareParse(benchmark::State& state) {
+    for (auto _ : state) bareParse();
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * answer().body.size()));
+}
+
+void ReadItems(benchmark::State& state) {
+    if (readItems() != 60) state.SkipWithError("the page did not yield 60 items");
+    for (auto _ : state) benchmark::DoNotOptimize(readItems());
+}
+
+void WholeJob(benchmark::State& state) {
+    if (!wholeJob()) state.SkipWithError("the list page failed");
+    for (auto _ : state) benchmark::DoNotOptimize(wholeJob());
+}
+
+struct Ratios {
+    double readCpu = 0, wholeCpu = 0, readWall = 0, wholeWall = 0;
+};
+Ratios sideBySide;
+
+// The three jobs in turn within each iteration, so a busy machine slows them alike.
+void SideBySide(benchmark::State& state) {
+    if (readItems() != 60 || !wholeJob()) state.SkipWithError("the page did not yield its 60 titles");
+    double bareCpu = 0, readCpu = 0, wholeCpu = 0, bareWall = 0, readWall = 0, wholeWall = 0;
+    for (auto _ : state) {
+        double c0 = threadCpuSeconds(), w0 = wallSeconds();
+        bareParse();
+        double c1 = threadCpuSeconds(), w1 = wallSeconds();
+        benchmark::DoNotOptimize(readItems());
+        double c2 = threadCpuSeconds(), w2 = wallSeconds();
+        benchmark::DoNotOptimize(wholeJob());
+        double c3 = threadCpuSeconds(), w3 = wallSeconds();
+        bareCpu += c1 - c0, readCpu += c2 - c1, wholeCpu += c3 - c2;
+        bareWall += w1 - w0, readWall += w2 - w1, wholeWall += w3 - w2;
+    }
+    auto n = static_cast<double>(state.iterations());
+    state.counters["bare_ms"] = bareCpu / n * 1e3;
+    state.counters["read_ms"] = readCpu / n * 1e3;
+    state.counters["whole_ms"] = wholeCpu / n * 1e3;
+    if (bareCpu > 0 && bareWall > 0) {
+        sideBySide = {readCpu / bareCpu, wholeCpu / bareCpu, readWall / bareWall, wholeWall / bareWall};
+        state.counters["read_x"] = sideBySide.readCpu;
+        state.counters["whole_x"] = sideBySide.wholeCpu;
+    }
+}
+
+BENCHMARK(BareParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadItems)->Unit(benchmark::kMillisecond);
+BENCHMARK(WholeJob)->Unit(benchmark::kMillisecond);
+BENCHMARK(SideBySide)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    setUpStores();
+    std::printf("page: %zu bytes\n", answer().body.size());
+    benchmark::RunSpecifiedBenchmarks();
+    if (sideBySide.readCpu > 0) {
+        std::printf("reading / bare parse = %.2fx CPU, %.2fx wall (target 1.25x)\n", sideBySide.readCpu,
+                    sideBySide.readWall);
+        std::printf("whole job / bare parse = %.2fx CPU, %.2fx wall (target 1.50x)\n", sideBySide.wholeCpu,
+                    sideBySide.wholeWall);
+    }
+    benchmark::Shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(benchFolder(), ec);
+    return 0;
+}
