@@ -18,6 +18,11 @@ protected:
         testkit::pumpFor(std::chrono::milliseconds(60));
     }
     std::optional<std::string> marker() const { return UserDefaults::standard().string(kNoticeMarkerKey); }
+    // The notice's alert once it is on screen (the answer may come late on a busy machine).
+    static std::shared_ptr<ui::AlertView> shownAlert() {
+        testkit::waitUntil([] { return topAlert() != nullptr; });
+        return topAlert();
+    }
 };
 
 const char* kShowOnce = R"({"show": true, "show_once": true, "code": "5", "message": "Aviso de prueba"})";
@@ -27,7 +32,7 @@ const char* kShowOnce = R"({"show": true, "show_once": true, "code": "5", "messa
 TEST_F(Notice, ShowOnceNoticeIsShownUntilAnsweredForThatVersionAndCode) {
     check(kShowOnce);
     EXPECT_EQ(FakeNoticeService::shared().versionsAsked().back(), "1.2");
-    auto alert = topAlert();
+    auto alert = shownAlert();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->title(), "IMPORTANTE");
     EXPECT_EQ(alert->subtitle(), "Aviso de prueba");
@@ -43,14 +48,14 @@ TEST_F(Notice, ShowOnceNoticeIsShownUntilAnsweredForThatVersionAndCode) {
 
     // Another code is another notice.
     check(R"({"show": true, "show_once": true, "code": "6", "message": "Otro"})");
-    ASSERT_NE(topAlert(), nullptr);
+    ASSERT_NE(shownAlert(), nullptr);
     topAlert()->pressButton("Cancelar");
     EXPECT_EQ(marker(), noticeMarker("1.2", "6"));
 
     // Not show-once: shown whatever the marker.
     for (int i = 0; i < 2; ++i) {
         check(R"({"show": true, "show_once": false, "code": "6", "message": "Siempre"})");
-        ASSERT_NE(topAlert(), nullptr);
+        ASSERT_NE(shownAlert(), nullptr);
         topAlert()->pressButton("Cancelar");
     }
 }
@@ -86,7 +91,7 @@ TEST_F(Notice, OkOpensOnlyAWebAddressAndStoresTheMarker) {
         UserDefaults::standard().remove(kNoticeMarkerKey);
         const std::string codeText = std::to_string(++code);
         check(nlohmann::json{{"show", true}, {"show_once", true}, {"code", codeText}, {"message", "m"}, {"url", c.url}}.dump());
-        ASSERT_NE(topAlert(), nullptr);
+        ASSERT_NE(shownAlert(), nullptr);
         topAlert()->pressButton("OK");
         EXPECT_TRUE(testkit::waitUntil([&] { return marker() == noticeMarker("1.2", codeText); }));
         EXPECT_EQ(opened.size(), c.opens ? 1u : 0u);
