@@ -1,6 +1,7 @@
 #include "downloads/DownloadingCell.h"
 
 #include "downloads/engine/DownloadModel.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ProgressView.h"
 #include "platform/ui/SystemColors.h"
@@ -50,7 +51,9 @@ std::string downloadedFileKind(const std::string& fileName) {
 DownloadingCell::DownloadingCell() : ui::TableViewCell(Style::subtitle, reuseIdentifier) {
     lblTitle_ = new ui::Label;
     lblDetails_ = new ui::Label;
+    // Small enough that each of the two lines of the progress text fits a phone's width.
     lblDetails_->setNumberOfLines(2);
+    lblDetails_->setFont(ui::systemFont(12));
     lblDetails_->setTextColor(ui::systemColor::gray());
     progressDownload_ = new ui::ProgressView;
     titleDownloaded_ = new ui::Label;

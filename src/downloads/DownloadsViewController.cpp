@@ -11,6 +11,7 @@
 #include "platform/ui/ActivityViewController.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/VisualEffectView.h"
 #include "support/FirstVisualEffectView.h"
@@ -194,6 +195,8 @@ void DownloadsViewController::willDisplayHeaderView(ui::TableView&, ui::View& vi
     static const QColor green = QColor::fromRgbF(0, 1, 0, 1);
     static const QColor red = QColor::fromRgbF(1, 0, 0, 1);
     view.setBackgroundColor(section == 0 ? orange : section == 1 ? green : red);
+    // The default grey title fades into the bright backgrounds.
+    if (auto* title = dynamic_cast<ui::Label*>(&view)) title->setTextColor(Qt::black);
 }
 
 bool DownloadsViewController::canEditRowAt(ui::TableView&, ui::IndexPath indexPath) { return indexPath.section != 0; }
