@@ -19,6 +19,8 @@ class CustomAVPlayerViewController;
 inline constexpr const char* kNoEnlaceMessage =
     "No hemos podido encontrar un enlace que cumpla tus expectativas, te recomendamos que uses la opci\u00f3n de "
     "mostrar todos los enlaces y escojas uno manualmente";
+// The text shown when the download manager already lists a file of that name.
+inline constexpr const char* kAlreadyDownloadingMessage = "Este archivo ya est\u00e1 en tus descargas";
 
 // The base of every screen that shows one title or one episode (the links screen, the seasons
 // and episodes screens, the title details). It holds one play or download request's state and

@@ -14,12 +14,6 @@
 
 #include <QPointer>
 
-namespace {
-
-constexpr const char* kAlreadyDownloadingMessage = "Este archivo ya est\u00e1 en tus descargas";
-
-}  // namespace
-
 std::optional<std::string> MediaManager::downloadFileName() const {
     if (!finalMedia) return std::nullopt;
     auto details = finalMedia->mediaDetails();

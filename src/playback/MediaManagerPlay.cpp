@@ -8,6 +8,7 @@
 #include "platform/net/UrlEncoding.h"
 #include "platform/net/UrlSession.h"
 #include "playback/MediaManager.h"
+#include "playback/SitePageAddress.h"
 #include "playback/StreamHandOff.h"
 #include "site/LinksPages.h"
 #include "site/Scrapper.h"
@@ -32,19 +33,6 @@ void probe(const playback::StreamRequest& stream, std::function<void(std::option
 }
 
 bool accepted(const std::optional<double>& seconds) { return seconds && *seconds > 0; }
-
-// True when `address` is a page of the catalogue site itself (either of its addresses).
-bool isSitePage(const std::string& address) {
-    auto url = net::parseUrl(address);
-    if (!url) return false;
-    for (const std::string& site : {settings::siteUrl.value(), settings::siteBareAddress()}) {
-        auto base = net::parseUrl(site);
-        if (base && base->host().compare(url->host(), Qt::CaseInsensitive) == 0 && base->port() == url->port()) {
-            return true;
-        }
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -148,7 +136,7 @@ void MediaManager::resolveHostPage(const std::shared_ptr<Enlace>& link) {
                 return;
             }
             // A redirect that never left the site reached no host page: nothing to keep.
-            if (!isSitePage(*hostPage)) {
+            if (!playback::isSitePage(*hostPage)) {
                 auto database = db::Database::open();
                 auto stored = database ? database->resolve(reference) : nullptr;
                 if (stored && database->write([&] { stored->setHostLink(*hostPage); })) {

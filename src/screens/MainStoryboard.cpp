@@ -2,6 +2,8 @@
 
 #include "downloads/DownloadsViewController.h"
 #include "platform/ui/Storyboard.h"
+#include "playback/Enlaces.h"
+#include "playback/EnlacesViewController.h"
 #include "platform/ui/Window.h"
 #include "screens/BaseTabBarController.h"
 #include "screens/CalendarScenes.h"
@@ -30,4 +32,6 @@ void registerMainStoryboard() {
     registerDownloadsScene();
     registerCalendarScenes(board);
     registerDetailsScenes();
+    registerEnlacesScenes();
+    registerLanguagePreferencesScene();
 }

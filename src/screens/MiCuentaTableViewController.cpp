@@ -26,7 +26,10 @@ MiCuentaTableViewController::MiCuentaTableViewController() : ui::TableViewContro
     auto logout = std::make_shared<ui::BarButtonItem>("Cerrar sesión", [this](ui::BarButtonItem&) { LogoutAction(); });
     logout->setTintColor(ui::theme::color(ui::theme::accent));
     navigationItem().setLeftBarButtonItems({VersionLabel});
-    navigationItem().setRightBarButtonItems({logout});
+    // The language-filter preferences.
+    auto languages = std::make_shared<ui::BarButtonItem>("Idiomas", [this](ui::BarButtonItem&) { performSegue("Preferencias"); });
+    languages->setTintColor(ui::theme::color(ui::theme::accent));
+    navigationItem().setRightBarButtonItems({logout, languages});
 }
 
 void MiCuentaTableViewController::viewDidLoad() {

@@ -1,0 +1,70 @@
+#include "playback/EnlacesCell.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Theme.h"
+#include "playback/LinkRowImages.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr double kMargin = 12;
+constexpr double kFlagWidth = 42;
+constexpr double kFlagHeight = 28;
+constexpr double kHostWidth = 100;
+constexpr double kHostHeight = 24;
+
+std::unique_ptr<ui::ImageView> imageSlot() {
+    auto view = std::make_unique<ui::ImageView>();
+    view->setContentMode(ui::ContentMode::scaleAspectFit);
+    return view;
+}
+
+std::unique_ptr<ui::Label> qualityLabel() {
+    auto label = std::make_unique<ui::Label>();
+    label->setNumberOfLines(2);
+    label->setFont(ui::systemFont(13));
+    label->setTextColor(ui::theme::color(ui::theme::primaryText));
+    return label;
+}
+
+}  // namespace
+
+EnlacesCell::EnlacesCell() : ui::TableViewCell(Style::defaultStyle, reuseIdentifier) {
+    setBackgroundColor(ui::theme::color(ui::theme::screenBackground));
+    if (textLabel()) textLabel()->setHidden(true);
+    languageOutlet = contentView()->addSubview(imageSlot());
+    subtitleOutletImage = contentView()->addSubview(imageSlot());
+    calidadVideo = contentView()->addSubview(qualityLabel());
+    calidadAudio = contentView()->addSubview(qualityLabel());
+    sourceImage = contentView()->addSubview(imageSlot());
+}
+
+void EnlacesCell::configure(const std::string& idioma, const std::string& subtitulos, const std::string& calidad,
+                            const std::string& sonido, const std::string& host) {
+    if (calidadVideo) calidadVideo->setText("Video\n" + calidad);
+    if (calidadAudio) calidadAudio->setText("Audio\n" + sonido);
+    console::line("###IDIOMA " + linkrow::lowercased(idioma));
+    if (languageOutlet) languageOutlet->setImage(linkrow::bundledImage(linkrow::languageImageName(idioma)));
+    if (subtitleOutletImage) subtitleOutletImage->setImage(linkrow::bundledImage(linkrow::subtitleImageName(subtitulos)));
+    if (sourceImage) sourceImage->setImage(linkrow::bundledImage(linkrow::hostImageName(host)));
+}
+
+void EnlacesCell::layoutSubviews() {
+    ui::TableViewCell::layoutSubviews();
+    const ui::Rect area = contentView()->bounds();
+    const double flagTop = (area.height() - kFlagHeight) / 2;
+    if (languageOutlet) languageOutlet->setFrame(ui::Rect(kMargin, flagTop, kFlagWidth, kFlagHeight));
+    if (subtitleOutletImage) {
+        subtitleOutletImage->setFrame(ui::Rect(kMargin + kFlagWidth + 6, flagTop, kFlagWidth, kFlagHeight));
+    }
+    const double textLeft = kMargin + 2 * kFlagWidth + 18;
+    const double hostLeft = std::max(textLeft, area.width() - kMargin - kHostWidth);
+    const double textWidth = std::max(0.0, (hostLeft - textLeft - 8) / 2);
+    if (calidadVideo) calidadVideo->setFrame(ui::Rect(textLeft, 0, textWidth, area.height()));
+    if (calidadAudio) calidadAudio->setFrame(ui::Rect(textLeft + textWidth + 4, 0, textWidth, area.height()));
+    if (sourceImage) sourceImage->setFrame(ui::Rect(hostLeft, (area.height() - kHostHeight) / 2, kHostWidth, kHostHeight));
+}

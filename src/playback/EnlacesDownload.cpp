@@ -1,0 +1,157 @@
+// The links screen's download action: a row's link resolved into its stream and handed to the
+// download manager.
+//
+// The confirmation "Descarga iniciada correctamente" comes only once the manager lists the
+// download; until then the loading overlay covers the screen. Every dead end (a link page that
+// fails or names no redirect, a redirect without a response, a failed descriptor exchange, an
+// address that is no stream) removes the overlay and shows the common error alert, and a file
+// the manager already lists is said so. The stream's headers go with the download.
+
+#include "model/MediaDetails.h"
+#include "model/MyMedia.h"
+#include "platform/db/ObjectDatabase.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/net/UrlEncoding.h"
+#include "platform/net/UrlSession.h"
+#include "platform/ui/AlertView.h"
+#include "playback/DownloadStart.h"
+#include "playback/Enlaces.h"
+#include "playback/SitePageAddress.h"
+#include "site/LinkHostResolution.h"
+#include "site/LinksPages.h"
+#include "site/Scrapper.h"
+#include "site/SiteRequest.h"
+#include "support/ErrorAlert.h"
+#include "support/LoadingOverlay.h"
+#include "support/net/FinalURLCompletion.h"
+
+void Enlaces::downloadRow(ui::TableView& tableView, ui::IndexPath indexPath) {
+    tableView.setEditing(false, true);
+    auto details = finalMedia ? finalMedia->mediaDetails() : nullptr;
+    const bool film = details && !details->isSerie();
+    auto link = indexPath.row() >= 0 ? enlaceAt(static_cast<std::size_t>(indexPath.row())) : nullptr;
+    std::shared_ptr<Capitulo> episode = film ? nullptr : MyMedia::shared().capituloActual;
+    if (!link || (!film && !episode)) return;
+
+    // Named now: the episode is the one current when the user asked, whatever comes later.
+    std::string fileName = finalMedia->title();
+    if (episode) fileName += " T" + std::to_string(episode->temporada()) + "E" + std::to_string(episode->capitulo());
+    fileName += ".mp4";
+
+    showLoadingOverlay(view());
+    QPointer<Enlaces> self(this);
+    auto resolve = [self, link, film, fileName] {
+        if (!self) return;
+        if (film) self->enlaceActual = link;
+        self->fetchHostLinkForDownload(link, [self, film, fileName](const playback::StreamRequest& stream, bool failed) {
+            if (!self) return;
+            if (film) return self->startEnlaceDownload(stream, failed, fileName);
+            self->startCapituloEnlaceDownload(stream, failed, fileName);
+        });
+    };
+    if (!link->finalLink().empty()) return resolve();
+
+    if (!net::parseUrl(link->href())) return endDownloadWithError();
+    site::getPage(link->href(), [self, link, resolve](const net::HttpResponse& answer) {
+        parseFinalLink(answer, link, [self, link, resolve](bool failed) {
+            if (!self) return;
+            // A page without a redirect path names no link: following an empty path would
+            // only reach the site's home page.
+            if (failed || link->finalLink().empty()) return self->endDownloadWithError();
+            resolve();
+        });
+    });
+}
+
+void Enlaces::fetchHostLinkForDownload(const std::shared_ptr<Enlace>& link, StreamCompletion completion) {
+    const std::string host = link->host();
+    QPointer<Enlaces> self(this);
+    auto describe = [self, host, completion](const std::string& hostPage) {
+        if (!self) return;
+        self->requestDescriptor(host, hostPage, [self, completion](bool failed, std::optional<Json> result) {
+            if (!self) return;
+            if (failed || !result) return completion({}, true);
+            playback::StreamRequest stream{resolution::streamAddress(*result), resolution::streamHeaders(*result)};
+            // The address carries the host's tokens: it is kept, never printed.
+            self->actualURL = stream.url;
+            completion(stream, false);
+        });
+    };
+    if (!link->hostLink().empty()) return describe(link->hostLink());
+
+    // The download follows the redirect from the site's bare address.
+    auto address = site::redirectAddress(link->finalLink());
+    if (!address) return completion({}, true);
+    db::ThreadSafeReference<Enlace> reference(link);
+    net::UrlSession::shared().get(*address, [self, reference, describe, completion](const net::HttpResponse& answer) {
+        bool failed = true;
+        std::optional<std::string> hostPage;
+        finalURLCompletion(answer, [&](bool f, std::optional<std::string> reached) {
+            failed = f;
+            hostPage = std::move(reached);
+        });
+        // The link and the screen belong to the main queue.
+        dispatch::main().async([self, reference, describe, completion, failed, hostPage] {
+            if (!self) return;
+            if (failed || !hostPage) return completion({}, true);
+            // A redirect that never left the site reached no host page: nothing to keep.
+            if (!playback::isSitePage(*hostPage)) {
+                auto database = db::Database::open();
+                auto stored = database ? database->resolve(reference) : nullptr;
+                if (stored && database->write([&] { stored->setHostLink(*hostPage); })) {
+                    Scrapper::shared().updateLink(stored);
+                }
+            }
+            describe(*hostPage);
+        });
+    });
+}
+
+void Enlaces::startEnlaceDownload(const playback::StreamRequest& stream, bool failed, const std::string& fileName) {
+    startNamedDownload(stream, failed, fileName, false);
+}
+
+void Enlaces::startCapituloEnlaceDownload(const playback::StreamRequest& stream, bool failed,
+                                          const std::string& fileName) {
+    startNamedDownload(stream, failed, fileName, true);
+}
+
+void Enlaces::startNamedDownload(const playback::StreamRequest& stream, bool failed, const std::string& fileName,
+                                 bool episode) {
+    if (failed || !net::parseUrl(stream.url)) return endDownloadWithError();
+    switch (playback::addDownload({fileName, stream.url, myDownloadPath, stream.headers})) {
+    case playback::DownloadAdded::added:
+        hideLoadingOverlay(view());
+        showDownloadStartedAlert(episode);
+        return;
+    case playback::DownloadAdded::alreadyListed:
+        return endDownloadWithError(std::string(kAlreadyDownloadingMessage));
+    case playback::DownloadAdded::refused:
+        return endDownloadWithError();
+    }
+}
+
+void Enlaces::endDownloadWithError(std::optional<std::string> message) {
+    hideLoadingOverlay(view());
+    showErrorAlert(std::move(message));
+}
+
+void Enlaces::showDownloadStartedAlert(bool episode) {
+    auto alert = ui::AlertView::make();
+    QPointer<Enlaces> self(this);
+    alert->addButton("Ver descargas", [self, episode] {
+        if (!episode) {
+            if (self) self->performSegue("Descargas");
+            return;
+        }
+        console::line("VER DESCARGAS");
+        dispatch::main().async([self] {
+            if (self) self->performSegue("Descargas");
+        });
+    });
+    dispatch::main().async([alert] {
+        alert->showTitle("Descarga iniciada correctamente", "\u00a1La descarga se ha iniciado correctamente!",
+                         ui::AlertViewStyle::success, "Ok", 0, std::nullopt, QColor(0xFF, 0xFF, 0xFF));
+    });
+}

@@ -1,0 +1,143 @@
+// The language-filter preferences: rows and stored texts in both directions, the switch with
+// its confirmation, all kept in the user defaults.
+
+#include "EventLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/Window.h"
+#include "playback/EnlacesViewController.h"
+#include "playback/LanguagePreferences.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class LanguagePreferences : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* key : {"languageOnly", "language", "sub"}) defaults().remove(key);
+        window.makeKeyAndVisible();
+    }
+    void TearDown() override {
+        for (const auto& alert : ui::AlertView::visibleAlerts()) alert->hideView();
+        testkit::pumpFor(30ms);
+    }
+
+    static UserDefaults& defaults() { return UserDefaults::standard(); }
+
+    // A screen that has loaded and come on screen.
+    std::unique_ptr<EnlacesViewController> shown() {
+        auto screen = std::make_unique<EnlacesViewController>();
+        screen->view();
+        screen->viewDidAppear(false);
+        return screen;
+    }
+
+    ui::Window window;
+};
+
+}  // namespace
+
+TEST(LanguagePreferenceValues, RowsAndStoredTextsBothWays) {
+    const std::vector<std::string> values{"", "spanish", "english", "latino"};
+    for (int row = 0; row < 4; ++row) EXPECT_EQ(languageprefs::valueForRow(row), values[static_cast<std::size_t>(row)]);
+    EXPECT_EQ(languageprefs::valueForRow(4), "");
+    EXPECT_EQ(languageprefs::valueForRow(-1), "");
+
+    struct Case {
+        std::optional<std::string> stored;
+        int rows;
+        int row;
+    };
+    for (const Case& c : {Case{std::nullopt, 4, 0}, Case{"", 4, 0}, Case{"spanish", 4, 1}, Case{"english", 3, 2},
+                         Case{"latino", 4, 3}, Case{"latino", 3, 0}, Case{"Latino", 4, 0}, Case{"frances", 4, 0}}) {
+        SCOPED_TRACE(c.stored.value_or("(none)") + " in " + std::to_string(c.rows) + " rows");
+        EXPECT_EQ(languageprefs::rowForValue(c.stored, c.rows), c.row);
+    }
+}
+
+TEST_F(LanguagePreferences, FirstUseShowsNoPreferenceAndTheSwitchOff) {
+    auto screen = shown();
+    EXPECT_FALSE(screen->languageSwitch->isOn());
+    EXPECT_EQ(screen->audioPicker->selectedRow(0), 0);
+    EXPECT_EQ(screen->subPicker->selectedRow(0), 0);
+    EXPECT_EQ(screen->audioPicker->numberOfRowsInComponent(0), 4);
+    EXPECT_EQ(screen->subPicker->numberOfRowsInComponent(0), 3);
+    EXPECT_EQ(screen->titleForRow(*screen->audioPicker, 2, 0), "Ingl\u00e9s");
+    EXPECT_EQ(screen->titleForRow(*screen->subPicker, 2, 0), "Ingles");
+    EXPECT_EQ(screen->titleForRow(*screen->subPicker, 1, 0), "Espa\u00f1ol");
+}
+
+TEST_F(LanguagePreferences, ChosenRowsAreStoredAndShownOnTheNextVisit) {
+    {
+        auto screen = shown();
+        screen->audioPicker->chooseRow(3, 0);
+        screen->subPicker->chooseRow(2, 0);
+        EXPECT_EQ(defaults().string("language"), "latino");
+        EXPECT_EQ(defaults().string("sub"), "english");
+    }
+    auto again = shown();
+    EXPECT_EQ(again->audioPicker->selectedRow(0), 3);
+    EXPECT_EQ(again->subPicker->selectedRow(0), 2);
+
+    again->subPicker->chooseRow(0, 0);
+    EXPECT_EQ(defaults().string("sub"), "");
+    // A subtitle text the picker has no row for shows as no preference.
+    defaults().set("sub", "latino");
+    again->viewDidAppear(false);
+    EXPECT_EQ(again->subPicker->selectedRow(0), 0);
+}
+
+TEST_F(LanguagePreferences, AnyPickerButTagOneIsTheSubtitlePicker) {
+    auto screen = shown();
+    ui::PickerView other;
+    other.setTag(7);
+    EXPECT_EQ(screen->numberOfRowsInComponent(other, 0), 3);
+    EXPECT_EQ(screen->titleForRow(other, 1, 0), "Espa\u00f1ol");
+    screen->didSelectRow(other, 1, 0);
+    EXPECT_EQ(defaults().string("sub"), "spanish");
+    EXPECT_FALSE(defaults().contains("language"));
+}
+
+TEST_F(LanguagePreferences, SwitchOnAsksFirstAndNoMarcarTurnsItOffAndStoresFalse) {
+    auto screen = shown();
+    ui::Switch& toggle = *screen->languageSwitch;
+
+    toggle.setOn(true);
+    toggle.sendActions(ui::ControlEvent::valueChanged);
+    EXPECT_TRUE(defaults().boolean("languageOnly"));
+    ASSERT_TRUE(testkit::waitUntil([] { return !ui::AlertView::visibleAlerts().empty(); }));
+    auto alert = ui::AlertView::visibleAlerts().front();
+    EXPECT_EQ(alert->title(), "\u00a1Alerta!");
+    EXPECT_EQ(alert->style(), ui::AlertViewStyle::warning);
+    EXPECT_EQ(alert->buttonTitles(), (std::vector<std::string>{"Marcar", "No marcar"}));
+    EXPECT_NE(alert->subtitle().find("se mostar\u00e1n todos.\n\u00bfEst\u00e1 seguro"), std::string::npos);
+
+    ASSERT_TRUE(alert->pressButton("No marcar"));
+    ASSERT_TRUE(testkit::waitUntil([&] { return !toggle.isOn(); }));
+    EXPECT_FALSE(defaults().boolean("languageOnly"));
+    EXPECT_TRUE(defaults().contains("languageOnly"));
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+
+    // "Marcar" keeps it on, and the next screen shows it on.
+    toggle.setOn(true);
+    toggle.sendActions(ui::ControlEvent::valueChanged);
+    ASSERT_TRUE(testkit::waitUntil([] { return !ui::AlertView::visibleAlerts().empty(); }));
+    ASSERT_TRUE(ui::AlertView::visibleAlerts().front()->pressButton("Marcar"));
+    testkit::pumpFor(30ms);
+    EXPECT_TRUE(toggle.isOn());
+    EXPECT_TRUE(defaults().boolean("languageOnly"));
+    EXPECT_TRUE(shown()->languageSwitch->isOn());
+
+    // Turning it off stores false and asks nothing.
+    toggle.setOn(false);
+    toggle.sendActions(ui::ControlEvent::valueChanged);
+    testkit::pumpFor(30ms);
+    EXPECT_FALSE(defaults().boolean("languageOnly"));
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+}

@@ -1,0 +1,80 @@
+// The link row: which bundled image each language, subtitle and host shows, and a reused row
+// that keeps nothing of the link it showed before.
+
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "playback/EnlacesCell.h"
+#include "playback/LinkRowImages.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Case {
+    const char* text;
+    const char* image;  // "" for none
+};
+
+}  // namespace
+
+TEST(LinkRowImages, LanguagesAfterLowerCasingWithoutTrimming) {
+    for (const Case c : {Case{"spanish", "castellano"}, Case{"Spanish", "castellano"}, Case{"SPANISH", "castellano"},
+                         Case{"English", "english"}, Case{"latino", "latino"}, Case{"Catalan", "catalan"},
+                         Case{"ruso", ""}, Case{"spanish ", ""}, Case{"frances", ""}, Case{"", ""}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(linkrow::languageImageName(c.text), c.image);
+    }
+}
+
+TEST(LinkRowImages, Subtitles) {
+    for (const Case c : {Case{"spanish", "cast_sub"}, Case{"English", "english_sub"}, Case{"", ""},
+                         Case{"latino", ""}, Case{" english", ""}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(linkrow::subtitleImageName(c.text), c.image);
+    }
+}
+
+TEST(LinkRowImages, HostsFromTheTableOrByPlainName) {
+    for (const Case c : {Case{"StreamCloud", "Streamcloud-1"}, Case{"STREAMCLOUD", "Streamcloud-1"},
+                         Case{"Openload", "openload-1"}, Case{"powvideo", "powvideo-1"}, Case{"gamovideo", "gamovideo-1"},
+                         Case{"flashx", "flashx-1"}, Case{"Uptobox", "uptobox"}, Case{"openload ", ""},
+                         Case{"../../etc/passwd", ""}, Case{"a/b", ""}, Case{":/images/latino", ""},
+                         Case{"host.png", ""}, Case{"", ""}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(linkrow::hostImageName(c.text), c.image);
+    }
+}
+
+TEST(LinkRowImages, BundledArtworkIsThereForEveryNameOfTheTables) {
+    for (const char* name : {"castellano", "english", "latino", "catalan", "cast_sub", "english_sub", "Streamcloud-1",
+                             "openload-1", "streamplay-1", "streamango-1", "powvideo-1", "vidoza-1", "nowvideo-1",
+                             "gamovideo-1", "flashx-1", "downloadButton"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(linkrow::bundledImage(name).isNull());
+    }
+    EXPECT_TRUE(linkrow::bundledImage("uptobox").isNull());
+    EXPECT_TRUE(linkrow::bundledImage("").isNull());
+}
+
+TEST(EnlacesCell, ShowsQualitiesAsTwoLinesAndClearsWhatANewLinkLacks) {
+    EnlacesCell cell;
+    cell.configure("Spanish", "English", "HDRip", "Buena", "StreamCloud");
+    EXPECT_EQ(cell.calidadVideo->text(), "Video\nHDRip");
+    EXPECT_EQ(cell.calidadAudio->text(), "Audio\nBuena");
+    EXPECT_EQ(cell.languageOutlet->image(), linkrow::bundledImage("castellano"));
+    EXPECT_EQ(cell.subtitleOutletImage->image(), linkrow::bundledImage("english_sub"));
+    EXPECT_EQ(cell.sourceImage->image(), linkrow::bundledImage("Streamcloud-1"));
+
+    // Reused for a link whose language, subtitles and host have no image.
+    cell.configure("ruso", "", "", "", "desconocido");
+    EXPECT_EQ(cell.calidadVideo->text(), "Video\n");
+    EXPECT_EQ(cell.calidadAudio->text(), "Audio\n");
+    EXPECT_TRUE(cell.languageOutlet->image().isNull());
+    EXPECT_TRUE(cell.subtitleOutletImage->image().isNull());
+    EXPECT_TRUE(cell.sourceImage->image().isNull());
+
+    cell.configure("latino", "spanish", "", "", "openload");
+    cell.configure("aleman", "spanish", "", "", "openload");
+    EXPECT_TRUE(cell.languageOutlet->image().isNull());
+    EXPECT_EQ(cell.sourceImage->image(), linkrow::bundledImage("openload-1"));
+}
