@@ -147,6 +147,7 @@ void CollectionView::updateVisibleCells() {
         cell->setFrame(frames_[static_cast<std::size_t>(path.section)][static_cast<std::size_t>(path.item)]);
         cell->setSelected(selected_.count(path) > 0);
         reuse_.show(path, cell);
+        if (delegate_) delegate_->willDisplayCell(*this, *cell, path);
     }
     updating_ = false;
 }

@@ -65,6 +65,9 @@ public:
     virtual void didDeselectItemAt(CollectionView&, IndexPath) {}
     // The item's size; none means the layout's itemSize.
     virtual std::optional<Size> sizeForItemAt(CollectionView&, const FlowLayout&, IndexPath) { return std::nullopt; }
+    // A cell is about to show: it was just filled for the item and enters the visible area
+    // (after a scroll or a reload). Called once per appearance, not again while it stays.
+    virtual void willDisplayCell(CollectionView&, CollectionViewCell&, IndexPath) {}
     virtual void scrollViewDidScroll(ScrollView&) {}
 };
 

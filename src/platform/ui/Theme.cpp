@@ -17,7 +17,7 @@ QFont font(const FontToken& token) {
 std::span<const ColorToken* const> allColors() {
     static const std::array list{
         &accent, &navigationBar, &navigationBarDetails, &nextEpisodeAlert, &seasonsBackground,
-        &screenBackground, &primaryText, &secondaryText, &downloadAction, &white, &black, &gray,
+        &screenBackground, &primaryText, &secondaryText, &downloadAction, &posterBackground, &white, &black, &gray,
         &clear, &dimmedBackground, &blurDark, &systemTint, &destructiveAction, &plainText,
         &placeholderText, &detailText, &cellBackground, &cellSelection, &cellSeparator,
         &disclosureIndicator, &tableBackground, &groupedTableBackground, &sectionHeaderBackground,

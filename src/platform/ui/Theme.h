@@ -41,6 +41,7 @@ inline constexpr ColorToken screenBackground{"screenBackground", "#1F2124"};
 inline constexpr ColorToken primaryText{"primaryText", "#FFFFFF"};
 inline constexpr ColorToken secondaryText{"secondaryText", "#A0A0A0"};
 inline constexpr ColorToken downloadAction{"downloadAction", "#00CC00"};
+inline constexpr ColorToken posterBackground{"posterBackground", "#2C2E32"};
 
 // System colours the screens name.
 inline constexpr ColorToken white{"white", "#FFFFFF"};
@@ -114,6 +115,9 @@ inline constexpr ColorToken alertQuestion{"alertQuestion", "#727375"};
 inline constexpr FontToken body{"body", 14, Weight::regular};
 inline constexpr FontToken cellTitle{"cellTitle", 13, Weight::bold};
 inline constexpr FontToken cellDetail{"cellDetail", 12, Weight::regular};
+inline constexpr FontToken gridTitle{"gridTitle", 12, Weight::bold};
+inline constexpr FontToken gridDetail{"gridDetail", 11, Weight::regular};
+inline constexpr FontToken listSectionTitle{"listSectionTitle", 17, Weight::bold};
 inline constexpr FontToken navigationTitle{"navigationTitle", 17, Weight::bold};
 inline constexpr FontToken tabTitle{"tabTitle", 10, Weight::regular};
 inline constexpr FontToken sectionHeader{"sectionHeader", 15, Weight::bold};

@@ -1,0 +1,324 @@
+#include "screens/MediaBaseViewController.h"
+
+#include "model/Media.h"
+#include "platform/db/ObjectDatabase.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/ui/DeviceProfile.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/Theme.h"
+#include "playback/MediaManager.h"
+#include "screens/CastBarButton.h"
+#include "screens/CatalogPaging.h"
+#include "screens/MediaCollectionViewCell.h"
+#include "screens/TitleOpening.h"
+#include "site/CatalogLoader.h"
+#include "site/Scrapper.h"
+#include "site/SearchMedia.h"
+#include "support/ErrorAlert.h"
+#include "support/LoadingOverlay.h"
+
+namespace {
+
+constexpr const char* kCellIdentifier = "MediaCell";
+constexpr double kMargin = 8;
+constexpr double kControlHeight = 29;
+
+// The scene's root: the search bar, the two controls and the grid under them.
+class CatalogueView : public ui::View {
+public:
+    MediaBaseViewController* screen = nullptr;
+
+    void layoutSubviews() override {
+        if (!screen || !screen->collectionView) return;
+        const double width = bounds().width();
+        double top = 0;
+        const double searchHeight = ui::theme::size(ui::theme::searchBarHeight);
+        screen->searchBar->setFrame(ui::Rect(0, top, width, searchHeight));
+        top += searchHeight + kMargin / 2;
+        screen->segmentedControlSeries_o_pelis->setFrame(ui::Rect(kMargin, top, width - 2 * kMargin, kControlHeight));
+        top += kControlHeight + kMargin;
+        screen->segmentedControlVisto_novedades_todo->setFrame(
+            ui::Rect(kMargin, top, width - 2 * kMargin, kControlHeight));
+        top += kControlHeight + kMargin;
+        const ui::Rect grid(0, top, width, std::max(0.0, bounds().height() - top));
+        screen->ImageForGif->setFrame(grid);
+        screen->collectionView->setFrame(grid);
+    }
+};
+
+std::optional<CatalogType> typeForSegment(int index) {
+    switch (index) {
+    case 0: return CatalogType::serie;
+    case 1: return CatalogType::peli;
+    default: return std::nullopt;
+    }
+}
+
+std::optional<CatalogSection> sectionForSegment(int index) {
+    switch (index) {
+    case 0: return CatalogSection::masVistos;
+    case 1: return CatalogSection::novedades;
+    case 2: return CatalogSection::todo;
+    default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+// One catalogue page asked for: hands the loader's answer to the screen while the screen
+// exists and still shows what the page was asked for.
+class MediaBaseViewController::PageRequest : public CatalogPageHandler {
+public:
+    PageRequest(MediaBaseViewController& screen, std::uint64_t generation)
+        : screen_(&screen), generation_(generation) {}
+
+    void showCatalogPage(bool failed, MediaList titles) override {
+        if (current()) screen_->showCatalogPage(failed, std::move(titles));
+    }
+    void appendCatalogPage(bool failed, MediaList titles) override {
+        if (current()) screen_->appendCatalogPage(failed, std::move(titles));
+    }
+
+private:
+    bool current() const { return screen_ && screen_->generation_ == generation_; }
+    QPointer<MediaBaseViewController> screen_;
+    std::uint64_t generation_;
+};
+
+MediaBaseViewController::MediaBaseViewController() = default;
+
+void MediaBaseViewController::loadView() {
+    auto root = std::make_unique<CatalogueView>();
+    root->screen = this;
+    root->setBackgroundColor(ui::theme::color(ui::theme::screenBackground));
+
+    ImageForGif = root->addSubview(std::make_unique<ui::ImageView>());
+
+    ui::FlowLayout layout;
+    layout.minimumInteritemSpacing = 7;
+    layout.minimumLineSpacing = 10;
+    layout.sectionInset = ui::EdgeInsets(5, 5, 5, 5);
+    collectionView = root->addSubview(std::make_unique<ui::CollectionView>(ui::Rect(), layout));
+    collectionView->registerClass<MediaCollectionViewCell>(kCellIdentifier);
+    collectionView->setDataSource(this);
+    collectionView->setDelegate(this);
+
+    searchBar = root->addSubview(std::make_unique<ui::SearchBar>());
+    searchBar->setPlaceholder("Buscar");
+    searchBar->setShowsCancelButton(true);
+    searchBar->setDelegate(this);
+
+    segmentedControlSeries_o_pelis =
+        root->addSubview(std::make_unique<ui::SegmentedControl>(std::vector<std::string>{"Series", "Pelis"}));
+    segmentedControlSeries_o_pelis->setSelectedSegmentIndex(0);
+    segmentedControlSeries_o_pelis->setTintColor(ui::theme::color(ui::theme::accent));
+    segmentedControlSeries_o_pelis->addTarget([this](ui::Control&) { didChangeSerie_o_peli(); },
+                                              ui::ControlEvent::valueChanged);
+    segmentedControlVisto_novedades_todo = root->addSubview(
+        std::make_unique<ui::SegmentedControl>(std::vector<std::string>{"Más vistos", "Novedades", "Todo"}));
+    segmentedControlVisto_novedades_todo->setSelectedSegmentIndex(0);
+    segmentedControlVisto_novedades_todo->setTintColor(ui::theme::color(ui::theme::accent));
+    segmentedControlVisto_novedades_todo->addTarget([this](ui::Control&) { didChangeVisto_novedades_todo(); },
+                                                    ui::ControlEvent::valueChanged);
+    setView(std::move(root));
+}
+
+void MediaBaseViewController::viewDidLoad() {
+    ui::ViewController::viewDidLoad();
+    appendCastButton(navigationItem());
+    load();
+}
+
+void MediaBaseViewController::load() {
+    ui::TabBarController* tabs = tabBarController();
+    if (!tabs || (tabs->selectedIndex() != 0 && tabs->selectedIndex() != 2)) return;
+    setTitle("Catálogo");
+    if (auto section = sectionForSegment(segmentedControlVisto_novedades_todo->selectedSegmentIndex()))
+        cuestomVisto_novedades_todo = *section;
+    if (auto type = typeForSegment(segmentedControlSeries_o_pelis->selectedSegmentIndex()))
+        customSeries_o_pelis = *type;
+    awaitingFirstPage_ = true;
+    loadCatalogPage(customSeries_o_pelis, cuestomVisto_novedades_todo, 0, Scrapper::shared(),
+                    std::make_shared<PageRequest>(*this, ++generation_));
+}
+
+void MediaBaseViewController::showCatalogPage(bool failed, MediaList titles) {
+    QPointer<MediaBaseViewController> self(this);
+    if (!failed && !titles.empty()) {
+        dataSource = std::move(titles);
+        searching = false;
+        awaitingFirstPage_ = false;
+        dispatch::main().async([self] {
+            if (!self) return;
+            hideLoadingOverlay(self->view());
+            self->segmentedControlSeries_o_pelis->setEnabled(true);
+            self->collectionView->reloadData();
+        });
+        return;
+    }
+    dispatch::main().async([self] {
+        if (!self) return;
+        showErrorAlert();
+        hideLoadingOverlay(self->view());
+        self->segmentedControlSeries_o_pelis->setEnabled(true);
+    });
+}
+
+void MediaBaseViewController::appendCatalogPage(bool failed, MediaList titles) {
+    // A page that failed or brought nothing unlocks paging all the same: the next scroll to
+    // the end asks for it again.
+    searching = false;
+    if (failed || titles.empty()) return;
+    dataSource.insert(dataSource.end(), titles.begin(), titles.end());
+    actualPage += 1;
+    QPointer<MediaBaseViewController> self(this);
+    dispatch::main().async([self] {
+        if (self) self->collectionView->reloadData();
+    });
+}
+
+void MediaBaseViewController::didChangeSerie_o_peli() { changeTypeOrSection(); }
+
+void MediaBaseViewController::didChangeVisto_novedades_todo() { changeTypeOrSection(); }
+
+void MediaBaseViewController::changeTypeOrSection() {
+    if (!dataSource.empty()) collectionView->setContentOffset(ui::Point(0, 0), true);
+    segmentedControlSeries_o_pelis->setEnabled(false);
+    actualPage = 0;
+    searching = false;
+    if (searchOpen_) closeSearch();
+    load();
+}
+
+void MediaBaseViewController::closeSearch() {
+    searchOpen_ = false;
+    previousDataSource.clear();
+    ++generation_;
+}
+
+// ---- search ----
+
+void MediaBaseViewController::searchBarSearchButtonClicked(ui::SearchBar& bar) {
+    const std::string text = bar.text();
+    if (text.empty()) return;
+    QPointer<MediaBaseViewController> self(this);
+    dispatch::main().async([self] {
+        if (self) self->view()->endEditing(true);
+    });
+    showLoadingOverlay(view());
+    if (!searchOpen_) {
+        previousDataSource = dataSource;
+        searchOpen_ = true;
+    }
+    // Catalogue pages still on their way belong to the list set aside.
+    ++generation_;
+    searching = true;
+    searchMedia(text, Scrapper::shared(), *this);
+}
+
+void MediaBaseViewController::showSearchResults(const MediaList& titles) {
+    if (!searchOpen_) return;
+    dataSource = titles;
+    QPointer<MediaBaseViewController> self(this);
+    dispatch::main().async([self] {
+        if (!self) return;
+        hideLoadingOverlay(self->view());
+        self->searching = true;
+        self->collectionView->reloadData();
+    });
+}
+
+void MediaBaseViewController::searchBarCancelButtonClicked(ui::SearchBar&) {
+    if (searchOpen_) {
+        dataSource = previousDataSource;
+        closeSearch();
+        searching = false;
+        hideLoadingOverlay(view());
+        collectionView->reloadData();
+    }
+    view()->endEditing(true);
+}
+
+// ---- grid ----
+
+int MediaBaseViewController::numberOfItemsInSection(ui::CollectionView&, int) {
+    return static_cast<int>(dataSource.size());
+}
+
+std::optional<ui::Size> MediaBaseViewController::sizeForItemAt(ui::CollectionView&, const ui::FlowLayout&,
+                                                                ui::IndexPath) {
+    if (ui::userInterfaceIdiom() == ui::UserInterfaceIdiom::phone) {
+        const double width = (ui::mainScreenBounds().width() - 25) / 3;
+        return ui::Size(width, 2 * width);
+    }
+    return ui::Size(119, 238);
+}
+
+ui::CollectionViewCell* MediaBaseViewController::cellForItemAt(ui::CollectionView& grid, ui::IndexPath indexPath) {
+    auto* cell = grid.dequeue<MediaCollectionViewCell>(kCellIdentifier, indexPath);
+    if (!cell || indexPath.item < 0 || indexPath.item >= static_cast<int>(dataSource.size())) return cell;
+    std::shared_ptr<Media> title;
+    try {
+        auto database = db::Database::open();
+        if (database) title = database->resolve(db::ThreadSafeReference<Media>(dataSource[indexPath.item]));
+    } catch (const db::Error&) {
+        title.reset();
+    }
+    if (title) cell->configure(*title);
+    return cell;
+}
+
+void MediaBaseViewController::willDisplayCell(ui::CollectionView&, ui::CollectionViewCell&, ui::IndexPath indexPath) {
+    // Until a first page of the chosen type and section is shown, the grid holds another
+    // catalogue's titles: its next page would not follow them.
+    if (awaitingFirstPage_) return;
+    if (!wantsNextCatalogPage(static_cast<int>(dataSource.size()), indexPath.item, searching)) return;
+    searching = true;
+    loadNextCatalogPage(customSeries_o_pelis, cuestomVisto_novedades_todo, actualPage + 1, Scrapper::shared(),
+                        std::make_shared<PageRequest>(*this, generation_));
+}
+
+// ---- opening a title ----
+
+void MediaBaseViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath) {
+    if (indexPath.item < 0 || indexPath.item >= static_cast<int>(dataSource.size())) return;
+    showLoadingOverlay(view());
+    loadTitleDetails(
+        dataSource[indexPath.item], QPointer<QObject>(this),
+        [this](db::ThreadSafeReference<Media> title) { showDetails(title); },
+        [this] { endTitleOpeningWithError(view()); });
+}
+
+void MediaBaseViewController::showDetails(db::ThreadSafeReference<Media> reference) {
+    std::shared_ptr<Media> title;
+    try {
+        auto database = db::Database::open();
+        if (database) title = database->resolve(reference);
+    } catch (const db::Error&) {
+        title.reset();
+    }
+    if (!title) {
+        endTitleOpeningWithError(view());
+        return;
+    }
+    finalMedia = title;
+    performSegue("toDetail", this);
+}
+
+void MediaBaseViewController::prepare(ui::StoryboardSegue& segue, const std::any&) {
+    if (segue.identifier() != "toDetail") return;
+    hideLoadingOverlay(view());
+    auto* details = segue.destinationAs<MediaManager>();
+    if (!details) return;
+    std::shared_ptr<Media> title;
+    try {
+        auto database = db::Database::open();
+        if (database && finalMedia) title = database->resolve(db::ThreadSafeReference<Media>(finalMedia));
+    } catch (const db::Error&) {
+        title.reset();
+    }
+    details->finalMedia = title;
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "platform/db/ThreadSafeReference.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/SearchBar.h"
+#include "platform/ui/ViewController.h"
+#include "site/CatalogType.h"
+#include "site/SearchResultsHandler.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class Media;
+namespace ui {
+class ImageView;
+class SegmentedControl;
+}  // namespace ui
+
+// The catalogue tab: the site's catalogue of series or films, in one of three sections, as a
+// grid filled page by page while the user scrolls; a search bar whose answers replace the
+// grid until Cancel; a click on a title opens its details (segue "toDetail").
+//
+// Answers that no longer fit what the screen shows are dropped: a catalogue page asked for
+// before a later change of type or section, or before a search, and search answers after
+// Cancel or after a change of type or section. Main thread only.
+class MediaBaseViewController : public ui::ViewController,
+                                public ui::CollectionViewDataSource,
+                                public ui::CollectionViewDelegate,
+                                public ui::SearchBarDelegate,
+                                public SearchResultsHandler {
+    Q_OBJECT
+public:
+    MediaBaseViewController();
+
+    using MediaList = std::vector<std::shared_ptr<Media>>;
+
+    // The titles of the grid, in grid order.
+    MediaList dataSource;
+    // The title whose details screen is being opened.
+    std::shared_ptr<Media> finalMedia;
+    // The list shown when the search started; Cancel puts it back.
+    MediaList previousDataSource;
+    ui::ImageView* ImageForGif = nullptr;
+    CatalogType customSeries_o_pelis = CatalogType::serie;
+    CatalogSection cuestomVisto_novedades_todo = CatalogSection::masVistos;
+    // The paging lock: a next page is on its way, or search answers are shown.
+    bool searching = false;
+    // The last catalogue page in the grid (the first is page 0).
+    int actualPage = 0;
+    ui::CollectionView* collectionView = nullptr;
+    ui::SegmentedControl* segmentedControlSeries_o_pelis = nullptr;
+    ui::SegmentedControl* segmentedControlVisto_novedades_todo = nullptr;
+    ui::SearchBar* searchBar = nullptr;
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void prepare(ui::StoryboardSegue& segue, const std::any& sender) override;
+
+    // First page of the chosen type and section; only at tab index 0 or 2.
+    void load();
+    // The control actions: a change of type or of section.
+    void didChangeSerie_o_peli();
+    void didChangeVisto_novedades_todo();
+
+    // Answers of the catalogue loader, of the search and of the details fetch.
+    void showCatalogPage(bool failed, MediaList titles);
+    void appendCatalogPage(bool failed, MediaList titles);
+    void showSearchResults(const MediaList& titles) override;
+    void showDetails(db::ThreadSafeReference<Media> title);
+
+    // Grid.
+    int numberOfItemsInSection(ui::CollectionView& collectionView, int section) override;
+    ui::CollectionViewCell* cellForItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) override;
+    std::optional<ui::Size> sizeForItemAt(ui::CollectionView&, const ui::FlowLayout&, ui::IndexPath) override;
+    void willDisplayCell(ui::CollectionView&, ui::CollectionViewCell&, ui::IndexPath indexPath) override;
+    void didSelectItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) override;
+
+    // Search bar.
+    void searchBarSearchButtonClicked(ui::SearchBar& searchBar) override;
+    void searchBarCancelButtonClicked(ui::SearchBar& searchBar) override;
+
+    // True while search answers are shown (from the search button to Cancel).
+    bool isShowingSearch() const { return searchOpen_; }
+
+private:
+    class PageRequest;
+    void changeTypeOrSection();
+    void closeSearch();
+
+    // Grows with every first page, next page or search asked for; an answer carries the
+    // generation it was asked in and is dropped when a newer one exists.
+    std::uint64_t generation_ = 0;
+    bool searchOpen_ = false;
+    bool awaitingFirstPage_ = false;
+};

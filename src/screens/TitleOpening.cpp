@@ -1,0 +1,77 @@
+#include "screens/TitleOpening.h"
+
+#include "model/Media.h"
+#include "platform/dispatch/Dispatch.h"
+#include "site/Scrapper.h"
+#include "site/TitleDetailsFetch.h"
+#include "support/ErrorAlert.h"
+#include "support/LoadingOverlay.h"
+
+namespace {
+
+// What the details fetch answers: hops to the main queue and hands the reference on while
+// the screen is still there. The fetch may answer on any thread.
+class DetailsAnswer : public site::TitleDetailsScreen {
+public:
+    DetailsAnswer(QPointer<QObject> screen, std::function<void(db::ThreadSafeReference<Media>)> ready)
+        : screen_(std::move(screen)), ready_(std::move(ready)) {}
+
+    void showDetails(db::ThreadSafeReference<Media> title) override {
+        auto self = shared();
+        dispatch::main().async([self, title] {
+            if (self->screen_) self->ready_(title);
+        });
+    }
+
+    void fail(std::function<void()> failed) {
+        auto self = shared();
+        dispatch::main().async([self, failed = std::move(failed)] {
+            if (self->screen_ && failed) failed();
+        });
+    }
+
+    std::shared_ptr<DetailsAnswer> shared() { return self_.lock(); }
+    std::weak_ptr<DetailsAnswer> self_;
+
+private:
+    QPointer<QObject> screen_;  // read on the main queue only
+    std::function<void(db::ThreadSafeReference<Media>)> ready_;
+};
+
+}  // namespace
+
+void loadTitleDetails(const std::shared_ptr<Media>& media, QPointer<QObject> screen,
+                      std::function<void(db::ThreadSafeReference<Media>)> detailsReady,
+                      std::function<void()> failed) {
+    auto answer = std::make_shared<DetailsAnswer>(std::move(screen), std::move(detailsReady));
+    answer->self_ = answer;
+    std::optional<db::ThreadSafeReference<Media>> reference;
+    try {
+        if (media) reference.emplace(media);
+    } catch (const db::Error&) {
+        reference.reset();
+    }
+    if (!reference) {
+        answer->fail(std::move(failed));
+        return;
+    }
+    dispatch::global().async([answer, reference = *reference, failed = std::move(failed)]() mutable {
+        std::shared_ptr<Media> title;
+        try {
+            auto database = db::Database::open();
+            if (database) title = database->resolve(reference);
+        } catch (const db::Error&) {
+            title.reset();
+        }
+        if (!title) {
+            answer->fail(std::move(failed));
+            return;
+        }
+        site::fetchTitleDetails(title, Scrapper::shared(), db::ThreadSafeReference<Media>(title), answer);
+    });
+}
+
+void endTitleOpeningWithError(ui::View* view) {
+    hideLoadingOverlay(view);
+    showErrorAlert();  // queued after the overlay's removal
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/db/ThreadSafeReference.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class Media;
+namespace ui {
+class View;
+}
+
+// The road from a tapped title to its details screen, shared by the catalogue tab and the
+// lists screen: the title crosses to a global queue as a thread-safe reference, is resolved
+// there in a handle of that thread, and its details are made sure of (stored, or fetched from
+// the media API and the title page). The reference comes back on the main queue to
+// `detailsReady`, only while `screen` still exists.
+//
+// When the title cannot be handed over (not stored, the database cannot be opened on the
+// global queue, or the title is no longer stored there), `failed` runs on the main queue
+// instead.
+void loadTitleDetails(const std::shared_ptr<Media>& media, QPointer<QObject> screen,
+                      std::function<void(db::ThreadSafeReference<Media>)> detailsReady,
+                      std::function<void()> failed);
+
+// The end of a title that could not be opened: the loading overlay leaves the view, then the
+// common error alert says so.
+void endTitleOpeningWithError(ui::View* view);

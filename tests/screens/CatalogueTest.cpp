@@ -1,0 +1,281 @@
+#include "ScreensTest.h"
+
+#include "platform/ui/SegmentedControl.h"
+#include "playback/MediaManager.h"
+#include "screens/CatalogPaging.h"
+#include "screens/MediaBaseViewController.h"
+
+namespace {
+
+TEST(CatalogPaging, AsksForTheNextPageOnlyNearTheEndOfAGridOfMoreThanFiftyTitles) {
+    struct Case {
+        int count;
+        int index;
+        bool locked;
+        bool asks;
+    };
+    const Case cases[] = {
+        {50, 49, false, false},  // 50 titles never page
+        {51, 32, false, true},   // 51 - 32 = 19: the first item that asks
+        {51, 31, false, false},  // 20 from the end
+        {51, 50, false, true},   // the last item
+        {51, 50, true, false},   // a page on its way, or search answers shown
+        {120, 101, false, true}, {120, 100, false, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(wantsNextCatalogPage(c.count, c.index, c.locked), c.asks)
+            << c.count << " titles, item " << c.index << (c.locked ? ", locked" : "");
+}
+
+class CatalogueTest : public ScreensTest {
+protected:
+    MediaBaseViewController* show(int tab = 2) {
+        screen = showInTab(ui::Storyboard::named("Main").instantiate<MediaBaseViewController>("Catalogo"), tab);
+        return screen;
+    }
+    std::vector<std::string> gridTitles() const {
+        std::vector<std::string> titles;
+        for (const auto& media : screen->dataSource) titles.push_back(media->title());
+        return titles;
+    }
+    void display(int item) {
+        ui::CollectionViewCell cell;
+        screen->willDisplayCell(*screen->collectionView, cell, ui::IndexPath{0, item});
+    }
+    MediaBaseViewController* screen = nullptr;
+};
+
+TEST_F(CatalogueTest, LoadsTheFirstPageOnlyAtTabZeroOrTwo) {
+    for (int tab : {0, 1, 2, 3}) {
+        SCOPED_TRACE(tab);
+        site->reset();
+        show(tab);
+        const bool loads = tab == 0 || tab == 2;
+        EXPECT_EQ(screen->title(), loads ? "Catálogo" : "");
+        if (loads) {
+            ASSERT_TRUE(testkit::waitUntil([&] { return !screen->dataSource.empty(); }));
+            EXPECT_EQ(site->requestsTo("/series/top/0").size(), 1u);
+        } else {
+            testkit::pumpFor(200ms);
+            EXPECT_TRUE(site->requestsTo("/series/top/0").empty());
+            EXPECT_TRUE(screen->dataSource.empty());
+        }
+        window.reset();
+    }
+}
+
+TEST_F(CatalogueTest, StoredTitlesShowAtOnceAndTheCastButtonIsTheLastItem) {
+    storeCatalogPage(3);
+    show();
+    EXPECT_EQ(gridTitles(), (std::vector<std::string>{"Serie 0", "Serie 1", "Serie 2"}));
+    ASSERT_FALSE(screen->navigationItem().rightBarButtonItems().empty());
+    auto* cast = screen->navigationItem().rightBarButtonItems().back()->customView();
+    ASSERT_NE(cast, nullptr);
+    EXPECT_EQ(cast->frame().size(), ui::Size(24, 24));
+    EXPECT_EQ(cast->tintColor(), QColor("#F96805"));
+}
+
+TEST_F(CatalogueTest, AFirstPageThatFailsOrIsEmptyShowsTheErrorAlertAndKeepsTheGrid) {
+    storeCatalogPage(2);
+    show();
+    ASSERT_EQ(screen->dataSource.size(), 2u);
+    for (int status : {500, 200}) {
+        SCOPED_TRACE(status);
+        // 200 with no item at all: an empty page, treated as a failed one.
+        site->serveText("/pelis/top/.*", "<html><body><div class='media-list'></div></body></html>", status);
+        screen->segmentedControlSeries_o_pelis->setSelectedSegmentIndex(1);
+        screen->didChangeSerie_o_peli();
+        EXPECT_FALSE(screen->segmentedControlSeries_o_pelis->isEnabled());
+        ASSERT_TRUE(testkit::waitUntil([] { return visibleAlert() != nullptr; }));
+        auto alert = visibleAlert();
+        EXPECT_EQ(alert->title(), "Error");
+        EXPECT_EQ(alert->subtitle(), "Ha ocurrido un error, por favor, intente de nuevo más tarde");
+        EXPECT_EQ(alert->buttonTitles(), std::vector<std::string>{"De acuerdo!"});
+        testkit::pumpFor(20ms);
+        EXPECT_TRUE(screen->segmentedControlSeries_o_pelis->isEnabled());
+        EXPECT_EQ(screen->dataSource.size(), 2u);
+        closeAlerts();
+        testkit::waitUntil([] { return ui::AlertView::visibleAlerts().empty(); });
+    }
+}
+
+TEST_F(CatalogueTest, ScrollingNearTheEndAsksForOneNextPageAtATime) {
+    storeCatalogPage(51);
+    show();
+    ASSERT_EQ(screen->dataSource.size(), 51u);
+    site->pages().close();
+    display(31);
+    testkit::pumpFor(100ms);
+    EXPECT_TRUE(site->requestsTo("/series/top/1").empty());
+    display(32);
+    display(40);
+    ASSERT_TRUE(testkit::waitUntil([&] { return site->requestsTo("/series/top/1").size() == 1; }));
+    EXPECT_TRUE(screen->searching);
+    site->pages().open();
+    // The site's page 1 brings its titles: appended, the page count grows, paging unlocks.
+    ASSERT_TRUE(testkit::waitUntil([&] { return screen->dataSource.size() > 51; }));
+    EXPECT_EQ(screen->actualPage, 1);
+    EXPECT_FALSE(screen->searching);
+    EXPECT_EQ(site->requestsTo("/series/top/1").size(), 1u);
+}
+
+TEST_F(CatalogueTest, AFailedNextPageIsSilentAndAskedForAgainOnTheNextScroll) {
+    storeCatalogPage(51);
+    show();
+    site->serveText("/series/top/1", "down", 500);
+    display(45);
+    ASSERT_TRUE(testkit::waitUntil([&] { return !screen->searching; }));
+    testkit::pumpFor(50ms);
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+    EXPECT_EQ(screen->actualPage, 0);
+    EXPECT_EQ(screen->dataSource.size(), 51u);
+    display(46);
+    ASSERT_TRUE(testkit::waitUntil([&] { return site->requestsTo("/series/top/1").size() == 2; }));
+}
+
+TEST_F(CatalogueTest, APageAskedForBeforeAChangeOfSectionIsDropped) {
+    storeCatalogPage(51);
+    show();
+    site->pages().close();
+    display(40);  // next page of the most viewed, held back
+    ASSERT_TRUE(testkit::waitUntil([&] { return site->requestsTo("/series/top/1").size() == 1; }));
+    screen->segmentedControlVisto_novedades_todo->setSelectedSegmentIndex(2);
+    screen->didChangeVisto_novedades_todo();
+    EXPECT_EQ(screen->cuestomVisto_novedades_todo, CatalogSection::todo);
+    EXPECT_FALSE(screen->searching);  // the lock goes with the old section
+    site->pages().open();
+    // The site's "all" page arrives; the held next page of the old section changes nothing.
+    ASSERT_TRUE(testkit::waitUntil([&] { return screen->dataSource.size() != 51; }));
+    testkit::pumpFor(200ms);
+    EXPECT_EQ(screen->actualPage, 0);
+    const auto titles = gridTitles();
+    EXPECT_TRUE(std::find(titles.begin(), titles.end(), "Serie 0") == titles.end());
+}
+
+TEST_F(CatalogueTest, ASearchShowsEachAnswerAndCancelBringsBackTheListBeforeIt) {
+    storeCatalogPage(4);
+    storeTitle("s-301", "La casa de papel", "", true, 9);
+    show();
+    const auto catalogue = gridTitles();
+    ASSERT_EQ(catalogue.size(), 4u);
+    api->answers().close();
+    site->pages().close();
+
+    screen->searchBar->setText("la casa");
+    screen->searchBar->pressSearch();
+    // The stored match answers at once; the overlay leaves with it.
+    EXPECT_EQ(gridTitles(), std::vector<std::string>{"La casa de papel"});
+    ASSERT_TRUE(testkit::waitUntil([&] { return !overlayShown(screen->view()); }));
+    EXPECT_TRUE(screen->searching);
+
+    site->pages().open();
+    ASSERT_TRUE(testkit::waitUntil([&] { return gridTitles().size() > 1; }));
+    // Typed with a blank; the blank is encoded once, for the address.
+    std::vector<std::string> searches;
+    for (const auto& request : site->requests())
+        if (request.target.rfind("/search/", 0) == 0) searches.push_back(request.target);
+    EXPECT_EQ(searches, std::vector<std::string>{"/search/la%20casa"});
+
+    screen->searchBar->pressCancel();
+    EXPECT_EQ(gridTitles(), catalogue);
+    EXPECT_FALSE(screen->searching);
+    // The media API's answer comes after Cancel: dropped.
+    api->answers().open();
+    testkit::pumpFor(300ms);
+    EXPECT_EQ(gridTitles(), catalogue);
+}
+
+TEST_F(CatalogueTest, CancelBeforeAnyAnswerRestoresTheListAndRemovesTheOverlay) {
+    storeCatalogPage(3);
+    show();
+    api->answers().close();
+    site->pages().close();
+    screen->searchBar->setText("nada");
+    screen->searchBar->pressSearch();
+    ASSERT_TRUE(testkit::waitUntil([&] { return overlayShown(screen->view()); }));
+    screen->searchBar->pressCancel();
+    EXPECT_EQ(screen->dataSource.size(), 3u);
+    ASSERT_TRUE(testkit::waitUntil([&] { return !overlayShown(screen->view()); }));
+    site->pages().open();
+    api->answers().open();
+    testkit::pumpFor(300ms);
+    EXPECT_EQ(screen->dataSource.size(), 3u);
+}
+
+TEST_F(CatalogueTest, ASecondSearchKeepsTheListSetAsideByTheFirst) {
+    storeCatalogPage(3);
+    storeTitle("a1", "Alfa", "", true, 9);
+    storeTitle("b1", "Beta", "", true, 9);
+    show();
+    api->answers().close();
+    site->pages().close();
+    screen->searchBar->setText("alfa");
+    screen->searchBar->pressSearch();
+    screen->searchBar->setText("beta");
+    screen->searchBar->pressSearch();
+    EXPECT_EQ(gridTitles(), std::vector<std::string>{"Beta"});
+    screen->searchBar->pressCancel();
+    EXPECT_EQ(gridTitles(), (std::vector<std::string>{"Serie 0", "Serie 1", "Serie 2"}));
+}
+
+TEST_F(CatalogueTest, ATitleWithStoredDetailsOpensItsDetailsWithoutARequest) {
+    storeCatalogPage(2);
+    auto media = storeTitle("s-900", "Con detalles", "CatalogoSeriesMasVistas", true, 0);
+    write([&] {
+        auto details = std::make_shared<MediaDetails>();
+        details->setId("s-900");
+        details->setSinopsis("Ya guardada");
+        media->setMediaDetails(details);
+    });
+    show();
+    // Nothing the network brings can open it: every answer is held back.
+    site->pages().close();
+    api->answers().close();
+    auto it = std::find_if(screen->dataSource.begin(), screen->dataSource.end(),
+                           [](const auto& m) { return m->id() == "s-900"; });
+    ASSERT_NE(it, screen->dataSource.end());
+    screen->collectionView->touchItem(ui::IndexPath{0, static_cast<int>(it - screen->dataSource.begin())});
+    EXPECT_TRUE(testkit::waitUntil([&] { return overlayShown(screen->view()); }));
+    auto* stack = screen->navigationController();
+    ASSERT_TRUE(testkit::waitUntil([&] { return stack->viewControllers().size() == 2; }));
+    auto* details = dynamic_cast<MediaManager*>(stack->viewControllers().back());
+    ASSERT_NE(details, nullptr);
+    ASSERT_NE(details->finalMedia, nullptr);
+    EXPECT_EQ(details->finalMedia->id(), "s-900");
+    ASSERT_TRUE(testkit::waitUntil([&] { return !overlayShown(screen->view()); }));
+}
+
+TEST_F(CatalogueTest, ATitleWithoutStoredDetailsWaitsForTheFirstSourceAndThenOpens) {
+    storeCatalogPage(2);
+    site->servePage("/t/.*", "title-series.html");
+    show();
+    site->pages().close();
+    api->answers().close();
+    screen->collectionView->touchItem(ui::IndexPath{0, 1});
+    testkit::pumpFor(200ms);
+    EXPECT_EQ(screen->navigationController()->viewControllers().size(), 1u);
+    EXPECT_TRUE(overlayShown(screen->view()));
+    site->pages().open();  // the title page answers first
+    api->answers().open();
+    ASSERT_TRUE(testkit::waitUntil([&] { return screen->navigationController()->viewControllers().size() == 2; }));
+    auto* details = dynamic_cast<MediaManager*>(screen->navigationController()->viewControllers().back());
+    ASSERT_NE(details, nullptr);
+    ASSERT_NE(details->finalMedia, nullptr);
+    EXPECT_EQ(details->finalMedia->id(), "s1");
+    EXPECT_NE(details->finalMedia->mediaDetails(), nullptr);
+}
+
+TEST_F(CatalogueTest, ATitleThatIsNoLongerStoredEndsWithTheErrorAlert) {
+    storeCatalogPage(2);
+    show();
+    // A title that was never stored cannot cross to the details load.
+    screen->dataSource.insert(screen->dataSource.begin(), Media::initFromScrape("x", "Suelto", "", "", "", ""));
+    screen->collectionView->reloadData();
+    screen->collectionView->touchItem(ui::IndexPath{0, 0});
+    ASSERT_TRUE(testkit::waitUntil([] { return visibleAlert() != nullptr; }));
+    EXPECT_EQ(visibleAlert()->title(), "Error");
+    ASSERT_TRUE(testkit::waitUntil([&] { return !overlayShown(screen->view()); }));
+    EXPECT_EQ(screen->navigationController()->viewControllers().size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+#pragma once
+
+// The catalogue tab and the lists screen on the offscreen platform, against the fake site and
+// media API, inside a tab bar whose selected tab decides what they load.
+
+#include "DatabaseTest.h"
+#include "EventLoop.h"
+#include "FakeMediaApi.h"
+#include "FakeSite.h"
+#include "model/Media.h"
+#include "model/MediaDetails.h"
+#include "model/MyMedia.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/DeviceProfile.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/Window.h"
+#include "screens/CatalogueScenes.h"
+#include "site/Scrapper.h"
+#include "support/LoadingOverlay.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+class ScreensTest : public DatabaseTest {
+protected:
+    void SetUp() override {
+        site = &testkit::FakeSite::shared();
+        api = &testkit::FakeMediaApi::shared();
+        site->reset();
+        api->reset();
+        DatabaseTest::SetUp();
+        if (HasFatalFailure()) return;
+        auto& state = MyMedia::shared();
+        for (auto* list : {&state.pendingSeries, &state.favoriteSeries, &state.followingSeries, &state.seenSeries,
+                           &state.pendingMovies, &state.seenMovies, &state.favoriteMovies})
+            list->clear();
+        ui::Storyboard::named("Main").clear();
+        registerCatalogueScenes();
+    }
+
+    void TearDown() override {
+        closeAlerts();
+        window.reset();
+        testkit::pumpFor(20ms);
+        site->pages().open();
+        api->answers().open();
+    }
+
+    // A tab bar with `tabs` tabs whose tab `index` shows `screen` in a navigation stack, in a
+    // window; the other tabs are empty screens. Selecting the tab loads the screen.
+    template <class Screen>
+    Screen* showInTab(std::unique_ptr<Screen> screen, int index, int tabs = 5) {
+        Screen* raw = screen.get();
+        std::vector<std::unique_ptr<ui::ViewController>> list;
+        for (int i = 0; i < tabs; ++i) {
+            if (i == index) list.push_back(std::make_unique<ui::NavigationController>(std::move(screen)));
+            else list.push_back(std::make_unique<ui::ViewController>());
+        }
+        auto bar = std::make_unique<ui::TabBarController>();
+        tabBar = bar.get();
+        bar->setViewControllers(std::move(list));
+        bar->setSelectedIndex(index);
+        window = std::make_unique<ui::Window>(ui::mainScreenBounds());
+        window->setRootViewController(std::move(bar));
+        window->makeKeyAndVisible();
+        raw->view();
+        testkit::pumpFor(10ms);
+        return raw;
+    }
+
+    std::shared_ptr<Media> storeTitle(const std::string& id, const std::string& title, const std::string& status = "",
+                                      bool serie = true, int page = 0, const std::string& poster = "") {
+        auto media = Media::initFromScrape(id, title, "2001", poster, "7.5", site->url() + "/t/" + id);
+        media->setStatus(status);
+        media->setIsSerie(serie);
+        media->setCatalogPage(page);
+        write([&] { database->add(media); });
+        return media;
+    }
+
+    // `count` series stored as page `page` of the most viewed series.
+    void storeCatalogPage(int count, int page = 0, const std::string& prefix = "s") {
+        write([&] {
+            for (int i = 0; i < count; ++i) {
+                auto media = Media::initFromScrape(prefix + std::to_string(i), "Serie " + std::to_string(i), "2001", "",
+                                                   "7", site->url() + "/t/" + prefix + std::to_string(i));
+                media->setStatus("CatalogoSeriesMasVistas");
+                media->setIsSerie(true);
+                media->setCatalogPage(page);
+                database->add(media);
+            }
+        });
+    }
+
+    static bool overlayShown(ui::View* view) { return view->viewWithTag(kLoadingOverlayTag) != nullptr; }
+
+    static std::shared_ptr<ui::AlertView> visibleAlert() {
+        auto alerts = ui::AlertView::visibleAlerts();
+        return alerts.empty() ? nullptr : alerts.front();
+    }
+    static void closeAlerts() {
+        for (const auto& alert : ui::AlertView::visibleAlerts()) alert->pressButton("De acuerdo!");
+    }
+
+    testkit::FakeSite* site = nullptr;
+    testkit::FakeMediaApi* api = nullptr;
+    std::unique_ptr<ui::Window> window;
+    ui::TabBarController* tabBar = nullptr;
+};
