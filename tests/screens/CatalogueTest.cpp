@@ -53,8 +53,9 @@ TEST_F(CatalogueTest, LoadsTheFirstPageOnlyAtTabZeroOrTwo) {
         const bool loads = tab == 0 || tab == 2;
         EXPECT_EQ(screen->title(), loads ? "Catálogo" : "");
         if (loads) {
+            // The second screen may show the titles the first one stored before its request arrives.
             ASSERT_TRUE(testkit::waitUntil([&] { return !screen->dataSource.empty(); }));
-            EXPECT_EQ(site->requestsTo("/series/top/0").size(), 1u);
+            EXPECT_TRUE(testkit::waitUntil([&] { return site->requestsTo("/series/top/0").size() == 1u; }));
         } else {
             testkit::pumpFor(200ms);
             EXPECT_TRUE(site->requestsTo("/series/top/0").empty());
