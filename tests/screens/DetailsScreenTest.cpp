@@ -176,9 +176,11 @@ TEST_F(DetailsScreenTest, ExternalPageOfASeriesIsImdbAndOfAFilmTheMovieDatabase)
     window.setRootViewController(std::move(film));
     filmScreen->MoreInfoButton();
     EXPECT_EQ(filmScreen->lastOpenedAddress(), "https://www.themoviedb.org/movie/278");
-    testkit::pumpFor(50ms);
-    EXPECT_EQ(opened.front(), "https://www.imdb.com/title/tt0903747");
+    // The browser hands its address to the system when it comes on screen.
+    testkit::waitUntil([&] { return !opened.empty(); });
     ui::Application::shared().setUrlOpener({});
+    ASSERT_FALSE(opened.empty());
+    EXPECT_EQ(opened.front(), "https://www.imdb.com/title/tt0903747");
 }
 
 TEST_F(DetailsScreenTest, LanguageSheetOffersTheFourChoicesThenCancel) {

@@ -1,0 +1,231 @@
+// Votes and status marks of the details screen against the fake site: what the site receives,
+// what the user is told, and what a refused mark leaves behind.
+
+#include "DatabaseTest.h"
+#include "EventLoop.h"
+#include "FakeSite.h"
+
+#include "model/Media.h"
+#include "model/MediaDetails.h"
+#include "model/MyMedia.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Window.h"
+#include "screens/DetailsViewController.h"
+#include "site/Scrapper.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class DetailsVotesTest : public DatabaseTest {
+protected:
+    void SetUp() override {
+        site = &testkit::FakeSite::shared();
+        site->reset();
+        setenv("TREVANTO_TMDB_API_URL", "http://127.0.0.1:9", 1);
+        setenv("TREVANTO_FANART_API_URL", "http://127.0.0.1:9", 1);
+        DatabaseTest::SetUp();
+        UserDefaults::standard().set("user", testkit::FakeSite::userName);
+        clearLists();
+        for (const auto& alert : ui::AlertView::visibleAlerts()) alert->hideView();
+        testkit::pumpFor(20ms);
+    }
+    void TearDown() override {
+        clearLists();
+        UserDefaults::standard().remove("user");
+    }
+    static void clearLists() {
+        MyMedia& m = MyMedia::shared();
+        for (auto* list : {&m.pendingSeries, &m.favoriteSeries, &m.followingSeries, &m.seenSeries, &m.pendingMovies,
+                           &m.seenMovies, &m.favoriteMovies})
+            list->clear();
+    }
+
+    std::shared_ptr<Media> store(const std::string& id, const std::string& detailsId, bool serie,
+                                 const std::string& status = "") {
+        auto title = Media::initFromScrape(id, "T\u00edtulo " + id, "2010", "", "7", site->url() + "/t/" + id);
+        title->setStatus(status);
+        auto details = MediaDetails::initFromScrape("", "", "", "", "", "", "", serie, "");
+        details->setId(detailsId);
+        write([&] {
+            database->add(title);
+            database->add(details);
+            title->setMediaDetails(details);
+        });
+        return title;
+    }
+
+    DetailsViewController* show(const std::shared_ptr<Media>& title) {
+        auto screen = std::make_unique<DetailsViewController>();
+        screen->finalMedia = title;
+        auto* shown = screen.get();
+        window.setRootViewController(std::move(screen));
+        window.makeKeyAndVisible();
+        return shown;
+    }
+
+    static std::shared_ptr<ui::AlertView> waitForAlert(const std::string& title) {
+        std::shared_ptr<ui::AlertView> found;
+        testkit::waitUntil([&] {
+            for (const auto& alert : ui::AlertView::visibleAlerts())
+                if (alert->title() == title) found = alert;
+            return found != nullptr;
+        });
+        return found;
+    }
+
+    std::vector<testkit::RecordedRequest> votesReceived() const {
+        std::vector<testkit::RecordedRequest> votes;
+        for (const auto& request : site->requests())
+            if (request.path.rfind("/set/vote/", 0) == 0) votes.push_back(request);
+        return votes;
+    }
+
+    testkit::FakeSite* site = nullptr;
+    ui::Window window{ui::Rect(0, 0, 375, 667)};
+};
+
+TEST_F(DetailsVotesTest, AnAcceptedVoteReachesTheSiteWithItsHeadersAndIsReported) {
+    struct Case {
+        bool serie;
+        double stars;
+        std::string detailsId;
+        std::string target;  // as sent: the id percent-encoded as one path segment
+        std::string told;
+    };
+    const std::vector<Case> cases{
+        {true, 4.0, "1234", "/set/vote/5/1234/7", "7"},
+        {false, 4.0, "1234", "/set/vote/4/1234/4", "4"},
+        {true, 1.0, "77", "/set/vote/5/77/1", "1"},
+        {true, 5.0, "77", "/set/vote/5/77/9", "9"},
+        {false, 3.5, "9/8 x", "/set/vote/4/9%2F8%20x/3", "3"},
+    };
+    Scrapper::shared().loginToken = "tok-123";
+    site->server().text("POST", "/set/vote/.*", "{\"ok\":true}", "application/json");
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        site->server().clearRequests();
+        const std::string id = "v" + std::to_string(++n);
+        auto* screen = show(store(id, c.detailsId, c.serie));
+        screen->vote(c.stars);
+        auto done = waitForAlert("\u00a1Hecho!");
+        ASSERT_TRUE(done);
+        EXPECT_EQ(done->subtitle(), "Has votado el contenido con un " + c.told);
+        done->hideView();
+        testkit::waitUntil([&] { return ui::AlertView::visibleAlerts().empty(); });
+
+        const auto votes = votesReceived();
+        ASSERT_EQ(votes.size(), 1u);
+        EXPECT_EQ(votes[0].method, "POST");
+        EXPECT_EQ(votes[0].target, c.target);
+        EXPECT_EQ(votes[0].body, "");
+        EXPECT_EQ(votes[0].header("X-CSRF-TOKEN"), "tok-123");
+        EXPECT_EQ(votes[0].header("X-Requested-With"), "XMLHttpRequest");
+        EXPECT_EQ(votes[0].header("Host"), site->host());
+        EXPECT_EQ(votes[0].header("Origin"), site->url());
+        EXPECT_EQ(votes[0].header("Referer"), site->url() + "/t/" + id);
+        EXPECT_NE(votes[0].header("User-Agent").find("Chrome/71.0.3578.98"), std::string::npos);
+    }
+}
+
+TEST_F(DetailsVotesTest, AVoteAnsweredWithoutJsonOrWithAnErrorStatusFails) {
+    struct Case {
+        std::string body;
+        int status;
+    };
+    const std::vector<Case> cases{{"<html>no</html>", 200}, {"{\"ok\":false}", 500}, {"{\"ok\":true}", 404}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body + " " + std::to_string(c.status));
+        site->server().clearRequests();
+        site->server().text("POST", "/set/vote/.*", c.body, "application/json", c.status);
+        auto* screen = show(store("x" + std::to_string(++n), "99", false));
+        screen->vote(3.5);
+        auto failed = waitForAlert("\u00a1Uy!");
+        ASSERT_TRUE(failed);
+        EXPECT_EQ(failed->subtitle(), "Algo mal ocurri\u00f3... Int\u00e9ntalo de nuevo");
+        for (const auto& alert : ui::AlertView::visibleAlerts()) EXPECT_NE(alert->title(), "\u00a1Hecho!");
+        failed->hideView();
+        testkit::waitUntil([&] { return ui::AlertView::visibleAlerts().empty(); });
+        EXPECT_EQ(site->requestsTo("/set/vote/4/99/3").size(), 1u);
+    }
+}
+
+TEST_F(DetailsVotesTest, AVoteWithoutTheSitesIdIsRefusedAndNotSent) {
+    auto* screen = show(store("f2", "", false));
+    screen->vote(4);
+    auto error = waitForAlert("Error");
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->subtitle(), "Ha ocurrido un error, por favor, intente de nuevo m\u00e1s tarde");
+    testkit::pumpFor(100ms);
+    EXPECT_TRUE(votesReceived().empty());
+}
+
+TEST_F(DetailsVotesTest, ARefusedMarkRestoresTheStoredStatusAndMovesNoList) {
+    auto film = store("f3", "f3", false, "Pending");
+    auto* screen = show(film);
+    MyMedia::shared().pendingMovies = {film};
+
+    site->setMarkingStatus(500);
+    screen->markStatus("favorite");
+    auto error = waitForAlert("Error");
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->subtitle(), "Ha ocurrido un error, por favor, intente de nuevo m\u00e1s tarde");
+    EXPECT_EQ(site->requestsTo("/set/usermedia/4/f3/favorite").size(), 1u);
+    ASSERT_EQ(MyMedia::shared().pendingMovies.size(), 1u);
+    EXPECT_TRUE(MyMedia::shared().favoriteMovies.empty());
+    EXPECT_EQ(film->status(), "Pending");
+    error->hideView();
+
+    // Accepted: stored, and the title moves from one list to the other.
+    site->setMarkingStatus(200);
+    screen->markStatus("favorite");
+    ASSERT_TRUE(testkit::waitUntil([] { return !MyMedia::shared().favoriteMovies.empty(); }));
+    EXPECT_TRUE(MyMedia::shared().pendingMovies.empty());
+    EXPECT_EQ(MyMedia::shared().favoriteMovies[0]->id(), "f3");
+    EXPECT_EQ(film->status(), "Favorites");
+}
+
+TEST_F(DetailsVotesTest, TheSheetSendsTheChosenStatus) {
+    struct Case {
+        bool serie;
+        std::vector<std::string> titles;
+        std::string press;
+        std::string path;
+    };
+    const std::vector<Case> cases{
+        {false, {"Pendiente", "Favorita", "Vista", "Desmarcar", "Cancelar"}, "Vista", "/set/usermedia/4/m1/seen"},
+        {true, {"Pendiente", "Favorita", "Vista", "Seguir", "Desmarcar", "Cancelar"}, "Seguir",
+         "/set/usermedia/5/m2/following"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string id = "m" + std::to_string(++n);
+        auto* screen = show(store(id, id, c.serie));
+        screen->MarkAction();
+        auto* sheet = dynamic_cast<ui::AlertController*>(screen->presentedViewController());
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->alertTitle(), "Estado");
+        EXPECT_EQ(sheet->message(), "Marcar como:");
+        std::vector<std::string> titles;
+        for (const auto& action : sheet->actions()) titles.push_back(action.title);
+        EXPECT_EQ(titles, c.titles);
+        EXPECT_EQ(sheet->actions().back().style, ui::AlertActionStyle::cancel);
+        ASSERT_TRUE(sheet->pressAction(c.press));
+        ASSERT_TRUE(testkit::waitUntil([&] { return site->requestsTo(c.path).size() == 1; }));
+    }
+    ASSERT_TRUE(testkit::waitUntil([] { return !MyMedia::shared().followingSeries.empty(); }));
+    ASSERT_EQ(MyMedia::shared().seenMovies.size(), 1u);
+    EXPECT_EQ(MyMedia::shared().seenMovies[0]->id(), "m1");
+    EXPECT_EQ(MyMedia::shared().followingSeries[0]->id(), "m2");
+}
+
+}  // namespace
