@@ -22,6 +22,7 @@
 #include "platform/ui/Theme.h"
 #include "platform/ui/ViewAnimationOptions.h"
 #include "screens/AudioLanguageSheet.h"
+#include "screens/ChapterView.h"
 #include "screens/DetailsAlerts.h"
 #include "screens/DetailsTexts.h"
 #include "site/SeasonsPage.h"
@@ -248,6 +249,10 @@ void DetailsViewController::prepare(ui::StoryboardSegue& segue, const std::any& 
     const std::string& id = segue.identifier();
     if (id != "toEnlaces" && id != "toTemporadasYCapitulos" && id != "currentSeasonEpisode") return;
     if (auto* destination = segue.destinationAs<MediaManager>()) destination->finalMedia = finalMedia;
+    // The continue button's way in: the episodes screen resumes at the recorded episode.
+    if (id == "currentSeasonEpisode") {
+        if (auto* chapters = segue.destinationAs<ChapterView>()) chapters->comesFromCurrentSeason = CurrentSeasonTapped;
+    }
 }
 
 // --- Cast strip ---

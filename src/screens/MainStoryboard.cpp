@@ -9,6 +9,7 @@
 #include "screens/CalendarScenes.h"
 #include "screens/CastShell.h"
 #include "screens/DetailsScenes.h"
+#include "screens/EpisodesScenes.h"
 #include "screens/LoginController.h"
 #include "screens/MiCuentaTableViewController.h"
 #include "screens/RegistroController.h"
@@ -34,4 +35,5 @@ void registerMainStoryboard() {
     registerDetailsScenes();
     registerEnlacesScenes();
     registerLanguagePreferencesScene();
+    registerEpisodesScenes();
 }

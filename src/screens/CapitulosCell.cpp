@@ -1,0 +1,51 @@
+#include "screens/CapitulosCell.h"
+
+#include "model/Capitulo.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Theme.h"
+
+#include <algorithm>
+
+namespace {
+
+std::unique_ptr<ui::Label> makeLabel(const ui::theme::FontToken& font, const ui::theme::ColorToken& color) {
+    auto label = std::make_unique<ui::Label>();
+    label->setFont(ui::theme::font(font));
+    label->setTextColor(ui::theme::color(color));
+    return label;
+}
+
+}  // namespace
+
+CapitulosCell::CapitulosCell() : ui::TableViewCell(Style::defaultStyle, reuseIdentifier) {
+    capituloTitle = contentView()->addSubview(makeLabel(ui::theme::sectionHeader, ui::theme::primaryText));
+    numeroDeEnlaces = contentView()->addSubview(makeLabel(ui::theme::cellDetail, ui::theme::accent));
+    status = contentView()->addSubview(makeLabel(ui::theme::cellDetail, ui::theme::secondaryText));
+    statusImage = contentView()->addSubview(std::make_unique<ui::Button>());
+}
+
+void CapitulosCell::configure(const std::shared_ptr<Capitulo>& episode) {
+    capituloGlobal = episode;
+    capituloTitle->setText(episode ? episode->nombre() : std::string());
+    numeroDeEnlaces->setText((episode ? episode->numeroEnlaces() : std::string("Undefined")) + " ENLACES");
+    const bool seen = episode && episode->visto();
+    status->setText(seen ? "Visto" : "No visto");
+    QPointer<ui::Button> button = statusImage;
+    dispatch::main().async([button, seen] {
+        if (button) button->setImage(ui::imageNamed(seen ? "seen" : "unseen"));
+    });
+}
+
+void CapitulosCell::layoutSubviews() {
+    ui::TableViewCell::layoutSubviews();
+    const ui::Rect bounds = contentView()->bounds();
+    const double side = 44;
+    const double textWidth = std::max(0.0, bounds.width() - 15 - side - 30);
+    capituloTitle->setFrame(ui::Rect(15, 12, textWidth, 24));
+    numeroDeEnlaces->setFrame(ui::Rect(15, 40, textWidth, 18));
+    status->setFrame(ui::Rect(15, 62, textWidth, 18));
+    statusImage->setFrame(ui::Rect(bounds.width() - side - 15, (bounds.height() - side) / 2, side, side));
+}

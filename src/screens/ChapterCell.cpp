@@ -1,0 +1,166 @@
+#include "screens/ChapterCell.h"
+
+#include "model/Capitulo.h"
+#include "platform/db/ObjectDatabase.h"
+#include "platform/foundation/Log.h"
+#include "platform/net/UrlEncoding.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageLoader.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Theme.h"
+#include "screens/AudioLanguageSheet.h"
+#include "screens/ChapterView.h"
+#include "screens/DetailsAlerts.h"
+#include "screens/DetailsViewController.h"
+#include "site/Scrapper.h"
+#include "support/ErrorAlert.h"
+
+#include <algorithm>
+
+namespace {
+
+std::unique_ptr<ui::Label> makeLabel(const ui::theme::FontToken& font, const ui::theme::ColorToken& color,
+                                     int lines = 1) {
+    auto label = std::make_unique<ui::Label>();
+    label->setFont(ui::theme::font(font));
+    label->setTextColor(ui::theme::color(color));
+    label->setNumberOfLines(lines);
+    return label;
+}
+
+std::unique_ptr<ui::Button> makeButton(const std::string& title) {
+    auto button = std::make_unique<ui::Button>();
+    button->setTitle(title);
+    button->setTitleColor(ui::theme::color(ui::theme::accent));
+    button->setTitleFont(ui::theme::font(ui::theme::buttonTitle));
+    return button;
+}
+
+// Stores the seen flag on the stored episode, resolved by key in a handle of this thread.
+void storeSeen(const std::shared_ptr<Capitulo>& episode, bool seen) {
+    if (!episode || !episode->isManaged()) return;
+    db::ThreadSafeReference<Capitulo> reference(episode);
+    auto database = db::Database::open();
+    if (!database) return;
+    auto stored = database->resolve(reference);
+    if (stored && !database->write([&] { stored->setVisto(seen); })) console::line("the seen mark could not be stored");
+}
+
+// After a mark the site did not take: the stored flag goes back unless something has changed
+// it since; gives the flag as it is now stored (`fallback` when the episode is not stored).
+bool putBackSeen(const std::string& id, bool attempted, bool fallback) {
+    auto database = db::Database::open();
+    if (!database) return fallback;
+    auto stored = database->object<Capitulo>(id);
+    if (!stored) return fallback;
+    if (stored->visto() == attempted && !database->write([&] { stored->setVisto(!attempted); }))
+        console::line("the local seen mark could not be undone");
+    return stored->visto();
+}
+
+}  // namespace
+
+ChapterCell::ChapterCell(const ui::Rect& frame) : ui::CollectionViewCell(frame) {
+    setBackgroundColor(ui::theme::color(ui::theme::seasonsBackground));
+    seenBackground = contentView()->addSubview(std::make_unique<ui::View>());
+    QColor tint = ui::theme::color(ui::theme::accent);
+    tint.setAlphaF(0.18f);
+    seenBackground->setBackgroundColor(tint);
+    seenBackground->setHidden(true);
+
+    chapterImage = contentView()->addSubview(std::make_unique<ui::ImageView>());
+    chapterImage->setContentMode(ui::ContentMode::scaleAspectFill);
+    chapterImage->setClipsToBounds(true);
+    name = contentView()->addSubview(makeLabel(ui::theme::cellTitle, ui::theme::primaryText));
+    sinopsis = contentView()->addSubview(makeLabel(ui::theme::cellDetail, ui::theme::secondaryText, 3));
+    links = contentView()->addSubview(makeLabel(ui::theme::cellDetail, ui::theme::accent));
+    aired = contentView()->addSubview(makeLabel(ui::theme::cellDetail, ui::theme::secondaryText));
+
+    play = contentView()->addSubview(makeButton("Ver"));
+    play->addTarget([this](ui::Control&) { playAction(); }, ui::ControlEvent::touchUpInside);
+    download = contentView()->addSubview(makeButton("Descargar"));
+    download->addTarget([this](ui::Control&) { downloadAction(); }, ui::ControlEvent::touchUpInside);
+    seenUnseen = contentView()->addSubview(std::make_unique<ui::Button>());
+    seenUnseen->addTarget([this](ui::Control&) { changeStatus(); }, ui::ControlEvent::touchUpInside);
+}
+
+void ChapterCell::configure(const std::shared_ptr<Capitulo>& episode) {
+    // A pending load of the previous episode's image must not land here.
+    ui::ImageLoader::shared().cancel(*chapterImage);
+    chapterImage->setImage(QImage());
+    capituloGlobal = episode;
+    if (!episode) {
+        for (ui::Label* label : {name.data(), sinopsis.data(), links.data(), aired.data()}) label->setText({});
+        showSeen(false);
+        return;
+    }
+    if (net::parseUrl(episode->image())) ui::ImageLoader::shared().setImage(*chapterImage, episode->image());
+    name->setText(std::string("E").append(std::to_string(episode->capitulo())).append(" - ").append(episode->nombre()));
+    sinopsis->setText(episode->sinopsis());
+    links->setText(episode->numeroEnlaces() + " enlaces");
+    aired->setText("Emisi\u00f3n: " + episode->fecha());
+    showSeen(episode->visto());
+}
+
+void ChapterCell::showSeen(bool seen) {
+    seenBackground->setHidden(!seen);
+    seenUnseen->setImage(ui::imageNamed(seen ? "seen" : "unseen"));
+}
+
+void ChapterCell::playAction() {
+    ChapterView* screen = containerController;
+    if (!screen) return;
+    screen->actualChapter = capituloGlobal;
+    showAudioLanguageSheet(*screen, OneClickAction::play);
+}
+
+void ChapterCell::downloadAction() {
+    ChapterView* screen = containerController;
+    if (!screen) return;
+    screen->actualChapter = capituloGlobal;
+    showAudioLanguageSheet(*screen, OneClickAction::download);
+}
+
+void ChapterCell::changeStatus() {
+    if (DetailsViewController::isGuest()) {
+        details::showGuestMarkAlert();
+        return;
+    }
+    auto episode = capituloGlobal;
+    if (!episode) return;
+    // Read anew: two taps in a row mark and then unmark.
+    const bool seen = !episode->visto();
+    const std::string id = episode->id();
+    QPointer<ChapterCell> weak(this);
+    Scrapper::shared().setEpisodeStatus(id, seen ? "seen" : "unseen", [weak, id, seen](bool failed) {
+        if (!failed) {
+            console::line(seen ? "Actualizado a visto" : "Actualizado a no visto");
+            return;
+        }
+        const bool now = putBackSeen(id, seen, !seen);
+        // Only while the cell still shows that episode: a reused cell shows another one.
+        if (weak && weak->capituloGlobal && weak->capituloGlobal->id() == id) weak->showSeen(now);
+        showErrorAlert();
+    });
+    storeSeen(episode, seen);
+    showSeen(seen);
+}
+
+void ChapterCell::layoutSubviews() {
+    ui::CollectionViewCell::layoutSubviews();
+    const ui::Rect bounds = contentView()->bounds();
+    const double w = bounds.width();
+    const double textX = 136;
+    const double textWidth = std::max(0.0, w - textX - 8);
+    seenBackground->setFrame(bounds);
+    chapterImage->setFrame(ui::Rect(8, 8, 120, 90));
+    name->setFrame(ui::Rect(textX, 8, textWidth, 20));
+    sinopsis->setFrame(ui::Rect(textX, 30, textWidth, 48));
+    links->setFrame(ui::Rect(textX, 80, textWidth, 18));
+    aired->setFrame(ui::Rect(8, 112, std::max(0.0, w - 8 - 220), 24));
+    seenUnseen->setFrame(ui::Rect(w - 52, 104, 40, 40));
+    download->setFrame(ui::Rect(w - 142, 108, 86, 32));
+    play->setFrame(ui::Rect(w - 200, 108, 54, 32));
+}

@@ -1,0 +1,220 @@
+#include "screens/ChapterView.h"
+
+#include "model/Capitulo.h"
+#include "model/Media.h"
+#include "model/MediaDetails.h"
+#include "model/Temporada.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/ui/DeviceProfile.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Storyboard.h"
+#include "playback/Enlaces.h"
+#include "platform/ui/Theme.h"
+#include "screens/AudioLanguageSheet.h"
+#include "screens/ChapterCell.h"
+#include "screens/SeasonCell.h"
+#include "site/SeasonsPage.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr double kStripHeight = 190;
+constexpr double kLabelHeight = 34;
+const ui::Size kSeasonCellSize(100, 170);
+constexpr double kChapterCellHeight = 150;
+
+std::vector<std::string> splitAtX(const std::string& text) {
+    std::vector<std::string> pieces;
+    std::string piece;
+    for (char c : text) {
+        if (c == 'x') {
+            if (!piece.empty()) pieces.push_back(piece);
+            piece.clear();
+        } else {
+            piece += c;
+        }
+    }
+    if (!piece.empty()) pieces.push_back(piece);
+    return pieces;
+}
+
+}  // namespace
+
+std::pair<std::int64_t, std::int64_t> seasonEpisodeNumbers(const std::optional<std::string>& position) {
+    if (!position) return {0, 0};
+    const auto pieces = splitAtX(*position);
+    const std::int64_t season = pieces.size() > 0 ? site::decimalInteger(pieces[0]) : 0;
+    const std::int64_t episode = pieces.size() > 1 ? site::decimalInteger(pieces[1]) : 0;
+    return {season, episode};
+}
+
+ChapterView::ChapterView() = default;
+ChapterView::~ChapterView() = default;
+
+void ChapterView::loadView() {
+    auto root = std::make_unique<ui::View>(ui::Rect(0, 0, 375, 667));
+    root->setBackgroundColor(ui::theme::color(ui::theme::screenBackground));
+
+    ui::FlowLayout strip;
+    strip.itemSize = kSeasonCellSize;
+    strip.scrollDirection = ui::ScrollDirection::horizontal;
+    strip.sectionInset = ui::EdgeInsets(10, 10, 10, 10);
+    seasonCollectionView = root->addSubview(std::make_unique<ui::CollectionView>(ui::Rect(), strip));
+    seasonCollectionView->setTag(kSeasonStripTag);
+    seasonCollectionView->setBackgroundColor(ui::theme::color(ui::theme::clear));
+    seasonCollectionView->registerClass<SeasonCell>(SeasonCell::reuseIdentifier);
+
+    chaptersLabel = root->addSubview(std::make_unique<ui::Label>());
+    chaptersLabel->setFont(ui::theme::font(ui::theme::sectionHeader));
+    chaptersLabel->setTextColor(ui::theme::color(ui::theme::primaryText));
+
+    ui::FlowLayout grid;
+    grid.itemSize = ui::Size(355, kChapterCellHeight);
+    grid.sectionInset = ui::EdgeInsets(0, 10, 10, 10);
+    chapterCollectionView = root->addSubview(std::make_unique<ui::CollectionView>(ui::Rect(), grid));
+    chapterCollectionView->setBackgroundColor(ui::theme::color(ui::theme::clear));
+    chapterCollectionView->registerClass<ChapterCell>(ChapterCell::reuseIdentifier);
+
+    for (ui::CollectionView* collection : {seasonCollectionView.data(), chapterCollectionView.data()}) {
+        collection->setDataSource(this);
+        collection->setDelegate(this);
+    }
+    setView(std::move(root));
+    viewDidLayoutSubviews();
+}
+
+void ChapterView::viewDidLayoutSubviews() {
+    if (!seasonCollectionView) return;
+    const ui::Rect bounds = view()->bounds();
+    seasonCollectionView->setFrame(ui::Rect(0, 0, bounds.width(), kStripHeight));
+    chaptersLabel->setFrame(ui::Rect(10, kStripHeight, std::max(0.0, bounds.width() - 20), kLabelHeight));
+    const double top = kStripHeight + kLabelHeight;
+    chapterCollectionView->setFrame(ui::Rect(0, top, bounds.width(), std::max(0.0, bounds.height() - top)));
+}
+
+// The base class's load step (its Cast button) is left out on this screen.
+void ChapterView::viewDidLoad() { setSelectedSeason(0); }
+
+void ChapterView::viewDidAppear(bool animated) {
+    MediaManager::viewDidAppear(animated);
+    resumeCurrentSeasonEpisode();
+}
+
+void ChapterView::prepare(ui::StoryboardSegue& segue, const std::any& sender) {
+    MediaManager::prepare(segue, sender);
+    if (segue.identifier() != "toEnlaces") return;
+    if (auto* destination = segue.destinationAs<Enlaces>()) destination->finalMedia = finalMedia;
+}
+
+std::shared_ptr<MediaDetails> ChapterView::details() const {
+    return finalMedia ? finalMedia->mediaDetails() : nullptr;
+}
+
+std::shared_ptr<Temporada> ChapterView::season(int index) const {
+    auto d = details();
+    if (!d || index < 0) return nullptr;
+    return d->temporadas().at(static_cast<std::size_t>(index));
+}
+
+void ChapterView::setSelectedSeason(int index) {
+    selectedSeason_ = index;
+    QPointer<ChapterView> weak(this);
+    dispatch::main().async([weak] {
+        if (!weak || !weak->chaptersLabel) return;
+        auto shown = weak->season(weak->selectedSeason_);
+        weak->chaptersLabel->setText(shown ? "Cap\u00edtulos Temporada " + std::to_string(shown->numero()) : std::string());
+    });
+    // The strip marks the season the grid shows.
+    if (!seasonCollectionView) return;
+    for (ui::IndexPath old : seasonCollectionView->indexPathsForSelectedItems())
+        if (old.item != index) seasonCollectionView->deselectItem(old);
+    if (season(index)) seasonCollectionView->selectItem({0, index});
+}
+
+int ChapterView::numberOfItemsInSection(ui::CollectionView& collectionView, int) {
+    auto d = details();
+    if (!d) return 0;
+    if (collectionView.tag() == kSeasonStripTag) return static_cast<int>(d->temporadas().count());
+    auto shown = season(selectedSeason_);
+    return shown ? static_cast<int>(shown->capitulos().count()) : 0;
+}
+
+ui::CollectionViewCell* ChapterView::cellForItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) {
+    const bool strip = collectionView.tag() == kSeasonStripTag;
+    ui::CollectionViewCell* dequeued = collectionView.dequeueReusableCell(
+        strip ? SeasonCell::reuseIdentifier : ChapterCell::reuseIdentifier, indexPath);
+    if (strip) {
+        auto* cell = dynamic_cast<SeasonCell*>(dequeued);
+        if (!cell) return dequeued;
+        cell->configure(season(indexPath.item));
+        return cell;
+    }
+    auto* cell = dynamic_cast<ChapterCell*>(dequeued);
+    if (!cell) return dequeued;
+    cell->containerController = this;
+    auto shown = season(selectedSeason_);
+    cell->configure(shown ? shown->capitulos().at(static_cast<std::size_t>(indexPath.item)) : nullptr);
+    return cell;
+}
+
+std::optional<ui::Size> ChapterView::sizeForItemAt(ui::CollectionView& collectionView, const ui::FlowLayout&,
+                                                   ui::IndexPath) {
+    if (collectionView.tag() == kSeasonStripTag) return kSeasonCellSize;
+    // The device's width, not the grid's: the grid is as wide as the screen.
+    return ui::Size(ui::mainScreenBounds().width() - 20, kChapterCellHeight);
+}
+
+void ChapterView::didSelectItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) {
+    if (collectionView.tag() == kSeasonStripTag) {
+        selectSeason(indexPath.item);
+        return;
+    }
+    auto shown = season(selectedSeason_);
+    if (!shown) return;
+    auto episode = shown->capitulos().at(static_cast<std::size_t>(indexPath.item));
+    if (!episode) return;
+    actualChapter = episode;
+    showAudioLanguageSheet(*this, OneClickAction::play);
+}
+
+void ChapterView::selectSeason(int index) {
+    setSelectedSeason(index);
+    if (chapterCollectionView) {
+        chapterCollectionView->reloadData();
+        chapterCollectionView->setContentOffset(ui::Point(0, 0), false);
+    }
+}
+
+void ChapterView::resumeCurrentSeasonEpisode() {
+    if (!comesFromCurrentSeason) return;
+    comesFromCurrentSeason = false;  // once per opening
+    if (!finalMedia) return;
+    const auto [seasonNumber, episodeNumber] = seasonEpisodeNumbers(site::currentSeasonEpisode(finalMedia->id()));
+    auto d = details();
+    if (!d) return;
+
+    auto seasons = d->temporadas();
+    auto matches = seasons.filter("numero = %@", seasonNumber);
+    std::string names;
+    for (const auto& match : matches) names += (names.empty() ? "" : ", ") + match->nombre();
+    console::line("seasons: " + names);
+    auto found = matches.first();
+    if (!found) return;
+
+    // The strip, the label and the grid go to the recorded season with the sheet.
+    for (std::size_t i = 0; i < seasons.count(); ++i) {
+        if (seasons.at(i)->id() != found->id()) continue;
+        selectSeason(static_cast<int>(i));
+        if (seasonCollectionView)
+            seasonCollectionView->scrollToItem({0, static_cast<int>(i)}, ui::ScrollPosition::centeredHorizontally, false);
+        break;
+    }
+
+    auto episode = found->capitulos().filter("capitulo = %@", episodeNumber).first();
+    if (!episode) return;
+    actualChapter = episode;
+    showAudioLanguageSheet(*this, OneClickAction::play);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/ui/CollectionView.h"
+#include "playback/MediaManager.h"
+
+#include <QPointer>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+class MediaDetails;
+class Temporada;
+namespace ui {
+class Label;
+}
+
+// The seasons and episodes of one series: a strip of seasons on top, a label naming the
+// selected one and the grid of its episodes. A tapped episode (or a cell's play or download
+// button) gets the "Audio" sheet. Opened from the continue-watching button, the screen goes
+// to the recorded season and offers the sheet for the recorded episode, once.
+class ChapterView : public MediaManager,
+                    public ui::CollectionViewDataSource,
+                    public ui::CollectionViewDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kSeasonStripTag = 1;
+
+    ChapterView();
+    ~ChapterView() override;
+
+    QPointer<ui::CollectionView> seasonCollectionView;
+    QPointer<ui::CollectionView> chapterCollectionView;
+    QPointer<ui::Label> chaptersLabel;
+    // Set by the opener when the screen must resume at the recorded episode; cleared at the
+    // first appearance.
+    bool comesFromCurrentSeason = false;
+
+    // The index of the selected season in the title's seasons.
+    int selectedSeason() const { return selectedSeason_; }
+    // Stores the index; the label follows from the main queue.
+    void setSelectedSeason(int index);
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewDidLayoutSubviews() override;
+    void viewDidAppear(bool animated) override;
+    void prepare(ui::StoryboardSegue& segue, const std::any& sender) override;
+
+    // --- Collections (told apart by tag: 1 is the season strip) ---
+    int numberOfItemsInSection(ui::CollectionView& collectionView, int section) override;
+    ui::CollectionViewCell* cellForItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) override;
+    std::optional<ui::Size> sizeForItemAt(ui::CollectionView& collectionView, const ui::FlowLayout& layout,
+                                          ui::IndexPath indexPath) override;
+    void didSelectItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) override;
+
+    // Goes to the season and episode recorded for this title ("2x5"): selects the season in
+    // the strip and offers the sheet for the episode when both are there.
+    void resumeCurrentSeasonEpisode();
+
+private:
+    std::shared_ptr<MediaDetails> details() const;
+    std::shared_ptr<Temporada> season(int index) const;
+    void selectSeason(int index);
+
+    int selectedSeason_ = 0;
+};
+
+// "2x5" -> (2, 5): split at "x" with empty pieces dropped, each piece a decimal integer or 0;
+// a missing position or a missing piece gives 0.
+std::pair<std::int64_t, std::int64_t> seasonEpisodeNumbers(const std::optional<std::string>& position);

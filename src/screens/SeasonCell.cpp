@@ -1,0 +1,43 @@
+#include "screens/SeasonCell.h"
+
+#include "model/Temporada.h"
+#include "platform/net/UrlEncoding.h"
+#include "platform/ui/ImageLoader.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Theme.h"
+
+#include <algorithm>
+
+SeasonCell::SeasonCell(const ui::Rect& frame) : ui::CollectionViewCell(frame) {
+    seasonImage = contentView()->addSubview(std::make_unique<ui::ImageView>());
+    seasonImage->setContentMode(ui::ContentMode::scaleAspectFill);
+    seasonImage->setClipsToBounds(true);
+    seasonLabel = contentView()->addSubview(std::make_unique<ui::Label>());
+    seasonLabel->setFont(ui::theme::font(ui::theme::sectionHeader));
+    seasonLabel->setTextColor(ui::theme::color(ui::theme::primaryText));
+    seasonLabel->setTextAlignment(ui::TextAlignment::center);
+    layer().setBorderColor(ui::theme::color(ui::theme::accent));
+}
+
+void SeasonCell::configure(const std::shared_ptr<Temporada>& season) {
+    // A pending load of the previous season's image must not land here.
+    ui::ImageLoader::shared().cancel(*seasonImage);
+    seasonImage->setImage(QImage());
+    const std::string address = season ? season->imagen() : std::string();
+    if (net::parseUrl(address)) ui::ImageLoader::shared().setImage(*seasonImage, address);
+    seasonLabel->setText(season ? std::string("T").append(std::to_string(season->numero())) : std::string());
+}
+
+void SeasonCell::setSelected(bool selected) {
+    ui::CollectionViewCell::setSelected(selected);
+    layer().setBorderWidth(selected ? 3 : 0);
+}
+
+void SeasonCell::layoutSubviews() {
+    ui::CollectionViewCell::layoutSubviews();
+    const ui::Rect bounds = contentView()->bounds();
+    const double labelHeight = 26;
+    seasonImage->setFrame(ui::Rect(0, 0, bounds.width(), std::max(0.0, bounds.height() - labelHeight)));
+    seasonLabel->setFrame(ui::Rect(0, bounds.height() - labelHeight, bounds.width(), labelHeight));
+}

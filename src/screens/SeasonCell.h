@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/ui/CollectionView.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class Temporada;
+namespace ui {
+class ImageView;
+class Label;
+}  // namespace ui
+
+// A season in the episodes screen's strip: its image and "T" with its number. The selected
+// season is outlined in the accent colour.
+class SeasonCell : public ui::CollectionViewCell {
+    Q_OBJECT
+public:
+    static constexpr const char* reuseIdentifier = "SeasonCell";
+
+    explicit SeasonCell(const ui::Rect& frame = {});
+
+    QPointer<ui::ImageView> seasonImage;
+    QPointer<ui::Label> seasonLabel;
+
+    void configure(const std::shared_ptr<Temporada>& season);
+    void setSelected(bool selected) override;
+    void layoutSubviews() override;
+};

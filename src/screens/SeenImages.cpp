@@ -1,0 +1,47 @@
+#include "screens/SeenImages.h"
+
+#include "platform/ui/Image.h"
+#include "platform/ui/Theme.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+constexpr int kSide = 64;
+
+// An eye; seen: filled in the accent colour with a dark pupil; unseen: a gray outline
+// struck through.
+QImage drawEye(bool seen) {
+    QImage image(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor colour = seen ? ui::theme::color(ui::theme::accent) : ui::theme::color(ui::theme::secondaryText);
+
+    QPainterPath eye;
+    eye.moveTo(6, 32);
+    eye.quadTo(32, 4, 58, 32);
+    eye.quadTo(32, 60, 6, 32);
+    painter.setPen(QPen(colour, 4));
+    if (seen) {
+        painter.setBrush(colour);
+        painter.drawPath(eye);
+        painter.setBrush(ui::theme::color(ui::theme::navigationBar));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QPointF(32, 32), 9, 9);
+    } else {
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(eye);
+        painter.drawEllipse(QPointF(32, 32), 8, 8);
+        painter.drawLine(QPointF(12, 54), QPointF(52, 10));
+    }
+    return image;
+}
+
+}  // namespace
+
+void registerSeenImages() {
+    if (ui::imageNamed("seen").isNull()) ui::registerImage("seen", drawEye(true));
+    if (ui::imageNamed("unseen").isNull()) ui::registerImage("unseen", drawEye(false));
+}

@@ -1,0 +1,127 @@
+#include "screens/TemporadasYcapitulos.h"
+
+#include "model/Capitulo.h"
+#include "model/Media.h"
+#include "model/MediaDetails.h"
+#include "model/Temporada.h"
+#include "platform/foundation/Log.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Storyboard.h"
+#include "playback/Enlaces.h"
+#include "platform/ui/SystemColors.h"
+#include "platform/ui/Theme.h"
+#include "screens/AudioLanguageSheet.h"
+#include "screens/CapitulosCell.h"
+#include "support/HexColor.h"
+#include "support/LoadingOverlay.h"
+
+#include <algorithm>
+
+TemporadasYcapitulos::TemporadasYcapitulos() = default;
+TemporadasYcapitulos::~TemporadasYcapitulos() = default;
+
+void TemporadasYcapitulos::loadView() {
+    auto table = std::make_unique<ui::TableView>(ui::Rect(0, 0, 375, 667));
+    table->setBackgroundColor(colorFromHexString("343535"));
+    table->setRowHeight(kRowHeight);
+    table->setSectionHeaderHeight(kHeaderHeight);
+    table->registerClass<CapitulosCell>(CapitulosCell::reuseIdentifier);
+    table->setDataSource(this);
+    table->setDelegate(this);
+    tableView = table.get();
+    setView(std::move(table));
+}
+
+void TemporadasYcapitulos::viewDidLoad() {
+    if (auto* navigation = navigationController()) {
+        ui::NavigationBar& bar = navigation->navigationBar();
+        bar.setBackgroundImageNone();
+        bar.setShadowImageNone();
+        bar.setTranslucent(false);
+        bar.setBackgroundColor(colorFromHexString("#1F2124"));
+    }
+    MediaManager::viewDidLoad();
+}
+
+void TemporadasYcapitulos::prepare(ui::StoryboardSegue& segue, const std::any& sender) {
+    MediaManager::prepare(segue, sender);
+    if (segue.identifier() != "toEnlaces") return;
+    if (auto* destination = segue.destinationAs<Enlaces>()) destination->finalMedia = finalMedia;
+}
+
+std::shared_ptr<MediaDetails> TemporadasYcapitulos::details() const {
+    return finalMedia ? finalMedia->mediaDetails() : nullptr;
+}
+
+std::shared_ptr<Temporada> TemporadasYcapitulos::season(int section) const {
+    auto d = details();
+    if (!d || section < 0) return nullptr;
+    return d->temporadas().at(static_cast<std::size_t>(section));
+}
+
+int TemporadasYcapitulos::numberOfSections(ui::TableView&) {
+    auto d = details();
+    return d ? static_cast<int>(d->temporadas().count()) : 0;
+}
+
+int TemporadasYcapitulos::numberOfRowsInSection(ui::TableView&, int section) {
+    auto s = season(section);
+    return s ? static_cast<int>(s->capitulos().count()) : 0;
+}
+
+std::optional<std::string> TemporadasYcapitulos::titleForHeaderInSection(ui::TableView&, int section) {
+    auto s = season(section);
+    return s ? s->nombre() : std::string();
+}
+
+std::unique_ptr<ui::View> TemporadasYcapitulos::viewForHeaderInSection(ui::TableView& table, int section) {
+    const double width = table.bounds().width();
+    auto header = std::make_unique<ui::View>(ui::Rect(0, 0, width, kHeaderHeight));
+    header->setBackgroundColor(ui::systemColor::gray());
+    auto label = std::make_unique<ui::Label>(ui::Rect(5, 3, std::max(0.0, width - 5), 27));
+    label->setFont(ui::theme::font(ui::theme::sectionHeader));
+    label->setTextColor(ui::theme::color(ui::theme::primaryText));
+    auto s = season(section);
+    label->setText(s ? s->nombre() : std::string());
+    header->addSubview(std::move(label));
+    header->setTag(section);
+    QPointer<TemporadasYcapitulos> weak(this);
+    header->addGestureRecognizer(std::make_unique<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer& recognizer) {
+        if (weak) weak->sectionTapped(recognizer);
+    }));
+    return header;
+}
+
+std::optional<double> TemporadasYcapitulos::heightForHeaderInSection(ui::TableView&, int) { return kHeaderHeight; }
+
+std::optional<double> TemporadasYcapitulos::heightForRowAt(ui::TableView&, ui::IndexPath) { return kRowHeight; }
+
+ui::TableViewCell* TemporadasYcapitulos::cellForRowAt(ui::TableView& table, ui::IndexPath indexPath) {
+    ui::TableViewCell* dequeued = table.dequeueReusableCell(CapitulosCell::reuseIdentifier, indexPath);
+    auto* cell = dynamic_cast<CapitulosCell*>(dequeued);
+    if (!cell) return dequeued;
+    // What a previous row left over the content (a loading overlay) goes.
+    for (ui::View* subview : cell->contentView()->subviews()) {
+        if (subview->tag() == kLoadingOverlayTag) subview->removeFromSuperview();
+    }
+    auto s = season(indexPath.section);
+    cell->configure(s ? s->capitulos().at(static_cast<std::size_t>(indexPath.row())) : nullptr);
+    cell->setBackgroundColor(colorFromHexString("343535"));
+    return cell;
+}
+
+void TemporadasYcapitulos::didSelectRowAt(ui::TableView&, ui::IndexPath indexPath) {
+    auto s = season(indexPath.section);
+    if (!s) return;
+    auto episode = s->capitulos().at(static_cast<std::size_t>(indexPath.row()));
+    if (!episode) return;
+    actualChapter = episode;
+    showAudioLanguageSheet(*this, OneClickAction::play);
+}
+
+void TemporadasYcapitulos::sectionTapped(ui::GestureRecognizer& recognizer) {
+    console::line("Tapped: " + std::to_string(recognizer.view() ? recognizer.view()->tag() : 0));
+}
