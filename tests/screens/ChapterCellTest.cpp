@@ -1,0 +1,193 @@
+// The episode cell: its texts and seen state, its image (also when a reused cell had
+// another's), play and download through the episodes screen, and the seen toggle against the
+// fake site: taken, refused or unanswered (mark and cell put back, the common error alert),
+// and refused to the guest.
+
+#include "EpisodesFixture.h"
+
+#include "platform/foundation/Settings.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "screens/AudioLanguageSheet.h"
+#include "screens/ChapterCell.h"
+
+#include <QBuffer>
+#include <QImage>
+
+using namespace episodes_test;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string pngBytes() {
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
+
+}  // namespace
+
+class ChapterCellTest : public EpisodesTest {
+protected:
+    // The grid's cell for episode `item` of the first season.
+    ChapterCell* cellAt(ChapterView& screen, int item) {
+        return dynamic_cast<ChapterCell*>(screen.chapterCollectionView->cellForItem({0, item}));
+    }
+    static bool showsSeen(ChapterCell& cell) {
+        return !cell.seenBackground->isHidden() && cell.seenUnseen->image() == ui::imageNamed("seen");
+    }
+    static bool showsUnseen(ChapterCell& cell) {
+        return cell.seenBackground->isHidden() && cell.seenUnseen->image() == ui::imageNamed("unseen");
+    }
+    static std::shared_ptr<ui::AlertView> alertTitled(const std::string& title) {
+        for (const auto& alert : ui::AlertView::visibleAlerts())
+            if (alert->title() == title) return alert;
+        return nullptr;
+    }
+};
+
+TEST_F(ChapterCellTest, TextsAndSeenStateOfAnEpisode) {
+    auto* screen = show<ChapterView>(storeSeries("c1", {{1, {4, 5}, {5}}}));
+    write([&] {
+        auto pilot = episode("c1-1-4");
+        pilot->setNombre("Pilot");
+        pilot->setNumeroEnlaces("12");
+        pilot->setFecha("");
+    });
+    screen->chapterCollectionView->reloadData();
+    auto* pilot = cellAt(*screen, 0);
+    ASSERT_NE(pilot, nullptr);
+    EXPECT_EQ(pilot->name->text(), "E4 - Pilot");
+    EXPECT_EQ(pilot->links->text(), "12 enlaces");
+    EXPECT_EQ(pilot->aired->text(), "Emisi\u00f3n: ");
+    EXPECT_EQ(pilot->sinopsis->text(), "Sinopsis del episodio 4.");
+    EXPECT_TRUE(showsUnseen(*pilot));
+    auto* seen = cellAt(*screen, 1);
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(seen->aired->text(), "Emisi\u00f3n: 05/05/2014");
+    EXPECT_TRUE(showsSeen(*seen));
+}
+
+TEST_F(ChapterCellTest, AnEpisodeWithoutImageShowsNoneEvenAfterAnotherEpisodesImage) {
+    site->serveText("/img/c2-[0-9]+\\.png", pngBytes());
+    auto* screen = show<ChapterView>(storeSeries("c2", {{1, {1, 2}}}));
+    auto withImage = episode("c2-1-1");
+    write([&] { withImage->setImage(site->url() + "/img/c2-1.png"); });
+    ChapterCell cell(ui::Rect(0, 0, 355, 150));
+    cell.configure(withImage);
+    ASSERT_TRUE(testkit::waitUntil([&] { return !cell.chapterImage->image().isNull(); }));
+
+    // Shown, then reused for an episode without image.
+    cell.configure(episode("c2-1-2"));
+    EXPECT_TRUE(cell.chapterImage->image().isNull());
+
+    // A load still on its way when the cell is reused does not land on it either.
+    write([&] { withImage->setImage(site->url() + "/img/c2-2.png"); });
+    site->pages().close();
+    cell.configure(withImage);
+    cell.configure(episode("c2-1-2"));
+    site->pages().open();
+    testkit::pumpFor(400ms);
+    EXPECT_TRUE(cell.chapterImage->image().isNull());
+    (void)screen;
+}
+
+TEST_F(ChapterCellTest, TheSeenToggleMarksAtOnceAndTheSiteHearsIt) {
+    auto* screen = show<ChapterView>(storeSeries("c3", {{1, {1}}}));
+    auto* cell = cellAt(*screen, 0);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(showsUnseen(*cell));
+
+    testing::internal::CaptureStderr();
+    cell->seenUnseen->sendActions(ui::ControlEvent::touchUpInside);
+    // At once, before the site answers.
+    EXPECT_TRUE(showsSeen(*cell));
+    EXPECT_TRUE(episode("c3-1-1")->visto());
+    ASSERT_TRUE(testkit::waitUntil([&] { return site->requestsTo("/set/episode/c3-1-1/seen").size() == 1; }));
+    testkit::pumpFor(100ms);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Actualizado a visto"), std::string::npos);
+    EXPECT_TRUE(episode("c3-1-1")->visto());
+    EXPECT_TRUE(showsSeen(*cell));
+
+    // The next tap reads the stored flag anew: unseen.
+    cell->seenUnseen->sendActions(ui::ControlEvent::touchUpInside);
+    EXPECT_TRUE(showsUnseen(*cell));
+    EXPECT_FALSE(episode("c3-1-1")->visto());
+    ASSERT_TRUE(testkit::waitUntil([&] { return site->requestsTo("/set/episode/c3-1-1/unseen").size() == 1; }));
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+}
+
+TEST_F(ChapterCellTest, AMarkTheSiteRefusesOrLeavesUnansweredIsPutBackWithTheErrorAlert) {
+    for (const char* failure : {"refused", "unanswered"}) {
+        SCOPED_TRACE(failure);
+        const std::string id = std::string("c4") + failure[0];
+        auto* screen = show<ChapterView>(storeSeries(id, {{1, {1}}}));
+        auto* cell = cellAt(*screen, 0);
+        ASSERT_NE(cell, nullptr);
+        if (failure[0] == 'r')
+            site->setMarkingStatus(500);
+        else
+            site->setDown(true);
+
+        cell->seenUnseen->sendActions(ui::ControlEvent::touchUpInside);
+        EXPECT_TRUE(showsSeen(*cell));
+        const std::string key = id + "-1-1";
+        ASSERT_TRUE(testkit::waitUntil([&] { return alertTitled("Error") != nullptr; }));
+        auto alert = alertTitled("Error");
+        EXPECT_EQ(alert->subtitle(), "Ha ocurrido un error, por favor, intente de nuevo m\u00e1s tarde");
+        EXPECT_FALSE(episode(key)->visto());
+        EXPECT_TRUE(showsUnseen(*cell));
+        alert->pressButton("De acuerdo!");
+        ASSERT_TRUE(testkit::waitUntil([] { return alertTitled("Error") == nullptr; }));
+        site->setDown(false);
+        site->reset();
+    }
+}
+
+TEST_F(ChapterCellTest, TheGuestGetsAnAlertAndNoMarkButStillTheSheet) {
+    UserDefaults::standard().set("user", settings::guestUser.value());
+    auto* screen = show<ChapterView>(storeSeries("c5", {{1, {1}}}));
+    auto* cell = cellAt(*screen, 0);
+    ASSERT_NE(cell, nullptr);
+    cell->seenUnseen->sendActions(ui::ControlEvent::touchUpInside);
+    ASSERT_TRUE(testkit::waitUntil([] { return alertTitled("\u00a1Ey!") != nullptr; }));
+    auto alert = alertTitled("\u00a1Ey!");
+    EXPECT_EQ(alert->subtitle(),
+              "Est\u00e1s en modo invitado, para usar esta funcionalidad \u00a1debes crearte una cuenta!");
+    EXPECT_TRUE(alert->pressButton("Entendido"));
+    testkit::pumpFor(100ms);
+    EXPECT_TRUE(site->requestsTo("/set/episode").empty());
+    EXPECT_FALSE(episode("c5-1-1")->visto());
+    EXPECT_TRUE(showsUnseen(*cell));
+
+    cell->play->sendActions(ui::ControlEvent::touchUpInside);
+    ASSERT_NE(sheetOn(*screen), nullptr);
+    ASSERT_NE(screen->actualChapter, nullptr);
+    EXPECT_EQ(screen->actualChapter->id(), "c5-1-1");
+}
+
+TEST_F(ChapterCellTest, DownloadFromACellOffersTheSheetAndAllLinksOpenTheLinksScreen) {
+    auto title = storeSeries("c6", {{1, {1, 2}}});
+    write([&] {
+        episode("c6-1-2")->enlaces().append(
+            Enlace::initFromScrape("openload", "ana", "HD", "Buena", "Espa\u00f1ol", "", site->url() + "/aportes/ver/6"));
+    });
+    auto* screen = show<ChapterView>(title);
+    auto* cell = cellAt(*screen, 1);
+    ASSERT_NE(cell, nullptr);
+    cell->download->sendActions(ui::ControlEvent::touchUpInside);
+    auto* sheet = sheetOn(*screen);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->alertTitle(), "Audio");
+    ASSERT_NE(screen->actualChapter, nullptr);
+    EXPECT_EQ(screen->actualChapter->id(), "c6-1-2");
+    sheet->pressAction(kAllLinksChoice);
+    ASSERT_TRUE(testkit::waitUntil([&] { return linksScreen() != nullptr; }));
+    EXPECT_EQ(linksScreen()->finalMedia->id(), "c6");
+}

@@ -1,0 +1,211 @@
+// The episodes screen: the season strip and the episode grid for seasons 0..N, the label of
+// the selected season, cell sizes, a tapped episode's sheet, and the resume at the episode
+// recorded for the title (present, absent, past the last episode), once per opening.
+
+#include "EpisodesFixture.h"
+
+#include "UiScopes.h"
+#include "platform/ui/DeviceProfile.h"
+#include "platform/ui/Label.h"
+#include "screens/AudioLanguageSheet.h"
+#include "screens/ChapterCell.h"
+#include "screens/DetailsScenes.h"
+#include "screens/DetailsViewController.h"
+#include "screens/EpisodesScenes.h"
+#include "screens/SeasonCell.h"
+#include "site/SeasonsPage.h"
+
+using namespace episodes_test;
+using namespace std::chrono_literals;
+
+class ChapterViewTest : public EpisodesTest {
+protected:
+    void TearDown() override {
+        site::recordCurrentSeasonEpisode("s-res", std::nullopt);
+        EpisodesTest::TearDown();
+    }
+
+    // Extras (episodes 0 and 1), then seasons 1 to 3 with 4, 6 and 5 episodes.
+    std::shared_ptr<Media> storeFourSeasons(const std::string& id) {
+        return storeSeries(id, {{0, {0, 1}}, {1, {1, 2, 3, 4}}, {2, {1, 2, 3, 4, 5, 6}, {1, 2}}, {3, {1, 2, 3, 4, 5}}});
+    }
+
+    static std::string labelAfterTheQueue(ChapterView& screen) {
+        testkit::pumpFor(10ms);
+        return screen.chaptersLabel->text();
+    }
+    static std::vector<ui::IndexPath> stripSelection(ChapterView& screen) {
+        return screen.seasonCollectionView->indexPathsForSelectedItems();
+    }
+};
+
+TEST_F(ChapterViewTest, OpensOnTheFirstStoredSeasonWithoutASheet) {
+    auto* screen = show<ChapterView>(storeFourSeasons("s1"));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->seasonCollectionView->tag(), ChapterView::kSeasonStripTag);
+    EXPECT_NE(screen->chapterCollectionView->tag(), ChapterView::kSeasonStripTag);
+    EXPECT_EQ(screen->selectedSeason(), 0);
+    EXPECT_EQ(screen->seasonCollectionView->numberOfItemsInSection(0), 4);
+    EXPECT_EQ(screen->chapterCollectionView->numberOfItemsInSection(0), 2);
+    // The extras are T0 and season number 0, never their name "Extra".
+    EXPECT_EQ(labelAfterTheQueue(*screen), "Cap\u00edtulos Temporada 0");
+    auto* extras = dynamic_cast<SeasonCell*>(screen->seasonCollectionView->cellForItem({0, 0}));
+    ASSERT_NE(extras, nullptr);
+    EXPECT_EQ(extras->seasonLabel->text(), "T0");
+    auto* third = dynamic_cast<SeasonCell*>(screen->seasonCollectionView->cellForItem({0, 3}));
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->seasonLabel->text(), "T3");
+    EXPECT_EQ(sheetOn(*screen), nullptr);
+    EXPECT_EQ(screen->actualChapter, nullptr);
+    // No Cast button on this screen.
+    EXPECT_TRUE(screen->navigationItem().rightBarButtonItems().empty());
+}
+
+TEST_F(ChapterViewTest, ATappedSeasonShowsItsEpisodesAndItsNumber) {
+    auto* screen = show<ChapterView>(storeFourSeasons("s2"));
+    screen->seasonCollectionView->touchItem({0, 2});
+    EXPECT_EQ(screen->selectedSeason(), 2);
+    EXPECT_EQ(screen->chapterCollectionView->numberOfItemsInSection(0), 6);
+    auto* cell = dynamic_cast<ChapterCell*>(screen->chapterCollectionView->cellForItem({0, 0}));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->name->text(), "E1 - Episodio 1");
+    EXPECT_EQ(cell->containerController, screen);
+    EXPECT_EQ(labelAfterTheQueue(*screen), "Cap\u00edtulos Temporada 2");
+    EXPECT_EQ(stripSelection(*screen), (std::vector<ui::IndexPath>{{0, 2}}));
+
+    screen->seasonCollectionView->touchItem({0, 3});
+    EXPECT_EQ(screen->chapterCollectionView->numberOfItemsInSection(0), 5);
+    EXPECT_EQ(labelAfterTheQueue(*screen), "Cap\u00edtulos Temporada 3");
+    EXPECT_EQ(stripSelection(*screen), (std::vector<ui::IndexPath>{{0, 3}}));
+}
+
+TEST_F(ChapterViewTest, CellSizesFollowTheDeviceNotTheGrid) {
+    for (auto profile : {ui::DeviceProfile::phone(), ui::DeviceProfile::tablet()}) {
+        testkit::DeviceProfileScope scope(profile);
+        auto* screen = show<ChapterView>(storeFourSeasons("s3-" + std::to_string(profile.screenSize.width())));
+        screen->chapterCollectionView->setFrame(ui::Rect(0, 0, 200, 300));
+        const ui::FlowLayout& layout = screen->chapterCollectionView->layout();
+        EXPECT_EQ(screen->sizeForItemAt(*screen->chapterCollectionView, layout, {0, 0}),
+                  ui::Size(ui::mainScreenBounds().width() - 20, 150));
+        EXPECT_EQ(screen->sizeForItemAt(*screen->seasonCollectionView, layout, {0, 1}), ui::Size(100, 170));
+    }
+}
+
+TEST_F(ChapterViewTest, ATappedEpisodeOffersTheSheetForIt) {
+    auto* screen = show<ChapterView>(storeFourSeasons("s4"));
+    screen->seasonCollectionView->touchItem({0, 1});
+    screen->chapterCollectionView->touchItem({0, 3});
+    auto* sheet = sheetOn(*screen);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->alertTitle(), "Audio");
+    ASSERT_NE(screen->actualChapter, nullptr);
+    EXPECT_EQ(screen->actualChapter->id(), "s4-1-4");
+}
+
+TEST_F(ChapterViewTest, ATitleWithoutDetailsOpensEmptyAndSkipsTheResume) {
+    auto bare = Media::initFromScrape("s5", "Sin detalles", "2001", "", "6", "");
+    write([&] { database->add(bare); });
+    site::recordCurrentSeasonEpisode("s5", std::string("1x1"));
+    auto* screen = show<ChapterView>(bare, true);
+    EXPECT_EQ(screen->seasonCollectionView->numberOfItemsInSection(0), 0);
+    EXPECT_EQ(screen->chapterCollectionView->numberOfItemsInSection(0), 0);
+    screen->didSelectItemAt(*screen->chapterCollectionView, {0, 0});
+    EXPECT_EQ(sheetOn(*screen), nullptr);
+    EXPECT_FALSE(screen->comesFromCurrentSeason);
+    site::recordCurrentSeasonEpisode("s5", std::nullopt);
+}
+
+TEST_F(ChapterViewTest, RecordedPositionsReadAsTwoIntegers) {
+    struct Case {
+        std::optional<std::string> text;
+        std::int64_t season, episode;
+    };
+    for (const Case& c : {Case{"2x5", 2, 5}, Case{std::nullopt, 0, 0}, Case{"12x", 12, 0}, Case{"x3", 3, 0},
+                          Case{"3xx7", 3, 7}, Case{"ax5", 0, 5}, Case{"2x5b", 2, 0}, Case{"", 0, 0}}) {
+        SCOPED_TRACE(c.text.value_or("(none)"));
+        EXPECT_EQ(seasonEpisodeNumbers(c.text), std::make_pair(c.season, c.episode));
+    }
+}
+
+TEST_F(ChapterViewTest, TheResumeGoesToTheRecordedSeasonAndOffersItsEpisodeOnce) {
+    struct Case {
+        std::optional<std::string> recorded;
+        int season;                // index expected in the strip
+        std::optional<std::string> episode;  // the sheet's episode, none: no sheet
+    };
+    const std::vector<Case> cases = {
+        {"3x5", 3, "s-res-3-5"},
+        {std::nullopt, 0, "s-res-0-0"},  // nothing recorded: season 0, episode 0
+        {"2x9", 2, std::nullopt},        // past the last episode: the season, no sheet
+        {"7x1", 0, std::nullopt},        // no such season: the screen stays as it opened
+    };
+    auto title = storeFourSeasons("s-res");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.recorded.value_or("(none)"));
+        site::recordCurrentSeasonEpisode("s-res", c.recorded);
+        if (!c.recorded) {
+            // Recorded for another title only: nothing for this one.
+            site::recordCurrentSeasonEpisode("s-other", std::string("3x5"));
+        }
+        auto* screen = show<ChapterView>(title, true);
+        ASSERT_NE(screen, nullptr);
+        EXPECT_FALSE(screen->comesFromCurrentSeason);
+        EXPECT_EQ(screen->selectedSeason(), c.season);
+        EXPECT_EQ(stripSelection(*screen), (std::vector<ui::IndexPath>{{0, c.season}}));
+        auto shownSeason = title->mediaDetails()->temporadas().at(static_cast<std::size_t>(c.season));
+        EXPECT_EQ(labelAfterTheQueue(*screen), "Cap\u00edtulos Temporada " + std::to_string(shownSeason->numero()));
+        EXPECT_EQ(static_cast<std::size_t>(screen->chapterCollectionView->numberOfItemsInSection(0)),
+                  shownSeason->capitulos().count());
+        if (!c.episode) {
+            EXPECT_EQ(sheetOn(*screen), nullptr);
+            EXPECT_EQ(screen->actualChapter, nullptr);
+            continue;
+        }
+        auto* sheet = sheetOn(*screen);
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->alertTitle(), "Audio");
+        ASSERT_NE(screen->actualChapter, nullptr);
+        EXPECT_EQ(screen->actualChapter->id(), *c.episode);
+
+        // Coming back later offers nothing again.
+        sheet->pressAction("Cancelar");
+        ASSERT_TRUE(testkit::waitUntil([&] { return sheetOn(*screen) == nullptr; }));
+        screen->viewDidAppear(false);
+        testkit::pumpFor(20ms);
+        EXPECT_EQ(sheetOn(*screen), nullptr);
+    }
+}
+
+TEST_F(ChapterViewTest, TheContinueButtonOfTheDetailsLeadsToTheResume) {
+    registerDetailsScenes();
+    registerEpisodesScenes();
+    auto title = storeFourSeasons("s-res");
+    site::recordCurrentSeasonEpisode("s-res", std::string("2x2"));
+    auto details = ui::Storyboard::named("Main").instantiate<DetailsViewController>("DetailsViewController");
+    ASSERT_NE(details, nullptr);
+    details->finalMedia = title;
+    DetailsViewController* shown = details.get();
+    auto stack = std::make_unique<ui::NavigationController>(std::move(details));
+    navigation = stack.get();
+    window->setRootViewController(std::move(stack));
+    window->makeKeyAndVisible();
+
+    // The seasons button: the episodes screen without a resume.
+    shown->ShowTemporadasOrEnalcesAction();
+    ASSERT_TRUE(testkit::waitUntil([&] { return navigation->viewControllers().size() == 2; }));
+    auto* plain = dynamic_cast<ChapterView*>(navigation->viewControllers().back());
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->finalMedia->id(), "s-res");
+    testkit::pumpFor(400ms);
+    EXPECT_EQ(sheetOn(*plain), nullptr);
+    navigation->popViewController(false);
+    ASSERT_TRUE(testkit::waitUntil([&] { return navigation->viewControllers().size() == 1; }));
+
+    shown->tappedCurrent();
+    ASSERT_TRUE(testkit::waitUntil([&] { return navigation->viewControllers().size() == 2; }));
+    auto* resumed = dynamic_cast<ChapterView*>(navigation->viewControllers().back());
+    ASSERT_NE(resumed, nullptr);
+    ASSERT_TRUE(testkit::waitUntil([&] { return sheetOn(*resumed) != nullptr; }));
+    EXPECT_EQ(resumed->actualChapter->id(), "s-res-2-2");
+    EXPECT_EQ(resumed->selectedSeason(), 2);
+}
