@@ -1,7 +1,7 @@
 #pragma once
 // A stored series with seasons and episodes for the seasons table, the episodes screen and
 // the episode cell; the fake site answers the seen marks; a storyboard of its own leads from
-// the two screens to a stand-in links screen.
+// the two screens to the links screen.
 
 #include "DatabaseTest.h"
 #include "EventLoop.h"
@@ -18,7 +18,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
-#include "playback/MediaManager.h"
+#include "playback/Enlaces.h"
 #include "screens/ChapterView.h"
 #include "screens/SeenImages.h"
 #include "screens/TemporadasYcapitulos.h"
@@ -34,9 +34,6 @@
 #include <vector>
 
 namespace episodes_test {
-
-// Stands in for the links screen at the end of "toEnlaces".
-class LinksStandIn : public MediaManager {};
 
 inline void press(QWidget* target, QPointF at, QEvent::Type type) {
     QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton,
@@ -73,7 +70,7 @@ protected:
         if (!board.hasScene("ChapterView")) {
             board.registerScene("ChapterView", [] { return std::make_unique<ChapterView>(); });
             board.registerScene("TemporadasYcapitulos", [] { return std::make_unique<TemporadasYcapitulos>(); });
-            board.registerScene("Enlaces", [] { return std::make_unique<LinksStandIn>(); });
+            board.registerScene("Enlaces", [] { return std::make_unique<Enlaces>(); });
             for (const char* source : {"ChapterView", "TemporadasYcapitulos"})
                 board.registerSegue(source, "toEnlaces", "Enlaces", ui::SegueKind::show);
         }
@@ -144,10 +141,10 @@ protected:
         return dynamic_cast<ui::AlertController*>(screen.presentedViewController());
     }
 
-    // The screen on top of the stack once it is a links stand-in.
-    LinksStandIn* linksScreen() {
+    // The screen on top of the stack once it is the links screen.
+    Enlaces* linksScreen() {
         if (!navigation || navigation->viewControllers().empty()) return nullptr;
-        return dynamic_cast<LinksStandIn*>(navigation->viewControllers().back());
+        return dynamic_cast<Enlaces*>(navigation->viewControllers().back());
     }
 
     testkit::FakeSite* site = nullptr;
