@@ -10,5 +10,6 @@ namespace tour {
 
 std::vector<Step> signInSteps();    // start-up, notice, login, registration, account
 std::vector<Step> calendarSteps();  // the calendar tab
+std::vector<Step> linksSteps();     // links of a film and of an episode, language preferences
 
 }  // namespace tour

@@ -3,6 +3,7 @@
 #include "FakeFanart.h"
 #include "FakeServer.h"
 #include "FakeSite.h"
+#include "FakeStreamHost.h"
 #include "FakeTheTVDB.h"
 #include "FakeTmdb.h"
 #include "FakeTrakt.h"
@@ -23,11 +24,12 @@ DemoWorld::DemoWorld(WorldOptions options)
     serveTheTVDB(*this, *thetvdb_);
     fanart_ = std::make_unique<testkit::FakeFanart>();
     serveArtwork(*this, *fanart_);
+    videoHost_ = std::make_unique<testkit::FakeStreamHost>();
+    serveVideoHosts(*this, *videoHost_);
+    serveDescriptor(*this);
     // Not part of the demo yet: they answer "not found", so the app never reaches the internet.
     tmdb_ = std::make_unique<testkit::FakeTmdb>();
     trakt_ = std::make_unique<testkit::FakeTrakt>();
-    descriptor_ = std::make_unique<testkit::FakeServer>();
-    ::setenv(settings::descriptorUrl.environmentName, descriptor_->url().c_str(), 1);
     ::setenv(settings::downloadPageUrl.environmentName, (testkit::FakeSite::shared().url() + "/app").c_str(), 1);
 }
 

@@ -14,6 +14,7 @@
 namespace testkit {
 class FakeFanart;
 class FakeServer;
+class FakeStreamHost;
 class FakeTheTVDB;
 class FakeTmdb;
 class FakeTrakt;
@@ -30,8 +31,9 @@ struct WorldOptions {
 
 // Every service the app talks to, on 127.0.0.1, serving one generated catalogue: the site
 // (catalogue, lists, title and links pages, marks, search, calendar, images), the media API,
-// the version gate, the notice service, TheTVDB, the Fanart artwork service, and empty
-// The Movie Database, Trakt and descriptor services so that nothing leaves the machine.
+// the version gate, the notice service, TheTVDB, the Fanart artwork service, the video hosts
+// with the link-resolution (descriptor) service, and empty The Movie Database and Trakt
+// services so that nothing leaves the machine.
 //
 // Each service is set up by its own file (SiteWorld.cpp, MediaApiWorld.cpp, ...), all from
 // the shared catalogue. Needs a QGuiApplication (the pictures are drawn with QPainter).
@@ -62,7 +64,7 @@ private:
     std::unique_ptr<testkit::FakeFanart> fanart_;
     std::unique_ptr<testkit::FakeTmdb> tmdb_;
     std::unique_ptr<testkit::FakeTrakt> trakt_;
-    std::unique_ptr<testkit::FakeServer> descriptor_;
+    std::unique_ptr<testkit::FakeStreamHost> videoHost_;
 };
 
 // One function per service; DemoWorld calls them in this order.
@@ -71,5 +73,7 @@ void serveMediaApi(DemoWorld& world);                     // MediaApiWorld.cpp
 void serveGateAndNotice(DemoWorld& world);                // GateAndNoticeWorld.cpp
 void serveTheTVDB(DemoWorld& world, testkit::FakeTheTVDB& thetvdb);  // TheTVDBWorld.cpp
 void serveArtwork(DemoWorld& world, testkit::FakeFanart& fanart);    // ArtworkWorld.cpp
+void serveVideoHosts(DemoWorld& world, testkit::FakeStreamHost& host);  // VideoHostWorld.cpp
+void serveDescriptor(DemoWorld& world);                                 // DescriptorWorld.cpp
 
 }  // namespace demo

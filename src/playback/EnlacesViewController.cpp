@@ -37,7 +37,7 @@ std::unique_ptr<ui::Label> caption(const std::string& text, const ui::Rect& fram
 
 EnlacesViewController::EnlacesViewController()
     : audio{"Sin Preferencias", "Castellano", "Ingl\u00e9s", "Latino"}, subs{"Sin Preferencias", "Espa\u00f1ol", "Ingles"} {
-    setTitle("Preferencias de idioma");
+    setTitle("Idiomas");
 }
 
 void EnlacesViewController::loadView() {

@@ -4,6 +4,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Theme.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 namespace ui {
@@ -130,7 +131,10 @@ void NavigationBar::layoutSubviews() {
     }
     const double margin = std::max(left, b.width() - right);
     const Rect middle(margin, 0, std::max(0.0, b.width() - 2 * margin), h);
-    title_->setFrame(middle);
+    // A title too wide for the centred space takes all the room between the items, as on the
+    // phone, before it is cut short.
+    const double titleWidth = QFontMetricsF(title_->font()).horizontalAdvance(QString::fromStdString(title_->text()));
+    title_->setFrame(titleWidth <= middle.width() ? middle : Rect(left, 0, std::max(0.0, right - left), h));
     if (titleView_) {
         Size s = titleView_->frame().size();
         if (s.isEmpty()) s = middle.size();
