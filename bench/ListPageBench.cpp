@@ -47,7 +47,21 @@ std::string listPage() {
     }
     page += "</style><script>window.__STATE__={";
     for (int i = 0; i < 900; ++i) page += "\"k" + std::to_string(i) + "\":[1,2,3,\"<b>valor</b>\"],";
-    page += "\"end\":0};</script></head><body class=\"page user-list\">";
+    page += "\"end\":0};</script><script type=\"application/ld+json\">{\"@context\":\"https://schema.org\","
+            "\"@type\":\"ItemList\",\"itemListElement\":[";
+    for (int i = 0; i < 60; ++i) {
+        page += std::string(i ? "," : "") + "{\"@type\":\"ListItem\",\"position\":" + std::to_string(i + 1) +
+                ",\"url\":\"https://www.trevanto-catalogo.net/serie/titulo-" + std::to_string(i) + "\"}";
+    }
+    page += "]}</script></head><body class=\"page user-list\">";
+    // The icon sprite the site inlines at the top of every page.
+    page += "<svg xmlns=\"http://www.w3.org/2000/svg\" style=\"display:none\">";
+    for (int i = 0; i < 80; ++i) {
+        page += "<symbol id=\"icon-" + std::to_string(i) + "\" viewBox=\"0 0 24 24\"><path d=\"M12 2C6.48 2 2 6.48 2 "
+                "12s4.48 10 10 10 10-4.48 10-10S17.52 2 12 2zm0 18c-4.41 0-8-3.59-8-8s3.59-8 8-8 8 3.59 8 8-3.59 8-8 "
+                "8z\"/></symbol>";
+    }
+    page += "</svg>";
 
     page += "<header class=\"navbar navbar-default\"><div class=\"container\"><ul class=\"nav navbar-nav\">";
     for (int i = 0; i < 250; ++i) {
@@ -55,7 +69,9 @@ std::string listPage() {
                 "\" title=\"G&eacute;nero " + std::to_string(i) + "\"><i class=\"icon icon-" + std::to_string(i % 9) +
                 "\"></i><span class=\"menu-text\">G&eacute;nero " + std::to_string(i) + "</span></a></li>";
     }
-    page += "</ul></div></header><div class=\"container main\"><div class=\"row\">";
+    page += "</ul><form class=\"navbar-form search-form\" action=\"/buscar\"><input class=\"form-control\" "
+            "type=\"text\" name=\"q\" placeholder=\"Buscar\"><button class=\"btn\" type=\"submit\">Buscar</button>"
+            "</form></div></header><div class=\"container main\"><div class=\"row\">";
     page += "<aside class=\"sidebar col-md-3\"><div class=\"widget lists\"><ul class=\"user-lists\">";
     for (const char* list : {"pending", "following", "favorites", "seen"}) {
         page += std::string("<li class=\"user-list\"><a href=\"/series/") + list + "\">" + list + "</a></li>";
@@ -66,7 +82,16 @@ std::string listPage() {
                 "value=\"" + std::to_string(1900 + i) + "\"><span class=\"count badge\">" + std::to_string(i * 7) +
                 "</span> " + std::to_string(1900 + i) + "</label></div>";
     }
-    page += "</form></div></aside><section class=\"col-md-9 content\"><div class=\"row media-grid\">";
+    page += "</form></div><div class=\"widget latest-episodes\"><h4 class=\"widget-title\">&Uacute;ltimos "
+            "cap&iacute;tulos</h4><ul class=\"episode-list\">";
+    for (int i = 0; i < 60; ++i) {
+        const std::string n = std::to_string(i);
+        page += "<li class=\"episode-item\"><a class=\"episode-link\" href=\"/serie/otra-" + n + "/temporada-1/capitulo-" +
+                n + "\"><img class=\"episode-thumb lazy\" data-src=\"https://img.example/thumbs/" + n + ".jpg\" alt=\"\">"
+                "<span class=\"episode-title\">Otra serie " + n + "</span><span class=\"episode-number\">1x" + n +
+                "</span></a></li>";
+    }
+    page += "</ul></div></aside><section class=\"col-md-9 content\"><div class=\"row media-grid\">";
     for (int i = 0; i < 60; ++i) {
         std::string n = std::to_string(i);
         page += "<div class=\"col-xs-6 col-sm-4 col-md-3 media-container\">"
@@ -96,7 +121,12 @@ std::string listPage() {
         page += "<p class=\"footer-text small\">Texto legal del sitio, p&aacute;rrafo " + std::to_string(i) +
                 ". <a class=\"footer-link\" href=\"/legal/" + std::to_string(i) + "\">Leer</a></p>";
     }
-    page += "</div></footer></body></html>";
+    page += "</div></footer><script src=\"/js/vendor.js?v=20240101\"></script><script>";
+    for (int i = 0; i < 150; ++i) {
+        page += "document.querySelectorAll('.media-dropdown .mark')[" + std::to_string(i) +
+                "]&&addEventListener('click',function(e){if(e.target.dataset.action){mark(e);}});";
+    }
+    page += "</script></body></html>";
     return page;
 }
 

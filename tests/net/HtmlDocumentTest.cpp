@@ -124,6 +124,53 @@ TEST(HtmlDocument, SelectorsWithinAnElementSeeOnlyItsDescendants) {
     EXPECT_EQ(doc.selectFirst(".external-links-container")->selectAll("ul > li").size(), 2u);
 }
 
+// Type and class selectors, the ones the list pages run per item: descendants of the scope only,
+// nested matches included, in document order, the first match being the first in that order.
+TEST(HtmlDocument, TypeAndClassSelectorsFindDescendantsInDocumentOrder) {
+    auto doc = HtmlDocument::parse(
+        "<div id=s class='x'><p id=1 class='x'><b id=2 class='x y'>t</b></p><!-- x -->text"
+        "<i id=3 class='y x'>t<b id=4></b></i><b id=7 class='X'></b></div>"
+        "<b id=5 class=x><i id=6 class='y'></i></b>");
+    ASSERT_TRUE(doc);
+    auto ids = [](const std::vector<HtmlElement>& elements) {
+        std::string out;
+        for (const auto& e : elements) out += e.attr("id", "?") + " ";
+        return out;
+    };
+    auto scope = doc->selectFirst("#s");
+    ASSERT_TRUE(scope);
+    struct Case {
+        const char* selector;
+        std::string inDocument;
+        std::string inScope;
+    };
+    const std::vector<Case> cases = {
+        {".x", "s 1 2 3 5 ", "1 2 3 "},
+        {"b", "2 4 7 5 ", "2 4 7 "},
+        {"b.x.y", "2 ", "2 "},
+        {".y.x", "2 3 ", "2 3 "},
+        {"i", "3 6 ", "3 "},
+        {".z", "", ""},
+        {"B", "2 4 7 5 ", "2 4 7 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.selector);
+        EXPECT_NE(CssSelector::cached(c.selector)->typeAndClasses(), nullptr);
+        EXPECT_EQ(ids(doc->selectAll(c.selector)), c.inDocument);
+        EXPECT_EQ(ids(scope->selectAll(c.selector)), c.inScope);
+        auto first = scope->selectFirst(c.selector);
+        EXPECT_EQ(first ? first->attr("id", "?") + " " : std::string(), c.inScope.substr(0, c.inScope.find(' ') + 1));
+    }
+    // Every element below a scope, and none below a leaf.
+    EXPECT_EQ(ids(scope->selectAll("*")), "1 2 3 4 7 ");
+    EXPECT_TRUE(doc->selectFirst("#4")->selectAll("*").empty());
+    // Selectors with other tests or combinators keep to the general path.
+    for (const char* other : {"b[id]", "#s", "p > b", "p b", "b, i"}) {
+        EXPECT_EQ(CssSelector::cached(other)->typeAndClasses(), nullptr) << other;
+    }
+    EXPECT_EQ(ids(scope->selectAll("p b")), "2 ");
+}
+
 TEST(HtmlDocument, TranslatesTheSupportedForms) {
     struct Case {
         const char* css;

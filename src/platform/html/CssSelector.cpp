@@ -18,6 +18,12 @@ class Translator {
 public:
     explicit Translator(std::string_view text) : s_(text) {}
 
+    // The selector's one compound when it has nothing but a type and classes (set by run()).
+    std::optional<CssSelector::TypeAndClasses> typeAndClasses() const {
+        if (selectors_ != 1 || compounds_.size() != 1 || compounds_[0].tested) return std::nullopt;
+        return CssSelector::TypeAndClasses{compounds_[0].type, compounds_[0].classes};
+    }
+
     std::optional<std::string> run(std::string& error) {
         std::string out;
         skipSpace();
@@ -25,6 +31,7 @@ public:
         while (true) {
             auto one = complex(error);
             if (!one) return std::nullopt;
+            ++selectors_;
             if (!out.empty()) out += " | ";
             out += *one;
             skipSpace();
@@ -66,6 +73,8 @@ private:
     struct Compound {
         std::string path;                  // type and predicates, e.g. div[@id='x']
         std::vector<std::string> classes;  // class names to filter by
+        std::string type;                  // the type alone, empty for "*"
+        bool tested = false;               // id or attribute tests besides type and classes
     };
 
     // A type (or "*") followed by id, class and attribute tests.
@@ -102,6 +111,9 @@ private:
             }
         }
         out.path = type;
+        out.type = type == "*" ? std::string() : type;
+        out.tested = !tests.empty();
+        compounds_.push_back(out);
         if (!tests.empty()) {
             out.path += "[";
             for (size_t i = 0; i < tests.size(); ++i) out.path += (i ? " and " : "") + tests[i];
@@ -231,6 +243,8 @@ private:
 
     std::string_view s_;
     size_t pos_ = 0;
+    int selectors_ = 0;
+    std::vector<Compound> compounds_;
 };
 
 }  // namespace
@@ -302,8 +316,10 @@ std::uint64_t nextSelectorId() {
 
 CssSelector::CssSelector(std::string_view selector) : id_(nextSelectorId()), text_(selector) {
     initializeLibxml();
-    xpath_ = toXPath(selector, &error_);
+    Translator translator(selector);
+    xpath_ = translator.run(error_).value_or(std::string());
     if (error_.empty() && !compiled()) error_ = "XPath does not compile: " + xpath_;
+    if (error_.empty()) typeAndClasses_ = translator.typeAndClasses();
     if (!error_.empty()) console::line("CSS selector not supported: \"" + text_ + "\": " + error_);
 }
 

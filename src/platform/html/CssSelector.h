@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct _xmlXPathCompExpr;
 
@@ -47,6 +49,17 @@ public:
     const std::string& xpath() const { return xpath_; }
     const std::string& error() const { return error_; }
 
+    // A selector that is one type (or "*") with class tests and nothing else, such as
+    // ".media-title", "a" or "div.plot.expandable". HtmlNode matches these by walking the tree
+    // itself: the same elements in the same order as the XPath expression, without building
+    // a node-set of every element below the scope first.
+    struct TypeAndClasses {
+        std::string type;  // empty for any element
+        std::vector<std::string> classes;
+    };
+    // The selector in that form; null for any other selector (and for an invalid one).
+    const TypeAndClasses* typeAndClasses() const { return typeAndClasses_ ? &*typeAndClasses_ : nullptr; }
+
     // libxml2's compiled expression for the calling thread, null when invalid; with `firstOnly`,
     // one that yields only the first match in document order. Valid until the same thread asks
     // for other selectors' expressions.
@@ -65,4 +78,5 @@ private:
     std::string text_;
     std::string xpath_;
     std::string error_;
+    std::optional<TypeAndClasses> typeAndClasses_;
 };

@@ -93,6 +93,40 @@ xmlXPathFunction lookupFunction(void*, const xmlChar* name, const xmlChar* uri) 
     return withClass;
 }
 
+// True when the element has the selector's type (no namespace, as XPath's name test has it)
+// and every one of its classes.
+bool matches(xmlNodePtr element, const CssSelector::TypeAndClasses& test) {
+    if (!test.type.empty() &&
+        (element->ns || !xmlStrEqual(element->name, reinterpret_cast<const xmlChar*>(test.type.c_str())))) {
+        return false;
+    }
+    for (const auto& name : test.classes) {
+        if (!hasClass(element, name.c_str(), name.size())) return false;
+    }
+    return true;
+}
+
+// The elements below `scope` that match `test`, in document order (depth first, a parent before
+// its children), handed to `visit` until it returns false.
+template <typename Visit>
+void walk(xmlNodePtr scope, const CssSelector::TypeAndClasses& test, Visit visit) {
+    xmlNodePtr node = scope->children;
+    while (node) {
+        if (node->type == XML_ELEMENT_NODE) {
+            if (matches(node, test) && !visit(node)) return;
+            if (node->children) {
+                node = node->children;
+                continue;
+            }
+        }
+        while (!node->next) {
+            node = node->parent;
+            if (!node || node == scope) return;
+        }
+        node = node->next;
+    }
+}
+
 std::string takeString(xmlChar* value) {
     if (!value) return {};
     std::string out(reinterpret_cast<const char*>(value));
@@ -106,6 +140,7 @@ template <typename Visit>
 void evaluate(html_detail::Document& document, xmlNodePtr node, const CssSelector& selector, bool firstOnly,
               Visit visit) {
     if (!selector.valid()) return;
+    if (const auto* test = selector.typeAndClasses()) return walk(node, *test, visit);
     if (!document.context) {
         document.context = xmlXPathNewContext(document.doc);
         if (!document.context) return;
