@@ -1,36 +1,27 @@
 #include "screens/CatalogueScenes.h"
 
-#include "model/Media.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
-#include "platform/ui/Theme.h"
-#include "playback/MediaManager.h"
+#include "platform/ui/TabBarController.h"
 #include "screens/MediaBaseViewController.h"
-
-namespace {
-
-// Stands for the title details until that screen is part of the app.
-class DetailsPlaceholder : public MediaManager {
-public:
-    void loadView() override {
-        auto root = std::make_unique<ui::View>();
-        root->setBackgroundColor(ui::theme::color(ui::theme::screenBackground));
-        auto name = std::make_unique<ui::Label>(ui::Rect(16, 24, 343, 60));
-        name->setTextColor(ui::theme::color(ui::theme::primaryText));
-        name->setFont(ui::theme::font(ui::theme::listSectionTitle));
-        name->setNumberOfLines(2);
-        name->setText(finalMedia ? finalMedia->title() : std::string());
-        root->addSubview(std::move(name));
-        setView(std::move(root));
-    }
-};
-
-}  // namespace
+#include "screens/SeriesViewController.h"
 
 void registerCatalogueScenes() {
     ui::Storyboard& board = ui::Storyboard::named("Main");
     board.registerScene("Catalogo", [] { return std::make_unique<MediaBaseViewController>(); });
-    if (!board.hasScene("DetailsViewController"))
-        board.registerScene("DetailsViewController", [] { return std::make_unique<DetailsPlaceholder>(); });
+    for (const char* lists : {"SeriesList", "PelisList"}) {
+        board.registerScene(lists, [] { return std::make_unique<SeriesViewController>(); });
+        board.registerSegue(lists, "toDetail", "DetailsViewController", ui::SegueKind::show);
+        // The guest has no lists: inside the tab bar the catalogue's own tab takes over once
+        // the lists' tabs have left it, so the new catalogue screen is only shown when the
+        // lists stand alone.
+        board.registerSegue(lists, "MediaList", "Catalogo",
+                            [](ui::ViewController& source, std::unique_ptr<ui::ViewController> catalogue) {
+                                if (source.tabBarController()) return;
+                                if (ui::NavigationController* stack = source.navigationController())
+                                    stack->pushViewController(std::move(catalogue), true);
+                                else source.present(std::move(catalogue), true);
+                            });
+    }
     board.registerSegue("Catalogo", "toDetail", "DetailsViewController", ui::SegueKind::show);
 }

@@ -7,6 +7,7 @@
 #include "platform/ui/Window.h"
 #include "screens/BaseTabBarController.h"
 #include "screens/CalendarScenes.h"
+#include "screens/CatalogueScenes.h"
 #include "screens/CastShell.h"
 #include "screens/DetailsScenes.h"
 #include "screens/EpisodesScenes.h"
@@ -33,6 +34,7 @@ void registerMainStoryboard() {
     registerDownloadsScene();
     registerCalendarScenes(board);
     registerDetailsScenes();
+    registerCatalogueScenes();
     registerEnlacesScenes();
     registerLanguagePreferencesScene();
     registerEpisodesScenes();

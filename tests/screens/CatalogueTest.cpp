@@ -236,7 +236,6 @@ TEST_F(CatalogueTest, ATitleWithStoredDetailsOpensItsDetailsWithoutARequest) {
                            [](const auto& m) { return m->id() == "s-900"; });
     ASSERT_NE(it, screen->dataSource.end());
     screen->collectionView->touchItem(ui::IndexPath{0, static_cast<int>(it - screen->dataSource.begin())});
-    EXPECT_TRUE(testkit::waitUntil([&] { return overlayShown(screen->view()); }));
     auto* stack = screen->navigationController();
     ASSERT_TRUE(testkit::waitUntil([&] { return stack->viewControllers().size() == 2; }));
     auto* details = dynamic_cast<MediaManager*>(stack->viewControllers().back());

@@ -17,12 +17,14 @@
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
 #include "screens/CatalogueScenes.h"
+#include "screens/DetailsScenes.h"
 #include "site/Scrapper.h"
 #include "support/LoadingOverlay.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +34,9 @@ using namespace std::chrono_literals;
 class ScreensTest : public DatabaseTest {
 protected:
     void SetUp() override {
+        // The details screen's artwork lookups go nowhere.
+        setenv("TREVANTO_TMDB_API_URL", "http://127.0.0.1:9", 1);
+        setenv("TREVANTO_FANART_API_URL", "http://127.0.0.1:9", 1);
         site = &testkit::FakeSite::shared();
         api = &testkit::FakeMediaApi::shared();
         site->reset();
@@ -43,6 +48,7 @@ protected:
                            &state.pendingMovies, &state.seenMovies, &state.favoriteMovies})
             list->clear();
         ui::Storyboard::named("Main").clear();
+        registerDetailsScenes();
         registerCatalogueScenes();
     }
 

@@ -1,0 +1,388 @@
+#include "ScreensTest.h"
+
+#include "FakeNoticeService.h"
+#include "downloads/engine/Config.h"
+#include "platform/foundation/Settings.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Label.h"
+#include "playback/MediaManager.h"
+#include "screens/ListSectionPlacement.h"
+#include "screens/MediaBaseViewController.h"
+#include "screens/MediaCollectionViewCell.h"
+#include "screens/SeriesViewController.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+namespace {
+
+TEST(ListSectionPlacement, EachSectionAttachesBelowTheNearestSectionAboveThatHoldsTitles) {
+    // The pending section above the following one.
+    EXPECT_EQ(siguiendoPlacement(true).top, 999.f);
+    EXPECT_EQ(siguiendoPlacement(false).top, 600.f);
+
+    struct Favoritas {
+        bool siguiendo, pendientes;
+        float top, toPendientes;
+    };
+    const Favoritas favoritas[] = {
+        {true, true, 999, 600},
+        {true, false, 999, 600},
+        {false, true, 600, 999},
+        {false, false, 600, 700},  // nothing above: both stand by, the second one higher
+    };
+    for (const auto& c : favoritas) {
+        const auto placed = favoritasPlacement(c.siguiendo, c.pendientes);
+        EXPECT_EQ(placed.top, c.top) << c.siguiendo << c.pendientes;
+        EXPECT_EQ(placed.toPendientes, c.toPendientes) << c.siguiendo << c.pendientes;
+    }
+
+    struct Vistas {
+        bool favoritas, siguiendo, pendientes;
+        float top, toSiguiendo, toPendientes;
+    };
+    const Vistas vistas[] = {
+        {true, true, true, 999, 800, 700},     {true, true, false, 999, 800, 700},
+        {true, false, true, 999, 800, 700},    {true, false, false, 999, 800, 700},
+        {false, true, true, 600, 999, 600},    {false, true, false, 600, 999, 600},
+        {false, false, true, 600, 600, 999},   {false, false, false, 600, 600, 600},
+    };
+    for (const auto& c : vistas) {
+        const auto placed = vistasPlacement(c.favoritas, c.siguiendo, c.pendientes);
+        const std::string trace = std::to_string(c.favoritas) + std::to_string(c.siguiendo) + std::to_string(c.pendientes);
+        EXPECT_EQ(placed.top, c.top) << trace;
+        EXPECT_EQ(placed.toSiguiendo, c.toSiguiendo) << trace;
+        EXPECT_EQ(placed.toPendientes, c.toPendientes) << trace;
+    }
+}
+
+class ListsScreenTest : public ScreensTest {
+protected:
+    void SetUp() override {
+        ScreensTest::SetUp();
+        if (HasFatalFailure()) return;
+        UserDefaults::standard().remove("user");
+        // Alerts other screens of this program left up.
+        for (const auto& alert : ui::AlertView::visibleAlerts()) alert->hideView();
+        // Only the notice test wants the check; the others find it done.
+        Config::shared().versionChecked = true;
+        ui::DeviceProfile::setCurrent(ui::DeviceProfile::phone());
+    }
+    void TearDown() override {
+        ScreensTest::TearDown();
+        UserDefaults::standard().remove("user");
+        ui::DeviceProfile::setCurrent(ui::DeviceProfile::phone());
+    }
+
+    SeriesViewController* show(int tab) {
+        screen = showInTab(ui::Storyboard::named("Main").instantiate<SeriesViewController>(
+                               tab == 1 ? "PelisList" : "SeriesList"),
+                           tab);
+        return screen;
+    }
+
+    // Waits until every sync has reported and the queued interface work has run.
+    void settle() {
+        testkit::waitUntil([&] { return listRequests() >= expectedRequests; }, 5s);
+        testkit::pumpFor(150ms);
+    }
+    std::size_t listRequests() const {
+        std::size_t count = 0;
+        for (const char* path : {"/series/pending", "/series/following", "/series/favorites", "/series/seen",
+                                 "/pelis/pending", "/pelis/favorites", "/pelis/seen"})
+            count += site->requestsTo(path).size();
+        return count;
+    }
+
+    std::vector<std::shared_ptr<Media>> titles(const std::string& prefix, int count, bool serie = true) {
+        std::vector<std::shared_ptr<Media>> list;
+        for (int i = 0; i < count; ++i)
+            list.push_back(storeTitle(prefix + std::to_string(i), prefix + " " + std::to_string(i), "", serie));
+        return list;
+    }
+
+    static bool shown(ui::View* grid, ui::View* label) { return !grid->isHidden() && !label->isHidden(); }
+    static bool hidden(ui::View* grid, ui::View* label) { return grid->isHidden() && label->isHidden(); }
+
+    SeriesViewController* screen = nullptr;
+    std::size_t expectedRequests = 0;
+};
+
+TEST_F(ListsScreenTest, SeriesTabWithEveryListFilledShowsFourSectionsWithoutARequest) {
+    auto& state = MyMedia::shared();
+    state.pendingSeries = titles("p", 2);
+    state.followingSeries = titles("f", 1);
+    state.favoriteSeries = titles("v", 3);
+    state.seenSeries = titles("s", 4);
+    show(0);
+    testkit::pumpFor(150ms);
+
+    EXPECT_EQ(screen->title(), "Series");
+    EXPECT_EQ(screen->actualView, "Series");
+    EXPECT_EQ(listRequests(), 0u);
+    EXPECT_TRUE(shown(screen->pendientesCollectionView, screen->pendientesOutlet));
+    EXPECT_TRUE(shown(screen->siguiendoCollectionView, screen->siguiendoOutlet));
+    EXPECT_TRUE(shown(screen->favoritasCollectionview, screen->favoritasOutlet));
+    EXPECT_TRUE(shown(screen->vistasCollectionView, screen->vistasOutlet));
+    EXPECT_EQ(screen->pendientesCollectionView->numberOfItemsInSection(0), 2);
+    EXPECT_EQ(screen->siguiendoCollectionView->numberOfItemsInSection(0), 1);
+    EXPECT_EQ(screen->favoritasCollectionview->numberOfItemsInSection(0), 3);
+    EXPECT_EQ(screen->vistasCollectionView->numberOfItemsInSection(0), 4);
+
+    EXPECT_EQ(screen->siguiendoTopConstraint.priority, 999.f);
+    EXPECT_EQ(screen->favoritasTopConstraint.priority, 999.f);
+    EXPECT_EQ(screen->favoritasTopConstraintToPendientes.priority, 600.f);
+    EXPECT_EQ(screen->vistasTopConstraint.priority, 999.f);
+    EXPECT_EQ(screen->vistasTopConstraintToSiguiendo.priority, 800.f);
+    EXPECT_EQ(screen->vistasTopConstraintToPendientes.priority, 700.f);
+    // On screen the sections stand in list order.
+    EXPECT_LT(screen->pendientesCollectionView->frame().y(), screen->siguiendoCollectionView->frame().y());
+    EXPECT_LT(screen->siguiendoCollectionView->frame().y(), screen->favoritasCollectionview->frame().y());
+    EXPECT_LT(screen->favoritasCollectionview->frame().y(), screen->vistasCollectionView->frame().y());
+
+    // The cells show the titles of their own section.
+    auto* cell = dynamic_cast<MediaCollectionViewCell*>(screen->vistasCollectionView->cellForItem(ui::IndexPath{0, 2}));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->title->text(), "s 2");
+    // A grid the screen does not know has no items.
+    ui::CollectionView stranger;
+    stranger.setTag(7);
+    EXPECT_EQ(screen->numberOfItemsInSection(stranger, 0), 0);
+}
+
+TEST_F(ListsScreenTest, HiddenSectionsLeaveTheirPlaceToTheSectionsBelow) {
+    struct Case {
+        const char* name;
+        int pending, following, favourites, seen;
+        float favTop, favToPendientes;
+        float vistasTop, vistasToSiguiendo, vistasToPendientes;
+    };
+    // Starting priorities (999/600 and 999/800/700) stay where a section is hidden.
+    const Case cases[] = {
+        {"pending and seen", 2, 0, 0, 1, 999, 600, 600, 600, 999},
+        {"favourites alone", 0, 0, 2, 0, 600, 700, 999, 800, 700},
+        {"following and seen", 0, 1, 0, 1, 999, 600, 600, 999, 600},
+        {"nothing", 0, 0, 0, 0, 999, 600, 999, 800, 700},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& state = MyMedia::shared();
+        state.pendingSeries = titles("p", c.pending);
+        state.followingSeries = titles("f", c.following);
+        state.favoriteSeries = titles("v", c.favourites);
+        state.seenSeries = titles("s", c.seen);
+        // Empty lists are asked for: the site's pages bring nothing.
+        site->reset();
+        site->serveText("/series/.*", "<html><body><div class='media-list'></div></body></html>");
+        expectedRequests = (c.pending == 0) + (c.following == 0) + (c.favourites == 0) + (c.seen == 0);
+        show(0);
+        settle();
+
+        EXPECT_EQ(shown(screen->pendientesCollectionView, screen->pendientesOutlet), c.pending > 0);
+        EXPECT_EQ(hidden(screen->siguiendoCollectionView, screen->siguiendoOutlet), c.following == 0);
+        EXPECT_EQ(hidden(screen->favoritasCollectionview, screen->favoritasOutlet), c.favourites == 0);
+        EXPECT_EQ(hidden(screen->vistasCollectionView, screen->vistasOutlet), c.seen == 0);
+        EXPECT_EQ(screen->favoritasTopConstraint.priority, c.favTop);
+        EXPECT_EQ(screen->favoritasTopConstraintToPendientes.priority, c.favToPendientes);
+        EXPECT_EQ(screen->vistasTopConstraint.priority, c.vistasTop);
+        EXPECT_EQ(screen->vistasTopConstraintToSiguiendo.priority, c.vistasToSiguiendo);
+        EXPECT_EQ(screen->vistasTopConstraintToPendientes.priority, c.vistasToPendientes);
+        if (c.pending > 0 && c.seen > 0) {
+            // The seen section moves up to just under the pending one.
+            const auto pending = screen->pendientesCollectionView->frame();
+            EXPECT_GT(screen->vistasOutlet->frame().y(), pending.y() + pending.height() - 1);
+            EXPECT_LT(screen->vistasOutlet->frame().y(), pending.y() + pending.height() + 20);
+        }
+        EXPECT_EQ(listRequests(), expectedRequests);
+        window.reset();
+        for (auto* list : {&state.pendingSeries, &state.followingSeries, &state.favoriteSeries, &state.seenSeries})
+            list->clear();
+    }
+}
+
+TEST_F(ListsScreenTest, FilmsTabSyncsItsThreeListsOnceEachAndNeverShowsFollowing) {
+    storeTitle("m1", "Pendiente guardada", "Pending", false);
+    storeTitle("m2", "Vista guardada", "Seen", false);
+    storeTitle("s1", "Serie pendiente", "Pending", true);
+    site->pages().close();
+    show(1);
+    testkit::pumpFor(150ms);
+
+    EXPECT_EQ(screen->title(), "Pelis");
+    EXPECT_EQ(screen->actualView, "Pelis");
+    // The stored films show before the pages answer; the stored series does not.
+    EXPECT_EQ(screen->pendientesCollectionView->numberOfItemsInSection(0), 1);
+    EXPECT_EQ(screen->vistasCollectionView->numberOfItemsInSection(0), 1);
+    EXPECT_TRUE(hidden(screen->favoritasCollectionview, screen->favoritasOutlet));
+    EXPECT_TRUE(hidden(screen->siguiendoCollectionView, screen->siguiendoOutlet));
+
+    site->pages().open();
+    expectedRequests = 3;
+    settle();
+    // The films' list page brings its titles into the pending section.
+    EXPECT_GT(screen->pendientesCollectionView->numberOfItemsInSection(0), 1);
+    EXPECT_EQ(site->requestsTo("/pelis/pending").size(), 1u);
+    EXPECT_EQ(site->requestsTo("/pelis/favorites").size(), 1u);
+    EXPECT_EQ(site->requestsTo("/pelis/seen").size(), 1u);
+    EXPECT_EQ(listRequests(), 3u);
+    EXPECT_TRUE(hidden(screen->siguiendoCollectionView, screen->siguiendoOutlet));
+}
+
+TEST_F(ListsScreenTest, FailingListPagesAreAskedForOnceEachPerAppearance) {
+    site->serveText("/series/.*", "caído", 500);
+    show(0);
+    expectedRequests = 4;
+    settle();
+    testkit::pumpFor(300ms);
+    for (const char* path : {"/series/pending", "/series/following", "/series/favorites", "/series/seen"})
+        EXPECT_EQ(site->requestsTo(path).size(), 1u) << path;
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+    EXPECT_TRUE(hidden(screen->pendientesCollectionView, screen->pendientesOutlet));
+}
+
+TEST_F(ListsScreenTest, ItemSizesAndGridHeightsFollowTheDevice) {
+    struct Case {
+        ui::DeviceProfile profile;
+        double width, height, gridHeight;
+    };
+    // 375 points wide: (375 - 50) / 3 = 108.33; the tablet keeps the scene's 238.
+    const Case cases[] = {{ui::DeviceProfile::phone(), 108.333, 216.667, 216.667},
+                          {ui::DeviceProfile::tablet(), 119, 238, 238}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.profile.name);
+        ui::DeviceProfile::setCurrent(c.profile);
+        MyMedia::shared().pendingSeries = titles("p", 1);
+        show(0);
+        testkit::pumpFor(50ms);
+        const auto size = screen->sizeForItemAt(*screen->vistasCollectionView, screen->vistasCollectionView->layout(),
+                                                ui::IndexPath{0, 0});
+        ASSERT_TRUE(size);
+        EXPECT_NEAR(size->width(), c.width, 0.01);
+        EXPECT_NEAR(size->height(), c.height, 0.01);
+        for (const auto* constraint : {&screen->pendientesHeightConstraint, &screen->siguiendoHeightConstraint,
+                                       &screen->favoritasHeightConstraint, &screen->vistasHeightConstraint})
+            EXPECT_NEAR(constraint->constant, c.gridHeight, 0.01);
+        EXPECT_NEAR(screen->pendientesCollectionView->frame().height(), c.gridHeight, 0.01);
+        window.reset();
+    }
+}
+
+TEST_F(ListsScreenTest, OnlyTheFirstListsScreenOfTheProcessChecksTheServerNotice) {
+    auto& notices = testkit::FakeNoticeService::shared();
+    notices.reset();
+    Config::shared().versionChecked = false;
+    show(0);
+    EXPECT_TRUE(Config::shared().versionChecked);
+    ASSERT_TRUE(testkit::waitUntil([&] { return notices.versionsAsked().size() == 1; }));
+    window.reset();
+    show(1);
+    testkit::pumpFor(300ms);
+    EXPECT_EQ(notices.versionsAsked().size(), 1u);
+}
+
+TEST_F(ListsScreenTest, TheGuestLosesBothListTabsAndLandsOnTheCatalogue) {
+    UserDefaults::standard().set("user", settings::guestUser.value());
+    auto catalogue = std::make_unique<ui::NavigationController>(
+        ui::Storyboard::named("Main").instantiate<MediaBaseViewController>("Catalogo"));
+    auto* catalogueStack = catalogue.get();
+    std::vector<std::unique_ptr<ui::ViewController>> tabs;
+    tabs.push_back(std::make_unique<ui::NavigationController>(
+        ui::Storyboard::named("Main").instantiate<SeriesViewController>("SeriesList")));
+    tabs.push_back(std::make_unique<ui::NavigationController>(
+        ui::Storyboard::named("Main").instantiate<SeriesViewController>("PelisList")));
+    tabs.push_back(std::move(catalogue));
+    tabs.push_back(std::make_unique<ui::ViewController>());
+    auto bar = std::make_unique<ui::TabBarController>();
+    tabBar = bar.get();
+    bar->setViewControllers(std::move(tabs));
+    window = std::make_unique<ui::Window>(ui::mainScreenBounds());
+    window->setRootViewController(std::move(bar));
+    window->makeKeyAndVisible();
+    testkit::pumpFor(100ms);
+
+    ASSERT_EQ(tabBar->viewControllers().size(), 2u);
+    EXPECT_EQ(tabBar->viewControllers()[0], catalogueStack);
+    EXPECT_EQ(tabBar->selectedIndex(), 0);
+    // The catalogue, now tab 0, loads its first page.
+    auto* screen = dynamic_cast<MediaBaseViewController*>(catalogueStack->viewControllers().front());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->title(), "Catálogo");
+    EXPECT_EQ(listRequests(), 0u);
+}
+
+TEST_F(ListsScreenTest, ATitleWithStoredDetailsOpensItsDetailsWithoutARequest) {
+    auto media = storeTitle("s-900", "Con detalles", "Pending", true);
+    write([&] {
+        auto details = std::make_shared<MediaDetails>();
+        details->setId("s-900");
+        details->setSinopsis("Ya guardada");
+        media->setMediaDetails(details);
+    });
+    MyMedia::shared().pendingSeries = {media};
+    MyMedia::shared().seenSeries = titles("s", 2);
+    show(0);
+    testkit::pumpFor(100ms);
+    // Nothing the network brings can open it: every answer is held back.
+    site->pages().close();
+    api->answers().close();
+
+    screen->pendientesCollectionView->touchItem(ui::IndexPath{0, 0});
+    auto* stack = screen->navigationController();
+    ASSERT_TRUE(testkit::waitUntil([&] { return stack->viewControllers().size() == 2; }));
+    auto* details = dynamic_cast<MediaManager*>(stack->viewControllers().back());
+    ASSERT_NE(details, nullptr);
+    ASSERT_NE(details->finalMedia, nullptr);
+    EXPECT_EQ(details->finalMedia->id(), "s-900");
+    ASSERT_TRUE(testkit::waitUntil([&] { return !overlayShown(screen->view()); }));
+    EXPECT_EQ(screen->pendientesCollectionView->numberOfItemsInSection(0), 1);
+}
+
+TEST_F(ListsScreenTest, ATitleThatCannotBeOpenedEndsWithTheErrorAlertAndNoOverlay) {
+    struct Case {
+        const char* name;
+        bool stored;
+    };
+    // A title that is no longer stored; a stored title whose details no source could bring.
+    for (const Case c : {Case{"gone", false}, Case{"details failed", true}}) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<Media> media = c.stored ? storeTitle("x1", "Sin detalles", "Pending", true)
+                                                : Media::initFromScrape("x0", "Suelta", "", "", "", "");
+        site->serveText("/t/.*", "caído", 500);
+        MyMedia::shared().pendingSeries = {media};
+        show(0);
+        testkit::pumpFor(100ms);
+        screen->pendientesCollectionView->touchItem(ui::IndexPath{0, 0});
+        ASSERT_TRUE(testkit::waitUntil([] { return visibleAlert() != nullptr; }));
+        EXPECT_EQ(visibleAlert()->title(), "Error");
+        EXPECT_EQ(visibleAlert()->subtitle(), "Ha ocurrido un error, por favor, intente de nuevo más tarde");
+        ASSERT_TRUE(testkit::waitUntil([&] { return !overlayShown(screen->view()); }));
+        EXPECT_EQ(screen->navigationController()->viewControllers().size(), 1u);
+        closeAlerts();
+        testkit::waitUntil([] { return ui::AlertView::visibleAlerts().empty(); });
+        window.reset();
+    }
+}
+
+TEST_F(ListsScreenTest, TheShakeShortcutReloadsTheGridsWithoutASync) {
+    auto seen = titles("s", 2);
+    MyMedia::shared().pendingSeries = titles("p", 1);
+    MyMedia::shared().followingSeries = titles("f", 1);
+    MyMedia::shared().favoriteSeries = titles("v", 1);
+    MyMedia::shared().seenSeries = seen;
+    show(0);
+    testkit::pumpFor(100ms);
+    auto label = [&] {
+        auto* cell = dynamic_cast<MediaCollectionViewCell*>(screen->vistasCollectionView->cellForItem(ui::IndexPath{0, 1}));
+        return cell ? cell->title->text() : std::string("(no cell)");
+    };
+    ASSERT_EQ(label(), "s 1");
+    write([&] { seen[1]->setTitle("Renombrada"); });
+    EXPECT_EQ(label(), "s 1");  // nothing reloads by itself
+
+    QKeyEvent shake(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QApplication::sendEvent(window.get(), &shake);
+    ASSERT_TRUE(testkit::waitUntil([&] { return label() == "Renombrada"; }));
+    EXPECT_EQ(listRequests(), 0u);
+}
+
+}  // namespace
