@@ -220,7 +220,7 @@ TEST_F(ListsScreenTest, FilmsTabSyncsItsThreeListsOnceEachAndNeverShowsFollowing
     expectedRequests = 3;
     settle();
     // The films' list page brings its titles into the pending section.
-    EXPECT_GT(screen->pendientesCollectionView->numberOfItemsInSection(0), 1);
+    EXPECT_TRUE(testkit::waitUntil([&] { return screen->pendientesCollectionView->numberOfItemsInSection(0) > 1; }));
     EXPECT_EQ(site->requestsTo("/pelis/pending").size(), 1u);
     EXPECT_EQ(site->requestsTo("/pelis/favorites").size(), 1u);
     EXPECT_EQ(site->requestsTo("/pelis/seen").size(), 1u);
