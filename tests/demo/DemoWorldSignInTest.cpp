@@ -1,5 +1,5 @@
-// The demo world as a newcomer meets it: the program starts, names its services, and the app's
-// login screen signs in against it.
+// The demo world as a newcomer meets it: the program starts, names its services, the app's
+// login screen signs in against it, and a link resolves into a playable clip.
 #include "EventLoop.h"
 #include "model/MyMedia.h"
 #include "platform/foundation/UserDefaults.h"
@@ -7,7 +7,11 @@
 #include "site/CatalogPageHandler.h"
 #include "site/Scrapper.h"
 #include "site/UserListSync.h"
+#include "platform/media/player/DurationProbe.h"
+#include "platform/net/HttpSession.h"
 #include "platform/ui/AlertView.h"
+#include "playback/resolution/CandidateChain.h"
+#include "playback/resolution/StreamResult.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
 #include "screens/BaseTabBarController.h"
@@ -95,6 +99,38 @@ TEST(DemoWorld, StartsAndTheLoginScreenSignsInAgainstIt) {
     EXPECT_TRUE(testkit::waitUntil([&] { return last; }));
     EXPECT_EQ(MyMedia::shared().followingSeries.size(), 6u);
     testkit::pumpFor(std::chrono::milliseconds(20));
+
+    // A link of the demo resolves as the app resolves it: the site's redirect leads off the site
+    // to the host's page, and the descriptor service turns that page into the host's clip.
+    {
+        auto address = resolution::hostPageRedirectAddress("/ir/9001");
+        ASSERT_TRUE(address);
+        std::optional<net::HttpResponse> redirect;
+        net::HttpSession::defaultSession().request(net::HttpRequest::get(*address),
+                                                   [&](const net::HttpResponse& answer) { redirect = answer; });
+        ASSERT_TRUE(testkit::waitUntil([&] { return redirect.has_value(); }));
+        ASSERT_EQ(redirect->status, 200);
+        const std::string page = redirect->url;
+        EXPECT_EQ(page.find(std::getenv("TREVANTO_SITE_URL")), std::string::npos);
+        EXPECT_NE(page.find("/page/9001"), std::string::npos);
+
+        std::optional<std::string> stream;
+        bool ended = false;
+        resolution::requestDescriptor("openload", page, {}, [&](bool failed, std::optional<Json> result) {
+            ended = true;
+            if (!failed && result) stream = resolution::streamAddress(*result);
+        });
+        ASSERT_TRUE(testkit::waitUntil([&] { return ended; }));
+        ASSERT_TRUE(stream);
+        double seconds = 0;
+        bool probed = false;
+        media::probeDuration(*stream, {}, [&](double s) {
+            seconds = s;
+            probed = true;
+        });
+        ASSERT_TRUE(testkit::waitUntil([&] { return probed; }));
+        EXPECT_NEAR(seconds, 2.0, 0.2);
+    }
 
     world.terminate();
     EXPECT_TRUE(world.waitForFinished(10000));
