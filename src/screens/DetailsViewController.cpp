@@ -30,12 +30,15 @@
 #include "support/LoadingOverlay.h"
 
 #include <chrono>
+#include <cmath>
 
 using namespace std::chrono_literals;
 
 namespace {
 
 constexpr double kWidth = 375;
+// Where the stacked part of the screen starts (below the play and external-page buttons).
+constexpr double kBodyTop = 332;
 
 std::unique_ptr<ui::Label> makeLabel(const ui::Rect& frame, const ui::theme::FontToken& font,
                                      const ui::theme::ColorToken& color, int lines = 1) {
@@ -60,10 +63,10 @@ ArtistaCell::ArtistaCell(const ui::Rect& frame) : ui::CollectionViewCell(frame) 
     bgImage = contentView()->addSubview(std::make_unique<ui::ImageView>(ui::Rect(10, 0, 100, 100)));
     bgImage->setContentMode(ui::ContentMode::scaleAspectFill);
     nombre = contentView()->addSubview(
-        makeLabel(ui::Rect(0, 104, 120, 18), ui::theme::cellTitle, ui::theme::primaryText));
+        makeLabel(ui::Rect(0, 102, 120, 18), ui::theme::cellTitle, ui::theme::primaryText));
     nombre->setTextAlignment(ui::TextAlignment::center);
     interpreta = contentView()->addSubview(
-        makeLabel(ui::Rect(0, 122, 120, 30), ui::theme::cellDetail, ui::theme::secondaryText, 2));
+        makeLabel(ui::Rect(0, 120, 120, 30), ui::theme::cellDetail, ui::theme::secondaryText, 2));
     interpreta->setTextAlignment(ui::TextAlignment::center);
 }
 
@@ -76,50 +79,77 @@ void DetailsViewController::loadView() {
     auto scroll = std::make_unique<ui::ScrollView>(ui::Rect(0, 0, kWidth, 667));
     ui::View* content = scroll.get();
 
-    bigImage = content->addSubview(std::make_unique<ui::ImageView>(ui::Rect(0, 0, kWidth, 210)));
+    bigImage = content->addSubview(std::make_unique<ui::ImageView>(ui::Rect(0, 0, kWidth, 160)));
     bigImage->setContentMode(ui::ContentMode::scaleAspectFill);
     bigImage->setClipsToBounds(true);
     titleOutlet = content->addSubview(
-        makeLabel(ui::Rect(16, 218, kWidth - 32, 48), ui::theme::sectionHeader, ui::theme::primaryText, 2));
+        makeLabel(ui::Rect(16, 166, kWidth - 32, 44), ui::theme::sectionHeader, ui::theme::primaryText, 2));
     fechaOutlet = content->addSubview(
-        makeLabel(ui::Rect(16, 268, 170, 18), ui::theme::cellDetail, ui::theme::secondaryText));
+        makeLabel(ui::Rect(16, 212, 170, 18), ui::theme::cellDetail, ui::theme::secondaryText));
     duracionOutlet = content->addSubview(
-        makeLabel(ui::Rect(190, 268, 169, 18), ui::theme::cellDetail, ui::theme::secondaryText));
+        makeLabel(ui::Rect(190, 212, 169, 18), ui::theme::cellDetail, ui::theme::secondaryText));
     duracionOutlet->setTextAlignment(ui::TextAlignment::right);
     generoOutlet = content->addSubview(
-        makeLabel(ui::Rect(16, 288, kWidth - 32, 18), ui::theme::cellDetail, ui::theme::secondaryText));
-    RatingStars = content->addSubview(std::make_unique<RatingStarsView>(ui::Rect(16, 312, 130, 26)));
+        makeLabel(ui::Rect(16, 232, kWidth - 32, 18), ui::theme::cellDetail, ui::theme::secondaryText));
+    RatingStars = content->addSubview(std::make_unique<RatingStarsView>(ui::Rect(16, 258, 130, 26)));
     puntuacionOutlet = content->addSubview(
-        makeLabel(ui::Rect(152, 314, 60, 22), ui::theme::cellTitle, ui::theme::accent));
-    markButton = content->addSubview(makeButton(ui::Rect(kWidth - 116, 310, 100, 30), "Marcar"));
+        makeLabel(ui::Rect(152, 260, 60, 22), ui::theme::cellTitle, ui::theme::accent));
+    markButton = content->addSubview(makeButton(ui::Rect(kWidth - 116, 256, 100, 30), "Marcar"));
     markButton->addTarget([this](ui::Control&) { MarkAction(); }, ui::ControlEvent::touchUpInside);
 
-    PlayButton = content->addSubview(makeButton(ui::Rect(16, 346, 165, 40), "Ver"));
+    PlayButton = content->addSubview(makeButton(ui::Rect(16, 292, 165, 36), "Ver"));
     PlayButton->addTarget([this](ui::Control&) { ShowTemporadasOrEnalcesAction(); }, ui::ControlEvent::touchUpInside);
-    moreInfoButton = content->addSubview(makeButton(ui::Rect(194, 346, 165, 40), "M\u00e1s informaci\u00f3n"));
+    moreInfoButton = content->addSubview(makeButton(ui::Rect(194, 292, 165, 36), "M\u00e1s informaci\u00f3n"));
     moreInfoButton->addTarget([this](ui::Control&) { MoreInfoButton(); }, ui::ControlEvent::touchUpInside);
-    SeguirViendoButton = content->addSubview(makeButton(ui::Rect(16, 390, kWidth - 32, 44), "Seguir viendo\n"));
+
+    // From here down the views stack up (layoutBody): the continue-watching button takes room
+    // only when shown, and the synopsis grows when it is expanded.
+    SeguirViendoButton = content->addSubview(makeButton(ui::Rect(16, kBodyTop, kWidth - 32, 40), "Seguir viendo\n"));
     SeguirViendoButton->setHidden(true);
     SeguirViendoButton->addTarget([this](ui::Control&) { tappedCurrent(); }, ui::ControlEvent::touchUpInside);
 
     resumenTextOutlet = content->addSubview(
-        makeLabel(ui::Rect(16, 440, kWidth - 32, 72), ui::theme::body, ui::theme::primaryText, 4));
-    seeMoreButton = content->addSubview(makeButton(ui::Rect(kWidth - 116, 512, 100, 24), "Ver m\u00e1s"));
+        makeLabel(ui::Rect(16, kBodyTop, kWidth - 32, 72), ui::theme::body, ui::theme::primaryText, 4));
+    seeMoreButton = content->addSubview(makeButton(ui::Rect(kWidth - 116, kBodyTop, 100, 24), "Ver m\u00e1s"));
     seeMoreButton->addTarget([this](ui::Control&) { seeMoreAction(); }, ui::ControlEvent::touchUpInside);
 
     ui::FlowLayout layout;
-    layout.itemSize = ui::Size(120, 152);
+    layout.itemSize = ui::Size(120, 150);
     layout.scrollDirection = ui::ScrollDirection::horizontal;
     layout.sectionInset = ui::EdgeInsets(0, 8, 0, 8);
-    castStrip = content->addSubview(std::make_unique<ui::CollectionView>(ui::Rect(0, 540, kWidth, 156), layout));
+    castStrip = content->addSubview(std::make_unique<ui::CollectionView>(ui::Rect(0, kBodyTop, kWidth, 150), layout));
     castStrip->setBackgroundColor(ui::theme::color(ui::theme::clear));
     castStrip->registerClass<ArtistaCell>("Reparto");
     castStrip->setDataSource(this);
     castStrip->setDelegate(this);
 
-    scroll->setContentSize(ui::Size(kWidth, 700));
-    root->addSubview(std::move(scroll));
+    scrollView = root->addSubview(std::move(scroll));
     setView(std::move(root));
+    layoutBody();
+}
+
+void DetailsViewController::layoutBody() {
+    if (!resumenTextOutlet || !castStrip) return;
+    double y = kBodyTop;
+    if (SeguirViendoButton && !SeguirViendoButton->isHidden()) {
+        SeguirViendoButton->setFrame(ui::Rect(16, y, kWidth - 32, 40));
+        y += 44;
+    }
+    const double width = kWidth - 32;
+    // As many lines as the label allows (all of them once expanded).
+    const double textHeight = resumenTextOutlet->text().empty()
+                                  ? 0
+                                  : std::ceil(resumenTextOutlet->sizeThatFits(ui::Size(width, 0)).height());
+    resumenTextOutlet->setFrame(ui::Rect(16, y, width, textHeight));
+    y += textHeight;
+    if (seeMoreButton && !seeMoreButton->isHidden()) {
+        seeMoreButton->setFrame(ui::Rect(kWidth - 116, y, 100, 24));
+        y += 24;
+    }
+    y += 6;
+    castStrip->setFrame(ui::Rect(0, y, kWidth, 150));
+    y += 150;
+    if (scrollView) scrollView->setContentSize(ui::Size(kWidth, y + 8));
 }
 
 void DetailsViewController::viewDidLoad() {
@@ -171,6 +201,7 @@ void DetailsViewController::fillView() {
     generoOutlet->setText(genres);
     puntuacionOutlet->setText(finalMedia->rating());
     resumenTextOutlet->setText(d ? d->sinopsis() : std::string());
+    layoutBody();
 
     const std::string cover = d ? d->cover() : std::string();
     console::line("cover: " + cover);
@@ -190,6 +221,11 @@ void DetailsViewController::fillView() {
 
 void DetailsViewController::updateContinueButton() {
     if (!SeguirViendoButton) return;
+    showContinueButton();
+    layoutBody();
+}
+
+void DetailsViewController::showContinueButton() {
     if (!isSerie()) {
         SeguirViendoButton->setHidden(true);
         return;
@@ -208,8 +244,13 @@ void DetailsViewController::updateContinueButton() {
 }
 
 void DetailsViewController::seeMoreAction() {
-    if (resumenTextOutlet) resumenTextOutlet->setNumberOfLines(0);
-    if (seeMoreButton) seeMoreButton->setHidden(true);
+    QPointer<DetailsViewController> weak(this);
+    ui::View::animate(0.2, [weak] {
+        if (!weak) return;
+        if (weak->resumenTextOutlet) weak->resumenTextOutlet->setNumberOfLines(0);
+        if (weak->seeMoreButton) weak->seeMoreButton->setHidden(true);
+        weak->layoutBody();
+    });
 }
 
 void DetailsViewController::MoreInfoButton() {

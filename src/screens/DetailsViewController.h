@@ -56,6 +56,7 @@ public:
     QPointer<ui::Button> markButton;
     QPointer<ui::Button> moreInfoButton;
     QPointer<ui::CollectionView> castStrip;
+    QPointer<ui::ScrollView> scrollView;
 
     // Set by tappedCurrent; handed on with segue "currentSeasonEpisode".
     bool CurrentSeasonTapped = false;
@@ -100,6 +101,10 @@ public:
 private:
     std::shared_ptr<MediaDetails> details() const;
     bool isSerie() const;
+    void showContinueButton();
+    // Stacks the continue-watching button (when shown), the synopsis at its current number
+    // of lines, "Ver más" (until pressed) and the cast strip, and sizes the scrolled content.
+    void layoutBody();
     void openInBrowser(const std::optional<std::string>& address);
 
     std::string lastOpened_;

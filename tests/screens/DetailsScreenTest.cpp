@@ -16,6 +16,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 #include "screens/AudioLanguageSheet.h"
 #include "screens/DetailsViewController.h"
@@ -23,6 +24,8 @@
 #include "site/SeasonsPage.h"
 
 #include <gtest/gtest.h>
+
+#include <QFontMetricsF>
 
 #include <cstdlib>
 
@@ -259,4 +262,28 @@ TEST_F(DetailsScreenTest, TheGuestCannotVoteOrMark) {
     EXPECT_EQ(sheet->actions().size(), 6u);
     EXPECT_EQ(sheet->actions()[3].title, "Seguir");
     EXPECT_EQ(sheet->actions().back().title, "Cancelar");
+}
+
+TEST_F(DetailsScreenTest, VerMasShowsTheWholeSynopsisAndMovesTheCastDown) {
+    auto title = store("f10", false);
+    std::string synopsis;
+    for (int i = 0; i < 12; ++i) synopsis += "Una frase larga de la sinopsis que ocupa su sitio. ";
+    write([&] { title->mediaDetails()->setSinopsis(synopsis); });
+    auto screen = open(title);
+    const ui::Rect shortText = screen->resumenTextOutlet->frame();
+    const ui::Rect castBefore = screen->castStrip->frame();
+    // Four lines at most, and the cast right below "Ver más".
+    EXPECT_GT(shortText.height(), 0);
+    const double line = QFontMetricsF(screen->resumenTextOutlet->font()).lineSpacing();
+    EXPECT_GT(shortText.height(), 3 * line);
+    EXPECT_LE(shortText.height(), 4 * line + 1);
+    EXPECT_GE(castBefore.top(), screen->seeMoreButton->frame().bottom());
+
+    screen->seeMoreAction();
+    EXPECT_TRUE(screen->seeMoreButton->isHidden());
+    EXPECT_EQ(screen->resumenTextOutlet->numberOfLines(), 0);
+    const ui::Rect fullText = screen->resumenTextOutlet->frame();
+    EXPECT_GT(fullText.height(), shortText.height() * 2);
+    EXPECT_GE(screen->castStrip->frame().top(), fullText.bottom());
+    EXPECT_GE(screen->scrollView->contentSize().height(), screen->castStrip->frame().bottom());
 }

@@ -5,8 +5,43 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextLayout>
 
 namespace ui {
+
+namespace {
+
+// The text as it shows in at most `lines` wrapped lines of `width`: when it needs more, the
+// last shown line ends in an ellipsis.
+QString limitToLines(const QString& original, const QFont& font, double width, int lines) {
+    // Line feeds break lines as they do when the text is drawn.
+    QString text = original;
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int count = 0;
+    int lastStart = 0;
+    bool more = false;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (count == lines) {
+            more = true;
+            break;
+        }
+        lastStart = line.textStart();
+        ++count;
+    }
+    layout.endLayout();
+    if (!more) return original;
+    QString rest = text.mid(lastStart);
+    rest.replace(QChar::LineSeparator, QLatin1Char(' '));
+    return text.left(lastStart) + QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width);
+}
+
+}  // namespace
 
 Qt::Alignment toQt(TextAlignment alignment) {
     switch (alignment) {
@@ -87,6 +122,7 @@ void Label::draw(QPainter& painter) {
     painter.setPen(textColor_);
     QString shown = text;
     if (lines_ == 1) shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, area.width());
+    if (lines_ > 1) shown = limitToLines(text, font, area.width(), lines_);
     painter.drawText(area, flags(), shown);
 }
 
