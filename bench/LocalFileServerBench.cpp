@@ -1,0 +1,303 @@
+// The local file server that hands a downloaded film to a Cast receiver, beside nginx (Debian's
+// package, its default worker count) serving the same file, under the same load in the same run:
+// wrk asks both for 1 MiB byte ranges at random offsets of one 64 MiB file, over 8 connections.
+// Target: the file server answers 80 % or more of nginx's requests per second.
+// Counters: server_rps, nginx_rps (means over the rounds), ratio (of the means), ratio_best (best
+// round against best round). Each server goes first every other round.
+// Needs the programs nginx and wrk (apt-get install nginx-light wrk); without them the benchmark
+// is skipped with a message.
+#include "platform/media/server/LocalFileServer.h"
+
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kFileSize = std::size_t{64} << 20;
+constexpr std::size_t kRange = std::size_t{1} << 20;
+constexpr const char* kFileName = "movie.mp4";
+constexpr const char* kLoadSeconds = "4s";
+
+fs::path workFolder() {
+    static const fs::path folder = [] {
+        auto path = fs::temp_directory_path() / ("trevanto-bench-fileserver-" + std::to_string(::getpid()));
+        fs::create_directories(path);
+        return path;
+    }();
+    return folder;
+}
+
+std::string patternBlock() {
+    std::string data(kRange, '\0');
+    unsigned state = 2024;
+    for (char& c : data) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>(state >> 16);
+    }
+    return data;
+}
+
+// The file both servers serve; each 1 MiB block differs in its first bytes, so that a range from
+// the wrong offset shows.
+fs::path writeMovie() {
+    const fs::path path = workFolder() / kFileName;
+    std::string block = patternBlock();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    for (std::size_t i = 0; i < kFileSize / kRange; ++i) {
+        const std::string mark = "block " + std::to_string(i);
+        block.replace(0, mark.size(), mark);
+        out.write(block.data(), static_cast<std::streamsize>(block.size()));
+    }
+    return path;
+}
+
+std::optional<std::string> findProgram(const std::string& name) {
+    std::vector<std::string> folders;
+    if (const char* path = std::getenv("PATH")) {
+        std::stringstream list(path);
+        for (std::string folder; std::getline(list, folder, ':');) folders.push_back(folder);
+    }
+    // nginx lives in sbin, which a user's PATH may lack.
+    folders.insert(folders.end(), {"/usr/sbin", "/usr/local/sbin"});
+    for (const auto& folder : folders) {
+        const fs::path candidate = fs::path(folder) / name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    }
+    return std::nullopt;
+}
+
+pid_t spawn(const std::vector<std::string>& arguments, const std::optional<fs::path>& output = std::nullopt) {
+    std::vector<char*> argv;
+    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (output) posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed ? -1 : pid;
+}
+
+bool accepts(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return ok;
+}
+
+int freePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+// nginx on 127.0.0.1 serving the work folder, as an unprivileged process with everything it
+// writes inside the work folder.
+class Nginx {
+public:
+    explicit Nginx(const std::string& program) : port_(freePort()) {
+        const fs::path prefix = workFolder() / "nginx";
+        fs::create_directories(prefix / "logs");
+        std::ofstream conf(prefix / "nginx.conf");
+        // Started by root, nginx's workers would take another user that cannot read the work folder.
+        if (::geteuid() == 0) conf << "user root;\n";
+        conf << "worker_processes auto;\n"
+            << "pid " << (prefix / "nginx.pid").string() << ";\n"
+            << "error_log " << (prefix / "logs/error.log").string() << " warn;\n"
+            << "events { worker_connections 1024; }\n"
+            << "http {\n"
+            << "  access_log off;\n"
+            << "  sendfile on;\n"
+            << "  client_body_temp_path " << (prefix / "body").string() << ";\n"
+            << "  proxy_temp_path " << (prefix / "proxy").string() << ";\n"
+            << "  fastcgi_temp_path " << (prefix / "fastcgi").string() << ";\n"
+            << "  uwsgi_temp_path " << (prefix / "uwsgi").string() << ";\n"
+            << "  scgi_temp_path " << (prefix / "scgi").string() << ";\n"
+            << "  types { video/mp4 mp4; }\n"
+            << "  server {\n"
+            << "    listen 127.0.0.1:" << port_ << ";\n"
+            << "    root " << workFolder().string() << ";\n"
+            << "    add_header Cache-Control max-age=300;\n"
+            << "  }\n"
+            << "}\n";
+        conf.close();
+        pid_ = spawn({program, "-p", prefix.string(), "-e", (prefix / "logs/error.log").string(), "-c",
+                      (prefix / "nginx.conf").string(), "-g", "daemon off;"});
+        for (int i = 0; pid_ > 0 && i < 500 && !accepts(port_); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ~Nginx() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGQUIT);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+    Nginx(const Nginx&) = delete;
+    Nginx& operator=(const Nginx&) = delete;
+
+    bool running() const { return pid_ > 0 && accepts(port_); }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/" + kFileName; }
+
+private:
+    int port_;
+    pid_t pid_ = -1;
+};
+
+// Asks for block `index` and checks the status, the Content-Range and the block's mark.
+bool answersRange(const std::string& url, std::size_t index) {
+    const std::regex parts(R"(^(http://[^/]+)(/.*)$)");
+    std::smatch match;
+    if (!std::regex_match(url, match, parts)) return false;
+    httplib::Client client(match[1].str());
+    const std::size_t first = index * kRange;
+    const std::string range = std::to_string(first) + "-" + std::to_string(first + kRange - 1);
+    auto answer = client.Get(match[2].str().c_str(), {{"Range", "bytes=" + range}});
+    if (!answer || answer->status != 206 || answer->body.size() != kRange) return false;
+    if (answer->get_header_value("Content-Range") != "bytes " + range + "/" + std::to_string(kFileSize)) return false;
+    return answer->body.rfind("block " + std::to_string(index), 0) == 0;
+}
+
+// The wrk script: every request a 1 MiB range at a random block of the file.
+fs::path writeScript() {
+    const fs::path path = workFolder() / "ranges.lua";
+    std::ofstream(path) << "math.randomseed(7)\n"
+                        << "local block = " << kRange << "\n"
+                        << "local count = " << kFileSize / kRange << "\n"
+                        << "request = function()\n"
+                        << "  local first = math.random(0, count - 1) * block\n"
+                        << "  return wrk.format(nil, nil, {[\"Range\"] = \"bytes=\" .. first .. \"-\" .. (first + block - 1)})\n"
+                        << "end\n";
+    return path;
+}
+
+struct Load {
+    double requestsPerSecond = 0;
+    std::string failure;  // empty when every answer was a success
+};
+
+Load runWrk(const std::string& wrk, const fs::path& script, const std::string& url) {
+    const fs::path output = workFolder() / "wrk.out";
+    const pid_t pid = spawn({wrk, "-t2", "-c8", "-d", kLoadSeconds, "-s", script.string(), url}, output);
+    if (pid <= 0) return {0, "wrk did not start"};
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    std::stringstream text;
+    text << std::ifstream(output).rdbuf();
+    const std::string report = text.str();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {0, "wrk failed: " + report};
+    std::smatch match;
+    if (std::regex_search(report, match, std::regex(R"(Non-2xx or 3xx responses: (\d+))")))
+        return {0, match[1].str() + " answers were not a success"};
+    if (std::regex_search(report, match, std::regex(R"(Socket errors: [^\n]*)")))
+        return {0, "wrk: " + match[0].str()};
+    if (!std::regex_search(report, match, std::regex(R"(Requests/sec:\s+([0-9.]+))")))
+        return {0, "no rate in wrk's report: " + report};
+    return {std::stod(match[1].str()), {}};
+}
+
+void BM_RangeRequests_FileServerVsNginx(benchmark::State& state) {
+    const auto nginxProgram = findProgram("nginx");
+    const auto wrkProgram = findProgram("wrk");
+    if (!nginxProgram || !wrkProgram) {
+        state.SkipWithError(!nginxProgram ? "skipped: nginx is not installed (apt-get install nginx-light)"
+                                          : "skipped: wrk is not installed (apt-get install wrk)");
+        return;
+    }
+    const fs::path movie = writeMovie();
+    const fs::path script = writeScript();
+    Nginx nginx(*nginxProgram);
+    if (!nginx.running()) {
+        state.SkipWithError("nginx did not start");
+        return;
+    }
+    media::LocalFileServer server(movie.string(), {}, "127.0.0.1");
+    if (!server.start(0)) {
+        state.SkipWithError("the file server did not start");
+        return;
+    }
+    const std::string serverUrl = *server.url();
+    for (std::size_t index : {std::size_t{0}, std::size_t{17}, kFileSize / kRange - 1}) {
+        if (!answersRange(serverUrl, index) || !answersRange(nginx.url(), index)) {
+            state.SkipWithError("a range came back wrong");
+            return;
+        }
+    }
+
+    double serverSum = 0, nginxSum = 0, serverBest = 0, nginxBest = 0;
+    int rounds = 0;
+    bool serverFirst = true;
+    for (auto _ : state) {
+        Load ours, theirs;
+        if (serverFirst) {
+            ours = runWrk(*wrkProgram, script, serverUrl);
+            theirs = runWrk(*wrkProgram, script, nginx.url());
+        } else {
+            theirs = runWrk(*wrkProgram, script, nginx.url());
+            ours = runWrk(*wrkProgram, script, serverUrl);
+        }
+        serverFirst = !serverFirst;
+        if (!ours.failure.empty() || !theirs.failure.empty()) {
+            state.SkipWithError((!ours.failure.empty() ? "file server: " + ours.failure : "nginx: " + theirs.failure).c_str());
+            return;
+        }
+        state.SetIterationTime(1.0 / ours.requestsPerSecond);
+        serverSum += ours.requestsPerSecond;
+        nginxSum += theirs.requestsPerSecond;
+        serverBest = std::max(serverBest, ours.requestsPerSecond);
+        nginxBest = std::max(nginxBest, theirs.requestsPerSecond);
+        ++rounds;
+    }
+    state.counters["server_rps"] = serverSum / rounds;
+    state.counters["nginx_rps"] = nginxSum / rounds;
+    state.counters["ratio"] = serverSum / nginxSum;
+    state.counters["ratio_best"] = serverBest / nginxBest;
+}
+
+}  // namespace
+
+BENCHMARK(BM_RangeRequests_FileServerVsNginx)->Iterations(4)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ec;
+    fs::remove_all(workFolder(), ec);
+    return 0;
+}
