@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QThreadPool>
+
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -59,6 +62,27 @@ TEST(Dispatch, GroupNotifiesOnceEveryTaskHasLeft) {
     bool emptyNotified = false;  // an empty group notifies at once
     dispatch::Group().notify(dispatch::main(), [&] { emptyNotified = true; });
     EXPECT_TRUE(testkit::waitUntil([&] { return emptyNotified; }));
+}
+
+// The last leave() may still be running when the waiter sees the count reach zero and frees
+// the group (or the semaphore), so neither may touch its object after letting the waiter go.
+TEST(Dispatch, GroupAndSemaphoreMayGoAwayAsSoonAsTheirWaitReturns) {
+    for (int i = 0; i < 2000; ++i) {
+        auto group = std::make_unique<dispatch::Group>();
+        group->enter();
+        dispatch::Group* raw = group.get();
+        dispatch::global().async([raw] { raw->leave(); });
+        ASSERT_TRUE(group->wait(5s));
+        group.reset();
+
+        auto semaphore = std::make_unique<dispatch::Semaphore>();
+        dispatch::Semaphore* signalled = semaphore.get();
+        dispatch::global().async([signalled] { signalled->signal(); });
+        ASSERT_TRUE(semaphore->waitFor(5s));
+        semaphore.reset();
+    }
+    // Every worker has finished with its object before the next test.
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 TEST(Dispatch, SemaphoreBlocksUntilSignalled) {

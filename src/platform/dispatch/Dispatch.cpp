@@ -69,11 +69,13 @@ void Group::enter() {
 void Group::leave() {
     std::vector<std::pair<Queue*, Work>> ready;
     {
+        // Woken under the lock: once it is released, a waiter may free the group, so nothing
+        // of it is touched after that.
         std::lock_guard lock(state_->mutex);
         if (state_->count > 0) --state_->count;
         if (state_->count == 0) ready.swap(state_->waiting);
+        state_->cv.notify_all();
     }
-    state_->cv.notify_all();
     for (auto& [queue, work] : ready) queue->async(std::move(work));
 }
 
@@ -96,10 +98,9 @@ bool Group::wait(std::chrono::milliseconds timeout) {
 Semaphore::Semaphore(long initial) : count_(initial) {}
 
 void Semaphore::signal() {
-    {
-        std::lock_guard lock(mutex_);
-        ++count_;
-    }
+    // Woken under the lock, as the waiter may free the semaphore as soon as it has it.
+    std::lock_guard lock(mutex_);
+    ++count_;
     cv_.notify_one();
 }
 
