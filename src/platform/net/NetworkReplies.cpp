@@ -181,6 +181,20 @@ bool isStatusError(QNetworkReply::NetworkError error) {
     }
 }
 
+// Whether fewer bytes came than the answer's Content-Length announced. Qt does not always report
+// a connection that the server closed part-way through the body: when the close comes in the
+// same read as the last bytes, it may end the reply as if the body were whole. Only plain
+// bodies are measured (a decoded body has another length), and a HEAD answer has none.
+bool endedShort(const QNetworkReply& reply, const HttpResponse& response) {
+    if (reply.operation() == QNetworkAccessManager::HeadOperation) return false;
+    if (response.status == 204 || response.status == 304 || response.status < 200) return false;
+    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity") return false;
+    bool known = false;
+    const qint64 announced = reply.rawHeader("Content-Length").trimmed().toLongLong(&known);
+    return known && announced >= 0 && static_cast<qint64>(response.body.size()) < announced;
+}
+
 HttpResponse readReply(QNetworkReply& reply, const PreparedRequest& prepared) {
     HttpResponse response;
     response.requestUrl = prepared.url;
@@ -206,6 +220,14 @@ HttpResponse readReply(QNetworkReply& reply, const PreparedRequest& prepared) {
         response.headers.emplace_back(name.toStdString(), value.toStdString());
     }
     response.body = reply.readAll().toStdString();
+    if (endedShort(reply, response)) {
+        HttpResponse broken;
+        broken.requestUrl = prepared.url;
+        broken.requestHeaders = prepared.sentHeaders;
+        broken.error = "transfer broken after status " + std::to_string(response.status) + ": " +
+                       std::to_string(response.body.size()) + " of the announced bytes arrived";
+        return broken;
+    }
     if (prepared.validateStatus && (response.status < 200 || response.status > 299)) {
         response.error = "status " + std::to_string(response.status);
     }
