@@ -8,8 +8,9 @@
 
 namespace {
 
-// The downloads' base path is the home's Documents folder: give this program a home of its own,
-// before anything reads it.
+// Linked into the test programs whose code keeps files under the home folder (the downloads'
+// base path is the home's Documents folder): each gets a home of its own, set while the
+// program starts, before anything reads it, and removed when its tests end.
 class PrivateHome : public ::testing::Environment {
 public:
     PrivateHome() {
