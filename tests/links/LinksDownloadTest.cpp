@@ -39,6 +39,11 @@ TEST_F(LinksDownload, RowsOfferOneGreenDownloadAction) {
     EXPECT_EQ(configuration->actions[0].backgroundColor, QColor(0, 0xCC, 0));
     EXPECT_EQ(configuration->actions[0].image, ui::imageNamed("downloadButton"));
     EXPECT_FALSE(configuration->actions[0].image.isNull());
+    // The older row action, for a table that asks for it.
+    auto rowActions = links->editActionsForRowAt(rows, ui::IndexPath{0, 0});
+    ASSERT_EQ(rowActions.size(), 1u);
+    EXPECT_EQ(rowActions[0].title, "\u2b07");
+    EXPECT_EQ(rowActions[0].backgroundColor, QColor(0, 0xCC, 0));
 }
 
 TEST_F(LinksDownload, FilmLinkIsRedirectedStoredReportedAndDownloadedWithItsHeaders) {
