@@ -12,6 +12,7 @@
 
 #include "model/CatalogueDatabase.h"
 #include "model/Media.h"
+#include "model/MyMedia.h"
 #include "platform/db/ObjectDatabase.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/html/HtmlDocument.h"
@@ -168,11 +169,29 @@ std::size_t readItems() {
 }
 
 // The whole job, alternating the list word so that every stored title changes each round.
+int wholeJobRound = 0;
+
 bool wholeJob() {
-    static int round = 0;
     bool failed = true;
-    parseSeriesListPage(answer(), ++round % 2 ? "Pending" : "Seen", [&](bool f) { failed = f; });
+    parseSeriesListPage(answer(), ++wholeJobRound % 2 ? "Pending" : "Seen", [&](bool f) { failed = f; });
     return !failed;
+}
+
+// Two rounds of the whole job, checked: each lists the 60 titles under its word, in MyMedia and
+// in the database, and leaves none under the other word, so the timed rounds store what they should.
+bool wholeJobStoresTheList() {
+    auto stored = [](const std::string& word) {
+        auto database = db::Database::open();
+        return database ? database->objects<Media>().filter("status == %@", word).toVector().size() : 0;
+    };
+    for (int i = 0; i < 2; ++i) {
+        if (!wholeJob()) return false;
+        const bool pending = wholeJobRound % 2;
+        const auto& listed = pending ? MyMedia::shared().pendingSeries : MyMedia::shared().seenSeries;
+        if (listed.size() != 60 || stored(pending ? "Pending" : "Seen") != 60 || stored(pending ? "Seen" : "Pending") != 0)
+            return false;
+    }
+    return true;
 }
 
 std::filesystem::path benchFolder() {
@@ -209,7 +228,7 @@ void ReadItems(benchmark::State& state) {
 }
 
 void WholeJob(benchmark::State& state) {
-    if (!wholeJob()) state.SkipWithError("the list page failed");
+    if (!wholeJobStoresTheList()) state.SkipWithError("the list page was not stored as the user's list");
     for (auto _ : state) benchmark::DoNotOptimize(wholeJob());
 }
 
@@ -220,7 +239,7 @@ Ratios sideBySide;
 
 // The three jobs in turn within each iteration, so a busy machine slows them alike.
 void SideBySide(benchmark::State& state) {
-    if (readItems() != 60 || !wholeJob()) state.SkipWithError("the page did not yield its 60 titles");
+    if (readItems() != 60 || !wholeJobStoresTheList()) state.SkipWithError("the page did not yield its 60 titles");
     double bareCpu = 0, readCpu = 0, wholeCpu = 0, bareWall = 0, readWall = 0, wholeWall = 0;
     for (auto _ : state) {
         double c0 = threadCpuSeconds(), w0 = wallSeconds();
