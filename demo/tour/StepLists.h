@@ -11,6 +11,7 @@ namespace tour {
 std::vector<Step> signInSteps();    // start-up, notice, login, registration, account
 std::vector<Step> catalogueSteps();  // the series lists, the catalogue of series and films, a search
 std::vector<Step> calendarSteps();  // the calendar tab
+std::vector<Step> episodesSteps();  // a followed series' episodes and seasons table
 std::vector<Step> linksSteps();     // links of a film and of an episode, language preferences
 
 }  // namespace tour

@@ -1,5 +1,7 @@
 #include "SitePages.h"
 
+#include "platform/foundation/Settings.h"
+
 #include <QDateTime>
 #include <QTimeZone>
 
@@ -88,7 +90,9 @@ std::string titlePage(const std::string& site, const Catalogue& catalogue, const
     html += "  </div>\n  <div class=\"external-links-container\">\n    <ul>\n"
             "      <li><a href=\"http://www.imdb.com/title/" + title.imdb + "/\">IMDb</a></li>\n";
     if (title.isSerie) {
-        html += "      <li><a href=\"http://www.thetvdb.com/?tab=series&amp;id=" + title.thetvdb + "&amp;lid=16\">TheTVDB</a></li>\n";
+        // On the web host the app is pointed at (the demo's TheTVDB), so the app reads the series' number.
+        html += "      <li><a href=\"" + escape(settings::thetvdbWebUrl.value()) + "/?tab=series&amp;id=" + title.thetvdb +
+                "&amp;lid=16\">TheTVDB</a></li>\n";
     } else {
         html += "      <li><a href=\"http://www.themoviedb.org/movie/" + title.tmdb + "-" + title.slug + "\">TMDB</a></li>\n";
     }

@@ -17,7 +17,9 @@ SeasonCell::SeasonCell(const ui::Rect& frame) : ui::CollectionViewCell(frame) {
     seasonLabel->setFont(ui::theme::font(ui::theme::sectionHeader));
     seasonLabel->setTextColor(ui::theme::color(ui::theme::primaryText));
     seasonLabel->setTextAlignment(ui::TextAlignment::center);
-    layer().setBorderColor(ui::theme::color(ui::theme::accent));
+    selectionBar_ = contentView()->addSubview(std::make_unique<ui::View>());
+    selectionBar_->setBackgroundColor(ui::theme::color(ui::theme::accent));
+    selectionBar_->setHidden(true);
 }
 
 void SeasonCell::configure(const std::shared_ptr<Temporada>& season) {
@@ -31,7 +33,8 @@ void SeasonCell::configure(const std::shared_ptr<Temporada>& season) {
 
 void SeasonCell::setSelected(bool selected) {
     ui::CollectionViewCell::setSelected(selected);
-    layer().setBorderWidth(selected ? 3 : 0);
+    seasonLabel->setTextColor(ui::theme::color(selected ? ui::theme::accent : ui::theme::primaryText));
+    selectionBar_->setHidden(!selected);
 }
 
 void SeasonCell::layoutSubviews() {
@@ -40,4 +43,5 @@ void SeasonCell::layoutSubviews() {
     const double labelHeight = 26;
     seasonImage->setFrame(ui::Rect(0, 0, bounds.width(), std::max(0.0, bounds.height() - labelHeight)));
     seasonLabel->setFrame(ui::Rect(0, bounds.height() - labelHeight, bounds.width(), labelHeight));
+    selectionBar_->setFrame(ui::Rect(0, bounds.height() - 3, bounds.width(), 3));
 }

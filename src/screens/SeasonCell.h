@@ -13,7 +13,7 @@ class Label;
 }  // namespace ui
 
 // A season in the episodes screen's strip: its image and "T" with its number. The selected
-// season is outlined in the accent colour.
+// season's number is in the accent colour, over an accent bar.
 class SeasonCell : public ui::CollectionViewCell {
     Q_OBJECT
 public:
@@ -27,4 +27,7 @@ public:
     void configure(const std::shared_ptr<Temporada>& season);
     void setSelected(bool selected) override;
     void layoutSubviews() override;
+
+private:
+    QPointer<ui::View> selectionBar_;
 };
