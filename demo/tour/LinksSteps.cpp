@@ -1,5 +1,6 @@
-// The links screen of a film and of an episode, reached as a user does from a title's details
-// with "TODOS LOS ENLACES - VER/DESCARGAR", one of them played; and the language preferences.
+// The links screen of a film (from its details) and of an episode (from the episodes screen),
+// reached as a user does with "TODOS LOS ENLACES - VER/DESCARGAR" in the "Audio" sheet, one
+// link played; and the language preferences.
 #include "StepLists.h"
 #include "TourHelpers.h"
 
@@ -8,11 +9,14 @@
 #include "model/MediaDetails.h"
 #include "model/Temporada.h"
 #include "platform/db/ObjectDatabase.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "playback/CustomAVPlayerViewController.h"
 #include "playback/Enlaces.h"
 #include "playback/EnlacesViewController.h"
+#include "screens/AudioLanguageSheet.h"
+#include "screens/ChapterView.h"
 #include "screens/DetailsViewController.h"
 #include "screens/MiCuentaTableViewController.h"
 #include "site/CatalogLoader.h"
@@ -24,8 +28,6 @@
 namespace tour {
 
 namespace {
-
-constexpr const char* kAllLinks = "TODOS LOS ENLACES - VER/DESCARGAR";
 
 // Keeps the first catalogue page's titles.
 class FirstPage final : public CatalogPageHandler {
@@ -62,29 +64,38 @@ std::shared_ptr<Media> titleWithDetails(Tour& tour, CatalogType type) {
     return title;
 }
 
-// Shows the title's details on the Series or Pelis tab, as tapping it in a list would.
-DetailsViewController* openDetails(Tour& tour, const std::shared_ptr<Media>& title, int tab) {
+// Pushes a screen of the title on the Series or Pelis tab, as tapping the title in a list would.
+template <class Screen>
+Screen* openOnTab(Tour& tour, const char* scene, const std::shared_ptr<Media>& title, int tab) {
     auto* stack = tabStack(tour, tab);
     selectTab(tour, tab);
-    auto details = ui::Storyboard::named("Main").instantiate<DetailsViewController>("DetailsViewController");
-    if (!stack || !details) {
-        tour.fail("no stack to show the details on");
+    auto screen = ui::Storyboard::named("Main").instantiate<Screen>(scene);
+    if (!stack || !screen) {
+        tour.fail(std::string("no stack to show ") + scene + " on");
         return nullptr;
     }
-    details->finalMedia = title;
-    DetailsViewController* shown = details.get();
-    stack->pushViewController(std::move(details), false);
+    screen->finalMedia = title;
+    Screen* shown = screen.get();
+    stack->pushViewController(std::move(screen), false);
     tour.settle();
     return shown;
 }
 
-// "TODOS LOS ENLACES - VER/DESCARGAR" on the details: the links page is read and the links
-// screen comes with its rows.
-Enlaces* openLinks(Tour& tour, DetailsViewController& details) {
-    details.oneClickPlay(kAllLinks);
+// Picks "TODOS LOS ENLACES - VER/DESCARGAR" in the "Audio" sheet the screen shows: the links
+// page is read and the links screen comes with its rows.
+Enlaces* chooseAllLinks(Tour& tour, MediaManager& screen) {
+    ui::AlertController* sheet = nullptr;
+    if (!tour.waitFor([&] { return (sheet = tour.top<ui::AlertController>()) != nullptr; }, "the Audio sheet")) {
+        return nullptr;
+    }
+    tour.settle();
+    if (!sheet->pressAction(kAllLinksChoice)) {
+        tour.fail("the Audio sheet has no choice for every link");
+        return nullptr;
+    }
     Enlaces* links = nullptr;
     if (!tour.waitFor([&] {
-            auto* stack = details.navigationController();
+            auto* stack = screen.navigationController();
             links = stack ? dynamic_cast<Enlaces*>(stack->topViewController()) : nullptr;
             return links && links->enlaceCount() > 0;
         }, "the links screen with its rows")) {
@@ -102,8 +113,10 @@ void backToRoot(Tour& tour, ui::ViewController& screen) {
 bool filmLinks(Tour& tour) {
     auto film = titleWithDetails(tour, CatalogType::peli);
     if (!film) return false;
-    auto* details = openDetails(tour, film, 1);
-    auto* links = details ? openLinks(tour, *details) : nullptr;
+    auto* details = openOnTab<DetailsViewController>(tour, "DetailsViewController", film, 1);
+    if (!details) return false;
+    details->ShowTemporadasOrEnalcesAction();  // "Ver" on a film
+    auto* links = chooseAllLinks(tour, *details);
     if (!links) return false;
     if (!tour.shoot("links-film")) return false;
     // The first link resolves through the site's redirect and the descriptor service into the
@@ -124,19 +137,22 @@ bool filmLinks(Tour& tour) {
 bool episodeLinks(Tour& tour) {
     auto serie = titleWithDetails(tour, CatalogType::serie);
     if (!serie) return false;
-    std::shared_ptr<Capitulo> episode;
-    for (const auto& season : serie->mediaDetails()->temporadas()) {
-        if (season->numero() > 0 && !season->capitulos().isEmpty()) {
-            episode = season->capitulos().first();
+    // The first episode of the first season that is not the extras.
+    int seasonIndex = -1;
+    const auto seasons = serie->mediaDetails()->temporadas();
+    for (std::size_t i = 0; i < seasons.count(); ++i) {
+        if (seasons.at(i)->numero() > 0 && !seasons.at(i)->capitulos().isEmpty()) {
+            seasonIndex = static_cast<int>(i);
             break;
         }
     }
-    if (!episode) return tour.fail("the series has no episodes");
-    auto* details = openDetails(tour, serie, 0);
-    if (!details) return false;
-    // As the episodes screen does before its "Audio" sheet.
-    details->actualChapter = episode;
-    auto* links = openLinks(tour, *details);
+    if (seasonIndex < 0) return tour.fail("the series has no episodes");
+    auto* chapters = openOnTab<ChapterView>(tour, "ChapterView", serie, 0);
+    if (!chapters) return false;
+    chapters->seasonCollectionView->touchItem({0, seasonIndex});
+    tour.settle();
+    chapters->chapterCollectionView->touchItem({0, 0});
+    auto* links = chooseAllLinks(tour, *chapters);
     if (!links || !tour.shoot("links-episode")) return false;
     backToRoot(tour, *links);
     return true;
