@@ -6,6 +6,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/SystemColors.h"
 #include "screens/AudioLanguageSheet.h"
 #include "screens/CapitulosCell.h"
@@ -38,6 +39,14 @@ TEST_F(SeasonsTableTest, SectionsRowsAndGrayHeadersFromTheStoredSeasons) {
     EXPECT_EQ(label->frame(), ui::Rect(5, 3, table.bounds().width() - 5, 27));
     EXPECT_EQ(table.rectForHeaderInSection(1).height(), 30);
     EXPECT_EQ(table.rectForRow({0, 3})->height(), 92);
+
+    // The bar as the screen leaves it, and the base class's Cast button.
+    ui::NavigationBar& bar = navigation->navigationBar();
+    EXPECT_FALSE(bar.hasBackgroundImage());
+    EXPECT_FALSE(bar.hasShadowImage());
+    EXPECT_FALSE(bar.isTranslucent());
+    EXPECT_EQ(bar.backgroundColor(), QColor("#1F2124"));
+    EXPECT_EQ(screen->navigationItem().rightBarButtonItems().size(), 1u);
 }
 
 TEST_F(SeasonsTableTest, ASeriesWithoutDetailsShowsAnEmptyTableAndIgnoresTaps) {
