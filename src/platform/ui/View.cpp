@@ -37,6 +37,23 @@ namespace {
 
 thread_local AnimationTransaction* currentTransaction = nullptr;
 
+using Record = AnimationTransaction::Record;
+
+// Inside an animation block: notes the change (its end values set by `fill`) for the block
+// to animate, and answers true. Outside one: answers false, and the caller shows the new
+// value at once.
+template <class Fill>
+bool recordAnimated(View* view, Record::Property property, unsigned generation, Fill fill) {
+    if (!currentTransaction) return false;
+    Record record;
+    record.view = view;
+    record.property = property;
+    record.generation = generation;
+    fill(record);
+    currentTransaction->records.push_back(record);
+    return true;
+}
+
 double lerp(double a, double b, double t) { return a + (b - a) * t; }
 
 QColor lerp(const QColor& a, const QColor& b, double t) {
@@ -91,17 +108,11 @@ void View::setFrame(const Rect& frame) {
     const Rect old = frame_;
     frame_ = frame;
     ++frameGeneration_;
-    if (currentTransaction) {
-        AnimationTransaction::Record record;
-        record.view = this;
-        record.property = AnimationTransaction::Record::Property::frame;
+    const bool animated = recordAnimated(this, Record::Property::frame, frameGeneration_, [&](Record& record) {
         record.fromFrame = presentationFrame_;
         record.toFrame = frame;
-        record.generation = frameGeneration_;
-        currentTransaction->records.push_back(record);
-    } else {
-        setPresentationFrame(frame);
-    }
+    });
+    if (!animated) setPresentationFrame(frame);
     if (old.size() != frame.size()) {
         resizeSubviews(old.size(), frame.size());
         runLayout();
@@ -170,17 +181,11 @@ void View::setAlpha(double alpha) {
     alpha = std::clamp(alpha, 0.0, 1.0);
     alpha_ = alpha;
     ++alphaGeneration_;
-    if (currentTransaction) {
-        AnimationTransaction::Record record;
-        record.view = this;
-        record.property = AnimationTransaction::Record::Property::alpha;
+    const bool animated = recordAnimated(this, Record::Property::alpha, alphaGeneration_, [&](Record& record) {
         record.fromAlpha = presentationAlpha_;
         record.toAlpha = alpha;
-        record.generation = alphaGeneration_;
-        currentTransaction->records.push_back(record);
-    } else {
-        setPresentationAlpha(alpha);
-    }
+    });
+    if (!animated) setPresentationAlpha(alpha);
 }
 
 void View::setPresentationAlpha(double alpha) {
@@ -204,33 +209,21 @@ double View::effectiveAlpha() const {
 void View::setBackgroundColor(const QColor& color) {
     backgroundColor_ = color;
     ++backgroundGeneration_;
-    if (currentTransaction) {
-        AnimationTransaction::Record record;
-        record.view = this;
-        record.property = AnimationTransaction::Record::Property::background;
+    const bool animated = recordAnimated(this, Record::Property::background, backgroundGeneration_, [&](Record& record) {
         record.fromColor = presentationBackground_;
         record.toColor = color;
-        record.generation = backgroundGeneration_;
-        currentTransaction->records.push_back(record);
-    } else {
-        setPresentationBackground(color);
-    }
+    });
+    if (!animated) setPresentationBackground(color);
 }
 
 void View::setTransform(const AffineTransform& transform) {
     transform_ = transform;
     ++transformGeneration_;
-    if (currentTransaction) {
-        AnimationTransaction::Record record;
-        record.view = this;
-        record.property = AnimationTransaction::Record::Property::transform;
+    const bool animated = recordAnimated(this, Record::Property::transform, transformGeneration_, [&](Record& record) {
         record.fromTransform = presentationTransform_;
         record.toTransform = transform;
-        record.generation = transformGeneration_;
-        currentTransaction->records.push_back(record);
-    } else {
-        setPresentationTransform(transform);
-    }
+    });
+    if (!animated) setPresentationTransform(transform);
 }
 
 void View::setPresentationTransform(const AffineTransform& transform) {
