@@ -13,5 +13,6 @@ std::vector<Step> catalogueSteps();  // the series lists, the catalogue of serie
 std::vector<Step> calendarSteps();  // the calendar tab
 std::vector<Step> episodesSteps();  // a followed series' episodes and seasons table
 std::vector<Step> linksSteps();     // links of a film and of an episode, language preferences
+std::vector<Step> downloadsSteps(); // the downloads screen from the account tab
 
 }  // namespace tour

@@ -6,7 +6,7 @@ namespace tour {
 
 std::vector<Step> steps() {
     std::vector<Step> all;
-    for (auto list : {signInSteps(), catalogueSteps(), calendarSteps(), episodesSteps(), linksSteps()})
+    for (auto list : {signInSteps(), catalogueSteps(), calendarSteps(), episodesSteps(), linksSteps(), downloadsSteps()})
         all.insert(all.end(), list.begin(), list.end());
     return all;
 }

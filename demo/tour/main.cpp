@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -22,6 +23,10 @@ int main(int argc, char** argv) {
         if (std::string(argv[i]) == "--out" && i + 1 < argc) out = argv[++i];
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Downloads are kept under the home's Documents: the tour's go to a home inside the demo's
+    // data folder, never to the user's own.
+    if (const char* data = std::getenv("TREVANTO_DATA_DIR"); data && *data)
+        setenv("HOME", (std::filesystem::path(data) / "home").c_str(), 1);
     QCoreApplication::setApplicationName("trevanto");
     QCoreApplication::setApplicationVersion(TREVANTO_VERSION);
     registerMainStoryboard();
