@@ -6,12 +6,12 @@
 // in turn, thread CPU time) is the one to read on a busy machine.
 
 #include "platform/html/HtmlDocument.h"
+#include "support/ParseTiming.h"
+#include "support/SitePageChrome.h"
 
 #include <benchmark/benchmark.h>
-#include <libxml/HTMLparser.h>
 
 #include <cstdio>
-#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,34 +21,14 @@ namespace {
 // A page shaped like the site's catalogue: head with styles and scripts, a large menu, sidebars,
 // the grid of items, and a footer.
 std::string catalogPage() {
-    std::string page =
-        "<!DOCTYPE html><html lang=\"es\"><head><meta charset=\"utf-8\"><title>Pelis - Novedades</title>"
-        "<meta name=\"_token\" content=\"Zx81AbCdEfGhIjKlMnOpQrStUvWxYz0123456789\">"
-        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">";
-    for (int i = 0; i < 40; ++i) {
-        page += "<link rel=\"stylesheet\" href=\"/css/bundle-" + std::to_string(i) + ".css?v=20240101\">";
-    }
-    page += "<style>";
-    for (int i = 0; i < 900; ++i) {
-        page += ".c" + std::to_string(i) + " .media-container > .x{margin:0 auto;padding:4px 8px;color:#f96805}";
-    }
-    page += "</style><script>window.__STATE__={";
-    for (int i = 0; i < 900; ++i) page += "\"k" + std::to_string(i) + "\":[1,2,3,\"<b>value</b>\"],";
-    page += "\"end\":0};</script></head><body class=\"page catalogue\">";
+    std::string page = bench::pageHeadWithStyles("Pelis - Novedades");
+    page += bench::stateScript("value") + "</head><body class=\"page catalogue\">";
 
     page += "<header class=\"navbar navbar-default\"><div class=\"container\"><ul class=\"nav navbar-nav\">";
-    for (int i = 0; i < 250; ++i) {
-        page += "<li class=\"menu-item dropdown\"><a class=\"menu-link\" href=\"/genero/" + std::to_string(i) +
-                "\" title=\"G&eacute;nero " + std::to_string(i) + "\"><i class=\"icon icon-" + std::to_string(i % 9) +
-                "\"></i><span class=\"menu-text\">G&eacute;nero " + std::to_string(i) + "</span></a></li>";
-    }
+    page += bench::genreMenuItems();
     page += "</ul></div></header><div class=\"container main\"><div class=\"row\">";
     page += "<aside class=\"sidebar col-md-3\"><div class=\"widget filters\"><form class=\"filter-form\">";
-    for (int i = 0; i < 200; ++i) {
-        page += "<div class=\"checkbox filter\"><label class=\"filter-label\"><input type=\"checkbox\" name=\"year[]\" "
-                "value=\"" + std::to_string(1900 + i) + "\"><span class=\"count badge\">" + std::to_string(i * 7) +
-                "</span> " + std::to_string(1900 + i) + "</label></div>";
-    }
+    page += bench::yearFilterItems();
     page += "</form></div></aside><section class=\"col-md-9 content\"><div class=\"row media-grid\">";
     for (int i = 0; i < 60; ++i) {
         std::string n = std::to_string(i);
@@ -73,10 +53,7 @@ std::string catalogPage() {
                 std::to_string(i + 1) + "</a></li>";
     }
     page += "</ul></nav></section></div></div><footer class=\"footer\"><div class=\"container\">";
-    for (int i = 0; i < 120; ++i) {
-        page += "<p class=\"footer-text small\">Texto legal del sitio, p&aacute;rrafo " + std::to_string(i) +
-                ". <a class=\"footer-link\" href=\"/legal/" + std::to_string(i) + "\">Leer</a></p>";
-    }
+    page += bench::legalFooterParagraphs();
     page += "</div></footer></body></html>";
     return page;
 }
@@ -90,13 +67,7 @@ struct Item {
     std::string id, title, poster, year, rating, href;
 };
 
-constexpr int kOptions = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET;
-
-void bareParseOnce() {
-    htmlDocPtr doc = htmlReadMemory(page().data(), static_cast<int>(page().size()), nullptr, "UTF-8", kOptions);
-    benchmark::DoNotOptimize(doc);
-    xmlFreeDoc(doc);
-}
+void bareParseOnce() { bench::bareParse(page()); }
 
 // What the catalogue loader does with a page, the selectors compiled once.
 std::vector<Item> selectJob() {
@@ -158,11 +129,7 @@ void ParseAndSelectByText(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page().size()));
 }
 
-double threadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
+using bench::threadCpuSeconds;
 
 // Both jobs in turn within each iteration, timed by this thread's CPU clock, so a busy machine
 // slows both alike; the "ratio" counter is the select job over the bare parse.

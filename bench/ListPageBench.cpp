@@ -20,13 +20,13 @@
 #include "site/ListPages.h"
 #include "site/PageDefinition.h"
 #include "site/SiteRequest.h"
+#include "support/ParseTiming.h"
+#include "support/SitePageChrome.h"
 
 #include <benchmark/benchmark.h>
-#include <libxml/HTMLparser.h>
 
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -35,20 +35,8 @@
 namespace {
 
 std::string listPage() {
-    std::string page =
-        "<!DOCTYPE html><html lang=\"es\"><head><meta charset=\"utf-8\"><title>Series pendientes</title>"
-        "<meta name=\"_token\" content=\"Zx81AbCdEfGhIjKlMnOpQrStUvWxYz0123456789\">"
-        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">";
-    for (int i = 0; i < 40; ++i) {
-        page += "<link rel=\"stylesheet\" href=\"/css/bundle-" + std::to_string(i) + ".css?v=20240101\">";
-    }
-    page += "<style>";
-    for (int i = 0; i < 900; ++i) {
-        page += ".c" + std::to_string(i) + " .media-container > .x{margin:0 auto;padding:4px 8px;color:#f96805}";
-    }
-    page += "</style><script>window.__STATE__={";
-    for (int i = 0; i < 900; ++i) page += "\"k" + std::to_string(i) + "\":[1,2,3,\"<b>valor</b>\"],";
-    page += "\"end\":0};</script><script type=\"application/ld+json\">{\"@context\":\"https://schema.org\","
+    std::string page = bench::pageHeadWithStyles("Series pendientes") + bench::stateScript("valor");
+    page += "<script type=\"application/ld+json\">{\"@context\":\"https://schema.org\","
             "\"@type\":\"ItemList\",\"itemListElement\":[";
     for (int i = 0; i < 60; ++i) {
         page += std::string(i ? "," : "") + "{\"@type\":\"ListItem\",\"position\":" + std::to_string(i + 1) +
@@ -65,11 +53,7 @@ std::string listPage() {
     page += "</svg>";
 
     page += "<header class=\"navbar navbar-default\"><div class=\"container\"><ul class=\"nav navbar-nav\">";
-    for (int i = 0; i < 250; ++i) {
-        page += "<li class=\"menu-item dropdown\"><a class=\"menu-link\" href=\"/genero/" + std::to_string(i) +
-                "\" title=\"G&eacute;nero " + std::to_string(i) + "\"><i class=\"icon icon-" + std::to_string(i % 9) +
-                "\"></i><span class=\"menu-text\">G&eacute;nero " + std::to_string(i) + "</span></a></li>";
-    }
+    page += bench::genreMenuItems();
     page += "</ul><form class=\"navbar-form search-form\" action=\"/buscar\"><input class=\"form-control\" "
             "type=\"text\" name=\"q\" placeholder=\"Buscar\"><button class=\"btn\" type=\"submit\">Buscar</button>"
             "</form></div></header><div class=\"container main\"><div class=\"row\">";
@@ -78,11 +62,7 @@ std::string listPage() {
         page += std::string("<li class=\"user-list\"><a href=\"/series/") + list + "\">" + list + "</a></li>";
     }
     page += "</ul></div><div class=\"widget filters\"><form class=\"filter-form\">";
-    for (int i = 0; i < 200; ++i) {
-        page += "<div class=\"checkbox filter\"><label class=\"filter-label\"><input type=\"checkbox\" name=\"year[]\" "
-                "value=\"" + std::to_string(1900 + i) + "\"><span class=\"count badge\">" + std::to_string(i * 7) +
-                "</span> " + std::to_string(1900 + i) + "</label></div>";
-    }
+    page += bench::yearFilterItems();
     page += "</form></div><div class=\"widget latest-episodes\"><h4 class=\"widget-title\">&Uacute;ltimos "
             "cap&iacute;tulos</h4><ul class=\"episode-list\">";
     for (int i = 0; i < 60; ++i) {
@@ -118,10 +98,7 @@ std::string listPage() {
                 "\">" + std::to_string(i + 1) + "</a></li>";
     }
     page += "</ul></nav></section></div></div><footer class=\"footer\"><div class=\"container\">";
-    for (int i = 0; i < 120; ++i) {
-        page += "<p class=\"footer-text small\">Texto legal del sitio, p&aacute;rrafo " + std::to_string(i) +
-                ". <a class=\"footer-link\" href=\"/legal/" + std::to_string(i) + "\">Leer</a></p>";
-    }
+    page += bench::legalFooterParagraphs();
     page += "</div></footer><script src=\"/js/vendor.js?v=20240101\"></script><script>";
     for (int i = 0; i < 150; ++i) {
         page += "document.querySelectorAll('.media-dropdown .mark')[" + std::to_string(i) +
@@ -147,14 +124,7 @@ const net::HttpResponse& answer() {
     return response;
 }
 
-constexpr int kOptions = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET;
-
-void bareParse() {
-    const auto& body = answer().body;
-    htmlDocPtr doc = htmlReadMemory(body.data(), static_cast<int>(body.size()), nullptr, "UTF-8", kOptions);
-    benchmark::DoNotOptimize(doc);
-    xmlFreeDoc(doc);
-}
+void bareParse() { bench::bareParse(answer().body); }
 
 // Decode, parse and read the items, as the list-page parsers do before they store anything.
 std::size_t readItems() {
@@ -207,11 +177,7 @@ void setUpStores() {
     db::Database::setDefaultConfiguration(configuration);
 }
 
-double threadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
+using bench::threadCpuSeconds;
 
 double wallSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
