@@ -1,6 +1,7 @@
 #include "platform/media/cast/ExpandedControlsViewController.h"
 
 #include "platform/media/cast/CastContext.h"
+#include "platform/media/cast/CastControls.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
@@ -55,7 +56,7 @@ ExpandedControlsViewController::ExpandedControlsViewController() {
 
 ExpandedControlsViewController::~ExpandedControlsViewController() {
     CastContext::sharedInstance().sessionManager().removeListener(this);
-    if (watched_ && watched_ == client()) watched_->removeListener(this);
+    if (watched_ && watched_ == connectedMediaClient()) watched_->removeListener(this);
 }
 
 void ExpandedControlsViewController::loadView() {
@@ -75,30 +76,22 @@ void ExpandedControlsViewController::viewDidLoad() {
     close_ = root->addSubview(button("✕", 20));
 
     auto seekBy = [this](double delta) {
-        RemoteMediaClient* media = client();
+        RemoteMediaClient* media = connectedMediaClient();
         if (!media || !media->mediaStatus()) return;
         media->seek(std::max(0.0, media->mediaStatus()->streamPosition + delta));
     };
     back_->addTarget([seekBy](ui::Control&) { seekBy(-30); }, ui::ControlEvent::touchUpInside);
     forward_->addTarget([seekBy](ui::Control&) { seekBy(30); }, ui::ControlEvent::touchUpInside);
     playPause_->addTarget(
-        [this](ui::Control&) {
-            RemoteMediaClient* media = client();
-            if (!media) return;
-            const bool playing = media->mediaStatus() && media->mediaStatus()->playerState == "PLAYING";
-            playing ? media->pause() : media->play();
+        [](ui::Control&) {
+            if (RemoteMediaClient* media = connectedMediaClient()) togglePlayPause(*media);
         },
         ui::ControlEvent::touchUpInside);
     stop_->addTarget([](ui::Control&) { CastContext::sharedInstance().sessionManager().endSessionAndStopCasting(true); },
                      ui::ControlEvent::touchUpInside);
     close_->addTarget([this](ui::Control&) { dismiss(true); }, ui::ControlEvent::touchUpInside);
-    watch(client());
+    watch(connectedMediaClient());
     refresh();
-}
-
-RemoteMediaClient* ExpandedControlsViewController::client() const {
-    CastSessionManager& manager = CastContext::sharedInstance().sessionManager();
-    return manager.hasConnectedSession() ? manager.currentSession()->remoteMediaClient() : nullptr;
 }
 
 void ExpandedControlsViewController::watch(RemoteMediaClient* media) {
@@ -112,11 +105,11 @@ void ExpandedControlsViewController::refresh() {
     CastSessionManager& manager = CastContext::sharedInstance().sessionManager();
     CastSession* session = manager.currentSession();
     device_->setText(session ? "Casting to " + session->device()->friendlyName : "Not casting");
-    RemoteMediaClient* media = client();
+    RemoteMediaClient* media = connectedMediaClient();
     const auto& status = media ? media->mediaStatus() : std::optional<MediaStatus>();
     title_->setText(status ? status->title : "");
     state_->setText(stateText(status ? status->playerState : ""));
-    playPause_->setTitle(status && status->playerState == "PLAYING" ? "❚❚" : "▶");
+    playPause_->setTitle(isPlaying(status) ? "❚❚" : "▶");
     layoutControls();
 }
 
@@ -136,7 +129,7 @@ void ExpandedControlsViewController::layoutControls() {
 }
 
 void ExpandedControlsViewController::sessionDidStart(CastSession&) {
-    watch(client());
+    watch(connectedMediaClient());
     refresh();
 }
 

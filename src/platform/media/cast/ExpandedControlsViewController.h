@@ -39,7 +39,6 @@ protected:
 
 private:
     void refresh();
-    RemoteMediaClient* client() const;
     void watch(RemoteMediaClient* client);
 
     RemoteMediaClient* watched_ = nullptr;

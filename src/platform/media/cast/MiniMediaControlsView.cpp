@@ -1,6 +1,7 @@
 #include "platform/media/cast/MiniMediaControlsView.h"
 
 #include "platform/media/cast/CastContext.h"
+#include "platform/media/cast/CastControls.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
@@ -20,26 +21,18 @@ MiniMediaControlsView::MiniMediaControlsView(const ui::Rect& frame) : View(frame
     playPause_->setTitleColor(ui::theme::color(ui::theme::white));
     playPause_->setTitleFont(ui::systemFont(18));
     playPause_->addTarget(
-        [this](ui::Control&) {
-            RemoteMediaClient* media = client();
-            if (!media) return;
-            const bool playing = media->mediaStatus() && media->mediaStatus()->playerState == "PLAYING";
-            playing ? media->pause() : media->play();
+        [](ui::Control&) {
+            if (RemoteMediaClient* media = connectedMediaClient()) togglePlayPause(*media);
         },
         ui::ControlEvent::touchUpInside);
     CastContext::sharedInstance().sessionManager().addListener(this);
-    if ((watched_ = client())) watched_->addListener(this);
+    if ((watched_ = connectedMediaClient())) watched_->addListener(this);
     refresh();
 }
 
 MiniMediaControlsView::~MiniMediaControlsView() {
     CastContext::sharedInstance().sessionManager().removeListener(this);
-    if (watched_ && watched_ == client()) watched_->removeListener(this);
-}
-
-RemoteMediaClient* MiniMediaControlsView::client() const {
-    CastSessionManager& manager = CastContext::sharedInstance().sessionManager();
-    return manager.hasConnectedSession() ? manager.currentSession()->remoteMediaClient() : nullptr;
+    if (watched_ && watched_ == connectedMediaClient()) watched_->removeListener(this);
 }
 
 void MiniMediaControlsView::layoutSubviews() {
@@ -50,15 +43,15 @@ void MiniMediaControlsView::layoutSubviews() {
 }
 
 void MiniMediaControlsView::refresh() {
-    RemoteMediaClient* media = client();
+    RemoteMediaClient* media = connectedMediaClient();
     setHidden(media == nullptr);
     const auto& status = media ? media->mediaStatus() : std::optional<MediaStatus>();
     title_->setText(status ? status->title : "");
-    playPause_->setTitle(status && status->playerState == "PLAYING" ? "❚❚" : "▶");
+    playPause_->setTitle(isPlaying(status) ? "❚❚" : "▶");
 }
 
 void MiniMediaControlsView::sessionDidStart(CastSession&) {
-    if ((watched_ = client())) watched_->addListener(this);
+    if ((watched_ = connectedMediaClient())) watched_->addListener(this);
     refresh();
 }
 

@@ -30,7 +30,6 @@ public:
 
 private:
     void refresh();
-    RemoteMediaClient* client() const;
 
     RemoteMediaClient* watched_ = nullptr;
     ui::Label* title_ = nullptr;
