@@ -24,7 +24,4 @@ start_demo_world() {
   source "$folder/services.env"
   # The app keeps its database and user defaults apart from the user's own.
   export TREVANTO_DATA_DIR="$folder/data" TREVANTO_DEFAULTS_FILE="$folder/defaults.json"
-  # The offscreen tour runs with a home of its own, so its downloads folder stays in here too.
-  DEMO_TOUR_HOME="$folder/home"
-  mkdir -p "$DEMO_TOUR_HOME"
 }

@@ -18,5 +18,5 @@ if [ "${QT_QPA_PLATFORM:-}" != "offscreen" ] && { [ -n "${DISPLAY:-}" ] || [ -n 
   ./build/src/trevanto "$@"
 else
   echo "No display found: running the scripted tour offscreen instead (screenshots in build/demo-tour)."
-  HOME="$DEMO_TOUR_HOME" ./build/demo/trevanto-tour --out build/demo-tour
+  ./build/demo/trevanto-tour --out build/demo-tour
 fi

@@ -9,4 +9,4 @@ QT_QPA_PLATFORM=offscreen TREVANTO_SCREENSHOTS_DIR="$PWD/docs/screenshots" TREVA
 # The rest by the tour of the app against the demo world.
 source scripts/demo-world.sh
 start_demo_world build/screenshots-home
-HOME="$DEMO_TOUR_HOME" ./build/demo/trevanto-tour --out docs/screenshots
+./build/demo/trevanto-tour --out docs/screenshots

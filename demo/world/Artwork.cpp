@@ -133,13 +133,14 @@ std::string Artwork::logo(const std::string& titleId) {
         image.fill(Qt::transparent);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
         QFont f = font(40, true);
         painter.setFont(f);
         const QString text = QString::fromStdString(title->title).toUpper();
         QRect box = painter.fontMetrics().boundingRect(QRect(0, 0, 400, 155), Qt::AlignCenter | Qt::TextWordWrap, text);
-        painter.setPen(QPen(colourOf(title->colour).darker(200), 3));
-        painter.setBrush(Qt::white);
+        // White letters over a shadow in the title's colour, readable on the dark navigation bar.
+        painter.setPen(colourOf(title->colour).darker(200));
+        painter.drawText(box.translated(3, 3), Qt::AlignCenter | Qt::TextWordWrap, text);
+        painter.setPen(Qt::white);
         painter.drawText(box, Qt::AlignCenter | Qt::TextWordWrap, text);
         return png(image);
     });
