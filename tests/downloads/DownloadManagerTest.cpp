@@ -173,6 +173,42 @@ TEST_F(ManagerTest, PauseResumeRetryAndCancelFollowTheRecordsStatus) {
     EXPECT_FALSE(std::filesystem::exists(downloads() + "/Slow.mp4"));
 }
 
+// Bytes under way when a download is paused are reported after the pause, which restarted the
+// clock of the speed: they update the sizes and the progress, not the speed or the time left.
+TEST_F(ManagerTest, AReportThatComesAfterThePauseKeepsTheSpeedAndTimeLeft) {
+    const std::int64_t size = 1024 * 1024;
+    host.serve("/slow.mp4", served(patternBytes(size, 15), std::chrono::milliseconds(20)));
+    manager->addDownloadTask("Slow.mp4", host.url("/slow.mp4"), downloads());
+    auto record = list()[0];
+    ASSERT_TRUE(waitFor("progress", 2));
+    manager->pauseDownloadTaskAtIndex(0);
+    testkit::pumpFor(std::chrono::milliseconds(100));  // the session's own late reports
+    ASSERT_TRUE(record->speed && record->remainingTime);
+    const DownloadSpeed speed = *record->speed;
+    const DownloadRemainingTime left = *record->remainingTime;
+
+    recorder->clear();
+    manager->didWriteData(record->task, 16 * 1024, 512 * 1024, size);
+    ASSERT_TRUE(waitFor("progress"));
+    EXPECT_EQ(record->downloadedFile->size, 512.0f);
+    EXPECT_EQ(record->downloadedFile->unit, "KB");
+    EXPECT_EQ(record->speed->speed, speed.speed);
+    EXPECT_EQ(record->speed->unit, speed.unit);
+    EXPECT_EQ(record->remainingTime->hours, left.hours);
+    EXPECT_EQ(record->remainingTime->minutes, left.minutes);
+    EXPECT_EQ(record->remainingTime->seconds, left.seconds);
+
+    // Running again, a report measures the speed anew.
+    manager->resumeDownloadTaskAtIndex(0);
+    recorder->clear();
+    manager->didWriteData(record->task, 16 * 1024, 600 * 1024, size);
+    ASSERT_TRUE(waitFor("progress"));
+    EXPECT_NE(record->speed->speed, speed.speed);
+
+    manager->cancelTaskAtIndex(0);
+    ASSERT_TRUE(waitFor("canceled"));
+}
+
 TEST_F(ManagerTest, ADroppedConnectionFailsTheRecordAndTheNextStartResumesItWithARange) {
     const std::string body = patternBytes(700 * 1024, 15);
     auto file = served(body);

@@ -77,11 +77,17 @@ void DownloadManager::updateProgress(const std::shared_ptr<net::DownloadTask>& t
     const float elapsed = std::chrono::duration<float>(now - start).count();
     ProgressFigures figures = progressFigures(written, expected, task->countOfBytesReceived(),
                                               task->countOfBytesExpectedToReceive(), elapsed);
-    record->remainingTime = figures.remainingTime;
     record->file = figures.file;
     record->downloadedFile = figures.downloadedFile;
-    record->speed = figures.speed;
     record->progress = figures.progress;
+    // Bytes already under way when the download was paused are still reported after it. The
+    // pause restarted the clock the speed is measured from, so a speed worked out now would be
+    // absurd (every byte in a few milliseconds): a paused download keeps its last speed and
+    // time left.
+    if (record->status != status(TaskStatus::paused)) {
+        record->remainingTime = figures.remainingTime;
+        record->speed = figures.speed;
+    }
     sendRequired([&](DownloadManagerDelegate& d) { d.downloadRequestDidUpdateProgress(record, index); });
 }
 
