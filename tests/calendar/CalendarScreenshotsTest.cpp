@@ -8,20 +8,11 @@
 #include "platform/ui/Render.h"
 #include "screens/CalendarMediaContentView.h"
 #include "UiScopes.h"
+#include "Screenshots.h"
 
 #include <QLocale>
 
-#include <cstdlib>
-#include <filesystem>
-
 namespace {
-
-std::string screenshotPath(const std::string& name) {
-    const char* dir = std::getenv("TREVANTO_SCREENSHOTS_DIR");
-    std::filesystem::path folder = dir && *dir ? dir : std::getenv("TREVANTO_DATA_DIR");
-    std::filesystem::create_directories(folder);
-    return (folder / name).string();
-}
 
 class LocaleScope {
 public:
@@ -61,7 +52,7 @@ TEST_F(CalendarScreenshots, CalendarWithAMonthOfEntriesAndADaysTitles) {
     showScreen();
     ASSERT_TRUE(testkit::waitUntil([&] { return screenPtr->currentCalendarData().size() == entries.size(); }));
     testkit::pumpFor(std::chrono::milliseconds(500));
-    ASSERT_TRUE(ui::renderToPng(*navigation, screenshotPath("calendar.png"), 2));
+    ASSERT_TRUE(ui::renderToPng(*navigation, testkit::screenshotPath("calendar.png"), 2));
 
     const auto& [firstKey, firstRecord] = screenPtr->currentCalendarData().front();
     (void)firstRecord;
@@ -69,7 +60,7 @@ TEST_F(CalendarScreenshots, CalendarWithAMonthOfEntriesAndADaysTitles) {
     ASSERT_TRUE(screenPtr->calendar()->selectDate(day));
     ASSERT_TRUE(testkit::waitUntil([&] { return navigation->viewControllers().size() == 2; }));
     testkit::pumpFor(std::chrono::milliseconds(600));
-    ASSERT_TRUE(ui::renderToPng(*navigation, screenshotPath("calendar-day.png"), 2));
+    ASSERT_TRUE(ui::renderToPng(*navigation, testkit::screenshotPath("calendar-day.png"), 2));
 }
 
 }  // namespace

@@ -11,20 +11,11 @@
 #include "platform/ui/Window.h"
 #include "playback/CustomAVPlayerViewController.h"
 #include "playback/GoogleCastTableViewController.h"
+#include "Screenshots.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
 namespace {
-
-std::string screenshotPath(const std::string& name) {
-    const char* dir = std::getenv("TREVANTO_SCREENSHOTS_DIR");
-    std::filesystem::path folder = dir && *dir ? dir : std::getenv("TREVANTO_DATA_DIR");
-    std::filesystem::create_directories(folder);
-    return (folder / name).string();
-}
 
 bool hasPicture(const QImage& image) {
     for (int y = 0; y < image.height(); y += 5)
@@ -51,7 +42,7 @@ TEST(Screenshots, PlayerWithAStream) {
     shown->player()->pause();
     ASSERT_TRUE(testkit::waitUntil([&] { return !shown->player()->isPlaying(); }));
     testkit::pumpFor(std::chrono::milliseconds(100));
-    const std::string path = screenshotPath("player.png");
+    const std::string path = testkit::screenshotPath("player.png");
     ASSERT_TRUE(ui::renderToPng(*shown, path));
     EXPECT_TRUE(hasPicture(QImage(QString::fromStdString(path))));
 }
@@ -66,7 +57,7 @@ TEST(Screenshots, CastDeviceListWithTwoReceivers) {
     // The rows slide in; the picture shows them in place.
     ui::AnimationClock::shared().finishAll();
     testkit::pumpFor(std::chrono::milliseconds(50));
-    const std::string path = screenshotPath("cast-devices.png");
+    const std::string path = testkit::screenshotPath("cast-devices.png");
     ASSERT_TRUE(ui::renderToPng(list, path, 2));
     EXPECT_FALSE(QImage(QString::fromStdString(path)).isNull());
 }

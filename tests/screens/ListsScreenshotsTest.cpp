@@ -12,21 +12,13 @@
 #include "platform/ui/Render.h"
 #include "screens/MediaCollectionViewCell.h"
 #include "screens/SeriesViewController.h"
+#include "Screenshots.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
 
-#include <filesystem>
-
 namespace {
-
-std::string screenshotPath(const std::string& name) {
-    const char* dir = std::getenv("TREVANTO_SCREENSHOTS_DIR");
-    std::filesystem::path folder = dir && *dir ? dir : std::getenv("TREVANTO_DATA_DIR");
-    std::filesystem::create_directories(folder);
-    return (folder / name).string();
-}
 
 // A poster: a plain colour with a lighter band where a title would be.
 std::string posterPng(QColor colour) {
@@ -95,7 +87,7 @@ TEST_F(ListsScreenshots, SeriesListsWithOnlyPendingAndSeen) {
     EXPECT_TRUE(screen->favoritasCollectionview->isHidden());
     EXPECT_EQ(screen->vistasTopConstraintToPendientes.priority, 999.f);
 
-    const std::string path = screenshotPath("lists-some.png");
+    const std::string path = testkit::screenshotPath("lists-some.png");
     ASSERT_TRUE(ui::renderToImage(*window, 2).save(QString::fromStdString(path), "PNG"));
     EXPECT_FALSE(QImage(QString::fromStdString(path)).isNull());
 }
