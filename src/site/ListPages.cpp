@@ -99,6 +99,38 @@ MediaList& pelisList(MyMedia& state, const std::string& word) {
     return state.pendingMovies;
 }
 
+// Stores an accepted list page's titles as the series or film list of `word` (`stored`: the
+// query for the titles that carry it now), in one transaction: the list is replaced whole or
+// not at all. Then `publish` gets the database and the titles in page order to update the
+// app's lists. False when the page is not accepted or the store failed.
+template <class Publish>
+bool storeListPage(const net::HttpResponse& answer, const std::string& word, bool isSerie, const char* stored,
+                   Publish publish) {
+    auto items = acceptListPage(answer);
+    if (!items) return false;
+    MediaList titles;
+    for (const auto& item : *items) {
+        auto title = buildTitle(item);
+        title->setStatus(word);
+        title->setIsSerie(isSerie);
+        titles.push_back(std::move(title));
+    }
+
+    auto database = db::Database::open();
+    if (!database) return false;
+    try {
+        MediaList listed;
+        const bool written = database->write([&] {
+            listed = storeListTitles(*database, titles, database->objects<Media>().filter(stored, word));
+        });
+        if (!written) return false;
+        publish(*database, std::move(listed));
+    } catch (const db::Error&) {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 ListItem readListItem(const HtmlElement& element) {
@@ -122,66 +154,20 @@ bool isListPage(const HtmlDocument& page) {
 
 void parseSeriesListPage(const net::HttpResponse& answer, const std::string& word,
                          const ListPageCompletion& completion) {
-    auto finish = [&](bool failed) {
-        if (completion) completion(failed);
-    };
-    auto items = acceptListPage(answer);
-    if (!items) return finish(true);
-    MediaList titles;
-    for (const auto& item : *items) {
-        auto title = buildTitle(item);
-        title->setStatus(word);
-        title->setIsSerie(true);
-        titles.push_back(std::move(title));
-    }
-
-    auto database = db::Database::open();
-    if (!database) return finish(true);
-    try {
-        // One transaction: the list is replaced whole or not at all.
-        bool stored = database->write([&] {
-            storeListTitles(*database, titles,
-                            database->objects<Media>().filter("status == %@ and isSerie == true", word));
-        });
-        if (!stored) return finish(true);
-        seriesList(MyMedia::shared(), word) =
-            database->objects<Media>().filter("status == %@ and isSerie == true", word).toVector();
-    } catch (const db::Error&) {
-        return finish(true);
-    }
-    finish(false);
+    static constexpr const char* kStored = "status == %@ and isSerie == true";
+    const bool stored = storeListPage(answer, word, true, kStored, [&](db::Database& database, MediaList&&) {
+        seriesList(MyMedia::shared(), word) = database.objects<Media>().filter(kStored, word).toVector();
+    });
+    if (completion) completion(!stored);
 }
 
 void parsePelisListPage(const net::HttpResponse& answer, const std::string& word,
                         const ListPageCompletion& completion) {
-    auto finish = [&](bool failed) {
-        if (completion) completion(failed);
-    };
-    auto items = acceptListPage(answer);
-    if (!items) return finish(true);
-    MediaList titles;
-    for (const auto& item : *items) {
-        auto title = buildTitle(item);
-        title->setStatus(word);
-        title->setIsSerie(false);
-        titles.push_back(std::move(title));
-    }
-
-    auto database = db::Database::open();
-    if (!database) return finish(true);
-    MediaList listed;
-    try {
-        // One transaction, as for series: a list is never left half replaced.
-        bool stored = database->write([&] {
-            listed = storeListTitles(*database, titles,
-                                     database->objects<Media>().filter("status == %@ AND isSerie == false", word));
-        });
-        if (!stored) return finish(true);
-    } catch (const db::Error&) {
-        return finish(true);
-    }
-    pelisList(MyMedia::shared(), word) = std::move(listed);
-    finish(false);
+    const bool stored = storeListPage(answer, word, false, "status == %@ AND isSerie == false",
+                                      [&](db::Database&, MediaList&& listed) {
+                                          pelisList(MyMedia::shared(), word) = std::move(listed);
+                                      });
+    if (completion) completion(!stored);
 }
 
 void parseMediaListPage(const net::HttpResponse& answer, const SearchResultList& results,
