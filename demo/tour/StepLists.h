@@ -14,5 +14,6 @@ std::vector<Step> calendarSteps();  // the calendar tab
 std::vector<Step> episodesSteps();  // a followed series' episodes and seasons table
 std::vector<Step> linksSteps();     // links of a film and of an episode, language preferences
 std::vector<Step> downloadsSteps(); // the downloads screen from the account tab
+std::vector<Step> detailsSteps();   // a series and a film from the catalogue, their sheets
 
 }  // namespace tour

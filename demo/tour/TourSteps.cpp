@@ -6,7 +6,8 @@ namespace tour {
 
 std::vector<Step> steps() {
     std::vector<Step> all;
-    for (auto list : {signInSteps(), catalogueSteps(), calendarSteps(), episodesSteps(), linksSteps(), downloadsSteps()})
+    for (auto list : {signInSteps(), catalogueSteps(), calendarSteps(), episodesSteps(), linksSteps(), downloadsSteps(),
+                      detailsSteps()})
         all.insert(all.end(), list.begin(), list.end());
     return all;
 }

@@ -125,6 +125,41 @@ std::string Artwork::episodeStill(const std::string& episodeId) {
     });
 }
 
+std::string Artwork::cover(const std::string& titleId) {
+    const Title* title = catalogue_.title(titleId);
+    if (!title) return {};
+    return cached("cover/" + titleId, [&] {
+        // A landscape at dusk in the title's colour: sky, a low sun and two ranges of hills.
+        QImage image(750, 320, QImage::Format_RGB32);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor base = colourOf(title->colour);
+        QLinearGradient sky(0, 0, 0, 320);
+        sky.setColorAt(0, base.darker(250));
+        sky.setColorAt(0.7, base.lighter(140));
+        painter.fillRect(image.rect(), sky);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 236, 200, 220));
+        const int sunX = 120 + static_cast<int>(title->colour % 500);
+        painter.drawEllipse(QPoint(sunX, 190), 38, 38);
+        for (int range = 0; range < 2; ++range) {
+            QPainterPath hills;
+            const int base_y = 230 + range * 40;
+            hills.moveTo(0, 320);
+            hills.lineTo(0, base_y);
+            for (int x = 0; x <= 750; x += 150) {
+                const int lift = static_cast<int>((title->colour >> (range * 5 + x / 150)) % 50);
+                hills.quadTo(x + 75, base_y - 30 - lift, x + 150, base_y);
+            }
+            hills.lineTo(750, 320);
+            hills.closeSubpath();
+            painter.setBrush(base.darker(300 + range * 150));
+            painter.drawPath(hills);
+        }
+        return png(image);
+    });
+}
+
 std::string Artwork::logo(const std::string& titleId) {
     const Title* title = catalogue_.title(titleId);
     if (!title) return {};

@@ -7,7 +7,7 @@
 #include <string>
 
 // The demo world's pictures, drawn with QPainter: a poster for every title (drawn at start),
-// and on first request the season images, episode stills, title logos and portraits. PNG bytes.
+// and on first request the season images, episode stills, title logos, covers and portraits. PNG bytes.
 namespace demo {
 
 class Artwork {
@@ -21,6 +21,8 @@ public:
     std::string seasonImage(const std::string& titleId, int season);
     std::string episodeStill(const std::string& episodeId);
     std::string logo(const std::string& titleId);
+    // A wide still of the title, the cover of its details.
+    std::string cover(const std::string& titleId);
     std::string portrait(const std::string& personSlug);
     // The captcha image, showing its answer.
     static std::string captcha(const std::string& answer);

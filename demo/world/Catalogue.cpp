@@ -186,10 +186,25 @@ Catalogue Catalogue::generate(unsigned seed, int films, int series, QDate today)
         for (int c = 0; c < castSize; ++c) {
             Role role;
             role.person = between(random, 0, static_cast<int>(catalogue.people_.size()) - 1);
+            // One role per person: a repeated draw takes the next person instead.
+            const int people = static_cast<int>(catalogue.people_.size());
+            while (people > castSize && std::any_of(title.cast.begin(), title.cast.end(),
+                                                    [&](const Role& r) { return r.person == role.person; }))
+                role.person = (role.person + 1) % people;
             if (c == castSize - 1) {
                 role.director = true;
             } else {
                 role.character = pick(random, kCharacters);
+                // One actor per character: a repeated draw takes the next name instead.
+                auto taken = [&] {
+                    return std::any_of(title.cast.begin(), title.cast.end(),
+                                       [&](const Role& r) { return r.character == role.character; });
+                };
+                auto next = std::find(kCharacters.begin(), kCharacters.end(), role.character);
+                while (kCharacters.size() > static_cast<std::size_t>(castSize) && taken()) {
+                    if (++next == kCharacters.end()) next = kCharacters.begin();
+                    role.character = *next;
+                }
             }
             title.cast.push_back(std::move(role));
         }

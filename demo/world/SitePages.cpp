@@ -53,7 +53,7 @@ std::string titleList(const std::string& site, const std::string& pageTitle, con
                 "      <a class=\"dropdown-toggle\" href=\"#\">...</a>\n    </div>\n"
                 "    <a href=\"" + titleAddress(site, *title) + "\">\n"
                 "      <span class=\"media-cover\"><img class=\"media-cover-img\" data-src=\"" + site +
-                "/img/posters/" + title->id + ".png\"></span>\n"
+                "/img/posters/medium/" + title->id + ".png\"></span>\n"
                 "      <span class=\"media-title\">" + escape(title->title) + "</span>\n";
         if (withKind) html += std::string("      <span class=\"media-sub\">") + (title->isSerie ? "serie" : "peli") + "</span>\n";
         html += "      <span class=\"year\">" + std::to_string(title->year) + "</span>\n"
@@ -84,7 +84,7 @@ std::string titlePage(const std::string& site, const Catalogue& catalogue, const
         const Person& person = catalogue.people().at(static_cast<std::size_t>(role.person));
         html += "    <div class=\"star-container\">\n      <img src=\"" + site + "/img/people/" + person.slug + ".png\">\n"
                 "      <div class=\"star-text\"><a href=\"" + site + "/star/" + person.slug + "\">" + escape(person.name) +
-                "</a></div>\n      <div class=\"text-sub\">" + escape(role.director ? "Director" : role.character) +
+                "</a></div>\n      <div class=\"text-sub\">" + escape(role.director ? "Director" : "Como " + role.character) +
                 "</div>\n    </div>\n";
     }
     html += "  </div>\n  <div class=\"external-links-container\">\n    <ul>\n"

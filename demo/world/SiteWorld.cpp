@@ -141,8 +141,12 @@ void serveSite(DemoWorld& world) {
         res.set_content(pages::calendar(address, catalogue, from), "application/json");
     });
 
-    server.route("GET", "/img/posters/[^/]+", [&artwork](const httplib::Request& req, httplib::Response& res) {
-        image(res, artwork.poster(withoutExtension(segment(req.path, 2))));
+    // List pages give the medium poster; the details screen asks for the big one, a wide cover.
+    server.route("GET", "/img/posters/(medium/)?[^/]+", [&artwork](const httplib::Request& req, httplib::Response& res) {
+        image(res, artwork.poster(withoutExtension(req.path.substr(req.path.rfind('/') + 1))));
+    });
+    server.route("GET", "/img/posters/big/[^/]+", [&artwork](const httplib::Request& req, httplib::Response& res) {
+        image(res, artwork.cover(withoutExtension(segment(req.path, 3))));
     });
     server.route("GET", "/img/people/[^/]+", [&artwork](const httplib::Request& req, httplib::Response& res) {
         image(res, artwork.portrait(withoutExtension(segment(req.path, 2))));

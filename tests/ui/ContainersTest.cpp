@@ -223,3 +223,23 @@ TEST(Presentation, SheetIsAPopoverOnATablet) {
     EXPECT_EQ(panel->frame().width(), 270);
     EXPECT_TRUE(window.bounds().contains(panel->frame()));
 }
+
+TEST(Presentation, ASheetsTitleIsGreySoItReadsOnADarkenedBlurWhileAnAlertsIsBlack) {
+    ui::Window window;
+    window.setRootViewController(std::make_unique<Tab>("root"));
+    window.makeKeyAndVisible();
+    ui::ViewController* root = window.rootViewController();
+    for (auto style : {ui::AlertController::Style::actionSheet, ui::AlertController::Style::alert}) {
+        auto controller = std::make_unique<ui::AlertController>("Audio", "", style);
+        controller->addAction({"VOSE", ui::AlertActionStyle::defaultStyle, {}});
+        auto* shown = controller.get();
+        root->present(std::move(controller), false);
+        ui::Label* title = nullptr;
+        for (auto* view : firstVisualEffectView(*shown->view())->contentView()->subviews())
+            if (auto* label = dynamic_cast<ui::Label*>(view); label && label->text() == "Audio") title = label;
+        ASSERT_NE(title, nullptr);
+        const bool sheet = style == ui::AlertController::Style::actionSheet;
+        EXPECT_EQ(title->textColor(), QColor(sheet ? "#8F8F8F" : "#000000"));
+        shown->dismiss(false);
+    }
+}

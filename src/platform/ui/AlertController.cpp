@@ -87,7 +87,7 @@ void AlertController::build() {
         label->setFont(font);
         label->setNumberOfLines(0);
         label->setTextAlignment(TextAlignment::center);
-        label->setTextColor(theme::color(theme::systemAlertText));
+        label->setTextColor(theme::color(style_ == Style::actionSheet ? theme::systemSheetText : theme::systemAlertText));
         const Size fits = label->sizeThatFits(Size(width - 32, 0));
         label->setFrame(Rect(16, y, width - 32, fits.height()));
         y += fits.height() + 6;

@@ -26,7 +26,7 @@ std::span<const ColorToken* const> allColors() {
         &disabledControl, &pickerSelectionBand, &pickerChosenRow, &pickerOtherRow,
         &searchBarBackground, &imageLoadingSpinner, &activityIndicator, &windowBackground,
         &viewBackground, &navigationTitleText, &blurLight, &blurExtraLight, &layerBorder,
-        &layerShadow, &systemAlertBackdrop, &systemAlertText, &alertContent, &alertBorder,
+        &layerShadow, &systemAlertBackdrop, &systemAlertText, &systemSheetText, &alertContent, &alertBorder,
         &alertTitle, &alertMessage, &alertCircle, &alertButtonText, &alertIconSymbol,
         &alertDimmedBackground, &alertError, &alertSuccess, &alertWarning, &alertInfo, &alertNotice,
         &alertEdit, &alertWait, &alertQuestion};

@@ -92,6 +92,8 @@ inline constexpr ColorToken layerBorder{"layerBorder", "#000000"};
 inline constexpr ColorToken layerShadow{"layerShadow", "#000000"};
 inline constexpr ColorToken systemAlertBackdrop{"systemAlertBackdrop", "#64000000"};
 inline constexpr ColorToken systemAlertText{"systemAlertText", "#000000"};
+// An action sheet's title and message: grey, readable on its light and on a darkened blur.
+inline constexpr ColorToken systemSheetText{"systemSheetText", "#8F8F8F"};
 
 // The alert-view kit.
 inline constexpr ColorToken alertContent{"alertContent", "#FFFFFF"};
