@@ -293,13 +293,7 @@ void MediaBaseViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath
 }
 
 void MediaBaseViewController::showDetails(db::ThreadSafeReference<Media> reference) {
-    std::shared_ptr<Media> title;
-    try {
-        auto database = db::Database::open();
-        if (database) title = database->resolve(reference);
-    } catch (const db::Error&) {
-        title.reset();
-    }
+    std::shared_ptr<Media> title = resolveTitle(reference);
     if (!title) {
         endTitleOpeningWithError(view());
         return;

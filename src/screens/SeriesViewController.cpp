@@ -386,13 +386,7 @@ void SeriesViewController::didSelectItemAt(ui::CollectionView& grid, ui::IndexPa
 }
 
 void SeriesViewController::showDetails(db::ThreadSafeReference<Media> reference) {
-    std::shared_ptr<Media> title;
-    try {
-        auto database = db::Database::open();
-        if (database) title = database->resolve(reference);
-    } catch (const db::Error&) {
-        title.reset();
-    }
+    std::shared_ptr<Media> title = resolveTitle(reference);
     // A title that is gone, or whose details could not be loaded, ends here with the alert.
     if (!title || !title->mediaDetails()) {
         endTitleOpeningWithError(view());

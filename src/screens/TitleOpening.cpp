@@ -56,19 +56,22 @@ void loadTitleDetails(const std::shared_ptr<Media>& media, QPointer<QObject> scr
         return;
     }
     dispatch::global().async([answer, reference = *reference, failed = std::move(failed)]() mutable {
-        std::shared_ptr<Media> title;
-        try {
-            auto database = db::Database::open();
-            if (database) title = database->resolve(reference);
-        } catch (const db::Error&) {
-            title.reset();
-        }
+        std::shared_ptr<Media> title = resolveTitle(reference);
         if (!title) {
             answer->fail(std::move(failed));
             return;
         }
         site::fetchTitleDetails(title, Scrapper::shared(), db::ThreadSafeReference<Media>(title), answer);
     });
+}
+
+std::shared_ptr<Media> resolveTitle(const db::ThreadSafeReference<Media>& reference) {
+    try {
+        auto database = db::Database::open();
+        return database ? database->resolve(reference) : nullptr;
+    } catch (const db::Error&) {
+        return nullptr;
+    }
 }
 
 void endTitleOpeningWithError(ui::View* view) {

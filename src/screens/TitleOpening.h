@@ -26,6 +26,10 @@ void loadTitleDetails(const std::shared_ptr<Media>& media, QPointer<QObject> scr
                       std::function<void(db::ThreadSafeReference<Media>)> detailsReady,
                       std::function<void()> failed);
 
+// The title behind `reference` in this thread's database; null when it is no longer stored or
+// the database cannot be opened or read.
+std::shared_ptr<Media> resolveTitle(const db::ThreadSafeReference<Media>& reference);
+
 // The end of a title that could not be opened: the loading overlay leaves the view, then the
 // common error alert says so.
 void endTitleOpeningWithError(ui::View* view);
