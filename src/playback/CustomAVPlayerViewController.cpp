@@ -1,9 +1,7 @@
 #include "playback/CustomAVPlayerViewController.h"
 
-#include "platform/media/cast/CastButton.h"
-#include "platform/ui/Theme.h"
 #include "playback/MediaManager.h"
-#include "support/HexColor.h"
+#include "screens/CastBarButton.h"
 
 CustomAVPlayerViewController::CustomAVPlayerViewController() = default;
 
@@ -12,14 +10,7 @@ void CustomAVPlayerViewController::viewDidLoad() {
     addCastButton();
 }
 
-void CustomAVPlayerViewController::addCastButton() {
-    const double side = ui::theme::size(ui::theme::castButton);
-    auto button = std::make_unique<media::CastButton>(ui::Rect(0, 0, side, side));
-    button->setTintColor(colorFromHexString("#F96805"));
-    ui::BarButtonItems items = navigationItem().rightBarButtonItems();
-    items.push_back(std::make_shared<ui::BarButtonItem>(std::move(button)));
-    navigationItem().setRightBarButtonItems(std::move(items));
-}
+void CustomAVPlayerViewController::addCastButton() { appendCastButton(navigationItem()); }
 
 void CustomAVPlayerViewController::viewDidDisappear(bool animated) {
     media::PlayerViewController::viewDidDisappear(animated);

@@ -1,23 +1,15 @@
 // The Cast side of a media screen: its Cast button and loading a stream on the receiver.
 
 #include "platform/dispatch/Dispatch.h"
-#include "platform/media/cast/CastButton.h"
 #include "platform/media/cast/CastContext.h"
-#include "platform/ui/Theme.h"
+#include "platform/media/cast/CastControls.h"
 #include "playback/CastLoad.h"
 #include "playback/MediaManager.h"
 #include "playback/StreamHandOff.h"
+#include "screens/CastBarButton.h"
 #include "site/Scrapper.h"
-#include "support/HexColor.h"
 
-void MediaManager::addCastButton() {
-    const double side = ui::theme::size(ui::theme::castButton);
-    auto button = std::make_unique<media::CastButton>(ui::Rect(0, 0, side, side));
-    button->setTintColor(colorFromHexString("#F96805"));
-    ui::BarButtonItems items = navigationItem().rightBarButtonItems();
-    items.push_back(std::make_shared<ui::BarButtonItem>(std::move(button)));
-    navigationItem().setRightBarButtonItems(std::move(items));
-}
+void MediaManager::addCastButton() { appendCastButton(navigationItem()); }
 
 void MediaManager::castVideo(const std::string& url) {
     // The receiver is told the length of this very stream: a link chosen by hand has not been
@@ -28,10 +20,7 @@ void MediaManager::castVideo(const std::string& url) {
         if (!self) return;
         const auto item = playback::castQueueItem(url, self->finalMedia, self->actualChapter,
                                                   seconds && *seconds > 0 ? seconds : std::nullopt);
-        media::CastSessionManager& manager = media::CastContext::sharedInstance().sessionManager();
-        media::CastSession* session = manager.hasConnectedSession() ? manager.currentSession() : nullptr;
-        media::RemoteMediaClient* client = session ? session->remoteMediaClient() : nullptr;
-        if (client) {
+        if (media::RemoteMediaClient* client = media::connectedMediaClient()) {
             const std::string episodeId = self->actualChapter ? self->actualChapter->id() : std::string();
             client->queueLoadItems({item}, playback::castQueueOptions(), [episodeId](bool failed) {
                 // The episode counts as seen once the receiver has taken it.
