@@ -1,6 +1,7 @@
 #include "Artwork.h"
 
-#include <QBuffer>
+#include "FakePictures.h"
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -13,14 +14,6 @@
 namespace demo {
 
 namespace {
-
-std::string png(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
-}
 
 QColor colourOf(unsigned rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
@@ -71,7 +64,7 @@ QImage posterImage(const Title& title) {
 }  // namespace
 
 Artwork::Artwork(const Catalogue& catalogue) : catalogue_(catalogue) {
-    for (const auto& title : catalogue.titles()) posters_[title.id] = png(posterImage(title));
+    for (const auto& title : catalogue.titles()) posters_[title.id] = testkit::pngBytes(posterImage(title));
 }
 
 std::string Artwork::poster(const std::string& id) const {
@@ -103,7 +96,7 @@ std::string Artwork::seasonImage(const std::string& titleId, int season) {
         painter.setFont(font(30, true));
         painter.drawText(QRect(0, 180, 200, 80), Qt::AlignCenter,
                          season == 0 ? QString("Extra") : "T" + QString::number(season));
-        return png(image);
+        return testkit::pngBytes(image);
     });
 }
 
@@ -121,7 +114,7 @@ std::string Artwork::episodeStill(const std::string& episodeId) {
         painter.drawText(image.rect().adjusted(12, 12, -12, -12), Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap,
                          QString("%1x%2  %3").arg(episode->season).arg(episode->number, 2, 10, QChar('0'))
                              .arg(QString::fromStdString(episode->name)));
-        return png(image);
+        return testkit::pngBytes(image);
     });
 }
 
@@ -156,7 +149,7 @@ std::string Artwork::cover(const std::string& titleId) {
             painter.setBrush(base.darker(300 + range * 150));
             painter.drawPath(hills);
         }
-        return png(image);
+        return testkit::pngBytes(image);
     });
 }
 
@@ -177,7 +170,7 @@ std::string Artwork::logo(const std::string& titleId) {
         painter.drawText(box.translated(3, 3), Qt::AlignCenter | Qt::TextWordWrap, text);
         painter.setPen(Qt::white);
         painter.drawText(box, Qt::AlignCenter | Qt::TextWordWrap, text);
-        return png(image);
+        return testkit::pngBytes(image);
     });
 }
 
@@ -203,7 +196,7 @@ std::string Artwork::portrait(const std::string& personSlug) {
         painter.setPen(Qt::white);
         painter.setFont(font(44, true));
         painter.drawText(image.rect(), Qt::AlignCenter, initials);
-        return png(image);
+        return testkit::pngBytes(image);
     });
 }
 
@@ -217,7 +210,7 @@ std::string Artwork::captcha(const std::string& answer) {
     painter.setPen(QColor(30, 30, 30));
     painter.setFont(font(24, true));
     painter.drawText(image.rect(), Qt::AlignCenter, QString::fromStdString(answer));
-    return png(image);
+    return testkit::pngBytes(image);
 }
 
 }  // namespace demo

@@ -2,9 +2,9 @@
 // nothing when the artwork service has none.
 
 #include "FakeFanart.h"
+#include "FakePictures.h"
 #include "MediaScreenFixture.h"
 
-#include <QBuffer>
 #include <QImage>
 
 namespace {
@@ -12,11 +12,7 @@ namespace {
 std::string pngBytes() {
     QImage image(8, 4, QImage::Format_ARGB32);
     image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
+    return testkit::pngBytes(image);
 }
 
 }  // namespace

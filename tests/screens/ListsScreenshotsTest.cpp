@@ -4,6 +4,7 @@
 
 #include "ScreensTest.h"
 
+#include "FakePictures.h"
 #include "FakeServer.h"
 #include "UiScopes.h"
 #include "downloads/engine/Config.h"
@@ -14,7 +15,6 @@
 #include "screens/SeriesViewController.h"
 #include "Screenshots.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 
@@ -27,11 +27,7 @@ std::string posterPng(QColor colour) {
     QPainter painter(&image);
     painter.fillRect(QRect(20, 200, 160, 40), colour.lighter(150));
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
+    return testkit::pngBytes(image);
 }
 
 class ListsScreenshots : public ScreensTest {

@@ -1,9 +1,9 @@
 // The fake site's sign-in pages (home page, captcha image, login post) and catalogue pages.
 #include "FakeSite.h"
 
+#include "FakePictures.h"
 #include "platform/foundation/Settings.h"
 
-#include <QBuffer>
 #include <QColor>
 #include <QImage>
 
@@ -49,11 +49,7 @@ std::string FakeSite::captchaPng() {
         QImage image(60, 20, QImage::Format_RGB32);
         image.fill(QColor(240, 240, 240));
         for (int x = 0; x < image.width(); x += 3) image.setPixelColor(x, x % image.height(), QColor(20, 20, 20));
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return png.toStdString();
+        return pngBytes(image);
     }();
     return bytes;
 }

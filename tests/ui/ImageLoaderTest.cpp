@@ -1,4 +1,5 @@
 #include "EventLoop.h"
+#include "FakePictures.h"
 #include "FakeServer.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/ImageLoader.h"
@@ -6,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -17,11 +17,7 @@ namespace {
 std::string png(QColor color) {
     QImage image(8, 8, QImage::Format_ARGB32);
     image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
+    return testkit::pngBytes(image);
 }
 
 bool hasSpinner(ui::View& view) {
