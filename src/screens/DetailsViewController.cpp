@@ -29,6 +29,8 @@
 #include "support/ErrorAlert.h"
 #include "support/LoadingOverlay.h"
 
+#include <QFontMetricsF>
+
 #include <chrono>
 #include <cmath>
 
@@ -39,6 +41,16 @@ namespace {
 constexpr double kWidth = 375;
 // Where the stacked part of the screen starts (below the play and external-page buttons).
 constexpr double kBodyTop = 332;
+// The synopsis' lines until "Ver más".
+constexpr int kShortSynopsisLines = 4;
+
+// True when `text` needs more lines than the short synopsis shows at that width.
+bool needsMoreLines(const ui::Label& label, double width) {
+    const QFontMetricsF metrics(label.font());
+    const QString text = QString::fromStdString(label.text());
+    const double height = metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, text).height();
+    return height > metrics.lineSpacing() * kShortSynopsisLines + 0.5;
+}
 
 std::unique_ptr<ui::Label> makeLabel(const ui::Rect& frame, const ui::theme::FontToken& font,
                                      const ui::theme::ColorToken& color, int lines = 1) {
@@ -109,7 +121,7 @@ void DetailsViewController::loadView() {
     SeguirViendoButton->addTarget([this](ui::Control&) { tappedCurrent(); }, ui::ControlEvent::touchUpInside);
 
     resumenTextOutlet = content->addSubview(
-        makeLabel(ui::Rect(16, kBodyTop, kWidth - 32, 72), ui::theme::body, ui::theme::primaryText, 4));
+        makeLabel(ui::Rect(16, kBodyTop, kWidth - 32, 72), ui::theme::body, ui::theme::primaryText, kShortSynopsisLines));
     seeMoreButton = content->addSubview(makeButton(ui::Rect(kWidth - 116, kBodyTop, 100, 24), "Ver m\u00e1s"));
     seeMoreButton->addTarget([this](ui::Control&) { seeMoreAction(); }, ui::ControlEvent::touchUpInside);
 
@@ -201,6 +213,8 @@ void DetailsViewController::fillView() {
     generoOutlet->setText(genres);
     puntuacionOutlet->setText(finalMedia->rating());
     resumenTextOutlet->setText(d ? d->sinopsis() : std::string());
+    // "Ver más" only where there is more to see.
+    if (seeMoreButton) seeMoreButton->setHidden(!needsMoreLines(*resumenTextOutlet, kWidth - 32));
     layoutBody();
 
     const std::string cover = d ? d->cover() : std::string();

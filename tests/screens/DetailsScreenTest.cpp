@@ -279,6 +279,7 @@ TEST_F(DetailsScreenTest, VerMasShowsTheWholeSynopsisAndMovesTheCastDown) {
     EXPECT_LE(shortText.height(), 4 * line + 1);
     EXPECT_GE(castBefore.top(), screen->seeMoreButton->frame().bottom());
 
+    EXPECT_FALSE(screen->seeMoreButton->isHidden());
     screen->seeMoreAction();
     EXPECT_TRUE(screen->seeMoreButton->isHidden());
     EXPECT_EQ(screen->resumenTextOutlet->numberOfLines(), 0);
@@ -286,4 +287,11 @@ TEST_F(DetailsScreenTest, VerMasShowsTheWholeSynopsisAndMovesTheCastDown) {
     EXPECT_GT(fullText.height(), shortText.height() * 2);
     EXPECT_GE(screen->castStrip->frame().top(), fullText.bottom());
     EXPECT_GE(screen->scrollView->contentSize().height(), screen->castStrip->frame().bottom());
+}
+
+TEST_F(DetailsScreenTest, VerMasIsOfferedOnlyForASynopsisLongerThanFourLines) {
+    // The stored synopsis is one short line.
+    auto screen = open(store("f11", false));
+    EXPECT_TRUE(screen->seeMoreButton->isHidden());
+    EXPECT_GE(screen->castStrip->frame().top(), screen->resumenTextOutlet->frame().bottom());
 }
