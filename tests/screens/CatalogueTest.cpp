@@ -1,7 +1,6 @@
 #include "ScreensTest.h"
 
 #include "platform/ui/SegmentedControl.h"
-#include "playback/MediaManager.h"
 #include "screens/CatalogPaging.h"
 #include "screens/MediaBaseViewController.h"
 
@@ -236,12 +235,7 @@ TEST_F(CatalogueTest, ATitleWithStoredDetailsOpensItsDetailsWithoutARequest) {
                            [](const auto& m) { return m->id() == "s-900"; });
     ASSERT_NE(it, screen->dataSource.end());
     screen->collectionView->touchItem(ui::IndexPath{0, static_cast<int>(it - screen->dataSource.begin())});
-    auto* stack = screen->navigationController();
-    ASSERT_TRUE(testkit::waitUntil([&] { return stack->viewControllers().size() == 2; }));
-    auto* details = dynamic_cast<MediaManager*>(stack->viewControllers().back());
-    ASSERT_NE(details, nullptr);
-    ASSERT_NE(details->finalMedia, nullptr);
-    EXPECT_EQ(details->finalMedia->id(), "s-900");
+    ASSERT_NE(openedDetails(*screen, "s-900"), nullptr);
     ASSERT_TRUE(testkit::waitUntil([&] { return !overlayShown(screen->view()); }));
 }
 
@@ -257,11 +251,8 @@ TEST_F(CatalogueTest, ATitleWithoutStoredDetailsWaitsForTheFirstSourceAndThenOpe
     EXPECT_TRUE(overlayShown(screen->view()));
     site->pages().open();  // the title page answers first
     api->answers().open();
-    ASSERT_TRUE(testkit::waitUntil([&] { return screen->navigationController()->viewControllers().size() == 2; }));
-    auto* details = dynamic_cast<MediaManager*>(screen->navigationController()->viewControllers().back());
+    auto* details = openedDetails(*screen, "s1");
     ASSERT_NE(details, nullptr);
-    ASSERT_NE(details->finalMedia, nullptr);
-    EXPECT_EQ(details->finalMedia->id(), "s1");
     EXPECT_NE(details->finalMedia->mediaDetails(), nullptr);
 }
 

@@ -5,7 +5,6 @@
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Label.h"
-#include "playback/MediaManager.h"
 #include "screens/ListSectionPlacement.h"
 #include "screens/MediaBaseViewController.h"
 #include "screens/MediaCollectionViewCell.h"
@@ -327,12 +326,7 @@ TEST_F(ListsScreenTest, ATitleWithStoredDetailsOpensItsDetailsWithoutARequest) {
     api->answers().close();
 
     screen->pendientesCollectionView->touchItem(ui::IndexPath{0, 0});
-    auto* stack = screen->navigationController();
-    ASSERT_TRUE(testkit::waitUntil([&] { return stack->viewControllers().size() == 2; }));
-    auto* details = dynamic_cast<MediaManager*>(stack->viewControllers().back());
-    ASSERT_NE(details, nullptr);
-    ASSERT_NE(details->finalMedia, nullptr);
-    EXPECT_EQ(details->finalMedia->id(), "s-900");
+    ASSERT_NE(openedDetails(*screen, "s-900"), nullptr);
     ASSERT_TRUE(testkit::waitUntil([&] { return !overlayShown(screen->view()); }));
     EXPECT_EQ(screen->pendientesCollectionView->numberOfItemsInSection(0), 1);
 }

@@ -16,6 +16,7 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
+#include "playback/MediaManager.h"
 #include "screens/CatalogueScenes.h"
 #include "screens/DetailsScenes.h"
 #include "site/Scrapper.h"
@@ -107,6 +108,22 @@ protected:
     }
 
     static bool overlayShown(ui::View* view) { return view->viewWithTag(kLoadingOverlayTag) != nullptr; }
+
+    // The details screen that a tap on one of `screen`'s titles pushes, once it is there and
+    // shows the title `id`; null, with the test failed, when none comes or it shows another.
+    static MediaManager* openedDetails(ui::ViewController& screen, const std::string& id) {
+        ui::NavigationController* stack = screen.navigationController();
+        if (!stack || !testkit::waitUntil([&] { return stack->viewControllers().size() == 2; })) {
+            ADD_FAILURE() << "no details screen was pushed";
+            return nullptr;
+        }
+        auto* details = dynamic_cast<MediaManager*>(stack->viewControllers().back());
+        if (!details || !details->finalMedia || details->finalMedia->id() != id) {
+            ADD_FAILURE() << "the pushed screen does not show the title " << id;
+            return nullptr;
+        }
+        return details;
+    }
 
     static std::shared_ptr<ui::AlertView> visibleAlert() {
         auto alerts = ui::AlertView::visibleAlerts();
