@@ -101,3 +101,19 @@ TEST_F(LocalFileServerTest, EachServerHasItsOwnTokenAndAFileThatWentAwayIs404) {
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 404);
 }
+
+TEST_F(LocalFileServerTest, AServerStoppedAtOnceAfterItsStartStops) {
+    // A stop that comes before the server's thread accepts must not be lost: the stop (and
+    // the destructor) would then wait for that thread for ever.
+    for (int round = 0; round < 200; ++round) {
+        media::LocalFileServer server(file.string(), {}, "127.0.0.1");
+        ASSERT_TRUE(server.start(0)) << round;
+        server.stop();
+        ASSERT_FALSE(server.isRunning()) << round;
+    }
+    media::LocalFileServer server(file.string(), {}, "127.0.0.1");
+    ASSERT_TRUE(server.start(0));
+    auto answer = httplib::Client("127.0.0.1", server.port()).Get(pathOf(*server.url()).c_str());
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+}

@@ -6,6 +6,8 @@
 #include <QNetworkInterface>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -151,7 +153,14 @@ bool LocalFileServer::start(std::uint16_t port) {
     port_ = static_cast<std::uint16_t>(bound);
     running_ = true;
     httplib::Server* server = server_.get();
-    thread_ = std::thread([server] { server->listen_after_bind(); });
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    thread_ = std::thread([server, finished] {
+        server->listen_after_bind();
+        *finished = true;
+    });
+    // The server only takes a stop once its accept loop runs: a stop() that came earlier
+    // would be lost and leave the thread accepting for ever. start() returns once it runs.
+    while (!server->is_running() && !*finished) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (listener_.started) listener_.started(*this);
     return true;
 }
