@@ -44,11 +44,19 @@ protected:
     void SetUp() override {
         posters = std::make_shared<HeldPosters>();
         auto& loader = ui::ImageLoader::shared();
+        previousFetcher = loader.fetcher();
         loader.setFetcher(posters);
         loader.clearMemoryCache();
         loader.clearDiskCache();
     }
-    // The held fetcher stays: this program's other screens never need a poster's bytes.
+    // The loader is shared by the whole program: the screens tested after this one download
+    // their pictures over the network again, and no address is left waiting for an answer
+    // that would never come.
+    void TearDown() override {
+        while (!posters->waiting.empty()) posters->fail(posters->waiting.begin()->first);
+        testkit::pumpFor(std::chrono::milliseconds(20));
+        ui::ImageLoader::shared().setFetcher(previousFetcher);
+    }
 
     static std::shared_ptr<Media> title(const std::string& poster, const std::string& rating = "7.5") {
         return Media::initFromScrape("m1", "El título", "1999", poster, rating, "");
@@ -58,6 +66,7 @@ protected:
     }
 
     std::shared_ptr<HeldPosters> posters;
+    std::shared_ptr<ui::ImageFetcher> previousFetcher;
     MediaCollectionViewCell cell{ui::Rect(0, 0, 108, 216)};
 };
 

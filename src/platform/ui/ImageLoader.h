@@ -50,6 +50,7 @@ public:
     void cancel(ImageView& view);
 
     void setFetcher(std::shared_ptr<ImageFetcher> fetcher) { fetcher_ = std::move(fetcher); }
+    const std::shared_ptr<ImageFetcher>& fetcher() const { return fetcher_; }
     void setDiskCacheDirectory(std::filesystem::path directory) { diskDirectory_ = std::move(directory); }
     const std::filesystem::path& diskCacheDirectory() const { return diskDirectory_; }
     void clearMemoryCache() { memory_.clear(); }
