@@ -4,6 +4,7 @@
 #include "platform/ui/DeviceProfile.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LayoutView.h"
 #include "platform/ui/Theme.h"
 #include "platform/ui/VisualEffectView.h"
 
@@ -11,18 +12,6 @@
 
 namespace ui {
 namespace {
-
-// The dimmed screen behind the panel; lays the panel out when its size changes.
-class AlertBackdrop : public View {
-public:
-    explicit AlertBackdrop(std::function<void()> layout) : View(mainScreenBounds()), layout_(std::move(layout)) {}
-    void layoutSubviews() override {
-        if (layout_) layout_();
-    }
-
-private:
-    std::function<void()> layout_;
-};
 
 constexpr double kButtonHeight = theme::size(theme::systemAlertButtonHeight);
 constexpr double kPanelWidth = theme::size(theme::systemAlertWidth);
@@ -63,7 +52,8 @@ void AlertController::pressAction(std::size_t index) {
 }
 
 void AlertController::loadView() {
-    auto backdrop = std::make_unique<AlertBackdrop>([this] { build(); });
+    // The dimmed screen behind the panel; lays the panel out when its size changes.
+    auto backdrop = std::make_unique<LayoutView>([this] { build(); }, mainScreenBounds());
     backdrop->setBackgroundColor(theme::color(theme::systemAlertBackdrop));
     panel_ = backdrop->addSubview(std::make_unique<VisualEffectView>(BlurStyle::extraLight));
     panel_->layer().setCornerRadius(13);

@@ -1,25 +1,11 @@
 #include "platform/ui/NavigationController.h"
 
 #include "platform/ui/DeviceProfile.h"
+#include "platform/ui/LayoutView.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/Theme.h"
 
 namespace ui {
-namespace {
-
-// The root view of a navigation controller: lays out the bar and the content area.
-class NavigationView : public View {
-public:
-    explicit NavigationView(std::function<void()> layout) : View(mainScreenBounds()), layout_(std::move(layout)) {}
-    void layoutSubviews() override {
-        if (layout_) layout_();
-    }
-
-private:
-    std::function<void()> layout_;
-};
-
-}  // namespace
 
 NavigationController::NavigationController(std::unique_ptr<ViewController> root) {
     if (root) {
@@ -30,7 +16,8 @@ NavigationController::NavigationController(std::unique_ptr<ViewController> root)
 }
 
 void NavigationController::loadView() {
-    auto root = std::make_unique<NavigationView>([this] { layout(); });
+    // The root view lays out the bar and the content area.
+    auto root = std::make_unique<LayoutView>([this] { layout(); }, mainScreenBounds());
     root->setBackgroundColor(theme::color(theme::screenBackground));
     content_ = root->addSubview(std::make_unique<View>());
     bar_ = root->addSubview(std::make_unique<NavigationBar>());

@@ -2,6 +2,7 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/DeviceProfile.h"
+#include "platform/ui/LayoutView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/Theme.h"
@@ -9,25 +10,12 @@
 #include <algorithm>
 
 namespace ui {
-namespace {
-
-class TabBarView : public View {
-public:
-    explicit TabBarView(std::function<void()> layout) : View(mainScreenBounds()), layout_(std::move(layout)) {}
-    void layoutSubviews() override {
-        if (layout_) layout_();
-    }
-
-private:
-    std::function<void()> layout_;
-};
-
-}  // namespace
 
 TabBarController::TabBarController() = default;
 
 void TabBarController::loadView() {
-    auto root = std::make_unique<TabBarView>([this] { layout(); });
+    // The root view lays out the bar and the content area.
+    auto root = std::make_unique<LayoutView>([this] { layout(); }, mainScreenBounds());
     root->setBackgroundColor(theme::color(theme::screenBackground));
     content_ = root->addSubview(std::make_unique<View>());
     bar_ = root->addSubview(std::make_unique<TabBar>());

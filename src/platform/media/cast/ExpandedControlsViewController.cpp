@@ -5,6 +5,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LayoutView.h"
 #include "platform/ui/Theme.h"
 
 #include <algorithm>
@@ -12,15 +13,6 @@
 namespace media {
 
 namespace {
-
-class LayoutView : public ui::View {
-public:
-    explicit LayoutView(std::function<void()> layout) : layout_(std::move(layout)) {}
-    void layoutSubviews() override { layout_(); }
-
-private:
-    std::function<void()> layout_;
-};
 
 std::unique_ptr<ui::Label> label(double points, const QColor& color) {
     auto made = std::make_unique<ui::Label>();
@@ -60,7 +52,7 @@ ExpandedControlsViewController::~ExpandedControlsViewController() {
 }
 
 void ExpandedControlsViewController::loadView() {
-    setView(std::make_unique<LayoutView>([this] { layoutControls(); }));
+    setView(std::make_unique<ui::LayoutView>([this] { layoutControls(); }));
 }
 
 void ExpandedControlsViewController::viewDidLoad() {

@@ -6,6 +6,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LayoutView.h"
 #include "platform/ui/Theme.h"
 
 #include <cmath>
@@ -17,16 +18,6 @@ namespace {
 
 constexpr double kBar = 44;
 constexpr double kButton = 40;
-
-// The root view hands its layout passes to the screen.
-class PlayerRootView : public ui::View {
-public:
-    explicit PlayerRootView(std::function<void()> layout) : layout_(std::move(layout)) {}
-    void layoutSubviews() override { layout_(); }
-
-private:
-    std::function<void()> layout_;
-};
 
 std::unique_ptr<ui::Button> barButton(const std::string& title) {
     auto button = std::make_unique<ui::Button>(ui::Rect(0, 0, kButton, kButton));
@@ -68,7 +59,7 @@ void PlayerViewController::setAllowsPictureInPicturePlayback(bool allows) {
 }
 
 void PlayerViewController::loadView() {
-    setView(std::make_unique<PlayerRootView>([this] { layoutPlayer(); }));
+    setView(std::make_unique<ui::LayoutView>([this] { layoutPlayer(); }));
 }
 
 void PlayerViewController::viewDidLoad() {
