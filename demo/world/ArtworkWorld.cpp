@@ -2,6 +2,7 @@
 // series by their TheTVDB id), drawn on first request and served under "/logos/".
 #include "DemoWorld.h"
 #include "FakeFanart.h"
+#include "ImageAnswers.h"
 
 namespace demo {
 
@@ -19,13 +20,7 @@ void serveArtwork(DemoWorld& world, testkit::FakeFanart& fanart) {
     }
     Artwork& artwork = world.artwork();
     fanart.server.route("GET", "/logos/[^/]+", [&artwork](const httplib::Request& req, httplib::Response& res) {
-        std::string name = req.path.substr(req.path.rfind('/') + 1);
-        const std::string bytes = artwork.logo(name.substr(0, name.rfind('.')));
-        if (bytes.empty()) {
-            res.status = 404;
-            return;
-        }
-        res.set_content(bytes, "image/png");
+        answerPng(res, artwork.logo(fileStem(req.path)));
     });
 }
 

@@ -2,6 +2,7 @@
 // and still; the pictures are served under the fake's "/banners/".
 #include "DemoWorld.h"
 #include "FakeTheTVDB.h"
+#include "ImageAnswers.h"
 
 namespace demo {
 
@@ -31,25 +32,14 @@ void serveTheTVDB(DemoWorld& world, testkit::FakeTheTVDB& thetvdb) {
     Artwork& artwork = world.artwork();
     thetvdb.server.route("GET", "/banners/seasons/[^/]+", [&artwork](const httplib::Request& req, httplib::Response& res) {
         // "<title id>-<season>.png"
-        std::string name = req.path.substr(req.path.rfind('/') + 1);
-        name = name.substr(0, name.rfind('.'));
+        const std::string name = fileStem(req.path);
         const auto dash = name.rfind('-');
-        const std::string bytes =
-            dash == std::string::npos ? std::string() : artwork.seasonImage(name.substr(0, dash), std::atoi(name.c_str() + dash + 1));
-        if (bytes.empty()) {
-            res.status = 404;
-            return;
-        }
-        res.set_content(bytes, "image/png");
+        answerPng(res, dash == std::string::npos
+                           ? std::string()
+                           : artwork.seasonImage(name.substr(0, dash), std::atoi(name.c_str() + dash + 1)));
     });
     thetvdb.server.route("GET", "/banners/episodes/[^/]+", [&artwork](const httplib::Request& req, httplib::Response& res) {
-        std::string name = req.path.substr(req.path.rfind('/') + 1);
-        const std::string bytes = artwork.episodeStill(name.substr(0, name.rfind('.')));
-        if (bytes.empty()) {
-            res.status = 404;
-            return;
-        }
-        res.set_content(bytes, "image/png");
+        answerPng(res, artwork.episodeStill(fileStem(req.path)));
     });
 }
 
