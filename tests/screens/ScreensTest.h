@@ -59,6 +59,10 @@ protected:
         testkit::pumpFor(20ms);
         site->pages().open();
         api->answers().open();
+        // The answers held back for this test arrive now: their completions store what they
+        // bring in the default database, which has to be this test's one, not the next test's.
+        testkit::waitUntil([&] { return site->server().answering() == 0 && api->server().answering() == 0; }, 5s);
+        testkit::pumpFor(100ms);
     }
 
     // A tab bar with `tabs` tabs whose tab `index` shows `screen` in a navigation stack, in a

@@ -102,6 +102,11 @@ void FakeServer::setRecording(bool recording) {
 }
 
 void FakeServer::dispatch(const httplib::Request& req, httplib::Response& res) {
+    ++answering_;
+    struct Answered {
+        std::atomic<int>& count;
+        ~Answered() { --count; }
+    } answered{answering_};
     // Clients close the connection after each answer, so no idle keep-alive connection makes
     // the server's shutdown wait for its read time-out.
     res.set_header("Connection", "close");

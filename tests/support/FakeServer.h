@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -63,6 +64,8 @@ public:
     void clearRequests();
     // Whether requests are recorded (they are by default; a long-running demo turns it off).
     void setRecording(bool recording);
+    // Requests whose handler has not returned yet (held at a gate, for instance).
+    int answering() const { return answering_; }
 
 private:
     struct Route {
@@ -80,6 +83,7 @@ private:
     std::vector<Route> routes_;
     std::vector<RecordedRequest> requests_;
     bool recording_ = true;
+    std::atomic<int> answering_ = 0;
 };
 
 // The text of a file under tests/support/fixtures.
