@@ -42,6 +42,9 @@ protected:
         for (auto* list : allLists()) list->clear();
     }
     void TearDown() override {
+        // The alerts a test leaves up would stand over the next test's screens.
+        for (const auto& alert : ui::AlertView::visibleAlerts()) alert->hideView();
+        testkit::waitUntil([] { return ui::AlertView::visibleAlerts().empty(); });
         for (auto* list : allLists()) list->clear();
         UserDefaults::standard().remove("user");
     }

@@ -37,6 +37,9 @@ protected:
         testkit::pumpFor(20ms);
     }
     void TearDown() override {
+        // The alerts a test leaves up would stand over the next test's screens.
+        for (const auto& alert : ui::AlertView::visibleAlerts()) alert->hideView();
+        testkit::waitUntil([] { return ui::AlertView::visibleAlerts().empty(); });
         clearLists();
         UserDefaults::standard().remove("user");
     }
