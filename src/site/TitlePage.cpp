@@ -25,7 +25,7 @@ std::vector<std::string> theTVDBLinkPrefixes() {
     QUrl web(QString::fromStdString(settings::thetvdbWebUrl.value()));
     std::string host = web.host().toStdString();
     if (host.empty()) return {};
-    if (web.port() != -1) host += ":" + std::to_string(web.port());
+    if (web.port() != -1) host.append(":").append(std::to_string(web.port()));
     std::vector<std::string> prefixes;
     // Series before movies, each in both schemes.
     for (const char* tab : {"series", "movies"}) {

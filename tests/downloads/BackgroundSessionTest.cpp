@@ -309,7 +309,7 @@ TEST(BackgroundSession, TasksMadeAndDescribedJustBeforeTheCloseAreInTheJournal) 
         BackgroundSession session(configIn(folder), recorder);
         for (int i = 0; i < kTasks; ++i) {
             auto task = session.downloadTask({"http://127.0.0.1:9/r" + std::to_string(round) + ".mp4", {}});
-            task->setTaskDescription("R" + std::to_string(round) + "-" + std::to_string(i) + ".mp4,u,d");
+            task->setTaskDescription(std::string("R").append(std::to_string(round)) + "-" + std::to_string(i) + ".mp4,u,d");
         }
     }
     SessionRecorder recorder;
