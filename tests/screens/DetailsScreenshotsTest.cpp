@@ -4,7 +4,9 @@
 
 #include "DatabaseTest.h"
 #include "EventLoop.h"
+#include "FakePictures.h"
 #include "FakeServer.h"
+#include "Screenshots.h"
 #include "UiScopes.h"
 
 #include "model/Artistas.h"
@@ -22,32 +24,14 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 
-#include <cstdlib>
-#include <filesystem>
 
 using namespace std::chrono_literals;
 
 namespace {
-
-std::string screenshotPath(const std::string& name) {
-    const char* dir = std::getenv("TREVANTO_SCREENSHOTS_DIR");
-    std::filesystem::path folder = dir && *dir ? dir : std::getenv("TREVANTO_DATA_DIR");
-    std::filesystem::create_directories(folder);
-    return (folder / name).string();
-}
-
-std::string png(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
-}
 
 // A wide still: a dusk sky over a dark horizon.
 std::string coverPng() {
@@ -64,7 +48,7 @@ std::string coverPng() {
     painter.setBrush(QColor("#141414"));
     painter.drawRect(0, 300, 750, 120);
     painter.end();
-    return png(image);
+    return testkit::pngBytes(image);
 }
 
 // A head-and-shoulders silhouette on a plain ground.
@@ -78,7 +62,7 @@ std::string portraitPng(QColor ground) {
     painter.drawEllipse(QPointF(100, 80), 38, 42);
     painter.drawEllipse(QPointF(100, 200), 80, 62);
     painter.end();
-    return png(image);
+    return testkit::pngBytes(image);
 }
 
 class DetailsScreenshots : public DatabaseTest {
@@ -144,7 +128,7 @@ protected:
     }
 
     void shoot(const std::string& name) {
-        const std::string path = screenshotPath(name);
+        const std::string path = testkit::screenshotPath(name);
         ASSERT_TRUE(ui::renderToImage(window, 2).save(QString::fromStdString(path), "PNG"));
         EXPECT_FALSE(QImage(QString::fromStdString(path)).isNull());
     }
