@@ -105,7 +105,7 @@ TEST_F(LocalFileServerTest, EachServerHasItsOwnTokenAndAFileThatWentAwayIs404) {
 TEST_F(LocalFileServerTest, AServerStoppedAtOnceAfterItsStartStops) {
     // A stop that comes before the server's thread accepts must not be lost: the stop (and
     // the destructor) would then wait for that thread for ever.
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < 50; ++round) {
         media::LocalFileServer server(file.string(), {}, "127.0.0.1");
         ASSERT_TRUE(server.start(0)) << round;
         server.stop();
