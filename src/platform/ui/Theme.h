@@ -49,7 +49,9 @@ inline constexpr ColorToken black{"black", "#000000"};
 inline constexpr ColorToken gray{"gray", "#808080"};
 inline constexpr ColorToken clear{"clear", "#00000000"};
 inline constexpr ColorToken dimmedBackground{"dimmedBackground", "#B3000000"};
-inline constexpr ColorToken blurDark{"blurDark", "#D9101112"};
+// Blur effects are drawn as veils without blurring what lies behind, so the veils are nearly
+// opaque: text under a sheet or the loading overlay must not show through legibly.
+inline constexpr ColorToken blurDark{"blurDark", "#F2101112"};
 
 // The platform look of the stock controls.
 inline constexpr ColorToken systemTint{"systemTint", "#007AFF"};
@@ -86,8 +88,8 @@ inline constexpr ColorToken activityIndicator{"activityIndicator", "#FFFFFF"};
 inline constexpr ColorToken windowBackground{"windowBackground", "#000000"};
 inline constexpr ColorToken viewBackground{"viewBackground", "#FFFFFF"};
 inline constexpr ColorToken navigationTitleText{"navigationTitleText", "#FFFFFF"};
-inline constexpr ColorToken blurLight{"blurLight", "#C8F5F5F5"};
-inline constexpr ColorToken blurExtraLight{"blurExtraLight", "#DCFFFFFF"};
+inline constexpr ColorToken blurLight{"blurLight", "#F0F5F5F5"};
+inline constexpr ColorToken blurExtraLight{"blurExtraLight", "#F5FFFFFF"};
 inline constexpr ColorToken layerBorder{"layerBorder", "#000000"};
 inline constexpr ColorToken layerShadow{"layerShadow", "#000000"};
 inline constexpr ColorToken systemAlertBackdrop{"systemAlertBackdrop", "#64000000"};
