@@ -4,6 +4,7 @@
 // memory less than 50 MB above what the process used before the download.
 // Counters: session_MiBps, curl_MiBps (means), ratio (session / curl throughput, best iteration
 // of each), ratio_mean (of the means), rss_growth_MiB. Each client goes first every other time.
+#include "support/WorkFolder.h"
 #include "platform/net/BackgroundSession.h"
 #include "platform/net/ResumeData.h"
 
@@ -87,14 +88,7 @@ LocalServer& server() {
     return instance;
 }
 
-fs::path workFolder() {
-    static const fs::path folder = [] {
-        auto path = fs::temp_directory_path() / ("trevanto-bench-downloads-" + std::to_string(::getpid()));
-        fs::create_directories(path);
-        return path;
-    }();
-    return folder;
-}
+fs::path workFolder() { return benchsupport::workFolder("downloads"); }
 
 // Waits for one task's completion; moves the finished file out during its report, as the
 // download manager does, and checks its size.
@@ -264,11 +258,4 @@ void BM_ResumeSecondHalf_SessionVsCurl(benchmark::State& state) {
 BENCHMARK(BM_Download1GiB_SessionVsCurl)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResumeSecondHalf_SessionVsCurl)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ec;
-    fs::remove_all(workFolder(), ec);
-    return 0;
-}
+int main(int argc, char** argv) { return benchsupport::runAndRemove(argc, argv, workFolder()); }

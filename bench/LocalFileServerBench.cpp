@@ -6,6 +6,7 @@
 // round against best round). Each server goes first every other round.
 // Needs the programs nginx and wrk (apt-get install nginx-light wrk); without them the benchmark
 // is skipped with a message.
+#include "support/WorkFolder.h"
 #include "platform/media/server/LocalFileServer.h"
 
 #include <benchmark/benchmark.h>
@@ -43,14 +44,7 @@ constexpr std::size_t kRange = std::size_t{1} << 20;
 constexpr const char* kFileName = "movie.mp4";
 constexpr const char* kLoadSeconds = "4s";
 
-fs::path workFolder() {
-    static const fs::path folder = [] {
-        auto path = fs::temp_directory_path() / ("trevanto-bench-fileserver-" + std::to_string(::getpid()));
-        fs::create_directories(path);
-        return path;
-    }();
-    return folder;
-}
+fs::path workFolder() { return benchsupport::workFolder("fileserver"); }
 
 std::string patternBlock() {
     std::string data(kRange, '\0');
@@ -293,11 +287,4 @@ void BM_RangeRequests_FileServerVsNginx(benchmark::State& state) {
 
 BENCHMARK(BM_RangeRequests_FileServerVsNginx)->Iterations(4)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ec;
-    fs::remove_all(workFolder(), ec);
-    return 0;
-}
+int main(int argc, char** argv) { return benchsupport::runAndRemove(argc, argv, workFolder()); }
