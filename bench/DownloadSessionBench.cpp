@@ -99,10 +99,12 @@ public:
     void didWriteData(const std::shared_ptr<net::DownloadTask>&, std::int64_t, std::int64_t total, std::int64_t) override {
         if (firstTotal_ < 0) firstTotal_ = total;
     }
-    void didFinishDownloading(const std::shared_ptr<net::DownloadTask>&, const std::string& location) override {
+    std::optional<net::DownloadError> didFinishDownloading(const std::shared_ptr<net::DownloadTask>&,
+                                                           const std::string& location) override {
         std::error_code ec;
         sizeOk_ = fs::file_size(location, ec) == kFileSize;
         fs::rename(location, destination_, ec);
+        return std::nullopt;
     }
     void didComplete(const std::shared_ptr<net::DownloadTask>&, const std::optional<net::DownloadError>& error) override {
         std::lock_guard lock(mutex_);

@@ -3,6 +3,8 @@
 #include "downloads/DownloadingCell.h"
 #include "downloads/engine/Config.h"
 #include "downloads/engine/DownloadUtility.h"
+#include "downloads/engine/FileMove.h"
+#include "platform/net/DownloadTask.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/media/cast/CastButton.h"
@@ -20,6 +22,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -373,6 +376,10 @@ void DownloadsViewController::probeFailedDownload(const std::shared_ptr<Download
     net::HttpRequest request;
     request.method = net::HttpMethod::Head;
     request.url = *record->fileURL;
+    // The stream host may answer only with the download's own header fields (Referer, cookies).
+    if (record->task) {
+        for (const auto& [name, value] : record->task->originalRequest().headers) request.headers.emplace_back(name, value);
+    }
     std::weak_ptr<DownloadModel> weak = record;
     net::HttpSession::defaultSession().request(std::move(request), [weak](const net::HttpResponse& answer) {
         if (answer.failed()) {
@@ -401,16 +408,10 @@ void DownloadsViewController::downloadRequestDestinationDoestNotExists(const std
         console::line("Could not create the folder " + folder + ": " + error.message());
         return;
     }
-    const std::string fileName = DownloadUtility::getUniqueFileNameWithPath(
-        folder + "/" + DownloadUtility::safeFileName(record->fileName.value_or("download")));
-    fs::rename(location, folder + "/" + fileName, error);
-    if (error) {
-        // Another file system: copy, then drop the original.
-        error.clear();
-        fs::copy_file(location, folder + "/" + fileName, error);
-        if (!error) fs::remove(location, error);
-    }
-    if (error) console::line("Could not move the finished file: " + error.message());
+    // Never a partial file under a final name, never over another file: the manager's own move.
+    const FileMoveResult moved =
+        moveIntoFolder(location, folder, DownloadUtility::safeFileName(record->fileName.value_or("download")));
+    if (moved.error) console::line(std::string("Could not move the finished file: ") + std::strerror(moved.error));
     console::line("Default folder path: " + folder);
 }
 

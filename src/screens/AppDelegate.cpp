@@ -3,6 +3,7 @@
 #include "downloads/engine/Config.h"
 #include "model/CatalogueDatabase.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/AudioSession.h"
 #include "platform/services/CrashReporter.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/Window.h"
 #include "screens/CastShell.h"
 #include "screens/NotificationAddress.h"
+#include "support/ErrorAlert.h"
 
 AppDelegate::AppDelegate() = default;
 
@@ -56,6 +58,10 @@ bool AppDelegate::didFinishLaunching(ui::Application& application) {
          [](const LocalNotification& notification) {
              services::UserNotificationCenter::current().add({}, notification.alertBody);
          }});
+    // A download journal found damaged when the manager opened its session: the user is told.
+    NotificationCenter::defaultCenter().addObserver(DownloadManager::JournalRecoveredNotif, [](const std::any& object) {
+        if (const auto* text = std::any_cast<std::string>(&object)) showErrorAlert(*text);
+    });
     castshell::enableExpandedControls();
 
     if (ui::Window* window = this->window()) {

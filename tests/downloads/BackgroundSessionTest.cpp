@@ -20,21 +20,6 @@ net::BackgroundSessionConfiguration configIn(const TempFolder& folder) {
     return {"com.test.session", folder / "session"};
 }
 
-std::vector<std::shared_ptr<DownloadTask>> listTasks(BackgroundSession& session) {
-    std::mutex mutex;
-    std::optional<std::vector<std::shared_ptr<DownloadTask>>> answer;
-    session.getTasks([&](std::vector<std::shared_ptr<DownloadTask>> tasks) {
-        std::lock_guard lock(mutex);
-        answer = std::move(tasks);
-    });
-    testkit::waitUntil([&] {
-        std::lock_guard lock(mutex);
-        return answer.has_value();
-    });
-    std::lock_guard lock(mutex);
-    return answer.value_or(std::vector<std::shared_ptr<DownloadTask>>{});
-}
-
 // The resume data of a transfer that the server cut after `cut` bytes.
 std::string resumeDataAfterDrop(BackgroundSession& session, SessionRecorder& recorder, const std::string& url) {
     auto task = session.downloadTask({url, {}});
@@ -148,8 +133,10 @@ TEST(BackgroundSession, ResumeAppendsOnlyWhenTheServerContinuesTheSameEntity) {
 
         std::string served = original;
         if (c.changeEntity) served = patternBytes(600 * 1024, 4);
-        host.serve("/f.mp4", {served, c.changeEntity ? "\"e2\"" : c.etag, c.lastModified, c.ranges, std::nullopt,
-                              std::chrono::milliseconds(0), 200});
+        FakeFileHost::File next{served, c.changeEntity ? "\"e2\"" : c.etag, c.lastModified, c.ranges, std::nullopt,
+                                std::chrono::milliseconds(0), 200};
+        next.ifRange = false;  // a server that answers the range whatever If-Range says: the session must see it
+        host.serve("/f.mp4", next);
         host.server().clearRequests();
         auto task = session.downloadTaskWithResumeData(resumeData);
         ASSERT_TRUE(task);
@@ -279,24 +266,16 @@ TEST(BackgroundSession, TasksOutliveTheSessionThroughItsJournal) {
     ASSERT_EQ(tasks[0]->originalRequest().headers.size(), 1u);
     EXPECT_EQ(tasks[0]->originalRequest().headers[0].second, "https://r.example/");
     EXPECT_EQ(tasks[1]->taskIdentifier(), runningId);
-    EXPECT_EQ(tasks[1]->state(), DownloadTaskState::completed);
-
-    auto interrupted = recorder.completion(tasks[1]);
-    ASSERT_TRUE(interrupted && interrupted->error);
-    EXPECT_EQ(interrupted->error->code, download_error::cancelled);
-    EXPECT_EQ(interrupted->error->backgroundTaskCancelledReason, download_error::reasonUserForceQuitApplication);
-    ASSERT_TRUE(interrupted->error->resumeData);
     EXPECT_EQ(tasks[1]->taskDescription(), "running");
+    EXPECT_EQ(tasks[1]->state(), DownloadTaskState::running) << "a task running at the end goes on at the next start";
 
-    auto continued = session.downloadTaskWithResumeData(*interrupted->error->resumeData);
-    ASSERT_TRUE(continued);
-    continued->resume();
-    auto done = recorder.completion(continued);
+    auto done = recorder.completion(tasks[1]);
     ASSERT_TRUE(done);
     EXPECT_FALSE(done->error);
-    ASSERT_EQ(recorder.of("file", continued).size(), 1u);
-    EXPECT_TRUE(recorder.of("file", continued)[0].bytes == body);
+    ASSERT_EQ(recorder.of("file", tasks[1]).size(), 1u);
+    EXPECT_TRUE(recorder.of("file", tasks[1])[0].bytes == body);
     EXPECT_NE(host.server().requestsTo("/slow.mp4").back().header("Range"), "");
+    EXPECT_EQ(tasks[0]->state(), DownloadTaskState::suspended);
 }
 
 TEST(BackgroundSession, TasksMadeAndDescribedJustBeforeTheCloseAreInTheJournal) {

@@ -5,10 +5,14 @@
 #include "downloads/engine/DownloadManager.h"
 #include "downloads/engine/DownloadUtility.h"
 #include "downloads/engine/TaskDescription.h"
+#include "platform/foundation/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
+
+#include <sys/mount.h>
 
 using testkit::FakeFileHost;
 using testkit::patternBytes;
@@ -240,31 +244,115 @@ TEST_F(ManagerTest, ADroppedConnectionFailsTheRecordAndTheNextStartResumesItWith
     EXPECT_EQ(requests[0].header("X-Stream-Key"), "k1") << "the stream's headers were not kept with the task";
 }
 
-TEST_F(ManagerTest, ADownloadRunningWhenTheApplicationEndedComesBackFailedAndRetries) {
-    const std::string body = patternBytes(1024 * 1024, 16);
-    host.serve("/r.mp4", served(body, std::chrono::milliseconds(20)));
-    manager->addDownloadTask("Hola, mundo.mp4", host.url("/r.mp4"), downloads());
-    ASSERT_TRUE(waitFor("progress"));
+TEST_F(ManagerTest, DownloadsRunningAtQuitGoOnAtTheNextStartAndAPausedOneStaysPaused) {
+    const std::size_t cut = 200 * 1024;
+    const std::vector<std::string> names{"Hola, mundo.mp4", "B.mp4", "C.mp4"};
+    const std::vector<std::string> paths{"/a.mp4", "/b.mp4", "/c.mp4"};
+    std::vector<std::string> bodies;
+    for (unsigned i = 0; i < 3; ++i) {
+        bodies.push_back(patternBytes(700 * 1024, 31 + i));
+        auto held = served(bodies[i]);
+        held.holdAfter = cut;
+        host.serve(paths[i], held);
+        manager->addDownloadTask(names[i], host.url(paths[i]), downloads());
+    }
+    ASSERT_TRUE(testkit::waitUntil([&] {
+        return std::all_of(list().begin(), list().end(), [&](const auto& record) {
+            return record->task->countOfBytesReceived() == static_cast<std::int64_t>(cut);
+        });
+    }));
+    manager->pauseDownloadTaskAtIndex(2);
+    manager.reset();  // the application quits
+    for (unsigned i = 0; i < 3; ++i) host.serve(paths[i], served(bodies[i]));
+    host.server().clearRequests();
     recorder->clear();
 
-    open();  // the application ended while the download ran
-    EXPECT_TRUE(list().empty()) << "an ended task is not restored as such";
-    host.serve("/r.mp4", served(body));
-    ASSERT_TRUE(waitFor("interrupted"));
-    auto event = recorder->of("interrupted")[0];
-    EXPECT_TRUE(event.onMain);
-    ASSERT_EQ(event.records.size(), 1u);
-    auto record = event.records[0];
-    EXPECT_EQ(record->fileName, "Hola, mundo.mp4");
-    EXPECT_EQ(record->destinationPath, downloads());
-    EXPECT_EQ(record->status, "Failed");
-    EXPECT_FALSE(record->startTime);
+    open();
+    ASSERT_EQ(list().size(), 3u);
+    for (unsigned i = 0; i < 3; ++i) {
+        EXPECT_EQ(list()[i]->fileName, names[i]);
+        EXPECT_EQ(list()[i]->status, i < 2 ? "Downloading" : "Paused");
+    }
+    ASSERT_TRUE(waitFor("finished", 2));
+    for (unsigned i = 0; i < 2; ++i) {
+        EXPECT_TRUE(readFile(downloads() + "/" + names[i]) == bodies[i]) << names[i];
+        auto requests = host.server().requestsTo(paths[i]);
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].header("Range"), "bytes=" + std::to_string(cut) + "-");
+    }
+    testkit::pumpFor(std::chrono::milliseconds(200));
     ASSERT_EQ(list().size(), 1u);
+    EXPECT_EQ(list()[0]->status, "Paused");
+    EXPECT_EQ(list()[0]->task->state(), net::DownloadTaskState::suspended);
+    EXPECT_TRUE(host.server().requestsTo("/c.mp4").empty());
+    EXPECT_FALSE(std::filesystem::exists(downloads() + "/C.mp4"));
+}
 
+TEST_F(ManagerTest, ARetryAfterTheAddressChangedFetchesTheRestFromTheNewAddress) {
+    const std::string body = patternBytes(600 * 1024, 34);
+    auto file = served(body);
+    file.dropAfter = 250 * 1024;
+    host.serve("/old.mp4", file);
+    manager->addDownloadTask("Moved.mp4", host.url("/old.mp4"), downloads(), {{"X-Stream-Key", "k2"}});
+    ASSERT_TRUE(waitFor("failed"));
+    host.serve("/new.mp4", served(body));
+    list()[0]->fileURL = host.url("/new.mp4");  // what the downloads screen's check found
     manager->retryDownloadTaskAtIndex(0);
     ASSERT_TRUE(waitFor("finished"));
-    EXPECT_TRUE(readFile(downloads() + "/Hola, mundo.mp4") == body);
-    EXPECT_NE(host.server().requestsTo("/r.mp4").back().header("Range"), "");
+    EXPECT_TRUE(readFile(downloads() + "/Moved.mp4") == body);
+    EXPECT_EQ(host.server().requestsTo("/old.mp4").size(), 1u);
+    auto requests = host.server().requestsTo("/new.mp4");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].header("Range"), "bytes=" + std::to_string(250 * 1024) + "-");
+    EXPECT_EQ(requests[0].header("If-Range"), "\"m1\"");
+    EXPECT_EQ(requests[0].header("X-Stream-Key"), "k2");
+}
+
+// The destination on a small file system of its own (a tmpfs: the test mounts it, which needs
+// root, as CI has), the partial files on another: the copy runs out of space.
+TEST_F(ManagerTest, AFullFileSystemLeavesNoFileUnderTheFinalNameAndTheRetryOnlyMovesTheFile) {
+    const std::string small = folder / "small";
+    std::filesystem::create_directories(small);
+    if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=256k") != 0)
+        GTEST_SKIP() << "cannot mount a small file system here: " << std::strerror(errno);
+    struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{small};
+    const std::string destination = small + "/My Downloads";
+    const std::string body = patternBytes(1024 * 1024, 35);
+    host.serve("/big.mp4", served(body));
+    manager->addDownloadTask("Big.mp4", host.url("/big.mp4"), destination);
+    ASSERT_TRUE(waitFor("failed"));
+    testkit::pumpFor(std::chrono::milliseconds(200));
+    auto failed = recorder->of("failed")[0];
+    EXPECT_EQ(failed.error->description, "No space left on device");
+    EXPECT_TRUE(recorder->of("finished").empty());
+    EXPECT_TRUE(std::filesystem::is_empty(destination)) << "a partial file or a temporary copy was left in the folder";
+    ASSERT_EQ(list().size(), 1u);
+    EXPECT_EQ(list()[0]->status, "Failed");
+
+    ASSERT_EQ(::mount("tmpfs", small.c_str(), "tmpfs", MS_REMOUNT, "size=4m"), 0) << std::strerror(errno);
+    host.server().clearRequests();
+    manager->retryDownloadTaskAtIndex(0);
+    ASSERT_TRUE(waitFor("finished"));
+    EXPECT_TRUE(readFile(destination + "/Big.mp4") == body);
+    EXPECT_TRUE(host.server().requestsTo("/big.mp4").empty()) << "the whole file was fetched again";
+}
+
+TEST_F(ManagerTest, ADamagedJournalIsAnnouncedOnceToTheUser) {
+    std::vector<std::string> notices;
+    auto token = NotificationCenter::defaultCenter().addObserver(DownloadManager::JournalRecoveredNotif,
+                                                                  [&](const std::any& object) {
+                                                                      notices.push_back(std::any_cast<std::string>(object));
+                                                                  });
+    manager.reset();
+    std::ofstream(folder / "session/journal.sqlite", std::ios::binary | std::ios::trunc) << patternBytes(4096, 36);
+    open();
+    open();
+    NotificationCenter::defaultCenter().removeObserver(token);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find(folder / "session"), std::string::npos);
 }
 
 TEST_F(ManagerTest, AMissingFolderGoesToTheReceiverWhileTheFileExists) {

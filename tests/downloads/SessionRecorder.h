@@ -31,11 +31,13 @@ public:
                       std::int64_t expected) override {
         add({"progress", task, total, expected, {}, {}, {}, std::this_thread::get_id()});
     }
-    void didFinishDownloading(const std::shared_ptr<net::DownloadTask>& task, const std::string& location) override {
+    std::optional<net::DownloadError> didFinishDownloading(const std::shared_ptr<net::DownloadTask>& task,
+                                                           const std::string& location) override {
         std::ifstream in(location, std::ios::binary);
         std::stringstream bytes;
         bytes << in.rdbuf();
         add({"file", task, 0, 0, location, bytes.str(), {}, std::this_thread::get_id()});
+        return std::nullopt;
     }
     void didComplete(const std::shared_ptr<net::DownloadTask>& task,
                      const std::optional<net::DownloadError>& error) override {
@@ -73,6 +75,22 @@ private:
     std::mutex mutex_;
     std::vector<Report> reports_;
 };
+
+// The session's tasks, as its getTasks answers (on its own thread).
+inline std::vector<std::shared_ptr<net::DownloadTask>> listTasks(net::BackgroundSession& session) {
+    std::mutex mutex;
+    std::optional<std::vector<std::shared_ptr<net::DownloadTask>>> answer;
+    session.getTasks([&](std::vector<std::shared_ptr<net::DownloadTask>> tasks) {
+        std::lock_guard lock(mutex);
+        answer = std::move(tasks);
+    });
+    testkit::waitUntil([&] {
+        std::lock_guard lock(mutex);
+        return answer.has_value();
+    });
+    std::lock_guard lock(mutex);
+    return answer.value_or(std::vector<std::shared_ptr<net::DownloadTask>>{});
+}
 
 // A private folder for one test, removed afterwards.
 struct TempFolder {

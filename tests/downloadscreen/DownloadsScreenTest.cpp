@@ -32,6 +32,11 @@ namespace {
 
 const std::string kCast = "urn:x-cast:com.google.cast.media";
 
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 void writeFile(const std::string& path, const std::string& body) {
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << body;
@@ -193,32 +198,51 @@ TEST_F(DownloadsScreenTest, DownloadsRunPauseResumeFinishAndCancelFromTheSheets)
     EXPECT_EQ(header(*screen, 0), "En proceso de descarga (0)");
 }
 
-TEST_F(DownloadsScreenTest, AFailedDownloadIsCheckedWithOneHeadRequestAndRetried) {
+TEST_F(DownloadsScreenTest, AFailedDownloadIsCheckedWithOneHeadRequestAndRetriedFromWhereItAnswered) {
     FakeFileHost host;
     FakeFileHost::File missing;
     missing.status = 404;
-    host.serve("/gone.mp4", missing);
     host.serve("/gone2.mp4", missing);
+    const std::string body = testkit::patternBytes(64 * 1024, 41);
+    host.serve("/moved.mp4", {body, "\"mv\"", "", true, std::nullopt, std::chrono::milliseconds(0), 200});
+    // The download fails; the check of its source is sent on to where the file is now.
+    host.serve("/gone.mp4", missing);
+    host.server().route("HEAD", "/gone.mp4", [&](const httplib::Request&, httplib::Response& res) {
+        res.status = 302;
+        res.set_header("Location", host.url("/moved.mp4"));
+    });
     DownloadsViewController* screen = open();
     DownloadManager& manager = Config::shared().downloadManager();
-    manager.addDownloadTask("Gone.mp4", host.url("/gone.mp4"), DownloadsViewController::downloadsFolder());
+    manager.addDownloadTask("Gone.mp4", host.url("/gone.mp4"), DownloadsViewController::downloadsFolder(),
+                            {{"X-Stream-Key", "k3"}});
     ASSERT_TRUE(waitUntil([&] { return screen->errorDown; }));
-    ASSERT_TRUE(waitUntil([&] {
-        for (const auto& request : host.server().requests())
-            if (request.method == "HEAD") return true;
-        return false;
-    }));
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(DownloadsViewController::downloadsFolder() + "/Gone.mp4"); },
+                          std::chrono::seconds(20)));
+    EXPECT_TRUE(readFile(DownloadsViewController::downloadsFolder() + "/Gone.mp4") == body);
+    // A check is a HEAD to a download's own address (the redirect it followed is part of it).
+    auto checks = [&] {
+        std::vector<testkit::RecordedRequest> heads;
+        for (const auto& request : host.server().requests()) {
+            if (request.method == "HEAD" && request.path != "/moved.mp4") heads.push_back(request);
+        }
+        return heads;
+    };
+    auto heads = checks();
+    ASSERT_EQ(heads.size(), 1u);
+    EXPECT_EQ(heads[0].header("X-Stream-Key"), "k3") << "the check went without the download's own headers";
+    auto fetched = host.server().requestsTo("/moved.mp4");
+    ASSERT_FALSE(fetched.empty());
+    EXPECT_EQ(fetched.back().method, "GET");
+    EXPECT_EQ(fetched.back().header("X-Stream-Key"), "k3");
+
+    // A second failure in the same screen starts no second check.
     manager.addDownloadTask("Gone2.mp4", host.url("/gone2.mp4"), DownloadsViewController::downloadsFolder());
     ASSERT_TRUE(waitUntil([&] {
         return std::any_of(manager.downloadingArray().begin(), manager.downloadingArray().end(),
                            [](const auto& record) { return record->fileName == "Gone2.mp4" && record->status == "Failed"; });
     }));
     testkit::pumpFor(std::chrono::milliseconds(300));
-    int heads = 0;
-    for (const auto& request : host.server().requests()) {
-        if (request.method == "HEAD") ++heads;
-    }
-    EXPECT_EQ(heads, 1);
+    EXPECT_EQ(checks().size(), 1u);
 }
 
 TEST_F(DownloadsScreenTest, VerCastsTheFileThroughTheLocalServerWhichEndsWithTheScreen) {

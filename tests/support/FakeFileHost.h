@@ -15,10 +15,18 @@ namespace testkit {
 
 // A file host for download tests on a FakeServer: serves files by path with ETag or
 // Last-Modified, answers ranges with 206 and Content-Range (or ignores them, like a server
-// without range support), and can drop the connection part-way or send slowly.
+// without range support), honours If-Range as a real server does (or ignores it), and can drop
+// the connection part-way, hold it part-way until the file is replaced, or send slowly. Serving
+// another version of a file under the same path is how a test changes the file.
 class FakeFileHost {
 public:
     struct File {
+        File() = default;
+        File(std::string body, std::string etag, std::string lastModified, bool ranges,
+             std::optional<std::size_t> dropAfter, std::chrono::milliseconds chunkDelay, int status)
+            : body(std::move(body)), etag(std::move(etag)), lastModified(std::move(lastModified)), ranges(ranges),
+              dropAfter(dropAfter), chunkDelay(chunkDelay), status(status) {}
+
         std::string body;
         std::string etag;
         std::string lastModified;
@@ -26,6 +34,10 @@ public:
         std::optional<std::size_t> dropAfter;     // close the connection after this byte offset
         std::chrono::milliseconds chunkDelay{0};  // pause between 16 KiB chunks
         int status = 200;                         // another status answers with a short text
+        bool ifRange = true;                      // false: a range is served whatever If-Range says
+        // Send this many bytes of the body, then hold the connection (sending nothing) until
+        // another version is served under the path or the host stops; then drop it.
+        std::optional<std::size_t> holdAfter;
     };
 
     FakeFileHost();
@@ -38,7 +50,11 @@ public:
 private:
     FakeServer server_;
     std::mutex mutex_;
-    std::map<std::string, std::shared_ptr<const File>> files_;
+    struct Served {
+        std::shared_ptr<const File> file;
+        std::shared_ptr<std::atomic<bool>> replaced;  // set when another version takes the path
+    };
+    std::map<std::string, Served> files_;
     std::shared_ptr<std::atomic<bool>> stopped_ = std::make_shared<std::atomic<bool>>(false);
 };
 

@@ -4,6 +4,7 @@
 #include "downloads/engine/TaskDescription.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/net/UrlEncoding.h"
 
 #include <filesystem>
@@ -14,6 +15,12 @@ namespace {
 
 std::string status(TaskStatus value) {
     return description(value);
+}
+
+// An absolute http(s) address, the only kind a download can fetch.
+bool isDownloadAddress(const std::string& address) {
+    auto url = net::parseUrl(address);
+    return url && (url->scheme() == QLatin1String("http") || url->scheme() == QLatin1String("https"));
 }
 
 }  // namespace
@@ -42,7 +49,16 @@ std::shared_ptr<DownloadManager> DownloadManager::create(const std::string& sess
     manager->sessionManager_ = std::make_unique<net::BackgroundSession>(sessionConfiguration, *manager);
     manager->populateSessionTasks();
     manager->backgroundSessionCompletionHandler_ = std::move(completion);
+    manager->announceDamagedJournal();
     return manager;
+}
+
+void DownloadManager::announceDamagedJournal() const {
+    if (!sessionManager_->damagedJournal()) return;
+    const std::string text =
+        "La lista de descargas estaba da\u00f1ada: se ha guardado aparte y se ha empezado una nueva. "
+        "Las descargas a medias se conservan en " + sessionManager_->configuration().directory + ".";
+    NotificationCenter::defaultCenter().post(JournalRecoveredNotif, std::any(text));
 }
 
 
@@ -125,8 +141,7 @@ void DownloadManager::postToMain(std::function<void(DownloadManager&)> step) {
 
 void DownloadManager::addDownloadTask(const std::string& fileName, const net::DownloadRequest& request,
                                       const std::string& destinationPath) {
-    auto url = net::parseUrl(request.url);
-    if (!url || (url->scheme() != QLatin1String("http") && url->scheme() != QLatin1String("https"))) {
+    if (!isDownloadAddress(request.url)) {
         console::line("DownloadManager: not a download address; nothing added");
         return;
     }
@@ -141,7 +156,7 @@ void DownloadManager::addDownloadTask(const std::string& fileName, const net::Do
     task->resume();
     // The address may carry a token: only its host goes to the console.
     console::line("session manager:" + sessionManager_->configuration().identifier + " url:" +
-                  url->host().toStdString() + " request: GET");
+                  net::parseUrl(address)->host().toStdString() + " request: GET");
 
     auto record = std::make_shared<DownloadModel>(fileName, address, destinationPath);
     record->startTime = std::chrono::system_clock::now();
@@ -187,6 +202,7 @@ void DownloadManager::resumeDownloadTaskAtIndex(std::int64_t index) {
 void DownloadManager::retryDownloadTaskAtIndex(std::int64_t index) {
     auto record = recordAt(index);
     if (!record || record->status == status(TaskStatus::downloading)) return;
+    followChangedAddress(*record);
     ensureTask(*record);
     if (record->task) record->task->resume();
     record->status = status(TaskStatus::downloading);
@@ -228,6 +244,16 @@ void DownloadManager::ensureTask(DownloadModel& record) {
         record.task->setTaskDescription(task_description::encode(
             {record.fileName.value_or(""), record.fileURL.value_or(""), record.destinationPath}));
     }
+}
+
+void DownloadManager::followChangedAddress(DownloadModel& record) {
+    if (!record.task || !record.fileURL || *record.fileURL == record.task->originalRequest().url) return;
+    const std::string& address = *record.fileURL;
+    if (!isDownloadAddress(address)) return;
+    // The bytes so far go on with the new address; the entity checks decide whether they fit.
+    record.task = sessionManager_->downloadTaskContinuing(record.task, address);
+    record.task->setTaskDescription(
+        task_description::encode({record.fileName.value_or(""), address, record.destinationPath}));
 }
 
 std::shared_ptr<net::DownloadTask> DownloadManager::replacementTask(const std::shared_ptr<net::DownloadTask>& task,

@@ -9,7 +9,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +41,10 @@ class DownloadManager final : public net::BackgroundSessionDelegate,
 public:
     using CompletionHandler = std::function<void()>;
     using Headers = std::vector<std::pair<std::string, std::string>>;
+
+    // Posted (on the creating thread) when the manager's session found its journal damaged and
+    // started a new one; the object is the text to show the user.
+    static constexpr const char* JournalRecoveredNotif = "com.downloadmanager.JournalRecoveredNotif";
 
     static constexpr int TaskDescFileNameIndex = 0;
     static constexpr int TaskDescFileURLIndex = 1;
@@ -80,6 +83,8 @@ public:
     // Index operations; an index outside `downloadingArray` does nothing.
     void pauseDownloadTaskAtIndex(std::int64_t index);
     void resumeDownloadTaskAtIndex(std::int64_t index);
+    // A record whose address was changed (the downloads screen's check of a failed download)
+    // retries from the new address, continuing the bytes it has.
     void retryDownloadTaskAtIndex(std::int64_t index);
     // The record leaves the list when the session reports the cancellation.
     void cancelTaskAtIndex(std::int64_t index);
@@ -91,7 +96,8 @@ public:
     // The session's reports (session thread).
     void didWriteData(const std::shared_ptr<net::DownloadTask>& task, std::int64_t bytesWritten,
                       std::int64_t totalBytesWritten, std::int64_t totalBytesExpected) override;
-    void didFinishDownloading(const std::shared_ptr<net::DownloadTask>& task, const std::string& location) override;
+    std::optional<DownloadError> didFinishDownloading(const std::shared_ptr<net::DownloadTask>& task,
+                                                      const std::string& location) override;
     void didComplete(const std::shared_ptr<net::DownloadTask>& task, const std::optional<DownloadError>& error) override;
     void didFinishEventsForBackgroundSession() override;
 
@@ -109,17 +115,19 @@ private:
     // The record of `task` as the session thread may see it, with its index.
     std::pair<std::shared_ptr<DownloadModel>, std::int64_t> registered(const std::shared_ptr<net::DownloadTask>& task) const;
     void ensureTask(DownloadModel& record);
+    void followChangedAddress(DownloadModel& record);
+    void announceDamagedJournal() const;
     std::shared_ptr<net::DownloadTask> replacementTask(const std::shared_ptr<net::DownloadTask>& task,
                                                        const std::optional<DownloadError>& error,
                                                        const std::string& address);
-    bool moveFinishedFile(const std::shared_ptr<DownloadModel>& record, const std::string& folder,
-                          const std::string& location, DownloadError& error);
+    // Nothing when the file is in place, else why it is not (it then stays at `location`).
+    std::optional<DownloadError> moveFinishedFile(const std::shared_ptr<DownloadModel>& record, const std::string& folder,
+                                                  const std::string& location);
 
     // Main-queue steps of the reports.
     void updateProgress(const std::shared_ptr<net::DownloadTask>& task, std::int64_t written, std::int64_t expected);
     void completeTask(const std::shared_ptr<net::DownloadTask>& task, const std::optional<DownloadError>& error);
     void listInterruptedTask(const std::shared_ptr<net::DownloadTask>& task, const DownloadError& error);
-    void moveFailed(const std::shared_ptr<net::DownloadTask>& task, const DownloadError& error);
 
     using SendEvent = std::function<void(DownloadManagerDelegate&)>;
     // An optional event: sent when the receiver is there and implements it.
@@ -132,8 +140,6 @@ private:
     CompletionHandler backgroundSessionCompletionHandler_;
     std::weak_ptr<DownloadManagerDelegate> delegate_;
     DownloadRecords downloadingArray_;
-    // Tasks whose finished file could not be put in place: their completion is no success.
-    std::set<std::shared_ptr<net::DownloadTask>> unmoved_;
     NotificationPresenter presenter_;
 
     // A copy of the list for the session thread, which must find the record of a finished file

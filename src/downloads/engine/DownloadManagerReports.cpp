@@ -3,6 +3,7 @@
 #include "downloads/engine/DownloadManager.h"
 
 #include "downloads/engine/DownloadUtility.h"
+#include "downloads/engine/FileMove.h"
 #include "downloads/engine/ProgressFigures.h"
 #include "downloads/engine/TaskDescription.h"
 #include "platform/dispatch/Dispatch.h"
@@ -12,8 +13,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include <fcntl.h>
-#include <stdio.h>
 
 namespace fs = std::filesystem;
 
@@ -43,17 +42,6 @@ bool isInterruption(const std::optional<DownloadError>& error) {
     return error && error->backgroundTaskCancelledReason &&
            (*error->backgroundTaskCancelledReason == net::download_error::reasonUserForceQuitApplication ||
             *error->backgroundTaskCancelledReason == net::download_error::reasonBackgroundUpdatesDisabled);
-}
-
-// Moves `from` to `to` without ever replacing an existing item; 0 or the errno.
-int moveWithoutReplacing(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EXDEV) return errno;
-    // Another file system: copy (refusing to overwrite), then remove the original.
-    std::error_code ec;
-    if (!fs::copy_file(from, to, fs::copy_options::none, ec)) return ec ? ec.value() : EEXIST;
-    fs::remove(from, ec);
-    return 0;
 }
 
 }  // namespace
@@ -93,59 +81,34 @@ void DownloadManager::updateProgress(const std::shared_ptr<net::DownloadTask>& t
 
 // ---- the finished file (session thread, before the report returns) ----
 
-bool DownloadManager::moveFinishedFile(const std::shared_ptr<DownloadModel>& record, const std::string& folder,
-                                       const std::string& location, DownloadError& error) {
+std::optional<DownloadError> DownloadManager::moveFinishedFile(const std::shared_ptr<DownloadModel>& record,
+                                                              const std::string& folder, const std::string& location) {
     // One safe name inside the folder; a name already taken moves the file to a free one.
-    std::string name = DownloadUtility::safeFileName(record->fileName.value_or(""));
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        if (DownloadUtility::fileAlreadyThere(folder, name)) {
-            name = DownloadUtility::getUniqueFileNameWithPath(folder + "/" + name);
-        }
-        const std::string destination = folder + "/" + name;
-        console::line("directory path = " + destination);
-        int failure = moveWithoutReplacing(location, destination);
-        if (failure == 0) return true;
-        if (failure != EEXIST) {
-            error = fileError(failure);
-            return false;
-        }
-        // Someone took the name between the look and the move: look again.
-    }
-    error = fileError(EEXIST);
-    return false;
+    const std::string name = DownloadUtility::safeFileName(record->fileName.value_or(""));
+    console::line("directory path = " + folder + "/" + name);
+    FileMoveResult moved = moveIntoFolder(location, folder, name);
+    if (moved.error == 0) return std::nullopt;
+    DownloadError error = fileError(moved.error);
+    console::line("Error while moving downloaded file to destination path:" + error.description);
+    return error;
 }
 
-void DownloadManager::didFinishDownloading(const std::shared_ptr<net::DownloadTask>& task, const std::string& location) {
+std::optional<DownloadError> DownloadManager::didFinishDownloading(const std::shared_ptr<net::DownloadTask>& task,
+                                                                   const std::string& location) {
     auto [record, index] = registered(task);
-    if (!record) return;  // the session removes the file
+    if (!record) return std::nullopt;  // the session removes the file
     const std::string folder = record->destinationPath.empty() ? DownloadUtility::baseFilePath() : record->destinationPath;
     std::error_code ec;
-    DownloadError error;
-    if (fs::exists(folder, ec)) {
-        if (moveFinishedFile(record, folder, location, error)) return;
-        console::line("Error while moving downloaded file to destination path:" + error.description);
-        postToMain([task, error](DownloadManager& self) { self.moveFailed(task, error); });
-        return;
-    }
+    if (fs::exists(folder, ec)) return moveFinishedFile(record, folder, location);
     auto receiver = delegate_.lock();
     if (receiver && receiver->implements(DownloadManagerDelegate::Event::destinationDoesNotExist)) {
         receiver->downloadRequestDestinationDoestNotExists(record, index, location);
-        if (!fs::exists(location, ec)) return;  // the receiver took the file
+        if (!fs::exists(location, ec)) return std::nullopt;  // the receiver took the file
     }
     // Nobody took the file: rather than lose it, make its folder again and put it there.
     fs::create_directories(folder, ec);
-    if (!ec && moveFinishedFile(record, folder, location, error)) return;
-    if (ec) error = folderDoesNotExist();
-    postToMain([task, error](DownloadManager& self) { self.moveFailed(task, error); });
-}
-
-void DownloadManager::moveFailed(const std::shared_ptr<net::DownloadTask>& task, const DownloadError& error) {
-    unmoved_.insert(task);
-    const std::int64_t index = indexOf(task);
-    if (index < 0) return;
-    auto record = downloadingArray_[static_cast<std::size_t>(index)];
-    send(DownloadManagerDelegate::Event::didFailedWithError,
-         [&](DownloadManagerDelegate& d) { d.downloadRequestDidFailedWithError(error, record, index); });
+    if (ec) return folderDoesNotExist();
+    return moveFinishedFile(record, folder, location);
 }
 
 // ---- the end of a task ----
@@ -162,7 +125,6 @@ void DownloadManager::completeTask(const std::shared_ptr<net::DownloadTask>& tas
         listInterruptedTask(task, *error);
         return;
     }
-    const bool unmoved = unmoved_.erase(task) > 0;
     const std::int64_t index = indexOf(task);
     if (index < 0) return;
     auto record = downloadingArray_[static_cast<std::size_t>(index)];
@@ -170,7 +132,7 @@ void DownloadManager::completeTask(const std::shared_ptr<net::DownloadTask>& tas
         downloadingArray_.erase(downloadingArray_.begin() + index);
         publish();
     };
-    if (!error && !unmoved) {
+    if (!error) {
         removeRecord();
         send(DownloadManagerDelegate::Event::finished, [&](DownloadManagerDelegate& d) { d.downloadRequestFinished(record, index); });
         return;
@@ -180,11 +142,10 @@ void DownloadManager::completeTask(const std::shared_ptr<net::DownloadTask>& tas
         send(DownloadManagerDelegate::Event::canceled, [&](DownloadManagerDelegate& d) { d.downloadRequestCanceled(record, index); });
         return;
     }
+    // A failed transfer keeps its bytes in the replacement; so does a finished file that could
+    // not be put in place, whose retry only moves it again.
     record->task = replacementTask(task, error, record->fileURL.value_or(""));
     record->status = status(TaskStatus::failed);
-    // A file that could not be put in place has had its failure event already; it stays listed
-    // so that a retry fetches it again.
-    if (unmoved) return;
     send(DownloadManagerDelegate::Event::didFailedWithError,
          [&](DownloadManagerDelegate& d) { d.downloadRequestDidFailedWithError(*error, record, index); });
 }

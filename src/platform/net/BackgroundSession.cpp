@@ -54,6 +54,15 @@ std::shared_ptr<DownloadTask> BackgroundSession::downloadTaskWithResumeData(cons
     return core_->newTask({}, std::move(data));
 }
 
+std::shared_ptr<DownloadTask> BackgroundSession::downloadTaskContinuing(const std::shared_ptr<DownloadTask>& task,
+                                                                       const std::string& url) {
+    return core_->continueTask(task, url);
+}
+
+std::optional<std::string> BackgroundSession::damagedJournal() const {
+    return core_->damagedJournal();
+}
+
 bool BackgroundSession::isDelegateThread() const {
     return core_->isSessionThread();
 }

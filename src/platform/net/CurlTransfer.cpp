@@ -60,8 +60,8 @@ long codeFor(CURLcode result) {
 
 }  // namespace
 
-std::unique_ptr<CurlTransfer> CurlTransfer::create(const Start& start, DownloadError& error) {
-    std::unique_ptr<CurlTransfer> transfer(new CurlTransfer(start));
+std::unique_ptr<CurlTransfer> CurlTransfer::create(const Start& start, Accepted accepted, DownloadError& error) {
+    std::unique_ptr<CurlTransfer> transfer(new CurlTransfer(start, std::move(accepted)));
     transfer->fd_ = ::open(start.partialFile.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     if (transfer->fd_ < 0) {
         error = makeError(download_error::cannotCreateFile, std::strerror(errno));
@@ -106,7 +106,8 @@ std::unique_ptr<CurlTransfer> CurlTransfer::create(const Start& start, DownloadE
     return transfer;
 }
 
-CurlTransfer::CurlTransfer(const Start& start) : start_(start), received_(start.offset), validators_(start.validators) {}
+CurlTransfer::CurlTransfer(const Start& start, Accepted accepted)
+    : start_(start), onAccepted_(std::move(accepted)), received_(start.offset), validators_(start.validators) {}
 
 CurlTransfer::~CurlTransfer() {
     if (easy_) curl_easy_cleanup(easy_);
@@ -147,24 +148,22 @@ size_t CurlTransfer::onHeader(char* data, size_t size, size_t count, void* self)
 
 void CurlTransfer::decide() {
     decided_ = true;
-    RangeVerdict verdict = judgeResponse(start_.offset, start_.validators, head_);
+    RangeVerdict verdict = judgeResponse(start_.offset, start_.validators, start_.knownLength, head_);
     action_ = verdict.action;
-    if (action_ == RangeAction::append) {
-        expected_ = verdict.expected;
-        validators_ = start_.validators.empty() ? head_.validators : start_.validators;
-        // Bytes past the offset (a write cut short) are not part of the entity.
-        if (::ftruncate(fd_, start_.offset) != 0 || ::lseek(fd_, start_.offset, SEEK_SET) < 0) {
-            writeError_ = makeError(download_error::cannotWriteToFile, std::strerror(errno));
-        }
-        received_ = start_.offset;
-    } else if (action_ == RangeAction::overwrite) {
-        expected_ = verdict.expected;
-        validators_ = head_.validators;
-        if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) < 0) {
-            writeError_ = makeError(download_error::cannotWriteToFile, std::strerror(errno));
-        }
-        received_ = 0;
+    if (action_ != RangeAction::append && action_ != RangeAction::overwrite) return;
+    // Appending keeps the bytes before the offset; a full answer starts the file over. Either way
+    // bytes past that point (a write cut short, another entity) are not part of this one, and the
+    // file is cut before the owner records the entity, so no moment pairs the new entity's
+    // validators with the old entity's bytes.
+    const std::int64_t keep = action_ == RangeAction::append ? start_.offset : 0;
+    expected_ = verdict.expected;
+    validators_ = action_ == RangeAction::append && !start_.validators.empty() ? start_.validators : head_.validators;
+    received_ = keep;
+    if (::ftruncate(fd_, keep) != 0 || ::lseek(fd_, keep, SEEK_SET) < 0) {
+        writeError_ = makeError(download_error::cannotWriteToFile, std::strerror(errno));
+        return;
     }
+    if (onAccepted_) onAccepted_(*this);
 }
 
 bool CurlTransfer::writeAll(const char* data, size_t length) {

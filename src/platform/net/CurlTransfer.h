@@ -7,6 +7,7 @@
 #include <curl/curl.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,8 +24,13 @@ public:
         DownloadRequest request;
         std::string partialFile;
         std::int64_t offset = 0;  // bytes already in the partial file that the server should skip
+        // What the answer that started the partial file said of its entity (used when offset > 0).
         EntityValidators validators;
+        std::int64_t knownLength = -1;
     };
+    // Called on the transfer's thread once the answer's body has been accepted, before its first
+    // byte is written: the owner records the entity (validators, length) at once.
+    using Accepted = std::function<void(const CurlTransfer&)>;
 
     enum class Outcome {
         finished,  // the whole entity is in the partial file
@@ -34,7 +40,7 @@ public:
 
     // Opens the partial file and prepares the request; nothing when the file cannot be opened
     // (`error` then says why).
-    static std::unique_ptr<CurlTransfer> create(const Start& start, DownloadError& error);
+    static std::unique_ptr<CurlTransfer> create(const Start& start, Accepted accepted, DownloadError& error);
     ~CurlTransfer();
     CurlTransfer(const CurlTransfer&) = delete;
     CurlTransfer& operator=(const CurlTransfer&) = delete;
@@ -54,7 +60,7 @@ public:
     bool accepted() const { return decided_ && action_ != RangeAction::reject && action_ != RangeAction::restart; }
 
 private:
-    explicit CurlTransfer(const Start& start);
+    CurlTransfer(const Start& start, Accepted accepted);
 
     static size_t onHeader(char* data, size_t size, size_t count, void* self);
     static size_t onBody(char* data, size_t size, size_t count, void* self);
@@ -62,6 +68,7 @@ private:
     bool writeAll(const char* data, size_t length);
 
     Start start_;
+    Accepted onAccepted_;
     CURL* easy_ = nullptr;
     curl_slist* headers_ = nullptr;
     int fd_ = -1;

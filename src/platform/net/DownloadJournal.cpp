@@ -5,6 +5,9 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
+#include <ctime>
+#include <filesystem>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +21,10 @@ constexpr const char* kSchema =
     " id INTEGER PRIMARY KEY, description TEXT NOT NULL, url TEXT NOT NULL, headers TEXT NOT NULL,"
     " partial TEXT NOT NULL, received INTEGER NOT NULL, expected INTEGER NOT NULL,"
     " etag TEXT NOT NULL, last_modified TEXT NOT NULL, state TEXT NOT NULL)";
+
+constexpr const char* kSelectRows =
+    "SELECT id, description, url, headers, partial, received, expected, etag, last_modified, state"
+    " FROM tasks ORDER BY id";
 
 // One prepared statement, finalised on every path.
 class Statement {
@@ -61,37 +68,91 @@ std::vector<std::pair<std::string, std::string>> decodeHeaders(const std::string
 }  // namespace
 
 DownloadJournal::DownloadJournal(const std::string& file) {
+    if (openChecked(file)) return;
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+        console::line("download journal: " + error_);
+        return;
+    }
+    putAside(file);
+    if (!openChecked(file)) console::line("download journal: " + error_);
+}
+
+DownloadJournal::~DownloadJournal() {
+    close();
+}
+
+void DownloadJournal::close() {
+    sqlite3_close(db_);
+    db_ = nullptr;
+}
+
+bool DownloadJournal::openChecked(const std::string& file) {
     // Create the file ourselves so that it is private from the first byte.
     int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd >= 0) ::close(fd);
+    auto failed = [&](const std::string& what) {
+        error_ = what + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
+        close();
+        return false;
+    };
     if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        fail("cannot open the download journal");
-        return;
+        return failed("cannot open the download journal");
     }
     ::chmod(file.c_str(), 0600);
     sqlite3_busy_timeout(db_, 2000);
     // Few small writes, next to transfers that keep the disk busy: no fsync per change.
-    sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-    if (sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) fail("cannot create the download journal");
+    if (sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        return failed("cannot read the download journal");
+    }
+    // A damaged file may still open; its pages and its table must read back whole.
+    Statement check(db_, "PRAGMA quick_check");
+    if (!check.get() || sqlite3_step(check.get()) != SQLITE_ROW || check.text(0) != "ok") {
+        return failed("the download journal is damaged");
+    }
+    Statement columns(db_, kSelectRows);
+    if (!columns.get()) return failed("the download journal is not readable");
+    return true;
 }
 
-DownloadJournal::~DownloadJournal() {
-    sqlite3_close(db_);
-}
-
-void DownloadJournal::fail(const std::string& what) {
-    error_ = what + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
-    console::line(error_);
-    sqlite3_close(db_);
-    db_ = nullptr;
+void DownloadJournal::putAside(const std::string& file) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::filesystem::path original(file);
+    std::filesystem::path aside;
+    std::error_code ec;
+    for (int n = 0;; ++n) {
+        std::string name = original.stem().string();
+        name.append("-damaged-").append(stamp);
+        if (n > 0) name.append("-").append(std::to_string(n));
+        name.append(original.extension().string());
+        aside = original.parent_path() / name;
+        if (!std::filesystem::exists(aside, ec)) break;
+    }
+    std::filesystem::rename(original, aside, ec);
+    if (ec) {
+        // Cannot be moved: it must not stand in the way of a new journal either.
+        std::filesystem::remove(original, ec);
+    }
+    // Its write-ahead log and index belong to it, not to the new journal.
+    for (const char* suffix : {"-wal", "-shm"}) {
+        std::filesystem::path companion = original.string() + suffix;
+        if (!std::filesystem::exists(companion, ec)) continue;
+        std::filesystem::rename(companion, aside.string() + suffix, ec);
+        if (ec) std::filesystem::remove(companion, ec);
+    }
+    setAside_ = SetAside{aside.string(), stamp};
+    console::line("download journal: " + error_ + "; set aside as " + aside.string() + ", a new one is in use");
 }
 
 std::vector<DownloadJournal::Row> DownloadJournal::load() {
     std::vector<Row> rows;
     if (!db_) return rows;
-    Statement select(db_,
-                     "SELECT id, description, url, headers, partial, received, expected, etag, last_modified, state"
-                     " FROM tasks ORDER BY id");
+    Statement select(db_, kSelectRows);
     while (select.get() && sqlite3_step(select.get()) == SQLITE_ROW) {
         Row row;
         row.id = sqlite3_column_int64(select.get(), 0);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,14 +31,24 @@ public:
         std::string state;
     };
 
-    // Opens (creating when needed) the journal file; on failure `error` says why and the
-    // journal keeps nothing (the session then works for this process only).
+    // Where a journal that could not be read was put.
+    struct SetAside {
+        std::string path;   // the damaged file, renamed
+        std::string stamp;  // the local time of the recovery in its name, "YYYYMMDD-HHMMSS"
+    };
+
+    // Opens (creating when needed) the journal file. A file that is there but cannot be read as
+    // a journal (truncated, overwritten, another database) is renamed aside, with the time in
+    // its name, and a new journal takes its place at once. When even a new one cannot be made,
+    // `error` says why and the journal keeps nothing (the session works for this process only).
     explicit DownloadJournal(const std::string& file);
     ~DownloadJournal();
     DownloadJournal(const DownloadJournal&) = delete;
     DownloadJournal& operator=(const DownloadJournal&) = delete;
 
     bool isOpen() const { return db_ != nullptr; }
+    // Set when this opening found the journal damaged and set it aside.
+    const std::optional<SetAside>& setAside() const { return setAside_; }
     const std::string& error() const { return error_; }
 
     std::vector<Row> load();
@@ -46,10 +57,14 @@ public:
     void remove(std::int64_t id);
 
 private:
-    void fail(const std::string& what);
+    // Opens `file` and checks it; false (with the reason in `error_`) when it is not a usable journal.
+    bool openChecked(const std::string& file);
+    void close();
+    void putAside(const std::string& file);
 
     sqlite3* db_ = nullptr;
     std::string error_;
+    std::optional<SetAside> setAside_;
 };
 
 }  // namespace net

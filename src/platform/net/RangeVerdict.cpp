@@ -36,7 +36,9 @@ std::optional<ContentRange> parseContentRange(std::string_view text) {
     return range;
 }
 
-bool sameEntity(const EntityValidators& known, const EntityValidators& answer) {
+bool sameEntity(const EntityValidators& known, std::int64_t knownLength, const EntityValidators& answer,
+                std::int64_t answerLength) {
+    if (knownLength < 0 || answerLength != knownLength) return false;
     if (!known.etag.empty()) return answer.etag == known.etag;
     if (!known.lastModified.empty()) return answer.lastModified == known.lastModified;
     return true;
@@ -44,7 +46,8 @@ bool sameEntity(const EntityValidators& known, const EntityValidators& answer) {
 
 }  // namespace
 
-RangeVerdict judgeResponse(std::int64_t offset, const EntityValidators& known, const ResponseHead& head) {
+RangeVerdict judgeResponse(std::int64_t offset, const EntityValidators& known, std::int64_t knownLength,
+                           const ResponseHead& head) {
     const bool success = head.status >= 200 && head.status < 300;
     if (head.status == 206) {
         auto range = parseContentRange(head.contentRange);
@@ -52,7 +55,7 @@ RangeVerdict judgeResponse(std::int64_t offset, const EntityValidators& known, c
         if (range->first != offset) return {offset > 0 ? RangeAction::restart : RangeAction::reject, -1};
         // A range that ends before the entity does would leave a hole: not what was asked for.
         if (range->length >= 0 && range->last != range->length - 1) return {RangeAction::restart, -1};
-        if (offset > 0 && !sameEntity(known, head.validators)) return {RangeAction::restart, -1};
+        if (offset > 0 && !sameEntity(known, knownLength, head.validators, range->length)) return {RangeAction::restart, -1};
         return {offset > 0 ? RangeAction::append : RangeAction::overwrite, range->length};
     }
     if (success) return {RangeAction::overwrite, head.contentLength.value_or(-1)};

@@ -31,8 +31,14 @@ struct RangeVerdict {
 };
 
 // Judges an answer to a request that asked for the bytes from `offset` on (0: the whole entity),
-// knowing the validators of the answer that started the partial file (empty when it had none).
-RangeVerdict judgeResponse(std::int64_t offset, const EntityValidators& known, const ResponseHead& head);
+// knowing the validators of the answer that started the partial file (empty when it had none)
+// and the whole length it announced (`knownLength`, -1 when it announced none).
+// A range answer continues the partial file only when it is exactly the range asked for and its
+// Content-Range total is the known length, and the entity is the same: the known ETag, else the
+// known Last-Modified, must come back unchanged; without any validator the equal total is all
+// there is to go by, so an unknown length never continues a file.
+RangeVerdict judgeResponse(std::int64_t offset, const EntityValidators& known, std::int64_t knownLength,
+                           const ResponseHead& head);
 
 // The value for an If-Range field: a strong ETag, else Last-Modified, else nothing.
 std::string ifRangeValue(const EntityValidators& known);

@@ -64,22 +64,27 @@ void SessionCore::open() {
         task->expected_ = row.expected;
         row.received = fileSize(row.partialFile);
         task->received_ = row.received;
-        if (row.state == kRunning) {
+        // A task that was transferring when the application ended or died goes on by itself
+        // ("interrupted" is how earlier versions marked the first case).
+        if (row.state == kRunning || row.state == kInterrupted) {
+            row.state = kRunning;
             task->state_ = DownloadTaskState::running;
             carriedRunning_.push_back(row.id);
-        } else if (row.state == kInterrupted) {
-            task->state_ = DownloadTaskState::completed;
-            carriedInterrupted_.push_back(row.id);
         } else {
             task->state_ = DownloadTaskState::suspended;
         }
         std::int64_t id = row.id;
         entries_.emplace(id, Entry{std::move(task), std::move(row), nullptr, 0});
     }
-    // Partial files that no task refers to any more are left-overs of ended tasks.
-    for (const auto& item : fs::directory_iterator(configuration_.directory, ec)) {
-        if (item.path().extension() == ".part" && !partials.count(item.path().filename().string())) {
-            removeFile(item.path().string());
+    if (journal_->setAside()) {
+        damagedJournal_ = journal_->setAside()->path;
+        keepUnnamedPartials(partials);
+    } else {
+        // Partial files that no task refers to any more are left-overs of ended tasks.
+        for (const auto& item : fs::directory_iterator(configuration_.directory, ec)) {
+            if (item.path().extension() == ".part" && !partials.count(item.path().filename().string())) {
+                removeFile(item.path().string());
+            }
         }
     }
 
@@ -91,6 +96,19 @@ void SessionCore::open() {
         self->run();
     });
     threadId_ = thread_.get_id();
+}
+
+void SessionCore::keepUnnamedPartials(const std::set<std::string>& named) {
+    // The journal that named them is lost: what they hold may still be worth something to the
+    // user, so they go beside it, into a folder that later starts never clear.
+    const fs::path folder = fs::path(configuration_.directory) / ("Recovered-" + journal_->setAside()->stamp);
+    std::error_code ec;
+    for (const auto& item : fs::directory_iterator(configuration_.directory, ec)) {
+        if (item.path().extension() != ".part" || named.count(item.path().filename().string())) continue;
+        fs::create_directories(folder, ec);
+        fs::rename(item.path(), folder / item.path().filename(), ec);
+        if (ec) console::line("download session: could not keep " + item.path().string() + ": " + ec.message());
+    }
 }
 
 void SessionCore::close() {
@@ -111,9 +129,9 @@ void SessionCore::close() {
     if (!journal_) return;
     for (auto& [id, entry] : entries_) {
         if (!entry.transfer) continue;
-        // The application ended while this task ran.
+        // The application ended while this task ran: it stays "running" and goes on at the
+        // next start, from where it stopped.
         stopTransfer(entry);
-        entry.row.state = kInterrupted;
         save(entry);
     }
     if (multi_) curl_multi_cleanup(multi_);
@@ -166,6 +184,10 @@ void SessionCore::runCommands() {
     for (Work& work : batch) work();
 }
 
+std::string SessionCore::partialFileFor(std::int64_t id) const {
+    return (fs::path(configuration_.directory) / ("task-" + std::to_string(id) + ".part")).string();
+}
+
 SessionCore::Entry* SessionCore::find(const std::shared_ptr<DownloadTask>& task) {
     auto it = entries_.find(task->taskIdentifier());
     return it != entries_.end() && it->second.task == task ? &it->second : nullptr;
@@ -192,7 +214,7 @@ std::shared_ptr<DownloadTask> SessionCore::newTask(DownloadRequest request, std:
         row.validators = resume->validators;
         row.received = fileSize(row.partialFile);
     } else {
-        row.partialFile = (fs::path(configuration_.directory) / ("task-" + std::to_string(id) + ".part")).string();
+        row.partialFile = partialFileFor(id);
     }
     task->received_ = row.received;
     task->expected_ = row.expected;
@@ -201,6 +223,40 @@ std::shared_ptr<DownloadTask> SessionCore::newTask(DownloadRequest request, std:
         entry = Entry{task, std::move(row), nullptr, 0};
         entry.reported = entry.row.received;
         save(entry);
+    });
+    return task;
+}
+
+std::shared_ptr<DownloadTask> SessionCore::continueTask(const std::shared_ptr<DownloadTask>& previous,
+                                                       const std::string& url) {
+    std::int64_t id = nextId_++;
+    DownloadRequest request{url, previous->originalRequest().headers};
+    auto task = std::shared_ptr<DownloadTask>(new DownloadTask(weak_from_this(), id, request));
+    task->description_ = previous->taskDescription();
+    task->received_ = previous->countOfBytesReceived();
+    task->expected_ = previous->countOfBytesExpectedToReceive();
+    previous->state_ = DownloadTaskState::completed;
+    post([this, previous, task, request = std::move(request)]() mutable {
+        DownloadJournal::Row row;
+        row.id = task->taskIdentifier();
+        row.request = std::move(request);
+        row.state = kSuspended;
+        if (Entry* old = find(previous)) {
+            if (old->transfer) stopTransfer(*old);
+            row.partialFile = old->row.partialFile;
+            row.expected = old->row.expected;
+            row.validators = old->row.validators;
+            if (journal_) journal_->remove(previous->taskIdentifier());
+            entries_.erase(previous->taskIdentifier());
+        } else {
+            row.partialFile = partialFileFor(row.id);
+        }
+        row.received = fileSize(row.partialFile);
+        Entry& entry = entries_[row.id];
+        entry = Entry{task, std::move(row), nullptr, 0};
+        entry.reported = entry.row.received;
+        save(entry);
+        endIfIdle();
     });
     return task;
 }
@@ -218,13 +274,6 @@ void SessionCore::getTasks(std::function<void(std::vector<std::shared_ptr<Downlo
 }
 
 void SessionCore::startCarriedOverWork() {
-    if (!carriedInterrupted_.empty()) busy_ = true;
-    for (std::int64_t id : carriedInterrupted_) {
-        DownloadError error = cancelledError();
-        error.backgroundTaskCancelledReason = download_error::reasonUserForceQuitApplication;
-        completeWithError(id, std::move(error), true);
-    }
-    carriedInterrupted_.clear();
     for (std::int64_t id : carriedRunning_) {
         auto it = entries_.find(id);
         if (it != entries_.end() && it->second.task->state() == DownloadTaskState::running) startTransfer(it->second);
@@ -299,9 +348,21 @@ void SessionCore::startTransfer(Entry& entry) {
         offset = 0;  // more than the entity holds: the file is not to be trusted
     }
     CurlTransfer::Start start{entry.row.request, entry.row.partialFile, offset,
-                              offset > 0 ? entry.row.validators : EntityValidators{}};
+                              offset > 0 ? entry.row.validators : EntityValidators{}, offset > 0 ? entry.row.expected : -1};
+    // The entity goes into the journal as soon as its answer is accepted, so that whatever ends
+    // this process next (a pause, a quit, a crash) leaves a partial file whose entity is known.
+    auto accepted = [this, id](const CurlTransfer& transfer) {
+        auto it = entries_.find(id);
+        if (it == entries_.end()) return;
+        Entry& accepting = it->second;
+        accepting.row.expected = transfer.expected();
+        accepting.row.validators = transfer.validators();
+        accepting.row.received = transfer.received();
+        accepting.task->expected_ = transfer.expected();
+        save(accepting);
+    };
     DownloadError error;
-    std::unique_ptr<CurlTransfer> transfer = CurlTransfer::create(start, error);
+    std::unique_ptr<CurlTransfer> transfer = CurlTransfer::create(start, accepted, error);
     if (!transfer) {
         completeWithError(id, std::move(error), true);
         return;
@@ -388,8 +449,17 @@ void SessionCore::deliverFile(std::int64_t id) {
     auto it = entries_.find(id);
     if (it == entries_.end()) return;
     std::shared_ptr<DownloadTask> task = it->second.task;
-    std::string location = it->second.row.partialFile;
-    delegate_.didFinishDownloading(task, location);
+    Entry& entry = it->second;
+    std::string location = entry.row.partialFile;
+    // All of it arrived: whatever the server announced, this is the entity's length, so that a
+    // later hand-over of the same file never asks for it again.
+    entry.row.expected = fileSize(location);
+    entry.task->expected_ = entry.row.expected;
+    if (std::optional<DownloadError> refused = delegate_.didFinishDownloading(task, location)) {
+        // The file could not be put in place: it stays, and the resume data hands it over again.
+        completeWithError(id, std::move(*refused), true);
+        return;
+    }
     removeFile(location);  // the file exists only during the report
     task->state_ = DownloadTaskState::completed;
     if (journal_) journal_->remove(id);

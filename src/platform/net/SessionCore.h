@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace net {
@@ -34,6 +35,9 @@ public:
     bool isSessionThread() const { return std::this_thread::get_id() == threadId_.load(); }
 
     std::shared_ptr<DownloadTask> newTask(DownloadRequest request, std::optional<ResumeData> resume);
+    std::shared_ptr<DownloadTask> continueTask(const std::shared_ptr<DownloadTask>& task, const std::string& url);
+    // Set once by open(), read-only after.
+    std::optional<std::string> damagedJournal() const { return damagedJournal_; }
     void getTasks(std::function<void(std::vector<std::shared_ptr<DownloadTask>>)> completion);
     void resume(const std::shared_ptr<DownloadTask>& task);
     void suspend(const std::shared_ptr<DownloadTask>& task);
@@ -57,12 +61,14 @@ private:
     void reportProgress(Entry& entry);
 
     Entry* find(const std::shared_ptr<DownloadTask>& task);
+    std::string partialFileFor(std::int64_t id) const;
     void startTransfer(Entry& entry);
     void stopTransfer(Entry& entry);
     void transferEnded(std::int64_t id, CURLcode result);
     void deliverFile(std::int64_t id);
     void completeWithError(std::int64_t id, DownloadError error, bool keepData);
     void startCarriedOverWork();
+    void keepUnnamedPartials(const std::set<std::string>& named);
     void save(Entry& entry);
     void endIfIdle();
 
@@ -76,13 +82,13 @@ private:
     std::deque<Work> commands_;
     bool stopping_ = false;
     bool closed_ = false;
+    std::optional<std::string> damagedJournal_;
 
     // Session thread only (and the opening / closing thread while the session thread is not running).
     std::unique_ptr<DownloadJournal> journal_;
     CURLM* multi_ = nullptr;
     std::map<std::int64_t, Entry> entries_;
     std::vector<std::int64_t> carriedRunning_;
-    std::vector<std::int64_t> carriedInterrupted_;
     bool listed_ = false;
     bool busy_ = false;          // some transfer ran since the last "finished events" report
     std::chrono::steady_clock::time_point nextTick_{};
