@@ -56,6 +56,8 @@ void AlertController::loadView() {
     auto backdrop = std::make_unique<LayoutView>([this] { build(); }, mainScreenBounds());
     backdrop->setBackgroundColor(theme::color(theme::systemAlertBackdrop));
     panel_ = backdrop->addSubview(std::make_unique<VisualEffectView>(BlurStyle::extraLight));
+    // The veil keeps its tint on an opaque surface: the page never shows through the panel.
+    panel_->setBackgroundColor(theme::color(theme::systemAlertSurface));
     panel_->layer().setCornerRadius(13);
     panel_->layer().setMasksToBounds(true);
     setView(std::move(backdrop));

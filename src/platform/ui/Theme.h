@@ -93,6 +93,9 @@ inline constexpr ColorToken blurExtraLight{"blurExtraLight", "#F5FFFFFF"};
 inline constexpr ColorToken layerBorder{"layerBorder", "#000000"};
 inline constexpr ColorToken layerShadow{"layerShadow", "#000000"};
 inline constexpr ColorToken systemAlertBackdrop{"systemAlertBackdrop", "#64000000"};
+// What a system alert or sheet stands on, under its blur veil: opaque, so that nothing of the
+// page shows through the panel whatever the veil's style.
+inline constexpr ColorToken systemAlertSurface{"systemAlertSurface", "#000000"};
 inline constexpr ColorToken systemAlertText{"systemAlertText", "#000000"};
 // An action sheet's title and message: grey, readable on its light and on a darkened blur.
 inline constexpr ColorToken systemSheetText{"systemSheetText", "#8F8F8F"};
