@@ -8,15 +8,19 @@
 
 namespace {
 
-constexpr int kSide = 64;
+// Drawn in a 64-unit square at three times that many pixels, so that the buttons always
+// scale the picture down (smoothly) and never up.
+constexpr int kUnits = 64;
+constexpr int kScale = 3;
 
 // An eye; seen: filled in the accent colour with a dark pupil; unseen: a gray outline
 // struck through.
 QImage drawEye(bool seen) {
-    QImage image(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
+    QImage image(kUnits * kScale, kUnits * kScale, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(kScale, kScale);
     const QColor colour = seen ? ui::theme::color(ui::theme::accent) : ui::theme::color(ui::theme::secondaryText);
 
     QPainterPath eye;

@@ -1,4 +1,5 @@
 #include "UiScopes.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Render.h"
 #include "platform/ui/View.h"
 
@@ -66,6 +67,33 @@ TEST(LayerPainting, RoundedClipAlsoClipsSubviews) {
     // Turning the clip off lets the corner show again.
     card->setClipsToBounds(false);
     EXPECT_EQ(ui::renderToImage(root).pixelColor(12, 12), QColor(Qt::red));
+}
+
+TEST(LayerPainting, RoundedClipHasSoftEdgesAtEveryScale) {
+    // A round photo, as the cast strip shows them.
+    ui::View root(ui::Rect(0, 0, 120, 120));
+    root.setBackgroundColor(Qt::white);
+    QImage red(40, 40, QImage::Format_ARGB32_Premultiplied);
+    red.fill(Qt::red);
+    auto* photo = root.addSubview(std::make_unique<ui::ImageView>(ui::Rect(10, 10, 100, 100)));
+    photo->setImage(red);
+    photo->setContentMode(ui::ContentMode::scaleAspectFill);
+    photo->layer().setCornerRadius(50);
+    photo->setClipsToBounds(true);
+    for (double scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        const QImage picture = ui::renderToImage(root, scale);
+        const auto at = [&](double x, double y) { return picture.pixelColor(int(x * scale), int(y * scale)); };
+        EXPECT_EQ(at(60, 60), QColor(Qt::red));
+        EXPECT_EQ(at(12, 12), QColor(Qt::white));
+        // Along the circle the edge pixels blend the photo into the background (a hard clip
+        // gives only pure red and pure white).
+        int blended = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (const int g = picture.pixelColor(x, y).green(); g > 30 && g < 225) ++blended;
+        EXPECT_GT(blended, 100 * scale) << "blended edge pixels";
+    }
 }
 
 TEST(LayerPainting, TransitionCrossDissolvesOldIntoNewContent) {

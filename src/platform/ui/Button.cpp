@@ -80,6 +80,8 @@ void Button::draw(QPainter& painter) {
     const QString text = QString::fromStdString(title(s));
     QRectF textArea = area;
     if (!img.isNull()) {
+        // Images are mostly drawn smaller than they are (icons drawn at twice the size).
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
         QSizeF size = img.size();
         size.scale(area.size(), Qt::KeepAspectRatio);
         if (text.isEmpty()) {

@@ -414,20 +414,31 @@ void View::updateShadow() {
 
 void View::updateClipMask() {
     // A rounded clip holds for the subviews too: the widget's mask clips them (square corners
-    // need none, Qt clips children to their parent's rectangle anyway).
+    // need none, Qt clips children to their parent's rectangle anyway). A mask has no soft
+    // edge, so it lies one point outside the rounded shape: the view's own content is cut with
+    // an antialiased edge in paintEvent, and the mask must not cut that edge again.
     const double radius = layer_.cornerRadius();
     if (!layer_.masksToBounds() || radius <= 0 || width() <= 0 || height() <= 0) {
         if (!mask().isEmpty()) clearMask();
         return;
     }
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(0, 0, width(), height()), radius, radius);
+    shape.addRoundedRect(QRectF(-1, -1, width() + 2, height() + 2), radius + 1, radius + 1);
     setMask(QRegion(shape.toFillPolygon().toPolygon()));
 }
 
 void View::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     updateClipMask();
+}
+
+void View::paintContent(QPainter& painter, const QPainterPath& shape) {
+    if (presentationBackground_.alpha() > 0) painter.fillPath(shape, presentationBackground_);
+    // Sublayers lie on the view's background, under what the view draws itself (its texts and
+    // images stand for the subviews that would carry them).
+    paintSublayers(painter, layer_);
+    draw(painter);
+    paintSubviewShadows(painter, *this);
 }
 
 void View::paintEvent(QPaintEvent*) {
@@ -438,15 +449,37 @@ void View::paintEvent(QPaintEvent*) {
     const double radius = layer_.cornerRadius();
     QPainterPath shape;
     shape.addRoundedRect(area, radius, radius);
-    if (presentationBackground_.alpha() > 0) painter.fillPath(shape, presentationBackground_);
-    painter.save();
-    if (layer_.masksToBounds() && radius > 0) painter.setClipPath(shape);
-    // Sublayers lie on the view's background, under what the view draws itself (its texts and
-    // images stand for the subviews that would carry them).
-    paintSublayers(painter, layer_);
-    draw(painter);
-    paintSubviewShadows(painter, *this);
-    painter.restore();
+    if (layer_.masksToBounds() && radius > 0 && !area.isEmpty()) {
+        // The content is drawn on a picture at the target's resolution whose corners are then
+        // cut along the antialiased rounded shape: a clip path would leave stair-stepped edges.
+        const QTransform device = painter.deviceTransform();
+        const qreal scale = std::max<qreal>(1, std::hypot(device.m11(), device.m12()));
+        const QSize pixels(static_cast<int>(std::ceil(area.width() * scale)),
+                           static_cast<int>(std::ceil(area.height() * scale)));
+        QImage content(pixels, QImage::Format_ARGB32_Premultiplied);
+        content.setDevicePixelRatio(scale);
+        content.fill(theme::color(theme::clear));
+        {
+            QPainter offscreen(&content);
+            offscreen.setRenderHint(QPainter::Antialiasing);
+            paintContent(offscreen, shape);
+            QImage cut(pixels, QImage::Format_ARGB32_Premultiplied);
+            cut.setDevicePixelRatio(scale);
+            cut.fill(theme::color(theme::clear));
+            {
+                QPainter edge(&cut);
+                edge.setRenderHint(QPainter::Antialiasing);
+                edge.fillPath(shape, theme::color(theme::black));
+            }
+            offscreen.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            offscreen.drawImage(QPointF(0, 0), cut);
+        }
+        painter.drawImage(area, content);
+    } else {
+        painter.save();
+        paintContent(painter, shape);
+        painter.restore();
+    }
     if (layer_.borderWidth() > 0) {
         const double half = layer_.borderWidth() / 2;
         QPainterPath border;

@@ -15,6 +15,7 @@
 #include <vector>
 
 class QPainter;
+class QPainterPath;
 
 namespace ui {
 
@@ -256,6 +257,8 @@ protected:
     // carries the view's alpha.
     virtual void draw(QPainter& painter);
     void paintEvent(QPaintEvent* event) override;
+    // The background, sublayers, own drawing and subviews' shadows, in that order.
+    void paintContent(QPainter& painter, const QPainterPath& shape);
     void resizeEvent(QResizeEvent* event) override;
     // A press that no subview took: on a screen's root view it reaches the screen's
     // touchesBegan.
