@@ -15,6 +15,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 
 MediaManager::MediaManager()
     : myDownloadPath(playback::downloadsFolder()), self_(this, [](MediaManager*) {}) {}
@@ -33,6 +35,9 @@ void MediaManager::viewWillAppear(bool animated) {
 
 void MediaManager::showTitleLogo() {
     if (!finalMedia) return;
+    // Until a logo comes (or when none does) the bar names the title, unless the screen gave
+    // the bar a title of its own.
+    if (navigationItem().title().empty() && !navigationItem().titleView()) navigationItem().setTitle(finalMedia->title());
     auto details = finalMedia->mediaDetails();
     const bool serie = details && details->isSerie();
     const std::string id = !details ? std::string() : serie ? details->thetvdb() : details->imdb();
@@ -51,6 +56,13 @@ void MediaManager::showTitleLogo() {
             ui::ImageLoader::shared().setImage(target, *logo, {}, [weak, view](bool loaded) {
                 // After a failed load the bar keeps its text title.
                 if (!weak || !loaded || !*view) return;
+                // As wide as the logo at the bar's height, so that the room beside it stays
+                // for the back button.
+                const QImage logoImage = (*view)->image();
+                const ui::Rect frame = (*view)->frame();
+                if (!logoImage.isNull() && logoImage.height() > 0)
+                    (*view)->setFrame(ui::Rect(0, 0, std::min(frame.width(), frame.height() * logoImage.width() / logoImage.height()),
+                                               frame.height()));
                 weak->navigationItem().setTitleView(std::move(*view));
             });
         });

@@ -8,7 +8,10 @@
 #include "platform/ui/VisualEffectView.h"
 #include "support/FirstVisualEffectView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Theme.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
@@ -16,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 
 namespace {
@@ -241,5 +245,48 @@ TEST(Presentation, ASheetsTitleIsGreySoItReadsOnADarkenedBlurWhileAnAlertsIsBlac
         const bool sheet = style == ui::AlertController::Style::actionSheet;
         EXPECT_EQ(title->textColor(), QColor(sheet ? "#8F8F8F" : "#000000"));
         shown->dismiss(false);
+    }
+}
+
+TEST(NavigationBar, BackTitleTakesTheRoomBesideTheCentredTitle) {
+    const QFontMetricsF titleFont(ui::theme::font(ui::theme::navigationTitle));
+    // {window width, title of the screen below, title of the screen on top, whether the back
+    // title fits whole}.
+    struct Case {
+        double width;
+        std::string below;
+        std::string title;
+        bool whole;
+    };
+    const std::string longTitle = "Una pel\u00edcula de t\u00edtulo largu\u00edsimo";
+    const std::vector<Case> cases{{375, "Calendario", "Ajustes", true},
+                                  {375, "ENLACES DISPONIBLES", "Ajustes", false},
+                                  {1024, "ENLACES DISPONIBLES", "Ajustes", true},
+                                  {1024, "ENLACES DISPONIBLES", longTitle, true},
+                                  {375, "Calendario", longTitle, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.below + " under " + c.title + " at " + std::to_string(c.width));
+        ui::Window window(ui::Rect(0, 0, c.width, 667));
+        auto stack = std::make_unique<ui::NavigationController>(std::make_unique<Tab>(c.below));
+        ui::NavigationController* navigation = stack.get();
+        window.setRootViewController(std::move(stack));
+        window.makeKeyAndVisible();
+        navigation->pushViewController(std::make_unique<Tab>(c.title), false);
+        drain();
+        ui::NavigationBar& bar = navigation->navigationBar();
+        ui::Button* back = bar.backButton();
+        ASSERT_FALSE(back->isHidden());
+        EXPECT_EQ(back->title(), "\u2039 " + c.below);
+        const double wanted = back->sizeThatFits(ui::Size(c.width, 44)).width();
+        const double titleLeft = (c.width - titleFont.horizontalAdvance(QString::fromStdString(c.title))) / 2;
+        if (c.whole) {
+            EXPECT_DOUBLE_EQ(back->frame().width(), wanted);
+            EXPECT_LE(back->frame().right(), titleLeft);
+        } else {
+            // Too little room beside this title: the back title keeps a readable start, cut.
+            EXPECT_LT(back->frame().width(), wanted);
+            EXPECT_GE(back->frame().width(), 90);
+        }
+        EXPECT_EQ(bar.shownTitle(), c.title);
     }
 }

@@ -5,9 +5,19 @@
 #include "platform/ui/Theme.h"
 
 #include <QFontMetricsF>
+
+#include <algorithm>
 #include <QPainter>
 
 namespace ui {
+namespace {
+
+// The space at the bar's edges and between its items.
+constexpr double kEdge = 8;
+// What the back button keeps of its text when a long title wants the room.
+constexpr double kBackMinimumWidth = 90;
+
+}  // namespace
 
 NavigationBar::NavigationBar(const Rect& frame) : View(frame), barTint_(theme::color(theme::navigationBar)) {
     setBackgroundColor(barTint_);
@@ -109,31 +119,43 @@ void NavigationBar::layoutSubviews() {
     if (!title_) return;
     const Rect b = bounds();
     const double h = b.height();
-    double left = 8;
-    if (!back_->isHidden()) {
-        back_->setFrame(Rect(left, 0, 90, h));
-        left += 90;
-    }
-    for (auto& v : left_) {
-        if (!v) continue;
-        const Size s = v->frame().size();
-        v->setFrame(Rect(left, (h - s.height()) / 2, s.width(), s.height()));
-        left += s.width() + 8;
-    }
-    double right = b.width() - 8;
+    double right = b.width() - kEdge;
     // Right items are listed from the right edge inwards, as on the phone.
     for (auto& v : right_) {
         if (!v) continue;
         const Size s = v->frame().size();
         right -= s.width();
         v->setFrame(Rect(right, (h - s.height()) / 2, s.width(), s.height()));
-        right -= 8;
+        right -= kEdge;
+    }
+    double itemsWidth = 0;
+    for (auto& v : left_)
+        if (v) itemsWidth += v->frame().width() + kEdge;
+
+    // What the centre shows: the title view at its own width, or the title's text.
+    const double titleWidth =
+        titleView_ ? titleView_->frame().width()
+                   : QFontMetricsF(title_->font()).horizontalAdvance(QString::fromStdString(title_->text()));
+    double left = kEdge;
+    if (!back_->isHidden()) {
+        // As wide as its text, up to the room beside the centred title; a title that leaves
+        // less than that takes its own share and the back title is cut instead.
+        const double wanted = back_->sizeThatFits(Size(b.width(), h)).width();
+        const double room = (b.width() - titleWidth) / 2 - kEdge - left - itemsWidth;
+        const double width = std::min(wanted, std::max(room, std::min(wanted, kBackMinimumWidth)));
+        back_->setFrame(Rect(left, 0, std::max(0.0, width), h));
+        left += back_->frame().width();
+    }
+    for (auto& v : left_) {
+        if (!v) continue;
+        const Size s = v->frame().size();
+        v->setFrame(Rect(left, (h - s.height()) / 2, s.width(), s.height()));
+        left += s.width() + kEdge;
     }
     const double margin = std::max(left, b.width() - right);
     const Rect middle(margin, 0, std::max(0.0, b.width() - 2 * margin), h);
     // A title too wide for the centred space takes all the room between the items, as on the
     // phone, before it is cut short.
-    const double titleWidth = QFontMetricsF(title_->font()).horizontalAdvance(QString::fromStdString(title_->text()));
     title_->setFrame(titleWidth <= middle.width() ? middle : Rect(left, 0, std::max(0.0, right - left), h));
     if (titleView_) {
         Size s = titleView_->frame().size();
