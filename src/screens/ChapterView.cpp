@@ -17,6 +17,7 @@
 #include "site/SeasonsPage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -25,6 +26,10 @@ constexpr double kStripHeight = 190;
 constexpr double kLabelHeight = 34;
 const ui::Size kSeasonCellSize(100, 170);
 constexpr double kChapterCellHeight = 150;
+// The episode grid's margins and the gap between its columns; a column is at least as wide
+// as the phone's one (its width less the margins).
+constexpr double kGridMargin = 10;
+constexpr double kChapterCellMinWidth = 355;
 
 std::vector<std::string> splitAtX(const std::string& text) {
     std::vector<std::string> pieces;
@@ -43,6 +48,13 @@ std::vector<std::string> splitAtX(const std::string& text) {
 
 }  // namespace
 
+double chapterCellWidth(double gridWidth) {
+    const double room = std::max(0.0, gridWidth - 2 * kGridMargin);
+    const int columns = std::max(1, static_cast<int>((room + kGridMargin) / (kChapterCellMinWidth + kGridMargin)));
+    // Rounded down, so that rounding never pushes the last column to the next row.
+    return std::floor((room - (columns - 1) * kGridMargin) / columns);
+}
+
 std::pair<std::int64_t, std::int64_t> seasonEpisodeNumbers(const std::optional<std::string>& position) {
     if (!position) return {0, 0};
     const auto pieces = splitAtX(*position);
@@ -55,7 +67,7 @@ ChapterView::ChapterView() = default;
 ChapterView::~ChapterView() = default;
 
 void ChapterView::loadView() {
-    auto root = std::make_unique<ui::View>(ui::Rect(0, 0, 375, 667));
+    auto root = std::make_unique<ui::View>(ui::mainScreenBounds());
     root->setBackgroundColor(ui::theme::color(ui::theme::screenBackground));
 
     ui::FlowLayout strip;
@@ -72,8 +84,9 @@ void ChapterView::loadView() {
     chaptersLabel->setTextColor(ui::theme::color(ui::theme::primaryText));
 
     ui::FlowLayout grid;
-    grid.itemSize = ui::Size(355, kChapterCellHeight);
-    grid.sectionInset = ui::EdgeInsets(0, 10, 10, 10);
+    grid.itemSize = ui::Size(kChapterCellMinWidth, kChapterCellHeight);
+    grid.sectionInset = ui::EdgeInsets(0, kGridMargin, kGridMargin, kGridMargin);
+    grid.minimumInteritemSpacing = kGridMargin;
     chapterCollectionView = root->addSubview(std::make_unique<ui::CollectionView>(ui::Rect(), grid));
     chapterCollectionView->setBackgroundColor(ui::theme::color(ui::theme::clear));
     chapterCollectionView->registerClass<ChapterCell>(ChapterCell::reuseIdentifier);
@@ -163,8 +176,7 @@ ui::CollectionViewCell* ChapterView::cellForItemAt(ui::CollectionView& collectio
 std::optional<ui::Size> ChapterView::sizeForItemAt(ui::CollectionView& collectionView, const ui::FlowLayout&,
                                                    ui::IndexPath) {
     if (collectionView.tag() == kSeasonStripTag) return kSeasonCellSize;
-    // The device's width, not the grid's: the grid is as wide as the screen.
-    return ui::Size(ui::mainScreenBounds().width() - 20, kChapterCellHeight);
+    return ui::Size(chapterCellWidth(collectionView.bounds().width()), kChapterCellHeight);
 }
 
 void ChapterView::didSelectItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) {

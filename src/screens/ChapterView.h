@@ -68,6 +68,10 @@ private:
     int selectedSeason_ = 0;
 };
 
+// The width of an episode cell in a grid `gridWidth` wide: the grid's width less its margins,
+// shared by as many columns as fit at least the phone's cell width (355 points) each.
+double chapterCellWidth(double gridWidth);
+
 // "2x5" -> (2, 5): split at "x" with empty pieces dropped, each piece a decimal integer or 0;
 // a missing position or a missing piece gives 0.
 std::pair<std::int64_t, std::int64_t> seasonEpisodeNumbers(const std::optional<std::string>& position);

@@ -12,9 +12,11 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/BrowserViewController.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DeviceProfile.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LayoutView.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
@@ -31,6 +33,7 @@
 
 #include <QFontMetricsF>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -38,9 +41,15 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr double kWidth = 375;
-// Where the stacked part of the screen starts (below the play and external-page buttons).
-constexpr double kBodyTop = 332;
+// The side margin of the texts and buttons.
+constexpr double kMargin = 16;
+// The cover is as wide as the screen; its height follows the width in the phone's
+// proportion (160 points at 375), within these bounds.
+constexpr double kCoverMinHeight = 160;
+constexpr double kCoverMaxHeight = 300;
+constexpr double kCoverRatio = 160.0 / 375.0;
+// The gap between the two buttons "Ver" and "Más información".
+constexpr double kButtonGap = 13;
 // The synopsis' lines until "Ver más".
 constexpr int kShortSynopsisLines = 4;
 
@@ -52,17 +61,17 @@ bool needsMoreLines(const ui::Label& label, double width) {
     return height > metrics.lineSpacing() * kShortSynopsisLines + 0.5;
 }
 
-std::unique_ptr<ui::Label> makeLabel(const ui::Rect& frame, const ui::theme::FontToken& font,
-                                     const ui::theme::ColorToken& color, int lines = 1) {
-    auto label = std::make_unique<ui::Label>(frame);
+std::unique_ptr<ui::Label> makeLabel(const ui::theme::FontToken& font, const ui::theme::ColorToken& color,
+                                     int lines = 1) {
+    auto label = std::make_unique<ui::Label>();
     label->setFont(ui::theme::font(font));
     label->setTextColor(ui::theme::color(color));
     label->setNumberOfLines(lines);
     return label;
 }
 
-std::unique_ptr<ui::Button> makeButton(const ui::Rect& frame, const std::string& title) {
-    auto button = std::make_unique<ui::Button>(frame);
+std::unique_ptr<ui::Button> makeButton(const std::string& title) {
+    auto button = std::make_unique<ui::Button>();
     button->setTitle(title);
     button->setTitleColor(ui::theme::color(ui::theme::accent));
     button->setTitleFont(ui::theme::font(ui::theme::buttonTitle));
@@ -74,11 +83,11 @@ std::unique_ptr<ui::Button> makeButton(const ui::Rect& frame, const std::string&
 ArtistaCell::ArtistaCell(const ui::Rect& frame) : ui::CollectionViewCell(frame) {
     bgImage = contentView()->addSubview(std::make_unique<ui::ImageView>(ui::Rect(10, 0, 100, 100)));
     bgImage->setContentMode(ui::ContentMode::scaleAspectFill);
-    nombre = contentView()->addSubview(
-        makeLabel(ui::Rect(0, 102, 120, 18), ui::theme::cellTitle, ui::theme::primaryText));
+    nombre = contentView()->addSubview(makeLabel(ui::theme::cellTitle, ui::theme::primaryText));
+    nombre->setFrame(ui::Rect(0, 102, 120, 18));
     nombre->setTextAlignment(ui::TextAlignment::center);
-    interpreta = contentView()->addSubview(
-        makeLabel(ui::Rect(0, 120, 120, 30), ui::theme::cellDetail, ui::theme::secondaryText, 2));
+    interpreta = contentView()->addSubview(makeLabel(ui::theme::cellDetail, ui::theme::secondaryText, 2));
+    interpreta->setFrame(ui::Rect(0, 120, 120, 30));
     interpreta->setTextAlignment(ui::TextAlignment::center);
 }
 
@@ -86,50 +95,46 @@ DetailsViewController::DetailsViewController() = default;
 DetailsViewController::~DetailsViewController() = default;
 
 void DetailsViewController::loadView() {
-    auto root = std::make_unique<ui::View>(ui::Rect(0, 0, kWidth, 667));
+    // Every layout pass of the root places the views from its width (layoutContent).
+    auto root = std::make_unique<ui::LayoutView>([this] { layoutContent(); }, ui::mainScreenBounds());
     root->setBackgroundColor(ui::theme::color(ui::theme::screenBackground));
-    auto scroll = std::make_unique<ui::ScrollView>(ui::Rect(0, 0, kWidth, 667));
+    auto scroll = std::make_unique<ui::ScrollView>();
     ui::View* content = scroll.get();
 
-    bigImage = content->addSubview(std::make_unique<ui::ImageView>(ui::Rect(0, 0, kWidth, 160)));
+    bigImage = content->addSubview(std::make_unique<ui::ImageView>());
     bigImage->setContentMode(ui::ContentMode::scaleAspectFill);
     bigImage->setClipsToBounds(true);
-    titleOutlet = content->addSubview(
-        makeLabel(ui::Rect(16, 166, kWidth - 32, 44), ui::theme::sectionHeader, ui::theme::primaryText, 2));
-    fechaOutlet = content->addSubview(
-        makeLabel(ui::Rect(16, 212, 170, 18), ui::theme::cellDetail, ui::theme::secondaryText));
-    duracionOutlet = content->addSubview(
-        makeLabel(ui::Rect(190, 212, 169, 18), ui::theme::cellDetail, ui::theme::secondaryText));
+    titleOutlet = content->addSubview(makeLabel(ui::theme::sectionHeader, ui::theme::primaryText, 2));
+    fechaOutlet = content->addSubview(makeLabel(ui::theme::cellDetail, ui::theme::secondaryText));
+    duracionOutlet = content->addSubview(makeLabel(ui::theme::cellDetail, ui::theme::secondaryText));
     duracionOutlet->setTextAlignment(ui::TextAlignment::right);
-    generoOutlet = content->addSubview(
-        makeLabel(ui::Rect(16, 232, kWidth - 32, 18), ui::theme::cellDetail, ui::theme::secondaryText));
-    RatingStars = content->addSubview(std::make_unique<RatingStarsView>(ui::Rect(16, 258, 130, 26)));
-    puntuacionOutlet = content->addSubview(
-        makeLabel(ui::Rect(152, 260, 60, 22), ui::theme::cellTitle, ui::theme::accent));
-    markButton = content->addSubview(makeButton(ui::Rect(kWidth - 116, 256, 100, 30), "Marcar"));
+    generoOutlet = content->addSubview(makeLabel(ui::theme::cellDetail, ui::theme::secondaryText));
+    RatingStars = content->addSubview(std::make_unique<RatingStarsView>());
+    puntuacionOutlet = content->addSubview(makeLabel(ui::theme::cellTitle, ui::theme::accent));
+    markButton = content->addSubview(makeButton("Marcar"));
     markButton->addTarget([this](ui::Control&) { MarkAction(); }, ui::ControlEvent::touchUpInside);
 
-    PlayButton = content->addSubview(makeButton(ui::Rect(16, 292, 165, 36), "Ver"));
+    PlayButton = content->addSubview(makeButton("Ver"));
     PlayButton->addTarget([this](ui::Control&) { ShowTemporadasOrEnalcesAction(); }, ui::ControlEvent::touchUpInside);
-    moreInfoButton = content->addSubview(makeButton(ui::Rect(194, 292, 165, 36), "M\u00e1s informaci\u00f3n"));
+    moreInfoButton = content->addSubview(makeButton("M\u00e1s informaci\u00f3n"));
     moreInfoButton->addTarget([this](ui::Control&) { MoreInfoButton(); }, ui::ControlEvent::touchUpInside);
 
-    // From here down the views stack up (layoutBody): the continue-watching button takes room
-    // only when shown, and the synopsis grows when it is expanded.
-    SeguirViendoButton = content->addSubview(makeButton(ui::Rect(16, kBodyTop, kWidth - 32, 40), "Seguir viendo\n"));
+    // Below the buttons the views stack up: the continue-watching button takes room only when
+    // shown, and the synopsis grows when it is expanded.
+    SeguirViendoButton = content->addSubview(makeButton("Seguir viendo\n"));
     SeguirViendoButton->setHidden(true);
     SeguirViendoButton->addTarget([this](ui::Control&) { tappedCurrent(); }, ui::ControlEvent::touchUpInside);
 
-    resumenTextOutlet = content->addSubview(
-        makeLabel(ui::Rect(16, kBodyTop, kWidth - 32, 72), ui::theme::body, ui::theme::primaryText, kShortSynopsisLines));
-    seeMoreButton = content->addSubview(makeButton(ui::Rect(kWidth - 116, kBodyTop, 100, 24), "Ver m\u00e1s"));
+    resumenTextOutlet =
+        content->addSubview(makeLabel(ui::theme::body, ui::theme::primaryText, kShortSynopsisLines));
+    seeMoreButton = content->addSubview(makeButton("Ver m\u00e1s"));
     seeMoreButton->addTarget([this](ui::Control&) { seeMoreAction(); }, ui::ControlEvent::touchUpInside);
 
     ui::FlowLayout layout;
     layout.itemSize = ui::Size(120, 150);
     layout.scrollDirection = ui::ScrollDirection::horizontal;
     layout.sectionInset = ui::EdgeInsets(0, 8, 0, 8);
-    castStrip = content->addSubview(std::make_unique<ui::CollectionView>(ui::Rect(0, kBodyTop, kWidth, 150), layout));
+    castStrip = content->addSubview(std::make_unique<ui::CollectionView>(ui::Rect(), layout));
     castStrip->setBackgroundColor(ui::theme::color(ui::theme::clear));
     castStrip->registerClass<ArtistaCell>("Reparto");
     castStrip->setDataSource(this);
@@ -137,31 +142,54 @@ void DetailsViewController::loadView() {
 
     scrollView = root->addSubview(std::move(scroll));
     setView(std::move(root));
-    layoutBody();
+    layoutContent();
 }
 
-void DetailsViewController::layoutBody() {
-    if (!resumenTextOutlet || !castStrip) return;
-    double y = kBodyTop;
+void DetailsViewController::layoutContent() {
+    ui::View* root = viewIfLoaded();
+    if (!root || !scrollView || !resumenTextOutlet || !castStrip) return;
+    const double width = root->bounds().width();
+    const double inner = std::max(0.0, width - 2 * kMargin);
+    scrollView->setFrame(root->bounds());
+
+    // The header: the cover across the whole width, then the texts and controls.
+    const double cover = std::clamp(std::round(width * kCoverRatio), kCoverMinHeight, kCoverMaxHeight);
+    bigImage->setFrame(ui::Rect(0, 0, width, cover));
+    titleOutlet->setFrame(ui::Rect(kMargin, cover + 6, inner, 44));
+    const double half = std::max(0.0, (inner - 4) / 2);
+    fechaOutlet->setFrame(ui::Rect(kMargin, cover + 52, half, 18));
+    duracionOutlet->setFrame(ui::Rect(width - kMargin - half, cover + 52, half, 18));
+    generoOutlet->setFrame(ui::Rect(kMargin, cover + 72, inner, 18));
+    RatingStars->setFrame(ui::Rect(kMargin, cover + 98, 130, 26));
+    puntuacionOutlet->setFrame(ui::Rect(kMargin + 136, cover + 100, 60, 22));
+    markButton->setFrame(ui::Rect(width - kMargin - 100, cover + 96, 100, 30));
+    // The two buttons share the width.
+    const double button = std::max(0.0, (inner - kButtonGap) / 2);
+    PlayButton->setFrame(ui::Rect(kMargin, cover + 132, button, 36));
+    moreInfoButton->setFrame(ui::Rect(width - kMargin - button, cover + 132, button, 36));
+
+    // The stacked part.
+    double y = cover + 172;
     if (SeguirViendoButton && !SeguirViendoButton->isHidden()) {
-        SeguirViendoButton->setFrame(ui::Rect(16, y, kWidth - 32, 40));
+        SeguirViendoButton->setFrame(ui::Rect(kMargin, y, inner, 40));
         y += 44;
     }
-    const double width = kWidth - 32;
+    // "Ver más" only where there is more to see at this width, until it was pressed.
+    if (seeMoreButton && !synopsisExpanded_) seeMoreButton->setHidden(!needsMoreLines(*resumenTextOutlet, inner));
     // As many lines as the label allows (all of them once expanded).
     const double textHeight = resumenTextOutlet->text().empty()
                                   ? 0
-                                  : std::ceil(resumenTextOutlet->sizeThatFits(ui::Size(width, 0)).height());
-    resumenTextOutlet->setFrame(ui::Rect(16, y, width, textHeight));
+                                  : std::ceil(resumenTextOutlet->sizeThatFits(ui::Size(inner, 0)).height());
+    resumenTextOutlet->setFrame(ui::Rect(kMargin, y, inner, textHeight));
     y += textHeight;
     if (seeMoreButton && !seeMoreButton->isHidden()) {
-        seeMoreButton->setFrame(ui::Rect(kWidth - 116, y, 100, 24));
+        seeMoreButton->setFrame(ui::Rect(width - kMargin - 100, y, 100, 24));
         y += 24;
     }
     y += 6;
-    castStrip->setFrame(ui::Rect(0, y, kWidth, 150));
+    castStrip->setFrame(ui::Rect(0, y, width, 150));
     y += 150;
-    if (scrollView) scrollView->setContentSize(ui::Size(kWidth, y + 8));
+    scrollView->setContentSize(ui::Size(width, y + 8));
 }
 
 void DetailsViewController::viewDidLoad() {
@@ -213,9 +241,7 @@ void DetailsViewController::fillView() {
     generoOutlet->setText(genres);
     puntuacionOutlet->setText(finalMedia->rating());
     resumenTextOutlet->setText(d ? d->sinopsis() : std::string());
-    // "Ver más" only where there is more to see.
-    if (seeMoreButton) seeMoreButton->setHidden(!needsMoreLines(*resumenTextOutlet, kWidth - 32));
-    layoutBody();
+    layoutContent();
 
     const std::string cover = d ? d->cover() : std::string();
     console::line("cover: " + cover);
@@ -236,7 +262,7 @@ void DetailsViewController::fillView() {
 void DetailsViewController::updateContinueButton() {
     if (!SeguirViendoButton) return;
     showContinueButton();
-    layoutBody();
+    layoutContent();
 }
 
 void DetailsViewController::showContinueButton() {
@@ -261,9 +287,10 @@ void DetailsViewController::seeMoreAction() {
     QPointer<DetailsViewController> weak(this);
     ui::View::animate(0.2, [weak] {
         if (!weak) return;
+        weak->synopsisExpanded_ = true;
         if (weak->resumenTextOutlet) weak->resumenTextOutlet->setNumberOfLines(0);
         if (weak->seeMoreButton) weak->seeMoreButton->setHidden(true);
-        weak->layoutBody();
+        weak->layoutContent();
     });
 }
 

@@ -102,10 +102,13 @@ private:
     std::shared_ptr<MediaDetails> details() const;
     bool isSerie() const;
     void showContinueButton();
-    // Stacks the continue-watching button (when shown), the synopsis at its current number
-    // of lines, "Ver más" (until pressed) and the cast strip, and sizes the scrolled content.
-    void layoutBody();
+    // Lays the screen out across the root's width: the cover and the header texts, the two
+    // buttons sharing the width, then, stacked, the continue-watching button (when shown), the
+    // synopsis at its current number of lines, "Ver más" (until pressed) and the cast strip;
+    // sizes the scrolled content.
+    void layoutContent();
     void openInBrowser(const std::optional<std::string>& address);
 
     std::string lastOpened_;
+    bool synopsisExpanded_ = false;
 };

@@ -5,6 +5,7 @@
 #include "model/MediaDetails.h"
 #include "model/Temporada.h"
 #include "platform/foundation/Log.h"
+#include "platform/ui/DeviceProfile.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
@@ -24,7 +25,7 @@ TemporadasYcapitulos::TemporadasYcapitulos() = default;
 TemporadasYcapitulos::~TemporadasYcapitulos() = default;
 
 void TemporadasYcapitulos::loadView() {
-    auto table = std::make_unique<ui::TableView>(ui::Rect(0, 0, 375, 667));
+    auto table = std::make_unique<ui::TableView>(ui::mainScreenBounds());
     table->setBackgroundColor(colorFromHexString("343535"));
     table->setRowHeight(kRowHeight);
     table->setSectionHeaderHeight(kHeaderHeight);

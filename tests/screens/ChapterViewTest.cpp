@@ -79,14 +79,13 @@ TEST_F(ChapterViewTest, ATappedSeasonShowsItsEpisodesAndItsNumber) {
     EXPECT_EQ(stripSelection(*screen), (std::vector<ui::IndexPath>{{0, 3}}));
 }
 
-TEST_F(ChapterViewTest, CellSizesFollowTheDeviceNotTheGrid) {
+TEST_F(ChapterViewTest, CellSizesFollowTheGridNotTheDevice) {
     for (auto profile : {ui::DeviceProfile::phone(), ui::DeviceProfile::tablet()}) {
         testkit::DeviceProfileScope scope(profile);
         auto* screen = show<ChapterView>(storeFourSeasons("s3-" + std::to_string(profile.screenSize.width())));
         screen->chapterCollectionView->setFrame(ui::Rect(0, 0, 200, 300));
         const ui::FlowLayout& layout = screen->chapterCollectionView->layout();
-        EXPECT_EQ(screen->sizeForItemAt(*screen->chapterCollectionView, layout, {0, 0}),
-                  ui::Size(ui::mainScreenBounds().width() - 20, 150));
+        EXPECT_EQ(screen->sizeForItemAt(*screen->chapterCollectionView, layout, {0, 0}), ui::Size(180, 150));
         EXPECT_EQ(screen->sizeForItemAt(*screen->seasonCollectionView, layout, {0, 1}), ui::Size(100, 170));
     }
 }

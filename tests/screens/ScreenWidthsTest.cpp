@@ -1,0 +1,192 @@
+// The details, episodes and seasons screens at the phone's width and in a 1024-point window:
+// their header pictures, texts, strips and grids span the window, also after a resize.
+
+#include "EpisodesFixture.h"
+
+#include "controls/RatingStarsView.h"
+#include "model/Artistas.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/ScrollView.h"
+#include "screens/CapitulosCell.h"
+#include "screens/DetailsViewController.h"
+
+using namespace episodes_test;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr double kPhone = 375;
+constexpr double kWide = 1024;
+
+// Four lines at the phone's text width need more than four; at 1024 points they fit in three.
+const std::string kSynopsis =
+    "Una familia hereda una casa junto al mar y con ella un secreto que nadie quiso contar. "
+    "Durante un verano largo, cada habitaci\u00f3n abre una historia distinta y cada vecino "
+    "guarda una parte de la verdad sobre lo que ocurri\u00f3 aquella noche de tormenta.";
+
+void expectSpans(const ui::View& view, double left, double right, const std::string& what) {
+    EXPECT_DOUBLE_EQ(view.frame().left(), left) << what;
+    EXPECT_DOUBLE_EQ(view.frame().right(), right) << what;
+}
+
+}  // namespace
+
+class ScreenWidthsTest : public EpisodesTest {
+protected:
+    // The window at `width` points; the screens re-lay out from the new bounds.
+    void resizeWindow(double width) {
+        window->setFrame(ui::Rect(0, 0, width, width == kPhone ? 667 : 768));
+        testkit::pumpFor(20ms);
+    }
+
+    std::shared_ptr<Media> seriesWithCast(const std::string& id) {
+        auto title = storeSeries(id, {{1, {1, 2, 3, 4, 5}}});
+        write([&] {
+            title->mediaDetails()->setSinopsis(kSynopsis);
+            for (int i = 0; i < 3; ++i) {
+                auto member = Artistas::initFromScrape("Actriz " + std::to_string(i), "", "Como Ana",
+                                                       "/a/" + id + "/" + std::to_string(i));
+                database->add(member);
+                title->mediaDetails()->artistas().append(member);
+            }
+        });
+        return title;
+    }
+
+    DetailsViewController* showDetails(const std::shared_ptr<Media>& title) {
+        auto screen = std::make_unique<DetailsViewController>();
+        screen->finalMedia = title;
+        DetailsViewController* shown = screen.get();
+        auto stack = std::make_unique<ui::NavigationController>(std::move(screen));
+        navigation = stack.get();
+        window->setRootViewController(std::move(stack));
+        window->makeKeyAndVisible();
+        testkit::pumpFor(20ms);
+        return shown;
+    }
+};
+
+TEST_F(ScreenWidthsTest, DetailsSpanTheWindowAtEveryWidth) {
+    auto* screen = showDetails(seriesWithCast("w1"));
+    ASSERT_NE(screen, nullptr);
+    // Out to the wide window, and back to the phone's width.
+    for (double width : {kPhone, kWide, kPhone}) {
+        SCOPED_TRACE(width);
+        resizeWindow(width);
+        ASSERT_DOUBLE_EQ(screen->view()->bounds().width(), width);
+        EXPECT_DOUBLE_EQ(screen->scrollView->frame().width(), width);
+        expectSpans(*screen->bigImage, 0, width, "cover");
+        EXPECT_GE(screen->bigImage->frame().height(), 160);
+        for (const auto& [label, name] : {std::pair{screen->titleOutlet.data(), "title"},
+                                          std::pair{screen->generoOutlet.data(), "genres"},
+                                          std::pair{screen->resumenTextOutlet.data(), "synopsis"}})
+            expectSpans(*label, 16, width - 16, name);
+        EXPECT_DOUBLE_EQ(screen->fechaOutlet->frame().left(), 16);
+        EXPECT_DOUBLE_EQ(screen->duracionOutlet->frame().right(), width - 16);
+        EXPECT_DOUBLE_EQ(screen->markButton->frame().right(), width - 16);
+        expectSpans(*screen->castStrip, 0, width, "cast strip");
+        EXPECT_DOUBLE_EQ(screen->scrollView->contentSize().width(), width);
+
+        // The two buttons share the width, side by side.
+        const ui::Rect play = screen->PlayButton->frame();
+        const ui::Rect more = screen->moreInfoButton->frame();
+        EXPECT_DOUBLE_EQ(play.left(), 16);
+        EXPECT_DOUBLE_EQ(more.right(), width - 16);
+        EXPECT_DOUBLE_EQ(play.width(), more.width());
+        EXPECT_GT(more.left(), play.right());
+        EXPECT_LT(more.left() - play.right(), 20);
+        // The stack below the buttons keeps its order.
+        EXPECT_GE(screen->resumenTextOutlet->frame().top(), play.bottom());
+        EXPECT_GE(screen->castStrip->frame().top(), screen->resumenTextOutlet->frame().bottom());
+    }
+}
+
+TEST_F(ScreenWidthsTest, DetailsOfferMoreSynopsisOnlyWhereTheWidthCutsIt) {
+    auto* screen = showDetails(seriesWithCast("w2"));
+    ASSERT_NE(screen, nullptr);
+    resizeWindow(kPhone);
+    EXPECT_FALSE(screen->seeMoreButton->isHidden());
+    EXPECT_GE(screen->castStrip->frame().top(), screen->seeMoreButton->frame().bottom());
+    resizeWindow(kWide);
+    EXPECT_TRUE(screen->seeMoreButton->isHidden());
+    EXPECT_GE(screen->castStrip->frame().top(), screen->resumenTextOutlet->frame().bottom());
+    resizeWindow(kPhone);
+    ASSERT_FALSE(screen->seeMoreButton->isHidden());
+    // Once pressed it stays gone at every width.
+    screen->seeMoreAction();
+    testkit::pumpFor(300ms);
+    EXPECT_TRUE(screen->seeMoreButton->isHidden());
+    resizeWindow(kWide);
+    resizeWindow(kPhone);
+    EXPECT_TRUE(screen->seeMoreButton->isHidden());
+}
+
+TEST_F(ScreenWidthsTest, EpisodesStripLabelAndGridSpanTheWindow) {
+    auto* screen = show<ChapterView>(storeSeries("w3", {{1, {1, 2, 3, 4}}, {2, {1, 2}}}));
+    ASSERT_NE(screen, nullptr);
+    for (double width : {kPhone, kWide}) {
+        SCOPED_TRACE(width);
+        resizeWindow(width);
+        expectSpans(*screen->seasonCollectionView, 0, width, "season strip");
+        expectSpans(*screen->chaptersLabel, 10, width - 10, "season label");
+        expectSpans(*screen->chapterCollectionView, 0, width, "episode grid");
+        // The first row of episode cells fills the grid between its margins.
+        const auto first = screen->chapterCollectionView->frameForItem({0, 0});
+        ASSERT_TRUE(first.has_value());
+        EXPECT_DOUBLE_EQ(first->left(), 10);
+        double rowRight = first->right();
+        for (int item = 1; item < 4; ++item) {
+            const auto next = screen->chapterCollectionView->frameForItem({0, item});
+            ASSERT_TRUE(next.has_value());
+            if (next->top() != first->top()) break;
+            rowRight = next->right();
+        }
+        EXPECT_GT(rowRight, width - 10 - 1);
+        EXPECT_LE(rowRight, width - 10);
+        // The cell lays its buttons out at its own right edge.
+        auto* cell = screen->chapterCollectionView->cellForItem({0, 0});
+        ASSERT_NE(cell, nullptr);
+        EXPECT_DOUBLE_EQ(cell->frame().width(), first->width());
+    }
+}
+
+TEST_F(ScreenWidthsTest, EpisodeCellWidthsFromTheGridsWidth) {
+    // {grid width, cell width}: one column down to the phone's, then as many as fit.
+    const std::vector<std::pair<double, double>> cases{
+        {375, 355}, {320, 300}, {739, 719}, {740, 355}, {1024, 497}, {1400, 453}};
+    for (const auto& [grid, cell] : cases) EXPECT_DOUBLE_EQ(chapterCellWidth(grid), cell) << grid;
+}
+
+TEST_F(ScreenWidthsTest, SeasonsTableRowsAndHeadersSpanTheWindow) {
+    auto* screen = show<TemporadasYcapitulos>(storeSeries("w4", {{1, {1, 2, 3}}, {2, {1}}}));
+    ASSERT_NE(screen, nullptr);
+    for (double width : {kPhone, kWide}) {
+        SCOPED_TRACE(width);
+        resizeWindow(width);
+        ui::TableView& table = *screen->tableView;
+        EXPECT_DOUBLE_EQ(table.frame().width(), width);
+        auto* cell = dynamic_cast<CapitulosCell*>(table.cellForRow({0, 1}));
+        ASSERT_NE(cell, nullptr);
+        EXPECT_DOUBLE_EQ(cell->frame().width(), width);
+        EXPECT_DOUBLE_EQ(cell->statusImage->frame().right(), width - 15);
+        EXPECT_DOUBLE_EQ(cell->capituloTitle->frame().left(), 15);
+        EXPECT_GT(cell->capituloTitle->frame().right(), width - 100);
+        EXPECT_DOUBLE_EQ(screen->viewForHeaderInSection(table, 1)->frame().width(), width);
+    }
+}
+
+TEST_F(ScreenWidthsTest, TheBarNamesAFilmWithoutLogoUntilALogoComes) {
+    auto film = storeSeries("w5", {});
+    write([&] { film->mediaDetails()->setIsSerie(false); });
+    auto* screen = showDetails(film);
+    ASSERT_NE(screen, nullptr);
+    ui::NavigationBar& bar = navigation->navigationBar();
+    EXPECT_EQ(bar.shownTitle(), "Fargo");
+    // The logo takes the title's place.
+    screen->navigationItem().setTitleView(std::make_unique<ui::ImageView>(ui::Rect(0, 0, 120, 40)));
+    testkit::pumpFor(10ms);
+    EXPECT_EQ(bar.shownTitle(), "");
+}
