@@ -40,9 +40,22 @@ void Tour::settle(std::chrono::milliseconds duration) {
 bool Tour::shoot(const std::string& name) {
     if (!window()) return fail("no window to photograph for " + name);
     settle(std::chrono::milliseconds(500));  // alerts fade in
+    if (!write(name)) return false;
+    // The same stop in a desktop-sized window, then back to the phone's size.
+    const ui::Rect phone = window()->frame();
+    window()->setFrame(ui::Rect(phone.topLeft(), kWideWindow));
+    settle(std::chrono::milliseconds(400));
+    const bool wide = write(name + "-" + std::to_string(static_cast<int>(kWideWindow.width())));
+    window()->setFrame(phone);
+    settle(std::chrono::milliseconds(300));
+    if (!wide) return false;
+    shots_.push_back(name);
+    return true;
+}
+
+bool Tour::write(const std::string& name) {
     const std::string path = (std::filesystem::path(output_) / (name + ".png")).string();
     if (!ui::renderToImage(*window(), 2).save(QString::fromStdString(path), "PNG")) return fail("cannot write " + path);
-    shots_.push_back(name);
     return true;
 }
 

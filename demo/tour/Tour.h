@@ -32,7 +32,8 @@ public:
                  std::chrono::milliseconds timeout = std::chrono::seconds(20));
     // Lets animations and queued work settle.
     void settle(std::chrono::milliseconds duration = std::chrono::milliseconds(600));
-    // Writes the window as <output>/<name>.png.
+    // Writes the window as <output>/<name>.png, and the same window widened to 1024 x 768 as
+    // <output>/<name>-1024.png.
     bool shoot(const std::string& name);
 
     bool fail(const std::string& why);
@@ -41,7 +42,10 @@ public:
     const std::vector<std::string>& screenshots() const { return shots_; }
     const std::string& outputDirectory() const { return output_; }
 
+    static constexpr ui::Size kWideWindow{1024, 768};
+
 private:
+    bool write(const std::string& name);
     std::string output_;
     std::vector<std::string> shots_;
     std::string failure_;
