@@ -6,24 +6,14 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Theme.h"
+#include "screens/ThemedViews.h"
 
 #include <algorithm>
 
-namespace {
-
-std::unique_ptr<ui::Label> makeLabel(const ui::theme::FontToken& font, const ui::theme::ColorToken& color) {
-    auto label = std::make_unique<ui::Label>();
-    label->setFont(ui::theme::font(font));
-    label->setTextColor(ui::theme::color(color));
-    return label;
-}
-
-}  // namespace
-
 CapitulosCell::CapitulosCell() : ui::TableViewCell(Style::defaultStyle, reuseIdentifier) {
-    capituloTitle = contentView()->addSubview(makeLabel(ui::theme::sectionHeader, ui::theme::primaryText));
-    numeroDeEnlaces = contentView()->addSubview(makeLabel(ui::theme::cellDetail, ui::theme::accent));
-    status = contentView()->addSubview(makeLabel(ui::theme::cellDetail, ui::theme::secondaryText));
+    capituloTitle = contentView()->addSubview(makeThemedLabel(ui::theme::sectionHeader, ui::theme::primaryText));
+    numeroDeEnlaces = contentView()->addSubview(makeThemedLabel(ui::theme::cellDetail, ui::theme::accent));
+    status = contentView()->addSubview(makeThemedLabel(ui::theme::cellDetail, ui::theme::secondaryText));
     statusImage = contentView()->addSubview(std::make_unique<ui::Button>());
 }
 

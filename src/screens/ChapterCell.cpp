@@ -14,29 +14,13 @@
 #include "screens/ChapterView.h"
 #include "screens/DetailsAlerts.h"
 #include "screens/DetailsViewController.h"
+#include "screens/ThemedViews.h"
 #include "site/Scrapper.h"
 #include "support/ErrorAlert.h"
 
 #include <algorithm>
 
 namespace {
-
-std::unique_ptr<ui::Label> makeLabel(const ui::theme::FontToken& font, const ui::theme::ColorToken& color,
-                                     int lines = 1) {
-    auto label = std::make_unique<ui::Label>();
-    label->setFont(ui::theme::font(font));
-    label->setTextColor(ui::theme::color(color));
-    label->setNumberOfLines(lines);
-    return label;
-}
-
-std::unique_ptr<ui::Button> makeButton(const std::string& title) {
-    auto button = std::make_unique<ui::Button>();
-    button->setTitle(title);
-    button->setTitleColor(ui::theme::color(ui::theme::accent));
-    button->setTitleFont(ui::theme::font(ui::theme::buttonTitle));
-    return button;
-}
 
 // Stores the seen flag on the stored episode, resolved by key in a handle of this thread.
 void storeSeen(const std::shared_ptr<Capitulo>& episode, bool seen) {
@@ -73,14 +57,14 @@ ChapterCell::ChapterCell(const ui::Rect& frame) : ui::CollectionViewCell(frame) 
     chapterImage = contentView()->addSubview(std::make_unique<ui::ImageView>());
     chapterImage->setContentMode(ui::ContentMode::scaleAspectFill);
     chapterImage->setClipsToBounds(true);
-    name = contentView()->addSubview(makeLabel(ui::theme::cellTitle, ui::theme::primaryText));
-    sinopsis = contentView()->addSubview(makeLabel(ui::theme::cellDetail, ui::theme::secondaryText, 3));
-    links = contentView()->addSubview(makeLabel(ui::theme::cellDetail, ui::theme::accent));
-    aired = contentView()->addSubview(makeLabel(ui::theme::cellDetail, ui::theme::secondaryText));
+    name = contentView()->addSubview(makeThemedLabel(ui::theme::cellTitle, ui::theme::primaryText));
+    sinopsis = contentView()->addSubview(makeThemedLabel(ui::theme::cellDetail, ui::theme::secondaryText, 3));
+    links = contentView()->addSubview(makeThemedLabel(ui::theme::cellDetail, ui::theme::accent));
+    aired = contentView()->addSubview(makeThemedLabel(ui::theme::cellDetail, ui::theme::secondaryText));
 
-    play = contentView()->addSubview(makeButton("Ver"));
+    play = contentView()->addSubview(makeAccentButton("Ver"));
     play->addTarget([this](ui::Control&) { playAction(); }, ui::ControlEvent::touchUpInside);
-    download = contentView()->addSubview(makeButton("Descargar"));
+    download = contentView()->addSubview(makeAccentButton("Descargar"));
     download->addTarget([this](ui::Control&) { downloadAction(); }, ui::ControlEvent::touchUpInside);
     seenUnseen = contentView()->addSubview(std::make_unique<ui::Button>());
     seenUnseen->addTarget([this](ui::Control&) { changeStatus(); }, ui::ControlEvent::touchUpInside);

@@ -27,6 +27,7 @@
 #include "screens/ChapterView.h"
 #include "screens/DetailsAlerts.h"
 #include "screens/DetailsTexts.h"
+#include "screens/ThemedViews.h"
 #include "site/SeasonsPage.h"
 #include "support/ErrorAlert.h"
 #include "support/LoadingOverlay.h"
@@ -61,32 +62,15 @@ bool needsMoreLines(const ui::Label& label, double width) {
     return height > metrics.lineSpacing() * kShortSynopsisLines + 0.5;
 }
 
-std::unique_ptr<ui::Label> makeLabel(const ui::theme::FontToken& font, const ui::theme::ColorToken& color,
-                                     int lines = 1) {
-    auto label = std::make_unique<ui::Label>();
-    label->setFont(ui::theme::font(font));
-    label->setTextColor(ui::theme::color(color));
-    label->setNumberOfLines(lines);
-    return label;
-}
-
-std::unique_ptr<ui::Button> makeButton(const std::string& title) {
-    auto button = std::make_unique<ui::Button>();
-    button->setTitle(title);
-    button->setTitleColor(ui::theme::color(ui::theme::accent));
-    button->setTitleFont(ui::theme::font(ui::theme::buttonTitle));
-    return button;
-}
-
 }  // namespace
 
 ArtistaCell::ArtistaCell(const ui::Rect& frame) : ui::CollectionViewCell(frame) {
     bgImage = contentView()->addSubview(std::make_unique<ui::ImageView>(ui::Rect(10, 0, 100, 100)));
     bgImage->setContentMode(ui::ContentMode::scaleAspectFill);
-    nombre = contentView()->addSubview(makeLabel(ui::theme::cellTitle, ui::theme::primaryText));
+    nombre = contentView()->addSubview(makeThemedLabel(ui::theme::cellTitle, ui::theme::primaryText));
     nombre->setFrame(ui::Rect(0, 102, 120, 18));
     nombre->setTextAlignment(ui::TextAlignment::center);
-    interpreta = contentView()->addSubview(makeLabel(ui::theme::cellDetail, ui::theme::secondaryText, 2));
+    interpreta = contentView()->addSubview(makeThemedLabel(ui::theme::cellDetail, ui::theme::secondaryText, 2));
     interpreta->setFrame(ui::Rect(0, 120, 120, 30));
     interpreta->setTextAlignment(ui::TextAlignment::center);
 }
@@ -104,30 +88,30 @@ void DetailsViewController::loadView() {
     bigImage = content->addSubview(std::make_unique<ui::ImageView>());
     bigImage->setContentMode(ui::ContentMode::scaleAspectFill);
     bigImage->setClipsToBounds(true);
-    titleOutlet = content->addSubview(makeLabel(ui::theme::sectionHeader, ui::theme::primaryText, 2));
-    fechaOutlet = content->addSubview(makeLabel(ui::theme::cellDetail, ui::theme::secondaryText));
-    duracionOutlet = content->addSubview(makeLabel(ui::theme::cellDetail, ui::theme::secondaryText));
+    titleOutlet = content->addSubview(makeThemedLabel(ui::theme::sectionHeader, ui::theme::primaryText, 2));
+    fechaOutlet = content->addSubview(makeThemedLabel(ui::theme::cellDetail, ui::theme::secondaryText));
+    duracionOutlet = content->addSubview(makeThemedLabel(ui::theme::cellDetail, ui::theme::secondaryText));
     duracionOutlet->setTextAlignment(ui::TextAlignment::right);
-    generoOutlet = content->addSubview(makeLabel(ui::theme::cellDetail, ui::theme::secondaryText));
+    generoOutlet = content->addSubview(makeThemedLabel(ui::theme::cellDetail, ui::theme::secondaryText));
     RatingStars = content->addSubview(std::make_unique<RatingStarsView>());
-    puntuacionOutlet = content->addSubview(makeLabel(ui::theme::cellTitle, ui::theme::accent));
-    markButton = content->addSubview(makeButton("Marcar"));
+    puntuacionOutlet = content->addSubview(makeThemedLabel(ui::theme::cellTitle, ui::theme::accent));
+    markButton = content->addSubview(makeAccentButton("Marcar"));
     markButton->addTarget([this](ui::Control&) { MarkAction(); }, ui::ControlEvent::touchUpInside);
 
-    PlayButton = content->addSubview(makeButton("Ver"));
+    PlayButton = content->addSubview(makeAccentButton("Ver"));
     PlayButton->addTarget([this](ui::Control&) { ShowTemporadasOrEnalcesAction(); }, ui::ControlEvent::touchUpInside);
-    moreInfoButton = content->addSubview(makeButton("M\u00e1s informaci\u00f3n"));
+    moreInfoButton = content->addSubview(makeAccentButton("M\u00e1s informaci\u00f3n"));
     moreInfoButton->addTarget([this](ui::Control&) { MoreInfoButton(); }, ui::ControlEvent::touchUpInside);
 
     // Below the buttons the views stack up: the continue-watching button takes room only when
     // shown, and the synopsis grows when it is expanded.
-    SeguirViendoButton = content->addSubview(makeButton("Seguir viendo\n"));
+    SeguirViendoButton = content->addSubview(makeAccentButton("Seguir viendo\n"));
     SeguirViendoButton->setHidden(true);
     SeguirViendoButton->addTarget([this](ui::Control&) { tappedCurrent(); }, ui::ControlEvent::touchUpInside);
 
     resumenTextOutlet =
-        content->addSubview(makeLabel(ui::theme::body, ui::theme::primaryText, kShortSynopsisLines));
-    seeMoreButton = content->addSubview(makeButton("Ver m\u00e1s"));
+        content->addSubview(makeThemedLabel(ui::theme::body, ui::theme::primaryText, kShortSynopsisLines));
+    seeMoreButton = content->addSubview(makeAccentButton("Ver m\u00e1s"));
     seeMoreButton->addTarget([this](ui::Control&) { seeMoreAction(); }, ui::ControlEvent::touchUpInside);
 
     ui::FlowLayout layout;
