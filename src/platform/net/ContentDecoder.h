@@ -1,0 +1,56 @@
+#pragma once
+
+// Decoding of an answer's Content-Encoding as its bytes arrive. The HTTP client asks for gzip
+// and deflate and decodes them here, so that a body cut anywhere (in its data or in the
+// stream's own end and trailer) is told from a whole one: only a stream that reached its end
+// counts as complete. Not for use outside src/platform/net.
+
+#include <zlib.h>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace net::detail {
+
+enum class ContentCoding { identity, gzip, deflate };
+
+// The coding a Content-Encoding value names ("", "identity", "gzip", "x-gzip", "deflate"; case
+// and surrounding blanks do not matter); nullopt for any other coding or a list of several.
+std::optional<ContentCoding> contentCodingFor(std::string_view contentEncoding);
+
+class ContentDecoder {
+public:
+    enum class Result { ok, invalid, tooLarge };
+
+    explicit ContentDecoder(ContentCoding coding);
+    ~ContentDecoder();
+    ContentDecoder(const ContentDecoder&) = delete;
+    ContentDecoder& operator=(const ContentDecoder&) = delete;
+
+    // Decodes the next bytes of the body, appending to `out`. `invalid` when they are not of
+    // the coding (error() says why); `tooLarge` once `out` holds more than `limit` bytes
+    // (0: no limit).
+    Result feed(std::string_view data, std::string& out, std::size_t limit = 0);
+    // Whether what was fed ends where the coding says the body ends (a deflate stream's last
+    // block, a gzip member's trailer); always true for identity.
+    bool complete() const;
+    // Whether any byte was fed.
+    bool started() const { return started_; }
+    const std::string& error() const { return error_; }
+
+private:
+    Result inflateSome(std::string_view& data, std::string& out, std::size_t limit);
+    bool begin(int windowBits);
+
+    ContentCoding coding_;
+    z_stream stream_{};
+    bool open_ = false;     // stream_ is initialised
+    bool ended_ = false;    // the current stream reached its end
+    bool started_ = false;
+    std::string pending_;   // first byte of a deflate body, until the second tells its wrapping
+    std::string error_;
+};
+
+}  // namespace net::detail
