@@ -1,5 +1,7 @@
 #include "SiteTest.h"
 
+#include "FakeRawServer.h"
+
 #include "site/CatalogLoader.h"
 #include "site/ListPages.h"
 #include "site/PageDefinition.h"
@@ -167,6 +169,40 @@ TEST_F(UserLists, APageCutShortClearsNothing) {
     EXPECT_TRUE(reports[1].failed);
     EXPECT_EQ(stored("s-777")->status(), "Pending");
     EXPECT_EQ(ids(MyMedia::shared().pendingSeries), std::vector<std::string>{"s-777"});
+}
+
+TEST_F(UserLists, APageCutInItsEncodingStoresNothing) {
+    storeTitle("s-777", "Guardada", "Pending", true);
+    const std::string page = site->page("series-list.html");
+    testkit::RawAnswer answer{testkit::Framing::closeDelimited, testkit::Coding::gzip,
+                              testkit::encode(testkit::Coding::gzip, page)};
+    const std::string whole = answer.bytes();
+    answer.cutAt = answer.payload.size() * 2 / 3;
+    // The site's own address answers from a server that ends the gzip stream early and closes.
+    const int port = std::stoi(site->host().substr(site->host().rfind(':') + 1));
+    site->setDown(true);
+    {
+        testkit::FakeRawServer raw(port);
+        ASSERT_EQ(raw.port(), port);
+        raw.answer("/series/pending", answer.bytes());
+        MyMedia::shared().pendingSeries.clear();
+        auto reports = sync(syncSeriesList, "Pending");
+        ASSERT_EQ(reports.size(), 2u);
+        EXPECT_TRUE(reports[1].failed);
+        EXPECT_EQ(stored("s-777")->status(), "Pending");
+        EXPECT_FALSE(stored("s-101"));
+        EXPECT_EQ(ids(MyMedia::shared().pendingSeries), std::vector<std::string>{"s-777"});
+
+        // The same page whole is taken.
+        raw.answer("/series/pending", whole);
+        MyMedia::shared().pendingSeries.clear();
+        reports = sync(syncSeriesList, "Pending");
+        ASSERT_EQ(reports.size(), 2u);
+        EXPECT_FALSE(reports[1].failed);
+        EXPECT_EQ(MyMedia::shared().pendingSeries.size(), 3u);
+        EXPECT_EQ(stored("s-777")->status(), "");
+    }
+    site->setDown(false);
 }
 
 TEST_F(UserLists, AnEmptyListPageEmptiesTheList) {

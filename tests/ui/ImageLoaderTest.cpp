@@ -1,5 +1,6 @@
 #include "EventLoop.h"
 #include "FakePictures.h"
+#include "FakeRawServer.h"
 #include "FakeServer.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/ImageLoader.h"
@@ -7,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -155,4 +158,42 @@ TEST_F(ImageLoaderTest, AReusedViewDropsThePreviousImageAtOnce) {
         else if (c.withPlaceholder) EXPECT_EQ(cell.image().pixelColor(0, 0), QColor(Qt::gray));
         else EXPECT_TRUE(cell.image().isNull());
     }
+}
+
+TEST_F(ImageLoaderTest, APosterCutShortIsNeitherShownNorCached) {
+    QImage poster(128, 192, QImage::Format_RGB32);
+    for (int y = 0; y < poster.height(); ++y) {
+        for (int x = 0; x < poster.width(); ++x) poster.setPixel(x, y, qRgb(x * 2, (x ^ y) & 0xFF, y));
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(poster.save(&buffer, "JPEG"));
+    // Half a JPEG still decodes to a picture: only the transfer can tell it is not the poster.
+    ASSERT_FALSE(QImage::fromData(jpeg.left(jpeg.size() / 2), "JPEG").isNull());
+
+    testkit::FakeRawServer raw;
+    ASSERT_GT(raw.port(), 0);
+    testkit::RawAnswer answer{testkit::Framing::chunked, testkit::Coding::identity, jpeg.toStdString()};
+    answer.contentType = "image/jpeg";
+    answer.chunkSize = 256;
+    raw.answer("/whole.jpg", answer.bytes());
+    answer.cutAt = jpeg.size() / 2 / 256 * 256;  // whole chunks, then the connection closes
+    raw.answer("/cut.jpg", answer.bytes());
+
+    ui::ImageView view(ui::Rect(0, 0, 128, 192));
+    std::optional<bool> shown;
+    loader.setImage(view, raw.url() + "/cut.jpg", {true, {}}, [&](bool ok) { shown = ok; });
+    ASSERT_TRUE(testkit::waitUntil([&] { return shown.has_value(); }));
+    EXPECT_FALSE(*shown);
+    EXPECT_TRUE(view.image().isNull());
+    EXPECT_FALSE(loader.cachedImage(raw.url() + "/cut.jpg"));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+
+    shown.reset();
+    loader.setImage(view, raw.url() + "/whole.jpg", {true, {}}, [&](bool ok) { shown = ok; });
+    ASSERT_TRUE(testkit::waitUntil([&] { return shown.has_value(); }));
+    EXPECT_TRUE(*shown);
+    EXPECT_EQ(view.image().size(), QSize(128, 192));
+    EXPECT_TRUE(testkit::waitUntil([&] { return QDir(dir.path()).entryList(QDir::Files).size() == 1; }));
 }

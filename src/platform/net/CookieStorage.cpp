@@ -11,33 +11,6 @@ public:
     using QNetworkCookieJar::allCookies;
 };
 
-namespace {
-
-// One per QNetworkAccessManager; every call goes to the shared storage.
-class SharedJar final : public QNetworkCookieJar {
-public:
-    explicit SharedJar(CookieStorage& storage) : storage_(storage) {}
-
-    QList<QNetworkCookie> cookiesForUrl(const QUrl& url) const override { return storage_.cookiesForUrl(url); }
-    bool setCookiesFromUrl(const QList<QNetworkCookie>& cookies, const QUrl& url) override {
-        return storage_.setCookies(cookies, url);
-    }
-    bool insertCookie(const QNetworkCookie& cookie) override {
-        QUrl url;
-        url.setScheme("https");
-        url.setHost(cookie.domain().startsWith('.') ? cookie.domain().mid(1) : cookie.domain());
-        url.setPath(cookie.path().isEmpty() ? QStringLiteral("/") : cookie.path());
-        return storage_.setCookies({cookie}, url);
-    }
-    bool updateCookie(const QNetworkCookie& cookie) override { return insertCookie(cookie); }
-    bool deleteCookie(const QNetworkCookie& cookie) override { return storage_.deleteCookie(cookie); }
-
-private:
-    CookieStorage& storage_;
-};
-
-}  // namespace
-
 CookieStorage::CookieStorage() : store_(std::make_unique<Store>()) {}
 CookieStorage::~CookieStorage() = default;
 
@@ -110,10 +83,6 @@ nlohmann::json CookieStorage::properties(const QNetworkCookie& cookie) {
     if (cookie.isSecure()) out["Secure"] = "TRUE";
     if (cookie.isHttpOnly()) out["HttpOnly"] = "TRUE";
     return out;
-}
-
-std::unique_ptr<QNetworkCookieJar> CookieStorage::makeJar() {
-    return std::make_unique<SharedJar>(*this);
 }
 
 }  // namespace net

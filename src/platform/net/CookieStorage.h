@@ -11,8 +11,6 @@
 #include <memory>
 #include <mutex>
 
-class QNetworkCookieJar;
-
 namespace net {
 
 enum class CookieAcceptPolicy { Always, Never };
@@ -42,10 +40,6 @@ public:
     // A cookie's property dictionary ("Name", "Value", "Domain", "Path", "Version", and
     // "Expires", "Secure", "HttpOnly" when they apply).
     static nlohmann::json properties(const QNetworkCookie& cookie);
-
-    // A cookie jar for a QNetworkAccessManager that reads and writes this storage. The jar has
-    // no parent; the manager's setCookieJar takes it over.
-    std::unique_ptr<QNetworkCookieJar> makeJar();
 
     CookieStorage();
     ~CookieStorage();

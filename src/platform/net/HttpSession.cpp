@@ -1,50 +1,44 @@
 #include "platform/net/HttpSession.h"
 
 #include "platform/dispatch/Dispatch.h"
+#include "platform/net/HttpStack.h"
 #include "platform/net/NetworkReplies.h"
 
 #include <QCoreApplication>
-#include <QNetworkAccessManager>
-#include <QPointer>
 
 #include <memory>
 
 namespace net {
 namespace {
 
-QPointer<QNetworkAccessManager>& mainManagerPointer() {
-    static QPointer<QNetworkAccessManager> manager;
-    return manager;
+std::unique_ptr<detail::HttpStack>& mainStackHolder() {
+    static std::unique_ptr<detail::HttpStack> stack;
+    return stack;
 }
 
 // Runs as the application object goes away, while its event machinery still works: requests
 // still running end without an answer (nothing could run their completions any more) and
-// everything they held is freed, in Qt's network thread too.
-void releaseMainManager() {
-    QPointer<QNetworkAccessManager>& manager = mainManagerPointer();
-    if (!manager) return;
-    delete manager.data();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+// everything they held is freed.
+void releaseMainStack() {
+    mainStackHolder().reset();
 }
 
 // The network stack of every HttpSession. It lives on the GUI thread and goes with the
 // application object; call only on the GUI thread.
-QNetworkAccessManager* mainManager() {
-    QPointer<QNetworkAccessManager>& manager = mainManagerPointer();
-    if (!manager) {
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app) return nullptr;
-        manager = new QNetworkAccessManager(app);
-        detail::setUpManager(*manager);
-        qAddPostRoutine(releaseMainManager);
+detail::HttpStack* mainStack() {
+    std::unique_ptr<detail::HttpStack>& stack = mainStackHolder();
+    if (!stack) {
+        if (!QCoreApplication::instance()) return nullptr;
+        stack = std::make_unique<detail::HttpStack>();
+        qAddPostRoutine(releaseMainStack);
     }
-    return manager;
+    return stack.get();
 }
 
 void start(std::shared_ptr<detail::PreparedRequest> prepared, HttpSession::Completion completion) {
-    QNetworkAccessManager* manager = mainManager();
-    if (!manager) return;  // no application: nothing can run the completion either
-    detail::perform(*manager, std::move(prepared), [completion = std::move(completion)](const HttpResponse& response) {
+    detail::HttpStack* stack = mainStack();
+    if (!stack) return;  // no application: nothing can run the completion either
+    detail::perform(*stack, std::move(prepared), [completion = std::move(completion)](const HttpResponse& response) {
         if (completion) completion(response);
     });
 }

@@ -1,9 +1,9 @@
 #include "platform/net/UrlSession.h"
 
+#include "platform/net/HttpStack.h"
 #include "platform/net/NetworkReplies.h"
 
 #include <QCoreApplication>
-#include <QNetworkAccessManager>
 #include <QThread>
 
 #include <chrono>
@@ -13,8 +13,8 @@ namespace net {
 
 struct UrlSession::Worker {
     QThread thread;
-    QObject* context = nullptr;                      // lives on `thread`; owns the manager
-    QNetworkAccessManager* manager = nullptr;        // created and used on `thread` only
+    QObject* context = nullptr;                   // lives on `thread`
+    std::unique_ptr<detail::HttpStack> stack;     // created, used and deleted on `thread` only
     SessionConfiguration configuration = SessionConfiguration::standard();
     std::mutex mutex;
     bool stopped = false;
@@ -58,14 +58,8 @@ void UrlSession::shutdown() {
         worker->stopped = true;
     }
     if (worker->thread.isRunning() && QThread::currentThread() != &worker->thread) {
-        // The manager and its replies belong to the session's thread: delete them there.
-        QMetaObject::invokeMethod(
-            worker->context,
-            [worker] {
-                delete worker->manager;
-                worker->manager = nullptr;
-            },
-            Qt::BlockingQueuedConnection);
+        // The stack and its transfers belong to the session's thread: delete them there.
+        QMetaObject::invokeMethod(worker->context, [worker] { worker->stack.reset(); }, Qt::BlockingQueuedConnection);
         worker->thread.quit();
         worker->thread.wait();
     }
@@ -90,11 +84,8 @@ void UrlSession::get(std::string url, Completion completion) {
                 if (completion) completion(detail::noResponse(request.url, error));
                 return;
             }
-            if (!worker->manager) {
-                worker->manager = new QNetworkAccessManager(worker->context);
-                detail::setUpManager(*worker->manager);
-            }
-            detail::perform(*worker->manager, std::make_shared<detail::PreparedRequest>(std::move(*prepared)),
+            if (!worker->stack) worker->stack = std::make_unique<detail::HttpStack>();
+            detail::perform(*worker->stack, std::make_shared<detail::PreparedRequest>(std::move(*prepared)),
                             [completion](const HttpResponse& response) {
                                 if (completion) completion(response);
                             });

@@ -1,0 +1,289 @@
+#include "platform/net/HttpHop.h"
+
+#include "platform/net/CookieStorage.h"
+
+#include <QNetworkCookie>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <string_view>
+
+namespace net::detail {
+namespace {
+
+bool sameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// A field that would break the request's framing (line breaks, NUL, a name that is no token)
+// cannot be sent as it is; it stays behind.
+bool sendable(const std::string& name, const std::string& value) {
+    if (name.empty()) return false;
+    for (char c : name) {
+        auto u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u >= 0x7F || c == ':') return false;
+    }
+    return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
+}
+
+// Fields the client writes itself: the host of each hop, the framing of the body, the codings
+// it can decode, and the cookies when they come from the store.
+bool writtenByTheClient(const std::string& name) {
+    return sameName(name, "Host") || sameName(name, "Content-Length") || sameName(name, "Transfer-Encoding") ||
+           sameName(name, "Accept-Encoding") || sameName(name, "Expect");
+}
+
+bool hasField(const Fields& fields, std::string_view name) {
+    return std::any_of(fields.begin(), fields.end(), [name](const auto& field) { return sameName(field.first, name); });
+}
+
+std::string cookieHeader(const QUrl& url) {
+    std::string header;
+    for (const QNetworkCookie& cookie : CookieStorage::shared().cookiesForUrl(url)) {
+        if (!header.empty()) header += "; ";
+        header += cookie.toRawForm(QNetworkCookie::NameAndValueOnly).toStdString();
+    }
+    return header;
+}
+
+bool isRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+const char* codingName(ContentCoding coding) {
+    switch (coding) {
+        case ContentCoding::gzip: return "gzip";
+        case ContentCoding::deflate: return "deflate";
+        case ContentCoding::identity: break;
+    }
+    return "identity";
+}
+
+}  // namespace
+
+HttpHop::HttpHop(HopRequest request) : request_(std::move(request)), lastActivity_(std::chrono::steady_clock::now()) {
+    easy_ = curl_easy_init();
+    if (!easy_) return;
+    const std::string address = request_.url.toString(QUrl::FullyEncoded).toStdString();
+    curl_easy_setopt(easy_, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);  // every hop is checked by the caller
+    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy_, CURLOPT_PROXY, "");  // straight to the server, whatever the environment says
+    curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
+    // The body arrives as served; ContentDecoder decodes it and tells a cut stream.
+    curl_easy_setopt(easy_, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorText_);
+    curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &HttpHop::onHeader);
+    curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &HttpHop::onBody);
+    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(easy_, CURLOPT_XFERINFOFUNCTION, &HttpHop::onProgress);
+    curl_easy_setopt(easy_, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(easy_, CURLOPT_NOPROGRESS, 0L);
+
+    const char* name = methodName(request_.method);
+    switch (request_.method) {
+        case HttpMethod::Get:
+            if (!request_.body) curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
+            break;
+        case HttpMethod::Head:
+            curl_easy_setopt(easy_, CURLOPT_NOBODY, 1L);
+            break;
+        case HttpMethod::Post:
+        case HttpMethod::Put:
+        case HttpMethod::Patch:
+            if (!request_.body) request_.body.emplace();  // "Content-Length: 0"
+            break;
+        case HttpMethod::Delete:
+        case HttpMethod::Options:
+            break;
+    }
+    if (request_.body) {
+        curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.body->size()));
+        curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, request_.body->data());
+    }
+    if (request_.method != HttpMethod::Head && (request_.method != HttpMethod::Get || request_.body) &&
+        request_.method != HttpMethod::Post) {
+        curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, name);
+    }
+
+    for (const auto& [field, value] : request_.headers) {
+        if (writtenByTheClient(field) || !sendable(field, value)) continue;
+        // "Name;" is libcurl's way to send a field with an empty value.
+        const std::string line = value.empty() ? field + ";" : field + ": " + value;
+        wireHeaders_ = curl_slist_append(wireHeaders_, line.c_str());
+    }
+    wireHeaders_ = curl_slist_append(wireHeaders_, "Accept-Encoding: gzip, deflate");
+    wireHeaders_ = curl_slist_append(wireHeaders_, "Expect:");  // the body goes at once
+    if (request_.body && !hasField(request_.headers, "Content-Type")) {
+        wireHeaders_ = curl_slist_append(wireHeaders_, "Content-Type:");  // none rather than libcurl's form type
+    }
+    if (request_.sendCookies && !hasField(request_.headers, "Cookie")) {
+        if (std::string cookies = cookieHeader(request_.url); !cookies.empty()) {
+            wireHeaders_ = curl_slist_append(wireHeaders_, ("Cookie: " + cookies).c_str());
+        }
+    }
+    curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, wireHeaders_);
+}
+
+HttpHop::~HttpHop() {
+    if (easy_) curl_easy_cleanup(easy_);
+    curl_slist_free_all(wireHeaders_);
+}
+
+size_t HttpHop::onHeader(char* data, size_t size, size_t count, void* self) {
+    auto* hop = static_cast<HttpHop*>(self);
+    const size_t length = size * count;
+    hop->lastActivity_ = std::chrono::steady_clock::now();
+    return hop->addHeaderLine(std::string_view(data, length)) ? length : 0;
+}
+
+bool HttpHop::addHeaderLine(std::string_view line) {
+    if (headDone_) return true;  // trailer fields of a chunked body
+    if (line.substr(0, 5) == "HTTP/") {
+        // A new head: the first, or the final one after an interim 1xx.
+        headers_.clear();
+        status_ = 0;
+        const auto space = line.find(' ');
+        if (space != std::string_view::npos) status_ = std::atoi(std::string(line.substr(space + 1, 3)).c_str());
+        return true;
+    }
+    const std::string_view text = trimmed(line);
+    if (text.empty()) {
+        if (status_ >= 100 && status_ < 200) return true;  // an interim answer; the real one follows
+        return headEnded();
+    }
+    if ((line.front() == ' ' || line.front() == '\t') && !headers_.empty()) {
+        headers_.back().second += ' ';
+        headers_.back().second += text;  // a folded continuation line
+        return true;
+    }
+    const auto colon = text.find(':');
+    if (colon == std::string_view::npos) return true;
+    const std::string name(trimmed(text.substr(0, colon)));
+    const std::string value(trimmed(text.substr(colon + 1)));
+    for (auto& field : headers_) {
+        if (sameName(field.first, name)) {
+            // Repeated fields join as one; cookies each on a line of their own.
+            field.second += sameName(name, "Set-Cookie") ? "\n" : ", ";
+            field.second += value;
+            return true;
+        }
+    }
+    headers_.emplace_back(name, value);
+    return true;
+}
+
+std::string HttpHop::header(std::string_view name) const {
+    for (const auto& [field, value] : headers_) {
+        if (sameName(field, name)) return value;
+    }
+    return {};
+}
+
+bool HttpHop::headEnded() {
+    headDone_ = true;
+    const std::size_t limit = request_.maxBodyBytes;
+    if (const std::string length = header("Content-Length"); limit > 0 && !length.empty()) {
+        char* end = nullptr;
+        const unsigned long long announced = std::strtoull(length.c_str(), &end, 10);
+        if (end && *end == '\0' && announced > limit) {
+            tooLarge_ = true;
+            return false;
+        }
+    }
+    const bool noBody = request_.method == HttpMethod::Head || status_ == 204 || status_ == 304;
+    dropBody_ = noBody || (request_.followRedirects && isRedirect(status_) && !header("Location").empty());
+    if (dropBody_) return true;
+    coding_ = contentCodingFor(header("Content-Encoding"));
+    if (coding_) decoder_ = std::make_unique<ContentDecoder>(*coding_);
+    return true;
+}
+
+size_t HttpHop::onBody(char* data, size_t size, size_t count, void* self) {
+    auto* hop = static_cast<HttpHop*>(self);
+    const size_t length = size * count;
+    hop->lastActivity_ = std::chrono::steady_clock::now();
+    const std::size_t limit = hop->request_.maxBodyBytes;
+    hop->rawBytes_ += length;
+    if (limit > 0 && hop->rawBytes_ > limit) {
+        hop->tooLarge_ = true;
+        return 0;
+    }
+    if (hop->dropBody_) return length;
+    if (!hop->decoder_) {
+        hop->failure_ = "the body is in a coding the client does not read: " + hop->header("Content-Encoding");
+        return 0;
+    }
+    switch (hop->decoder_->feed(std::string_view(data, length), hop->body_, limit)) {
+        case ContentDecoder::Result::ok:
+            return length;
+        case ContentDecoder::Result::tooLarge:
+            hop->tooLarge_ = true;
+            return 0;
+        case ContentDecoder::Result::invalid:
+            hop->failure_ = std::string("the ") + codingName(*hop->coding_) +
+                            " body does not decode: " + hop->decoder_->error();
+            return 0;
+    }
+    return 0;
+}
+
+int HttpHop::onProgress(void* self, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+    auto* hop = static_cast<HttpHop*>(self);
+    if (downloaded + uploaded != hop->transferred_) {
+        hop->transferred_ = downloaded + uploaded;
+        hop->lastActivity_ = std::chrono::steady_clock::now();
+    }
+    return 0;
+}
+
+bool HttpHop::bodyExpected() const {
+    return headDone_ && !dropBody_;
+}
+
+HopAnswer HttpHop::finish(CURLcode result) {
+    HopAnswer answer;
+    if (headDone_) {
+        answer.status = status_;
+        answer.headers = headers_;
+        if (request_.saveCookies) {
+            CookieStorage::shared().setCookies(CookieStorage::cookiesFromHeaders(headers_, request_.url), request_.url);
+        }
+    }
+    if (tooLarge_) {
+        answer.tooLarge = true;
+        return answer;
+    }
+    if (!easy_) {
+        answer.error = "cannot start a transfer";
+    } else if (!failure_.empty()) {
+        answer.error = failure_;
+    } else if (result != CURLE_OK) {
+        answer.error = errorText_[0] ? std::string(errorText_) : std::string(curl_easy_strerror(result));
+    } else if (!headDone_) {
+        answer.error = "no response";
+    } else if (bodyExpected() && coding_ && *coding_ != ContentCoding::identity) {
+        QString framing = QString::fromStdString(header("Transfer-Encoding"));
+        const bool framed = !header("Content-Length").empty() || framing.contains("chunked", Qt::CaseInsensitive);
+        if (!decoder_->started() ? !framed : !decoder_->complete()) {
+            answer.error = std::string("the ") + codingName(*coding_) + " body ends before its encoded end";
+        }
+    }
+    answer.body = std::move(body_);
+    return answer;
+}
+
+}  // namespace net::detail

@@ -1,0 +1,86 @@
+#pragma once
+
+// One hop of an HTTP request on a libcurl easy handle: the request as given (no redirect is
+// followed here), the stored cookies for its address, and an answer that says whether the body
+// came whole. Not for use outside src/platform/net.
+
+#include "platform/net/ContentDecoder.h"
+#include "platform/net/HttpRequest.h"
+
+#include <QUrl>
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace net::detail {
+
+struct HopRequest {
+    QUrl url;
+    HttpMethod method = HttpMethod::Get;
+    std::optional<std::string> body;  // sent when set (a POST, PUT and PATCH always send one)
+    Fields headers;
+    bool sendCookies = true;        // the stored cookies for the address go along (unless `headers` has its own)
+    bool saveCookies = true;        // cookies the answer sets are stored
+    bool followRedirects = true;    // a redirect answer's body is then dropped unread
+    std::size_t maxBodyBytes = 0;   // 0: no limit
+};
+
+struct HopAnswer {
+    int status = 0;                    // 0: no whole head came
+    Fields headers;                    // as received, repeated fields joined
+    std::string body;                  // decoded from the answer's Content-Encoding
+    std::optional<std::string> error;  // set when the answer did not come whole
+    bool tooLarge = false;             // the body grew (or was announced) past the limit
+};
+
+class HttpHop {
+public:
+    // The hop's transfer, ready to be added to a multi handle.
+    explicit HttpHop(HopRequest request);
+    ~HttpHop();
+    HttpHop(const HttpHop&) = delete;
+    HttpHop& operator=(const HttpHop&) = delete;
+
+    CURL* handle() const { return easy_; }
+    const QUrl& url() const { return request_.url; }
+    // When bytes last went either way (or the hop started).
+    std::chrono::steady_clock::time_point lastActivity() const { return lastActivity_; }
+    // The transfer starts now: its time-out counts from here.
+    void started() { lastActivity_ = std::chrono::steady_clock::now(); }
+
+    // The answer, once libcurl ended the transfer with `result`.
+    HopAnswer finish(CURLcode result);
+
+private:
+    static size_t onHeader(char* data, size_t size, size_t count, void* self);
+    static size_t onBody(char* data, size_t size, size_t count, void* self);
+    static int onProgress(void* self, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded);
+    bool headEnded();
+    bool addHeaderLine(std::string_view line);
+    std::string header(std::string_view name) const;
+    bool bodyExpected() const;
+
+    HopRequest request_;
+    CURL* easy_ = nullptr;
+    curl_slist* wireHeaders_ = nullptr;
+    char errorText_[CURL_ERROR_SIZE] = {};
+    std::chrono::steady_clock::time_point lastActivity_;
+    curl_off_t transferred_ = 0;
+
+    int status_ = 0;
+    Fields headers_;
+    bool headDone_ = false;
+    bool dropBody_ = false;  // a redirect to follow, or an answer without a body
+    std::size_t rawBytes_ = 0;
+    std::unique_ptr<ContentDecoder> decoder_;
+    std::optional<ContentCoding> coding_;
+    std::string body_;
+    std::string failure_;    // why the transfer was stopped from here
+    bool tooLarge_ = false;
+};
+
+}  // namespace net::detail
