@@ -201,11 +201,14 @@ TEST_F(CalendarScreenTest, AFailedOrMalformedAnswerShowsNothing) {
         {200, R"({"result": "nada"})", 0},
         {200, R"({"result": [1, )" + entry + "]}", 0},
         {200, R"({"items": []})", 0},
+        // Nested far too deep: malformed, not a crash.
+        {200, R"({"result":)" + std::string(100000, '['), 0},
+        {200, R"({"result":)" + std::string(1000000, '[') + std::string(1000000, ']') + "}", 0},
         // Entries without a day are left out; missing texts count as empty.
         {200, R"({"result": [{"title": 7, "url": null, "start": "mañana"}, {"start": )" + std::to_string(onDay(3)) + "}]}", 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.body);
+        SCOPED_TRACE(c.body.substr(0, 80));
         fakeCalendar().setAnswer(c.status, c.body);
         const std::size_t before = calendarRequests();
         showScreen();

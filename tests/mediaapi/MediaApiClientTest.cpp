@@ -89,6 +89,8 @@ TEST_F(MediaApiClient, GetMediaRefusesAnswersThatAreNotTheTitle) {
         {"an array", 200, nlohmann::json::array({titleRecord("r1")}).dump()},
         {"a number", 200, "7"},
         {"not JSON", 200, "<html>mantenimiento</html>"},
+        {"nested 100,000 deep", 200, R"({"id":"r1","mediaDetails":)" + std::string(100000, '[')},
+        {"nested 1,000,000 deep", 200, std::string(1000000, '[') + std::string(1000000, ']')},
     };
     for (const auto& c : cases) {
         api->server().text("GET", "/media/get/r1", c.body, "application/json", c.status);

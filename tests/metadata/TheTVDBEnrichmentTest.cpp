@@ -177,15 +177,24 @@ TEST_F(TheTVDBEnrichment, FailuresEndTheChain) {
         bool refuseLogin;
         bool episodes;
         size_t requests;
+        // An answer nested far too deep instead of the normal one.
+        const char* deepMethod = nullptr;
+        const char* deepPath = nullptr;
+        std::string deepBody = {};
     } cases[] = {
         {"refused login", "81189", true, true, 1},
         {"no episode pages", "81189", false, false, 3},
         {"empty id", "", false, true, 0},
         {"id that is no number", "81189/../1", false, true, 0},
+        {"login nested 100,000 deep", "81189", false, true, 1, "POST", "/login",
+         R"({"token":)" + std::string(100000, '[')},
+        {"episodes nested 1,000,000 deep", "81189", false, true, 3, "GET", "/series/81189/episodes",
+         R"({"data":)" + std::string(1000000, '[') + std::string(1000000, ']') + "}"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         testkit::FakeTheTVDB fake;
+        if (c.deepPath) fake.server.text(c.deepMethod, c.deepPath, c.deepBody, "application/json");
         if (c.refuseLogin) fake.apiKey = "another";
         if (c.episodes) fake.setEpisodePages(c.thetvdb, {nlohmann::json::array({episode(1, 1, "Pilot", "e.jpg", "x")})});
         auto media = storeSeries(*database, c.thetvdb, 1, 1);

@@ -135,3 +135,62 @@ TEST(Json, IntegersOutsideSixtyFourBitsAreNoValue) {
     for (const auto& [text, value] : cases) EXPECT_EQ(Json::parse(text)->integer(), value) << text;
     EXPECT_EQ(Json::parse(R"({"year": 1e300})")->operator[]("year").integerValue(-1), -1);
 }
+
+namespace {
+
+// `depth` arrays one inside the other; objects ({"a":{"a":0}}) with a member `inner`.
+std::string nested(int depth, const std::string& open = "[", const std::string& close = "]",
+                   const std::string& inner = "") {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += open;
+    text += inner;
+    for (int i = 0; i < depth; ++i) text += close;
+    return text;
+}
+
+}  // namespace
+
+TEST(Json, NestingDeeperThanTheLimitIsMalformed) {
+    const int limit = Json::kMaxDepth;
+    struct Case {
+        std::string what;
+        std::string text;
+        bool parses;
+    };
+    const Case cases[] = {
+        {"arrays at the limit", nested(limit), true},
+        {"objects at the limit", nested(limit, R"({"a":)", "}", "0"), true},
+        {"objects one deeper", nested(limit + 1, R"({"a":)", "}", "0"), false},
+        {"arrays one deeper", nested(limit + 1), false},
+        {"mixed one deeper", "{\"result\":" + nested(limit) + "}", false},
+        {"mixed at the limit", "{\"result\":" + nested(limit - 1) + "}", true},
+        // Brackets inside strings are text, escaped quotes included.
+        {"brackets in strings", "[\"" + std::string(10000, '[') + "\\\"" + std::string(10000, '{') + "\"]", true},
+        {"100,000 unclosed", "{\"result\":" + std::string(100000, '['), false},
+        {"1,000,000 unclosed", std::string(1000000, '['), false},
+        {"1,000,000 closed", nested(1000000), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Json::parse(c.text).has_value(), c.parses) << c.what;
+        EXPECT_EQ(!Json::parseTree(c.text).is_discarded(), c.parses) << c.what;
+    }
+}
+
+TEST(Json, MembersItemsAndListsAreViewsOfTheDocument) {
+    Json item;
+    {
+        auto document = Json::parse(R"({"a": {"b": [1, {"c": "x"}], "n": null}})");
+        ASSERT_TRUE(document);
+        const nlohmann::json& tree = document->raw();
+        const Json a = (*document)["a"];
+        EXPECT_EQ(&a.raw(), &tree["a"]);
+        EXPECT_EQ(&a["b"][1].raw(), &tree["a"]["b"][1]);
+        EXPECT_EQ(&a["b"].array()->at(1).raw(), &tree["a"]["b"][1]);
+        EXPECT_EQ(&a.dictionary()->at("b").raw(), &tree["a"]["b"]);
+        EXPECT_TRUE(a.dictionary()->at("n").exists());
+        item = a["b"][1];
+    }
+    // A view keeps its document alive.
+    EXPECT_EQ(item["c"].string(), "x");
+    EXPECT_FALSE(Json()["c"].exists());
+}

@@ -143,10 +143,14 @@ TEST_F(DetailsVotesTest, AVoteAnsweredWithoutJsonOrWithAnErrorStatusFails) {
         std::string body;
         int status;
     };
-    const std::vector<Case> cases{{"<html>no</html>", 200}, {"{\"ok\":false}", 500}, {"{\"ok\":true}", 404}};
+    const std::vector<Case> cases{{"<html>no</html>", 200},
+                                  {"{\"ok\":false}", 500},
+                                  {"{\"ok\":true}", 404},
+                                  {"{\"ok\":" + std::string(100000, '['), 200},
+                                  {std::string(1000000, '[') + std::string(1000000, ']'), 200}};
     int n = 0;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.body + " " + std::to_string(c.status));
+        SCOPED_TRACE(c.body.substr(0, 40) + " " + std::to_string(c.status));
         site->server().clearRequests();
         site->server().text("POST", "/set/vote/.*", c.body, "application/json", c.status);
         auto* screen = show(store("x" + std::to_string(++n), "99", false));

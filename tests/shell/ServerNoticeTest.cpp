@@ -70,9 +70,12 @@ TEST_F(Notice, AnswersThatShowNothing) {
         {"esto no es JSON", 200},
         {R"({"show": true, "message": "no encontrado"})", 404},
         {R"({"show": true, "message": "error"})", 500},
+        {R"({"show": true, "message": "hondo", "x":)" + std::string(100000, '['), 200},
+        {R"({"show": true, "message": "hondo", "x":)" + std::string(1000000, '[') + std::string(1000000, ']') + "}",
+         200},
     };
     for (const auto& [body, status] : answers) {
-        SCOPED_TRACE(body);
+        SCOPED_TRACE(body.substr(0, 60));
         check(body, status);
         EXPECT_EQ(topAlert(), nullptr);
     }

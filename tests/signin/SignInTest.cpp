@@ -146,8 +146,8 @@ TEST_F(SignIn, OnlyAGateAnsweringExactlyZeroClosesTheSignIn) {
     };
     for (const Case& c : {Case{"0", 200, true}, Case{"0", 500, true}, Case{"00", 200, false},
                           Case{"0\n", 200, false}, Case{" 0", 200, false}, Case{"1", 200, false},
-                          Case{"", 200, false}}) {
-        SCOPED_TRACE("gate body '" + c.body + "' status " + std::to_string(c.status));
+                          Case{"", 200, false}, Case{std::string(1000000, '['), 200, false}}) {
+        SCOPED_TRACE("gate body '" + c.body.substr(0, 20) + "' status " + std::to_string(c.status));
         gate().setAnswer(c.body, c.status);
         auto outcome = checkSession();
         if (c.closes) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,22 +13,33 @@
 // A read-only view of a JSON value with optional typed accessors. Looking up a missing
 // member or index gives a null value instead of failing, so chains like
 // json["data"][0]["id"].string() are safe on any input.
+//
+// A Json shares the parsed document it looks into: members, items, array() and dictionary()
+// are views of the same tree, never copies of it, and copying a Json copies a pointer.
 class Json {
 public:
+    // The deepest nesting of arrays and objects parse() accepts. Text from outside that nests
+    // deeper is taken as malformed before any tree is built, so it can neither exhaust the
+    // stack of code that walks the tree nor make the parser grow a huge one.
+    static constexpr int kMaxDepth = 512;
+
     Json() = default;
-    explicit Json(nlohmann::json value) : value_(std::move(value)) {}
+    explicit Json(nlohmann::json value);
 
     // Parses text; top-level fragments (a bare number, string, true/false/null) are accepted.
-    // Gives nullopt when the text is not JSON.
+    // Gives nullopt when the text is not JSON or nests deeper than kMaxDepth.
     static std::optional<Json> parse(std::string_view text);
+    // The same for code that works on the tree itself; a discarded value when parse() would
+    // give nullopt.
+    static nlohmann::json parseTree(std::string_view text);
 
     Json operator[](std::string_view key) const;
     Json operator[](size_t index) const;
     Json operator[](int index) const { return (*this)[static_cast<size_t>(index < 0 ? SIZE_MAX : index)]; }
     Json operator[](const char* key) const { return (*this)[std::string_view(key)]; }
 
-    bool exists() const { return !value_.is_null() || present_; }
-    bool isNull() const { return value_.is_null(); }
+    bool exists() const { return !raw().is_null() || present_; }
+    bool isNull() const { return raw().is_null(); }
     bool hasMember(std::string_view key) const;
 
     // Typed accessors: nullopt when the value has another type.
@@ -45,9 +57,13 @@ public:
     std::vector<Json> arrayValue() const { return array().value_or(std::vector<Json>{}); }
 
     size_t size() const;
-    const nlohmann::json& raw() const { return value_; }
+    const nlohmann::json& raw() const;
 
 private:
-    nlohmann::json value_;
+    // A view of `value`, a node inside the tree `root` owns.
+    Json(std::shared_ptr<const nlohmann::json> root, const nlohmann::json& value);
+
+    std::shared_ptr<const nlohmann::json> root_;  // the whole document; null for the missing value
+    const nlohmann::json* value_ = nullptr;       // this value inside it
     bool present_ = false;  // an explicit null member exists, even though its value is null
 };

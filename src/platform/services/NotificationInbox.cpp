@@ -1,6 +1,7 @@
 #include "platform/services/NotificationInbox.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/json/Json.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -49,7 +50,7 @@ void NotificationInbox::accept() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         auto buffer = std::make_shared<QByteArray>();
         auto deliver = [this, socket, buffer] {
-            const auto payload = nlohmann::json::parse(buffer->constData(), nullptr, false);
+            const auto payload = Json::parseTree(std::string_view(buffer->constData()));
             buffer->clear();
             if (payload.is_discarded()) {
                 console::line("Notifications: ignored a payload that is not JSON");

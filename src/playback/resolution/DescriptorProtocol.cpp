@@ -34,12 +34,13 @@ net::HttpMethod methodNamed(const std::string& name) {
 }
 
 DescriptorReply readDescriptorReply(const std::optional<Json>& body) {
-    const nlohmann::json value = body ? body->raw() : nlohmann::json();
+    const Json document = body.value_or(Json());
+    const nlohmann::json& value = document.raw();
     if (!value.is_object()) return failure("reply is not an object");
-    if (auto result = value.find("result"); result != value.end()) {
+    if (value.contains("result")) {
         DescriptorReply reply;
         reply.kind = DescriptorReply::Kind::Result;
-        reply.result = Json(*result);
+        reply.result = document["result"];
         return reply;
     }
     auto found = value.find("descriptors");
