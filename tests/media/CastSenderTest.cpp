@@ -9,6 +9,8 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+
 using media::CastSession;
 using media::CastSessionManager;
 using testkit::FakeCastReceiver;
@@ -218,4 +220,99 @@ TEST(CastSession, ASecondStartWaitsForTheConnectedSessionToEnd) {
     FakeCastReceiver other("Cocina");
     EXPECT_FALSE(c.manager.startSession(deviceOf(other)));
     EXPECT_EQ(c.manager.currentSession()->device()->friendlyName, "Salón");
+}
+
+namespace {
+
+// The journal of the receiver from its first STOP on, without the heartbeat.
+std::vector<std::string> goodbye(const FakeCastReceiver& receiver) {
+    std::vector<std::string> seen;
+    for (const auto& entry : receiver.journal()) {
+        if (seen.empty() && entry != "STOP receiver-0") continue;
+        if (entry.rfind("PING", 0) == 0 || entry.rfind("PONG", 0) == 0) continue;
+        seen.push_back(entry);
+    }
+    return seen;
+}
+
+bool closed(const FakeCastReceiver& receiver) {
+    const auto journal = receiver.journal();
+    return std::find(journal.begin(), journal.end(), "disconnected") != journal.end();
+}
+
+const std::vector<std::string> kOrderlyGoodbye = {"STOP receiver-0", "answered STOP", "CLOSE transport-1",
+                                                  "CLOSE receiver-0", "disconnected"};
+
+}  // namespace
+
+TEST(CastSession, ClosesTheApplicationOnlyAfterTheReceiverAnsweredStop) {
+    Connected c;
+    c.receiver.setHoldStopAnswer(true);
+    ASSERT_TRUE(c.manager.endSessionAndStopCasting(true));
+    EXPECT_EQ(c.reports.events.back(), "didEnd");
+    ASSERT_TRUE(waitUntil([&] { return !c.receiver.messages(kReceiver, "STOP").empty(); }));
+    c.receiver.answerStop();
+    ASSERT_TRUE(waitUntil([&] { return closed(c.receiver); }));
+    EXPECT_EQ(goodbye(c.receiver), kOrderlyGoodbye);
+    EXPECT_EQ(c.receiver.protocolFaults(), 0);
+}
+
+TEST(CastSession, ClosesAnywayWhenTheReceiverNeverAnswersStop) {
+    Connected c;
+    c.receiver.setHoldStopAnswer(true);
+    ASSERT_TRUE(c.manager.endSessionAndStopCasting(true));
+    ASSERT_TRUE(waitUntil([&] { return closed(c.receiver); }, std::chrono::seconds(30)));
+    EXPECT_EQ(goodbye(c.receiver),
+              (std::vector<std::string>{"STOP receiver-0", "CLOSE transport-1", "CLOSE receiver-0", "disconnected"}));
+    // A new session starts as usual afterwards.
+    EXPECT_TRUE(c.manager.startSession(deviceOf(c.receiver)));
+    EXPECT_TRUE(waitUntil([&] { return c.manager.hasConnectedSession(); }));
+}
+
+namespace {
+
+// Records what a media client reports.
+struct MediaReports : media::RemoteMediaClientListener {
+    std::vector<std::string> states;
+    std::vector<long> failedRequests;
+    void remoteMediaClientDidUpdateMediaStatus(media::RemoteMediaClient& client) override {
+        states.push_back(client.mediaStatus() ? client.mediaStatus()->playerState : "none");
+    }
+    void remoteMediaClientRequestDidFail(media::RemoteMediaClient&, long requestID, const std::string&) override {
+        failedRequests.push_back(requestID);
+    }
+};
+
+}  // namespace
+
+TEST(CastSession, NumbersThatAreNoIdsIgnoreTheMessage) {
+    Connected c;
+    media::RemoteMediaClient* client = c.manager.currentSession()->remoteMediaClient();
+    MediaReports reports;
+    client->addListener(&reports);
+    client->queueLoadItems({episodeItem()}, {});
+    ASSERT_TRUE(waitUntil([&] { return client->mediaStatus() && client->mediaStatus()->playerState == "PLAYING"; }));
+
+    // JSON text has no NaN or infinity (such text is dropped as malformed before it is read).
+    const char* const hostile[] = {"1e300", "-1e300", "-1", "1.5", "1e19", "9223372036854775808",
+                                   "18446744073709551616"};
+    for (const char* number : hostile) {
+        // A status of a media session that cannot be, and answers to requests that cannot be.
+        c.receiver.sendMedia(std::string(R"({"type":"MEDIA_STATUS","requestId":0,"status":[{"mediaSessionId":)") +
+                             number + R"(,"playerState":"BUFFERING"}]})");
+        c.receiver.sendMedia(std::string(R"({"type":"MEDIA_STATUS","requestId":)") + number +
+                             R"(,"status":[{"mediaSessionId":1,"playerState":"BUFFERING"}]})");
+        c.receiver.sendMedia(std::string(R"({"type":"LOAD_FAILED","requestId":)") + number + "}");
+    }
+    // A whole id in range is still one.
+    c.receiver.sendMedia(R"({"type":"MEDIA_STATUS","requestId":0,"status":[{"mediaSessionId":1.0,"playerState":"PLAYING"}]})");
+    client->pause();
+    ASSERT_TRUE(waitUntil([&] { return client->mediaStatus()->playerState == "PAUSED"; }));
+    EXPECT_EQ(client->mediaStatus()->mediaSessionID, 1);
+    EXPECT_EQ(std::count(reports.states.begin(), reports.states.end(), "BUFFERING"), 0);
+    EXPECT_EQ(reports.states.back(), "PAUSED");
+    EXPECT_EQ(std::count(reports.states.begin(), reports.states.end(), "PLAYING"), 2);  // the load, the 1.0
+    EXPECT_TRUE(reports.failedRequests.empty());
+    EXPECT_TRUE(c.manager.hasConnectedSession());
+    client->removeListener(&reports);
 }

@@ -51,6 +51,7 @@ void FakeCastReceiver::incomingConnection(qintptr descriptor) {
     socket->setPrivateKey(FakeCertificate::shared().key);
     socket->setPeerVerifyMode(QSslSocket::VerifyNone);
     connect(socket, &QSslSocket::readyRead, this, [this, socket] { readFrom(socket); });
+    connect(socket, &QSslSocket::disconnected, this, [this] { journal_.push_back("disconnected"); });
     sockets_.emplace_back(socket);
     socket->startServerEncryption();
 }
@@ -68,19 +69,28 @@ void FakeCastReceiver::readFrom(QSslSocket* socket) {
         Message message{frame.namespace_(), frame.source_id(), frame.destination_id(),
                         nlohmann::json::parse(frame.payload_utf8(), nullptr, false)};
         messages_.push_back(message);
+        journal_.push_back(message.type() + " " + message.destination);
+        if (message.ns == kConnection && message.type() == "CLOSE" && message.destination == kTransportId &&
+            stopUnanswered_)
+            ++protocolFaults_;
         handle(socket, message);
     }
 }
 
 void FakeCastReceiver::reply(QSslSocket* socket, const std::string& ns, const std::string& source,
                              const std::string& destination, const nlohmann::json& payload) {
+    sendText(socket, ns, source, destination, payload.dump());
+}
+
+void FakeCastReceiver::sendText(QSslSocket* socket, const std::string& ns, const std::string& source,
+                                const std::string& destination, const std::string& text) {
     cast_channel::CastMessage frame;
     frame.set_protocol_version(cast_channel::CastMessage::CASTV2_1_0);
     frame.set_source_id(source);
     frame.set_destination_id(destination);
     frame.set_namespace_(ns);
     frame.set_payload_type(cast_channel::CastMessage::STRING);
-    frame.set_payload_utf8(payload.dump());
+    frame.set_payload_utf8(text);
     const std::string body = frame.SerializeAsString();
     char length[4];
     qToBigEndian<quint32>(static_cast<quint32>(body.size()), length);
@@ -126,9 +136,9 @@ void FakeCastReceiver::handle(QSslSocket* socket, const Message& message) {
         running_ = message.payload.value("appId", "") == media::kDefaultMediaReceiverApplicationID;
         reply(socket, kReceiver, "receiver-0", message.source, receiverStatus(requestId));
     } else if (message.ns == kReceiver && type == "STOP") {
-        running_ = false;
-        media_ = nullptr;
-        reply(socket, kReceiver, "receiver-0", message.source, receiverStatus(requestId));
+        stopUnanswered_ = true;
+        heldStop_ = HeldStop{socket, message.source, requestId};
+        if (!holdStop_) answerStop();
     } else if (message.ns == kMedia && message.destination == kTransportId) {
         if (type == "QUEUE_LOAD" && failLoad_) {
             reply(socket, kMedia, kTransportId, message.source, {{"type", "LOAD_FAILED"}, {"requestId", requestId}});
@@ -156,6 +166,24 @@ void FakeCastReceiver::handle(QSslSocket* socket, const Message& message) {
         }
         reply(socket, kMedia, kTransportId, message.source, mediaStatus(requestId));
     }
+}
+
+void FakeCastReceiver::answerStop() {
+    if (!heldStop_) return;
+    const HeldStop stop = *heldStop_;
+    heldStop_.reset();
+    running_ = false;
+    media_ = nullptr;
+    stopUnanswered_ = false;
+    journal_.push_back("answered STOP");
+    if (stop.socket && stop.socket->state() == QAbstractSocket::ConnectedState)
+        reply(stop.socket, kReceiver, "receiver-0", stop.sender, receiverStatus(stop.requestId));
+}
+
+void FakeCastReceiver::sendMedia(const std::string& payloadText) {
+    for (auto& socket : sockets_)
+        if (socket && socket->state() == QAbstractSocket::ConnectedState)
+            sendText(socket, kMedia, kTransportId, "*", payloadText);
 }
 
 void FakeCastReceiver::stopApplicationElsewhere() {

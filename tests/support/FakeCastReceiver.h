@@ -8,6 +8,7 @@
 #include <QSslSocket>
 #include <QTcpServer>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,19 @@ public:
     void ping();
     // Drops every connection at once.
     void dropConnections();
+    // Holds back the answer to the next STOP until answerStop(), as a receiver that takes its
+    // time to stop the application.
+    void setHoldStopAnswer(bool hold) { holdStop_ = hold; }
+    void answerStop();
+    // Sends a media message with this payload text (JSON, sent as it is) from the application.
+    void sendMedia(const std::string& payloadText);
+
+    // What the receiver saw and did, in order: "<type> <destination>" for each message it got,
+    // "answered STOP" when it answered one, "disconnected" when a sender's connection closed.
+    std::vector<std::string> journal() const { return journal_; }
+    // Protocol faults as a receiver logs them: the application's connection closed while the
+    // application's STOP was still unanswered.
+    int protocolFaults() const { return protocolFaults_; }
 
 protected:
     void incomingConnection(qintptr descriptor) override;
@@ -60,6 +74,8 @@ private:
     void handle(QSslSocket* socket, const Message& message);
     void reply(QSslSocket* socket, const std::string& ns, const std::string& source, const std::string& destination,
                const nlohmann::json& payload);
+    void sendText(QSslSocket* socket, const std::string& ns, const std::string& source, const std::string& destination,
+                  const std::string& text);
     nlohmann::json receiverStatus(long requestId) const;
     nlohmann::json mediaStatus(long requestId) const;
 
@@ -74,6 +90,16 @@ private:
     std::string playerState_ = "IDLE";
     std::string repeatMode_;
     double currentTime_ = 0;
+    bool holdStop_ = false;
+    struct HeldStop {
+        QPointer<QSslSocket> socket;
+        std::string sender;
+        long requestId = 0;
+    };
+    std::optional<HeldStop> heldStop_;
+    bool stopUnanswered_ = false;
+    std::vector<std::string> journal_;
+    int protocolFaults_ = 0;
 };
 
 }  // namespace testkit

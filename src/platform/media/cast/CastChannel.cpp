@@ -1,5 +1,6 @@
 #include "platform/media/cast/CastChannel.h"
 
+#include "platform/json/Json.h"
 #include "platform/media/cast/CastJson.h"
 
 #include <QDateTime>
@@ -12,6 +13,8 @@ namespace {
 constexpr int kPingMs = 5000;
 constexpr qint64 kSilenceMs = 15000;
 constexpr int kConnectMs = 10000;
+// How long a closing connection may take to write what is left and close before it is cut.
+constexpr int kClosingMs = 3000;
 
 }  // namespace
 
@@ -55,12 +58,24 @@ void CastChannel::open(const std::string& host, uint16_t port) {
 }
 
 void CastChannel::close() {
+    if (closing_) return;  // closed, failed or closing already
     closing_ = true;
+    const bool wasOpen = open_;
     open_ = false;
     heartbeat_.stop();
-    if (socket_.state() == QAbstractSocket::ConnectedState) socket_.flush();
+    if (!wasOpen || socket_.state() != QAbstractSocket::ConnectedState) {
+        socket_.abort();
+        return;
+    }
+    // The messages sent last (CLOSE among them) are still in the TLS layer's buffer: write
+    // them out, then close the TLS session and the connection in order. disconnectFromHost
+    // waits for what is pending; a receiver that does not take it in time is cut off.
+    socket_.flush();
     socket_.disconnectFromHost();
-    if (socket_.state() != QAbstractSocket::UnconnectedState) socket_.abort();
+    if (socket_.state() == QAbstractSocket::UnconnectedState) return;
+    QTimer::singleShot(kClosingMs, this, [this] {
+        if (closing_ && socket_.state() != QAbstractSocket::UnconnectedState) socket_.abort();
+    });
 }
 
 void CastChannel::send(const std::string& ns, const std::string& destination, const nlohmann::json& payload) {
@@ -73,7 +88,7 @@ void CastChannel::readFrames() {
     lastHeard_ = QDateTime::currentMSecsSinceEpoch();
     while (auto message = reader_.next()) {
         if (message->payload_type() != cast_channel::CastMessage::STRING) continue;
-        nlohmann::json payload = nlohmann::json::parse(message->payload_utf8(), nullptr, false);
+        nlohmann::json payload = Json::parseTree(message->payload_utf8());
         if (!payload.is_object()) continue;
         if (message->namespace_() == castwire::kHeartbeat && castjson::text(payload, "type") == "PING") {
             send(castwire::kHeartbeat, message->source_id(), {{"type", "PONG"}});

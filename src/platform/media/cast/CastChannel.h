@@ -30,9 +30,12 @@ public:
     ~CastChannel() override;
 
     void open(const std::string& host, uint16_t port);
-    // Closes without a report.
+    // Closes without a report. What was sent before is written out first; the connection
+    // then closes in order (within a few seconds, else it is cut).
     void close();
     bool isOpen() const { return open_; }
+    // True once the connection is down, also after a close still writing out.
+    bool isClosed() const { return socket_.state() == QAbstractSocket::UnconnectedState; }
 
     // Sends `payload` as JSON text on `ns` to `destination`.
     void send(const std::string& ns, const std::string& destination, const nlohmann::json& payload);

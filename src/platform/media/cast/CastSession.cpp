@@ -7,6 +7,8 @@ namespace media {
 namespace {
 
 constexpr int kLaunchMs = 20000;
+// How long an ending session waits for the receiver to answer STOP before it closes anyway.
+constexpr int kStopAnswerMs = 5000;
 
 }  // namespace
 
@@ -15,6 +17,9 @@ CastSession::CastSession(CastDevicePtr device, std::string applicationID)
     launchTimer_.setSingleShot(true);
     launchTimer_.setInterval(kLaunchMs);
     connect(&launchTimer_, &QTimer::timeout, this, [this] { finish("the receiver did not start the application"); });
+    stopTimer_.setSingleShot(true);
+    stopTimer_.setInterval(kStopAnswerMs);
+    connect(&stopTimer_, &QTimer::timeout, this, [this] { closeConnections(); });
 
     channel_.onOpened = [this] {
         channel_.send(castwire::kConnection, castwire::kReceiverId, {{"type", "CONNECT"}});
@@ -27,7 +32,7 @@ CastSession::CastSession(CastDevicePtr device, std::string applicationID)
             receiverMessage(payload);
         } else if (ns == castwire::kConnection && castjson::text(payload, "type") == "CLOSE") {
             if (source == castwire::kReceiverId || source == transportID_) finish("the receiver closed the session");
-        } else if (ns == castwire::kMedia && media_ && source == transportID_) {
+        } else if (ns == castwire::kMedia && media_ && source == transportID_ && state_ == State::connected) {
             media_->handle(payload);
         }
     };
@@ -50,6 +55,12 @@ void CastSession::start(std::function<void(const std::string&)> started,
 
 void CastSession::receiverMessage(const nlohmann::json& payload) {
     const std::string type = castjson::text(payload, "type");
+    if (state_ == State::disconnecting) {
+        // The receiver has answered STOP (or the application is gone): the connections can close.
+        const bool answered = stopRequest_ != 0 && castjson::identifier(payload, "requestId") == stopRequest_;
+        if (answered || (type == "RECEIVER_STATUS" && !runsSession(payload))) closeConnections();
+        return;
+    }
     if (type == "LAUNCH_ERROR" && state_ == State::connecting) {
         const std::string reason = castjson::text(payload, "reason");
         finish(reason.empty() ? "the receiver could not start the application" : reason);
@@ -85,18 +96,40 @@ void CastSession::receiverMessage(const nlohmann::json& payload) {
 }
 
 void CastSession::end(bool stopCasting) {
-    if (state_ == State::disconnected) return;
+    if (state_ == State::disconnected || state_ == State::disconnecting) return;
     state_ = State::disconnecting;
     launchTimer_.stop();
-    if (stopCasting && !sessionID_.empty())
+    started_ = nullptr;
+    ended_ = nullptr;
+    if (stopCasting && !sessionID_.empty() && channel_.isOpen()) {
+        // The application's connection stays open until the receiver has answered STOP:
+        // closing it first is a protocol fault for receivers.
+        stopRequest_ = nextRequest();
         channel_.send(castwire::kReceiver, castwire::kReceiverId,
-                      {{"type", "STOP"}, {"sessionId", sessionID_}, {"requestId", nextRequest()}});
+                      {{"type", "STOP"}, {"sessionId", sessionID_}, {"requestId", stopRequest_}});
+        stopTimer_.start();
+        return;
+    }
+    closeConnections();
+}
+
+void CastSession::closeConnections() {
+    if (state_ != State::disconnecting) return;
+    stopTimer_.stop();
     if (!transportID_.empty()) channel_.send(castwire::kConnection, transportID_, {{"type", "CLOSE"}});
     channel_.send(castwire::kConnection, castwire::kReceiverId, {{"type", "CLOSE"}});
     channel_.close();
     state_ = State::disconnected;
-    started_ = nullptr;
-    ended_ = nullptr;
+}
+
+bool CastSession::runsSession(const nlohmann::json& receiverStatus) const {
+    auto status = receiverStatus.find("status");
+    if (status == receiverStatus.end() || !status->is_object()) return false;
+    auto apps = status->find("applications");
+    if (apps == status->end() || !apps->is_array()) return false;
+    for (const auto& app : *apps)
+        if (castjson::text(app, "sessionId") == sessionID_) return true;
+    return false;
 }
 
 void CastSession::finish(const std::string& error) {
@@ -104,6 +137,7 @@ void CastSession::finish(const std::string& error) {
     const bool wasStarting = state_ == State::connecting;
     state_ = State::disconnected;
     launchTimer_.stop();
+    stopTimer_.stop();
     channel_.close();
     auto started = std::move(started_);
     auto ended = std::move(ended_);

@@ -40,13 +40,20 @@ public:
     // successful start.
     void start(std::function<void(const std::string& error)> started,
                std::function<void(const std::string& error)> ended);
-    // Ends the session; with stopCasting the application is stopped on the receiver.
-    // No report follows: the caller reports the end.
+    // Ends the session; with stopCasting the application is stopped on the receiver. No
+    // report follows: the caller reports the end. The goodbye goes on in the background: after
+    // the receiver has answered STOP (or a few seconds without answer) the application's
+    // connection closes, then the receiver's, then the TLS connection once it has written
+    // them out; isClosed() tells when all is done.
     void end(bool stopCasting);
+    bool isClosed() const { return state_ == State::disconnected && channel_.isClosed(); }
 
 private:
     void receiverMessage(const nlohmann::json& payload);
     void finish(const std::string& error);
+    void closeConnections();
+    // True when a RECEIVER_STATUS payload lists this session's application.
+    bool runsSession(const nlohmann::json& receiverStatus) const;
     long nextRequest() { return ++requestID_; }
 
     CastDevicePtr device_;
@@ -57,8 +64,10 @@ private:
     std::string senderID_;
     long requestID_ = 0;
     long launchRequest_ = 0;
+    long stopRequest_ = 0;
     CastChannel channel_;
     QTimer launchTimer_;
+    QTimer stopTimer_;
     std::unique_ptr<RemoteMediaClient> media_;
     std::function<void(const std::string&)> started_;
     std::function<void(const std::string&)> ended_;

@@ -62,6 +62,9 @@ bool CastSessionManager::endSessionAndStopCasting(bool stopCasting) {
     auto session = current_;
     const bool wasConnected = session->connectionState() == CastSession::State::connected;
     session->end(stopCasting);
+    // The session still says goodbye to the receiver: keep it until its connection is closed.
+    std::erase_if(closing_, [](const auto& ending) { return ending->isClosed(); });
+    closing_.push_back(session);
     release();
     if (wasConnected)
         tell([&](SessionManagerListener& l) { l.sessionDidEnd(*session, ""); });

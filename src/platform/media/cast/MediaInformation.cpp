@@ -39,8 +39,10 @@ const char* repeatModeText(MediaRepeatMode mode) {
 
 std::optional<MediaStatus> MediaStatus::fromJson(const nlohmann::json& status) {
     if (!status.is_object()) return std::nullopt;
+    const std::optional<long> session = castjson::identifier(status, "mediaSessionId");
+    if (!session) return std::nullopt;
     MediaStatus result;
-    result.mediaSessionID = static_cast<long>(castjson::number(status, "mediaSessionId"));
+    result.mediaSessionID = *session;
     result.playerState = castjson::text(status, "playerState");
     result.idleReason = castjson::text(status, "idleReason");
     result.streamPosition = castjson::number(status, "currentTime");

@@ -69,6 +69,7 @@ struct MediaStatus {
     std::string title;        // from the media's metadata, when the receiver sends it
     std::optional<double> streamDuration;
 
+    // nullopt when `status` is not an object or its "mediaSessionId" is a number that is no id.
     static std::optional<MediaStatus> fromJson(const nlohmann::json& status);
 };
 

@@ -46,7 +46,9 @@ void RemoteMediaClient::removeListener(RemoteMediaClientListener* listener) {
 
 void RemoteMediaClient::handle(const nlohmann::json& payload) {
     const std::string type = castjson::text(payload, "type");
-    const long answered = static_cast<long>(castjson::number(payload, "requestId"));
+    const std::optional<long> requestID = castjson::identifier(payload, "requestId");
+    if (!requestID) return;
+    const long answered = *requestID;
     auto takeLoad = [&]() -> std::function<void(bool)> {
         auto pending = pendingLoads_.find(answered);
         if (answered == 0 || pending == pendingLoads_.end()) return {};
@@ -62,17 +64,21 @@ void RemoteMediaClient::handle(const nlohmann::json& payload) {
         auto list = payload.find("status");
         if (list == payload.end() || !list->is_array()) return;
         // An empty list: nothing plays any more.
-        status_ = list->empty() ? std::nullopt : MediaStatus::fromJson(list->front());
+        std::optional<MediaStatus> status;
+        if (!list->empty()) {
+            status = MediaStatus::fromJson(list->front());
+            if (!status && list->front().is_object()) return;  // its media session id is no id
+        }
+        status_ = std::move(status);
         for (auto* listener : listeners)
             if (stillListening(listener)) listener->remoteMediaClientDidUpdateMediaStatus(*this);
         if (auto done = takeLoad()) done(false);
     } else if (type == "LOAD_FAILED" || type == "LOAD_CANCELLED" || type == "INVALID_REQUEST" ||
                type == "INVALID_PLAYER_STATE") {
-        const long requestID = static_cast<long>(castjson::number(payload, "requestId"));
         std::string reason = castjson::text(payload, "reason");
         const std::string error = reason.empty() ? type : type + ": " + reason;
         for (auto* listener : listeners)
-            if (stillListening(listener)) listener->remoteMediaClientRequestDidFail(*this, requestID, error);
+            if (stillListening(listener)) listener->remoteMediaClientRequestDidFail(*this, answered, error);
         if (auto done = takeLoad()) done(true);
     }
 }
