@@ -37,16 +37,19 @@ protected:
         service->reset();
     }
 
-    Outcome run(const std::string& hostName, const std::string& url) {
+    // Runs an exchange under the policy of the service's address, or under `policy`.
+    Outcome run(const std::string& hostName, const std::string& url,
+                const std::optional<resolution::AddressPolicy>& policy = std::nullopt) {
         auto outcome = std::make_shared<Outcome>();
-        resolution::requestDescriptor(
-            hostName, url, [outcome](std::shared_ptr<net::HttpSession> s) { outcome->sessions.push_back(s); },
-            [outcome](bool failed, std::optional<Json> result) {
-                ++outcome->calls;
-                outcome->finished = true;
-                outcome->failed = failed;
-                outcome->result = std::move(result);
-            });
+        auto keep = [outcome](std::shared_ptr<net::HttpSession> s) { outcome->sessions.push_back(s); };
+        auto done = [outcome](bool failed, std::optional<Json> result) {
+            ++outcome->calls;
+            outcome->finished = true;
+            outcome->failed = failed;
+            outcome->result = std::move(result);
+        };
+        if (policy) resolution::requestDescriptor(hostName, url, *policy, keep, done);
+        else resolution::requestDescriptor(hostName, url, keep, done);
         EXPECT_TRUE(testkit::waitUntil([&] { return outcome->finished; }, 20s));
         testkit::pumpFor(20ms);
         EXPECT_EQ(outcome->calls, 1);
@@ -218,6 +221,10 @@ TEST_F(DescriptorExchange, Failures) {
         {"service answers 500", {{FakeDescriptorService::result("u"), 500}}, 1},
         {"reply is not JSON", {{json(), 200, std::string("<html>oops</html>")}}, 1},
         {"reply has neither result nor descriptors", {{json{{"status", "ok"}}}}, 1},
+        {"result nested 100,000 deep", {{json(), 200, R"({"result":)" + std::string(100000, '[')}}, 1},
+        {"descriptors nested 1,000,000 deep",
+         {{json(), 200, R"({"descriptors":)" + std::string(1000000, '[') + std::string(1000000, ']') + "}"}},
+         1},
         {"instruction without httpParams",
          {{json{{"descriptors",
                  {{"httpURL", host.page("x")}, {"httpMethod", "GET"}, {"httpAditionalHeaders", json::object()},
@@ -264,6 +271,37 @@ TEST_F(DescriptorExchange, ServiceAddressesThatCannotServe) {
     // Any other host name arrives as it is stored.
     service->script("open load/2", {{FakeDescriptorService::result("https://cdn.test/v.mp4")}});
     EXPECT_FALSE(run("open load/2", host.page("x")).failed);
+}
+
+TEST_F(DescriptorExchange, StreamAddressObeysTheAddressRule) {
+    // As under a service on a remote address: the fake service itself is on 127.0.0.1.
+    const auto remote = resolution::AddressPolicy::forService("https://api.example.net:5000");
+    struct Case {
+        std::string stream;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:" + std::to_string(host.server().port()) + "/v.mp4", false},
+        {"http://169.254.169.254/latest/meta-data/", false},
+        {"http://[::1]:8080/v.mp4", false},
+        {"http://localhost/v.mp4", false},
+        {"http://192.168.1.20/v.mp4", false},
+        {"https://93.184.216.34/v.mp4", true},
+    };
+    for (const auto& c : cases) {
+        service->reset();
+        service->script("h", {{FakeDescriptorService::result(c.stream)}});
+        auto outcome = run("h", host.page("x"), remote);
+        EXPECT_EQ(outcome.failed, !c.allowed) << c.stream;
+        EXPECT_EQ(outcome.result.has_value(), c.allowed) << c.stream;
+        if (outcome.result) EXPECT_EQ(resolution::streamAddress(*outcome.result), c.stream);
+    }
+    // A service on a local address may hand out local streams (a local set-up, the demo).
+    service->reset();
+    service->script("h", {{FakeDescriptorService::result(host.protectedStream("abc"))}});
+    auto local = run("h", host.page("x"));
+    ASSERT_FALSE(local.failed);
+    EXPECT_EQ(resolution::streamAddress(*local.result), host.protectedStream("abc"));
 }
 
 TEST(AddressPolicyCheck, RemoteServiceCannotReachTheLocalNetwork) {

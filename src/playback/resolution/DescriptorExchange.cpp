@@ -7,6 +7,7 @@
 #include "platform/net/UrlEncoding.h"
 #include "playback/resolution/AddressPolicy.h"
 #include "playback/resolution/DescriptorProtocol.h"
+#include "playback/resolution/StreamResult.h"
 
 #include <QNetworkCookie>
 
@@ -28,12 +29,12 @@ public:
         : host_(std::move(host)), keep_(std::move(keep)), completion_(std::move(completion)),
           cookies_(std::make_shared<net::CookieStorage>()) {}
 
-    void start(const std::string& url) {
+    void start(const std::string& url, const std::optional<AddressPolicy>& policy) {
         const std::string service = settings::descriptorUrl.value();
         auto endpoint = descriptorEndpoint(service, host_);
         if (!endpoint) return fail("no usable service address for this host");
         endpoint_ = *endpoint;
-        policy_ = AddressPolicy::forService(service);
+        policy_ = policy.value_or(AddressPolicy::forService(service));
         postStep(1, stepBody(url, 1, ""));
     }
 
@@ -55,7 +56,7 @@ private:
         DescriptorReply reply = readDescriptorReply(response.json());
         switch (reply.kind) {
             case DescriptorReply::Kind::Result:
-                return finish(false, std::move(reply.result));
+                return acceptResult(std::move(reply.result));
             case DescriptorReply::Kind::Failure:
                 return fail(reply.failure);
             case DescriptorReply::Kind::Instruction:
@@ -64,6 +65,17 @@ private:
         if (step >= kMaxDescriptorSteps) return fail("too many steps");
         auto instruction = std::make_shared<const DescriptorInstruction>(std::move(reply.instruction));
         perform(step, instruction);
+    }
+
+    // The stream's address is requested later (played, probed, downloaded), so it obeys the
+    // rule of the instructed requests.
+    void acceptResult(Json result) {
+        const int ticket = arm();
+        policy_.check(streamAddress(result), [self = shared_from_this(), ticket, result](bool allowed) {
+            if (!self->current(ticket)) return;
+            if (!allowed) return self->fail("stream address refused");
+            self->finish(false, result);
+        });
     }
 
     void perform(int step, const std::shared_ptr<const DescriptorInstruction>& instruction) {
@@ -230,11 +242,26 @@ private:
 
 }  // namespace
 
+namespace {
+
+void startExchange(const std::string& host, const std::string& url, std::optional<AddressPolicy> policy,
+                   SessionKeeper keepSession, DescriptorCompletion completion) {
+    dispatch::main().async([host, url, policy, keepSession = std::move(keepSession),
+                            completion = std::move(completion)] {
+        std::make_shared<DescriptorExchange>(host, keepSession, completion)->start(url, policy);
+    });
+}
+
+}  // namespace
+
 void requestDescriptor(const std::string& host, const std::string& url, SessionKeeper keepSession,
                        DescriptorCompletion completion) {
-    dispatch::main().async([host, url, keepSession = std::move(keepSession), completion = std::move(completion)] {
-        std::make_shared<DescriptorExchange>(host, keepSession, completion)->start(url);
-    });
+    startExchange(host, url, std::nullopt, std::move(keepSession), std::move(completion));
+}
+
+void requestDescriptor(const std::string& host, const std::string& url, const AddressPolicy& policy,
+                       SessionKeeper keepSession, DescriptorCompletion completion) {
+    startExchange(host, url, policy, std::move(keepSession), std::move(completion));
 }
 
 }  // namespace resolution

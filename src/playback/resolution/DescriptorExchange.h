@@ -2,6 +2,7 @@
 
 #include "platform/json/Json.h"
 #include "platform/net/HttpSession.h"
+#include "playback/resolution/AddressPolicy.h"
 
 #include <chrono>
 #include <cstddef>
@@ -39,8 +40,8 @@ inline constexpr int kMaxInstructedRedirects = 16;
 // - a reply with neither "result" nor "descriptors", or an instruction missing one of its
 //   five members or holding one of another JSON type;
 // - more than kMaxDescriptorSteps steps;
-// - an instructed request (or one of its redirects) to a local or private address while the
-//   service is not on one;
+// - an instructed request (or one of its redirects), or the result's stream address, to a
+//   local or private address while the service is not on one;
 // - an instructed request without an answer, with a status other than 200, not finished in
 //   time, larger than kMaxDescriptorAnswerBytes, or redirected more than
 //   kMaxInstructedRedirects times or to another origin with its body.
@@ -48,5 +49,10 @@ inline constexpr int kMaxInstructedRedirects = 16;
 // and nothing they set reaches the shared cookie storage.
 void requestDescriptor(const std::string& host, const std::string& url, SessionKeeper keepSession,
                        DescriptorCompletion completion);
+
+// The same with the addresses checked by `policy` instead of the policy of the service's own
+// address.
+void requestDescriptor(const std::string& host, const std::string& url, const AddressPolicy& policy,
+                       SessionKeeper keepSession, DescriptorCompletion completion);
 
 }  // namespace resolution
