@@ -294,7 +294,9 @@ TEST_F(DescriptorExchange, StreamAddressObeysTheAddressRule) {
         auto outcome = run("h", host.page("x"), remote);
         EXPECT_EQ(outcome.failed, !c.allowed) << c.stream;
         EXPECT_EQ(outcome.result.has_value(), c.allowed) << c.stream;
-        if (outcome.result) EXPECT_EQ(resolution::streamAddress(*outcome.result), c.stream);
+        if (outcome.result) {
+            EXPECT_EQ(resolution::streamAddress(*outcome.result), c.stream);
+        }
     }
     // A service on a local address may hand out local streams (a local set-up, the demo).
     service->reset();
