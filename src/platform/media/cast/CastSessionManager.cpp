@@ -6,6 +6,18 @@
 
 namespace media {
 
+namespace {
+
+// Keeps an ended session until its goodbye to the receiver is over (a few seconds at most),
+// then lets it go from a timer, never inside its own read loop.
+void releaseWhenClosed(std::shared_ptr<CastSession> session) {
+    dispatch::asyncAfter(std::chrono::milliseconds(100), [session] {
+        if (!session->isClosed()) releaseWhenClosed(session);
+    });
+}
+
+}  // namespace
+
 CastSessionManager::CastSessionManager(std::string applicationID) : applicationID_(std::move(applicationID)) {}
 
 CastSessionManager::~CastSessionManager() {
@@ -62,10 +74,7 @@ bool CastSessionManager::endSessionAndStopCasting(bool stopCasting) {
     auto session = current_;
     const bool wasConnected = session->connectionState() == CastSession::State::connected;
     session->end(stopCasting);
-    // The session still says goodbye to the receiver: keep it until its connection is closed.
-    std::erase_if(closing_, [](const auto& ending) { return ending->isClosed(); });
-    closing_.push_back(session);
-    release();
+    releaseWhenClosed(std::move(current_));
     if (wasConnected)
         tell([&](SessionManagerListener& l) { l.sessionDidEnd(*session, ""); });
     else

@@ -61,8 +61,6 @@ private:
 
     std::string applicationID_;
     std::shared_ptr<CastSession> current_;
-    // Ended sessions still closing their connection; dropped once closed.
-    std::vector<std::shared_ptr<CastSession>> closing_;
     std::vector<SessionManagerListener*> listeners_;
 };
 
