@@ -1,14 +1,16 @@
 // The whole job of a user's list page as the app does it when the page arrives: the body decoded,
 // parsed, its 60 items read, the cookies saved and the titles stored as the user's list in one
 // transaction (parseSeriesListPage), beside libxml2's bare parse of the same bytes in the same run.
-// The page is about 300 KB in the site's list layout: 60 ".media-container" items among menus,
-// sidebars, scripts and styles. Every round stores the list under the other of two list words, so
-// every stored title changes each time.
+// The page is in the site's list layout: 60 ".media-container" items among menus, sidebars,
+// scripts and styles; about 300 KB (argument 1), and a longer one with three times the page
+// chrome around the same items (argument 3), whose bare parse takes about 4.5 ms on the
+// development machine. Every round stores the list under the other of two list words, so every
+// stored title changes each time.
 //
 // Targets: reading (decode, parse, read the items) within 1.25x of the bare parse, the whole job
-// within 1.5x. The interleaved figures (all three jobs in turn within each iteration) are the ones
-// to read on a busy machine; the CPU-time ratios leave out waits for the disk, the wall-clock ones
-// include them.
+// within 1.3x. The interleaved figures (all three jobs in turn within each iteration, medians of
+// the iterations) are the ones to read on a busy machine; the CPU-time ratios leave out waits for
+// the disk, the wall-clock ones include them.
 
 #include "model/CatalogueDatabase.h"
 #include "model/Media.h"
@@ -25,8 +27,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -34,7 +38,8 @@
 
 namespace {
 
-std::string listPage() {
+// `chrome`: how many times the menus, sidebar, icon sprite and scripts are there.
+std::string listPage(int chrome) {
     std::string page = bench::pageHeadWithStyles("Series pendientes") + bench::stateScript("valor");
     page += "<script type=\"application/ld+json\">{\"@context\":\"https://schema.org\","
             "\"@type\":\"ItemList\",\"itemListElement\":[";
@@ -45,7 +50,7 @@ std::string listPage() {
     page += "]}</script></head><body class=\"page user-list\">";
     // The icon sprite the site inlines at the top of every page.
     page += "<svg xmlns=\"http://www.w3.org/2000/svg\" style=\"display:none\">";
-    for (int i = 0; i < 80; ++i) {
+    for (int i = 0; i < 80 * chrome; ++i) {
         page += "<symbol id=\"icon-" + std::to_string(i) + "\" viewBox=\"0 0 24 24\"><path d=\"M12 2C6.48 2 2 6.48 2 "
                 "12s4.48 10 10 10 10-4.48 10-10S17.52 2 12 2zm0 18c-4.41 0-8-3.59-8-8s3.59-8 8-8 8 3.59 8 8-3.59 8-8 "
                 "8z\"/></symbol>";
@@ -53,7 +58,7 @@ std::string listPage() {
     page += "</svg>";
 
     page += "<header class=\"navbar navbar-default\"><div class=\"container\"><ul class=\"nav navbar-nav\">";
-    page += bench::genreMenuItems();
+    for (int i = 0; i < chrome; ++i) page += bench::genreMenuItems();
     page += "</ul><form class=\"navbar-form search-form\" action=\"/buscar\"><input class=\"form-control\" "
             "type=\"text\" name=\"q\" placeholder=\"Buscar\"><button class=\"btn\" type=\"submit\">Buscar</button>"
             "</form></div></header><div class=\"container main\"><div class=\"row\">";
@@ -65,7 +70,7 @@ std::string listPage() {
     page += bench::yearFilterItems();
     page += "</form></div><div class=\"widget latest-episodes\"><h4 class=\"widget-title\">&Uacute;ltimos "
             "cap&iacute;tulos</h4><ul class=\"episode-list\">";
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < 60 * chrome; ++i) {
         const std::string n = std::to_string(i);
         page += "<li class=\"episode-item\"><a class=\"episode-link\" href=\"/serie/otra-" + n + "/temporada-1/capitulo-" +
                 n + "\"><img class=\"episode-thumb lazy\" data-src=\"https://img.example/thumbs/" + n + ".jpg\" alt=\"\">"
@@ -98,9 +103,9 @@ std::string listPage() {
                 "\">" + std::to_string(i + 1) + "</a></li>";
     }
     page += "</ul></nav></section></div></div><footer class=\"footer\"><div class=\"container\">";
-    page += bench::legalFooterParagraphs();
+    for (int i = 0; i < chrome; ++i) page += bench::legalFooterParagraphs();
     page += "</div></footer><script src=\"/js/vendor.js?v=20240101\"></script><script>";
-    for (int i = 0; i < 150; ++i) {
+    for (int i = 0; i < 150 * chrome; ++i) {
         page += "document.querySelectorAll('.media-dropdown .mark')[" + std::to_string(i) +
                 "]&&addEventListener('click',function(e){if(e.target.dataset.action){mark(e);}});";
     }
@@ -109,18 +114,21 @@ std::string listPage() {
 }
 
 // The page as the HTTP client hands it over: status 200, UTF-8, the session's cookies.
+int chrome = 1;  // the page of the benchmark that runs
+
 const net::HttpResponse& answer() {
-    static const net::HttpResponse response = [] {
-        net::HttpResponse r;
+    static std::map<int, net::HttpResponse> responses;
+    auto& response = responses[chrome];
+    if (response.body.empty()) {
+        net::HttpResponse& r = response;
         r.status = 200;
         r.requestUrl = PageDefinition::shared().baseURL + "/series/pending";
         r.url = r.requestUrl;
         r.headers = {{"Content-Type", "text/html; charset=UTF-8"},
                      {"Set-Cookie", "XSRF-TOKEN=eyJpdiI6IjEyMzQ1Njc4OTAifQ; Path=/"},
                      {"Set-Cookie", "trevanto_session=eyJ2YWx1ZSI6ImFiY2RlZmdoIn0; Path=/; HttpOnly"}};
-        r.body = listPage();
-        return r;
-    }();
+        r.body = listPage(chrome);
+    }
     return response;
 }
 
@@ -183,30 +191,42 @@ double wallSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
 void BareParse(benchmark::State& state) {
+    chrome = static_cast<int>(state.range(0));
     for (auto _ : state) bareParse();
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * answer().body.size()));
 }
 
 void ReadItems(benchmark::State& state) {
+    chrome = static_cast<int>(state.range(0));
     if (readItems() != 60) state.SkipWithError("the page did not yield 60 items");
     for (auto _ : state) benchmark::DoNotOptimize(readItems());
 }
 
 void WholeJob(benchmark::State& state) {
+    chrome = static_cast<int>(state.range(0));
     if (!wholeJobStoresTheList()) state.SkipWithError("the list page was not stored as the user's list");
     for (auto _ : state) benchmark::DoNotOptimize(wholeJob());
 }
 
 struct Ratios {
-    double readCpu = 0, wholeCpu = 0, readWall = 0, wholeWall = 0;
-};
-Ratios sideBySide;
-
-// The three jobs in turn within each iteration, so a busy machine slows them alike.
-void SideBySide(benchmark::State& state) {
-    if (readItems() != 60 || !wholeJobStoresTheList()) state.SkipWithError("the page did not yield its 60 titles");
+    std::size_t bytes = 0;
     double bareCpu = 0, readCpu = 0, wholeCpu = 0, bareWall = 0, readWall = 0, wholeWall = 0;
+};
+std::map<int, Ratios> sideBySide;
+
+// The three jobs in turn within each iteration, so a busy machine slows them alike; the
+// medians of the iterations are compared.
+void SideBySide(benchmark::State& state) {
+    chrome = static_cast<int>(state.range(0));
+    if (readItems() != 60 || !wholeJobStoresTheList()) state.SkipWithError("the page did not yield its 60 titles");
+    std::vector<double> bareCpu, readCpu, wholeCpu, bareWall, readWall, wholeWall;
     for (auto _ : state) {
         double c0 = threadCpuSeconds(), w0 = wallSeconds();
         bareParse();
@@ -215,37 +235,39 @@ void SideBySide(benchmark::State& state) {
         double c2 = threadCpuSeconds(), w2 = wallSeconds();
         benchmark::DoNotOptimize(wholeJob());
         double c3 = threadCpuSeconds(), w3 = wallSeconds();
-        bareCpu += c1 - c0, readCpu += c2 - c1, wholeCpu += c3 - c2;
-        bareWall += w1 - w0, readWall += w2 - w1, wholeWall += w3 - w2;
+        bareCpu.push_back(c1 - c0), readCpu.push_back(c2 - c1), wholeCpu.push_back(c3 - c2);
+        bareWall.push_back(w1 - w0), readWall.push_back(w2 - w1), wholeWall.push_back(w3 - w2);
     }
-    auto n = static_cast<double>(state.iterations());
-    state.counters["bare_ms"] = bareCpu / n * 1e3;
-    state.counters["read_ms"] = readCpu / n * 1e3;
-    state.counters["whole_ms"] = wholeCpu / n * 1e3;
-    if (bareCpu > 0 && bareWall > 0) {
-        sideBySide = {readCpu / bareCpu, wholeCpu / bareCpu, readWall / bareWall, wholeWall / bareWall};
-        state.counters["read_x"] = sideBySide.readCpu;
-        state.counters["whole_x"] = sideBySide.wholeCpu;
+    Ratios r{answer().body.size(),  median(bareCpu),  median(readCpu),  median(wholeCpu),
+             median(bareWall),      median(readWall), median(wholeWall)};
+    state.counters["bare_ms"] = r.bareCpu * 1e3;
+    state.counters["read_ms"] = r.readCpu * 1e3;
+    state.counters["whole_ms"] = r.wholeCpu * 1e3;
+    if (r.bareCpu > 0 && r.bareWall > 0) {
+        state.counters["read_x"] = r.readCpu / r.bareCpu;
+        state.counters["whole_x"] = r.wholeCpu / r.bareCpu;
+        sideBySide[chrome] = r;
     }
 }
 
-BENCHMARK(BareParse)->Unit(benchmark::kMillisecond);
-BENCHMARK(ReadItems)->Unit(benchmark::kMillisecond);
-BENCHMARK(WholeJob)->Unit(benchmark::kMillisecond);
-BENCHMARK(SideBySide)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BareParse)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadItems)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(WholeJob)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(SideBySide)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     setUpStores();
-    std::printf("page: %zu bytes\n", answer().body.size());
     benchmark::RunSpecifiedBenchmarks();
-    if (sideBySide.readCpu > 0) {
-        std::printf("reading / bare parse = %.2fx CPU, %.2fx wall (target 1.25x)\n", sideBySide.readCpu,
-                    sideBySide.readWall);
-        std::printf("whole job / bare parse = %.2fx CPU, %.2fx wall (target 1.50x)\n", sideBySide.wholeCpu,
-                    sideBySide.wholeWall);
+    for (const auto& [pageChrome, r] : sideBySide) {
+        std::printf("page of %zu bytes (chrome x%d), medians: bare parse %.2f ms CPU, %.2f ms wall\n", r.bytes,
+                    pageChrome, r.bareCpu * 1e3, r.bareWall * 1e3);
+        std::printf("  reading / bare parse = %.2fx CPU, %.2fx wall (target 1.25x)\n", r.readCpu / r.bareCpu,
+                    r.readWall / r.bareWall);
+        std::printf("  whole job / bare parse = %.2fx CPU, %.2fx wall (target 1.30x)\n", r.wholeCpu / r.bareCpu,
+                    r.wholeWall / r.bareWall);
     }
     benchmark::Shutdown();
     std::error_code ec;

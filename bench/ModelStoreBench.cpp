@@ -3,11 +3,12 @@
 // Targets on the development machine: a page under 5 ms, a whole series under 50 ms.
 //
 // A list page of 60 titles that are all stored already, with new texts: ListPageStoredByKeyQuery
-// stores it as the list and catalogue pages do (one query finds the page's titles, one statement
-// updates each changed title), ListPageStoredByFieldSetters the way it was done before (a lookup
-// per title and a statement per field). Here the first takes about 0.55 ms and the second about
+// stores it as the catalogue pages do (one query finds the page's titles, one statement updates
+// each changed title), ListPageStoredByFieldSetters the way it was done before (a lookup per
+// title and a statement per field). Here the first takes about 0.55 ms and the second about
 // twice that, against 5 to 8 ms for parsing and reading a catalogue page of the site's size
-// (bench_HtmlCatalogPage), so storing is under a tenth of a page's work.
+// (bench_HtmlCatalogPage), so storing is under a tenth of a page's work. The user's list pages
+// store by fields in batches (bench_DatabaseWriteBench).
 #include "model/CatalogueDatabase.h"
 #include "model/Media.h"
 

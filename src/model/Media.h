@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -53,6 +54,10 @@ public:
     // every value the record leaves empty or out, its details included. Details come only
     // from a "mediaDetails" record with an "id": a new title without them has none.
     static std::shared_ptr<Media> initFromJSON(const Json& record);
+    // The texts initFromScrape stores, cleaned, by field: id, title, year, poster, rating, href.
+    static std::array<std::string, 6> scrapedTexts(const std::string& id, const std::string& title,
+                                                   const std::string& year, const std::string& poster,
+                                                   const std::string& rating, const std::string& href);
     static std::shared_ptr<Media> initFromScrape(const std::string& id, const std::string& title,
                                                  const std::string& year, const std::string& poster,
                                                  const std::string& rating, const std::string& href);

@@ -14,16 +14,23 @@ std::string trimmed(const std::string& text) { return trimWhitespaceAndNewlines(
 
 }  // namespace
 
+std::array<std::string, 6> Media::scrapedTexts(const std::string& id, const std::string& title,
+                                               const std::string& year, const std::string& poster,
+                                               const std::string& rating, const std::string& href) {
+    return {id, trimmed(title), trimmed(year), trimmed(poster), trimmed(rating), trimmed(href)};
+}
+
 std::shared_ptr<Media> Media::initFromScrape(const std::string& id, const std::string& title,
                                              const std::string& year, const std::string& poster,
                                              const std::string& rating, const std::string& href) {
+    auto texts = scrapedTexts(id, title, year, poster, rating, href);
     auto media = std::make_shared<Media>();
-    media->setId(id);
-    media->setTitle(trimmed(title));
-    media->setYear(trimmed(year));
-    media->setPoster(trimmed(poster));
-    media->setRating(trimmed(rating));
-    media->setHref(trimmed(href));
+    media->setId(std::move(texts[Id]));
+    media->setTitle(std::move(texts[Title]));
+    media->setYear(std::move(texts[Year]));
+    media->setPoster(std::move(texts[Poster]));
+    media->setRating(std::move(texts[Rating]));
+    media->setHref(std::move(texts[Href]));
     return media;
 }
 

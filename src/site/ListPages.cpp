@@ -4,6 +4,7 @@
 #include "platform/db/ObjectDatabase.h"
 #include "site/PageDefinition.h"
 #include "site/SiteRequest.h"
+#include "site/UserListStore.h"
 
 #include <optional>
 #include <set>
@@ -54,38 +55,6 @@ std::vector<std::string> keysOf(const MediaList& titles) {
     return keys;
 }
 
-// Stores the page's titles of one list word in the open write transaction, and gives them in
-// page order: a stored title gets the page's values in one update (its id, catalogue page
-// and details stay), a new one is added. The titles that carried the word before and are no
-// longer on the page lose it. One query finds the stored titles of the whole page.
-MediaList storeListTitles(db::Database& database, const MediaList& titles, db::Results<Media> previous) {
-    const auto keys = keysOf(titles);
-    const std::set<std::string> onPage(keys.begin(), keys.end());
-    for (const auto& title : previous) {
-        if (!onPage.count(title->id())) title->setStatus(std::string());
-    }
-    auto stored = database.objectsByKey<Media>(keys);
-    MediaList listed;
-    for (const auto& title : titles) {
-        auto found = stored.find(title->id());
-        if (found == stored.end()) {
-            database.add(title);
-            stored.emplace(title->id(), title);  // a second item with the same id updates it
-            listed.push_back(title);
-            continue;
-        }
-        found->second->setValues({{"status", title->status()},
-                                  {"isSerie", title->isSerie()},
-                                  {"title", title->title()},
-                                  {"year", title->year()},
-                                  {"poster", title->poster()},
-                                  {"rating", title->rating()},
-                                  {"href", title->href()}});
-        listed.push_back(found->second);
-    }
-    return listed;
-}
-
 MediaList& seriesList(MyMedia& state, const std::string& word) {
     if (word == "Following") return state.followingSeries;
     if (word == "Favorites") return state.favoriteSeries;
@@ -99,32 +68,19 @@ MediaList& pelisList(MyMedia& state, const std::string& word) {
     return state.pendingMovies;
 }
 
-// Stores an accepted list page's titles as the series or film list of `word` (`stored`: the
-// query for the titles that carry it now), in one transaction: the list is replaced whole or
-// not at all. Then `publish` gets the database and the titles in page order to update the
-// app's lists. False when the page is not accepted or the store failed.
+// Stores an accepted list page's titles as the series or film list of `word`, in one
+// transaction: the list is replaced whole or not at all. Then `publish` gets the stored list
+// to update the app's lists. False when the page is not accepted or the store failed.
 template <class Publish>
-bool storeListPage(const net::HttpResponse& answer, const std::string& word, bool isSerie, const char* stored,
-                   Publish publish) {
+bool storeListPage(const net::HttpResponse& answer, const std::string& word, bool isSerie, Publish publish) {
     auto items = acceptListPage(answer);
     if (!items) return false;
-    MediaList titles;
-    for (const auto& item : *items) {
-        auto title = buildTitle(item);
-        title->setStatus(word);
-        title->setIsSerie(isSerie);
-        titles.push_back(std::move(title));
-    }
-
     auto database = db::Database::open();
     if (!database) return false;
     try {
-        MediaList listed;
-        const bool written = database->write([&] {
-            listed = storeListTitles(*database, titles, database->objects<Media>().filter(stored, word));
-        });
-        if (!written) return false;
-        publish(*database, std::move(listed));
+        auto stored = storeUserList(*database, *items, word, isSerie);
+        if (!stored) return false;
+        publish(std::move(*stored));
     } catch (const db::Error&) {
         return false;
     }
@@ -154,19 +110,18 @@ bool isListPage(const HtmlDocument& page) {
 
 void parseSeriesListPage(const net::HttpResponse& answer, const std::string& word,
                          const ListPageCompletion& completion) {
-    static constexpr const char* kStored = "status == %@ and isSerie == true";
-    const bool stored = storeListPage(answer, word, true, kStored, [&](db::Database& database, MediaList&&) {
-        seriesList(MyMedia::shared(), word) = database.objects<Media>().filter(kStored, word).toVector();
+    // The word's series are the page's titles, in the order they were first stored.
+    const bool stored = storeListPage(answer, word, true, [&](StoredUserList&& list) {
+        seriesList(MyMedia::shared(), word) = std::move(list.inStoreOrder);
     });
     if (completion) completion(!stored);
 }
 
 void parsePelisListPage(const net::HttpResponse& answer, const std::string& word,
                         const ListPageCompletion& completion) {
-    const bool stored = storeListPage(answer, word, false, "status == %@ AND isSerie == false",
-                                      [&](db::Database&, MediaList&& listed) {
-                                          pelisList(MyMedia::shared(), word) = std::move(listed);
-                                      });
+    const bool stored = storeListPage(answer, word, false, [&](StoredUserList&& list) {
+        pelisList(MyMedia::shared(), word) = std::move(list.inPageOrder);
+    });
     if (completion) completion(!stored);
 }
 

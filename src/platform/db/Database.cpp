@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <mutex>
+#include <unordered_set>
 
 namespace db {
 
@@ -58,6 +59,35 @@ std::string columnList(const ObjectSchema& schema, const std::string& alias) {
 
 // Keys bound into one IN (...) list; far below SQLite's limit on bound parameters.
 constexpr std::size_t kKeysPerStatement = 256;
+
+// Rows written by one INSERT of a batch, and the most fields a type may have to be stored by
+// fields (the fields are one bit each in the key of the prepared statement).
+constexpr std::size_t kRowsPerStatement = 64;
+constexpr std::size_t kMaxStoredFields = 32;
+
+// `texts` as a JSON array of strings, for json_each().
+std::string jsonArray(const std::vector<std::string>& texts) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out = "[";
+    for (const auto& text : texts) {
+        if (out.size() > 1) out += ',';
+        out += '"';
+        for (unsigned char c : text) {
+            if (c == '"' || c == '\\') {
+                out += '\\';
+                out += static_cast<char>(c);
+            } else if (c < 0x20) {
+                out += "\\u00";
+                out += kHex[c >> 4];
+                out += kHex[c & 15];
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+        out += '"';
+    }
+    return out + "]";
+}
 
 // The IN lists come in a few lengths (8, 16, 32, ... up to kKeysPerStatement) so that the
 // prepared statements stay few; the places past the keys are bound to NULL, which matches nothing.
@@ -217,10 +247,14 @@ bool Database::transaction(const std::function<void()>& body, std::string* error
     }
     inWrite_ = true;
     transactionLost_ = false;
+    // What is read from here on is told apart from anything read before the transaction.
+    ++localChanges_;
+    Stamp last;
     try {
         body();
         if (transactionLost_ || !connection_.inTransaction())
             throw Error("the write transaction was rolled back by the database");
+        last = stamp();
         connection_.exec("COMMIT");
     } catch (const std::exception& e) {
         abandonTransaction();
@@ -232,7 +266,7 @@ bool Database::transaction(const std::function<void()>& body, std::string* error
         throw;
     }
     inWrite_ = false;
-    finishWrite(true);
+    finishWrite(true, last);
     return true;
 }
 
@@ -243,7 +277,7 @@ void Database::abandonTransaction() {
     inWrite_ = false;
     transactionLost_ = false;
     savepoints_ = 0;
-    finishWrite(false);
+    finishWrite(false, {});
 }
 
 bool Database::savepoint(const std::function<void()>& body, std::string* error) {
@@ -354,12 +388,7 @@ Stamp Database::stamp() {
 bool Database::write(const std::function<void()>& body, std::string* error) {
     std::string reason;
     const bool nested = std::this_thread::get_id() == owner_ && inWrite_;
-    bool committed = nested ? savepoint(body, &reason) : transaction(
-                                                              [&] {
-                                                                  ++localChanges_;
-                                                                  body();
-                                                              },
-                                                              &reason);
+    bool committed = nested ? savepoint(body, &reason) : transaction(body, &reason);
     if (!committed) {
         console::line(std::string(nested ? "nested database write rolled back: " : "database write failed: ") + reason);
         if (error) *error = reason;
@@ -367,10 +396,20 @@ bool Database::write(const std::function<void()>& body, std::string* error) {
     return committed;
 }
 
-void Database::finishWrite(bool committed) {
-    ++localChanges_;
+bool Database::isCurrent(const Stamp& seen) {
+    const Stamp now = stamp();
+    return seen == now || (carried_ && seen == carried_->read && now == carried_->committed);
+}
+
+void Database::finishWrite(bool committed, const Stamp& last) {
+    carried_.reset();
     if (committed) {
-        commits_->fetch_add(1, std::memory_order_release);
+        // The rows read after the transaction's last change are the committed ones, unless
+        // another handle committed between this COMMIT and the count (then the counter had
+        // moved on from what the transaction saw, and they are read again).
+        const auto before = commits_->fetch_add(1, std::memory_order_acq_rel);
+        ++localChanges_;
+        if (before == last.commits) carried_ = CarriedStamp{last, Stamp{before + 1, localChanges_}};
         for (auto& state : firstStored_) {
             state->values.clear();
             state->links.clear();
@@ -379,6 +418,7 @@ void Database::finishWrite(bool committed) {
         firstStored_.clear();
         tablesCreatedInWrite_.clear();
     } else {
+        ++localChanges_;
         // Objects first stored in the transaction turn standalone again, and tables created
         // in it are gone again.
         forgetSince(0, 0);
@@ -429,20 +469,158 @@ std::vector<Accessor> Database::accessorsFor(const ObjectSchema& schema, const s
     std::vector<Accessor> found;
     const auto keyColumn = *schema.columnOf(schema.primaryKeyIndex());
     const Stamp now = stamp();
+    selectByKeys(schema, keys, [&](sqlite::Statement& row) {
+        auto values = readRow(schema, row);
+        auto key = std::get<std::string>(*values[keyColumn]);
+        found.push_back(Accessor{shared_from_this(), std::move(key), std::move(values), now});
+    });
+    return found;
+}
+
+void Database::selectByKeys(const ObjectSchema& schema, const std::vector<std::string>& keys,
+                            const std::function<void(sqlite::Statement&)>& eachRow) {
     for (std::size_t first = 0; first < keys.size(); first += kKeysPerStatement) {
         const auto count = std::min(kKeysPerStatement, keys.size() - first);
-        auto& query = statement("SELECT " + columnList(schema, "") + " FROM " + schema.tableName() + " WHERE " +
-                                schema.columnName(schema.primaryKeyIndex()) + " IN (" +
-                                placeholders(listLength(count)) + ")");
+        const auto length = listLength(count);
+        auto& query = statementFor(schema, Sql::SelectByKeys, length, [&] {
+            return "SELECT " + columnList(schema, "") + ", \"_order\" FROM " + schema.tableName() + " WHERE " +
+                   schema.columnName(schema.primaryKeyIndex()) + " IN (" + placeholders(length) + ")";
+        });
         sqlite::StatementUse use(query);
         for (std::size_t i = 0; i < count; ++i) use->bindText(static_cast<int>(i + 1), keys[first + i]);
-        while (use->step()) {
-            auto row = readRow(schema, *use);
-            auto key = std::get<std::string>(*row[keyColumn]);
-            found.push_back(Accessor{shared_from_this(), std::move(key), std::move(row), now});
+        while (use->step()) eachRow(*use);
+    }
+}
+
+std::vector<Accessor> Database::storeRows(const ObjectSchema& schema, const std::vector<std::size_t>& fields,
+                                          std::vector<std::vector<Value>> rows) {
+    requireWrite("storing", &schema);
+    // Everything is checked before anything is written.
+    if (schema.properties().size() > kMaxStoredFields)
+        throw Error("type " + schema.name() + " has too many fields to store at once");
+    std::size_t mask = 0;
+    std::optional<std::size_t> keyAt;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const auto field = fields[i];
+        if (field >= schema.properties().size() || !schema.property(field).isScalar() ||
+            (mask & (std::size_t{1} << field)))
+            throw Error("type " + schema.name() + " cannot store field number " + std::to_string(field) + " by value");
+        mask |= std::size_t{1} << field;
+        if (field == schema.primaryKeyIndex()) keyAt = i;
+    }
+    if (!keyAt) throw Error("storing " + schema.name() + " by fields needs its " + schema.primaryKey());
+    for (const auto& row : rows) {
+        if (row.size() != fields.size()) throw Error("a row of " + schema.name() + " does not match its fields");
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (!valueFits(schema.property(fields[i]).kind, row[i]))
+                throw Error("wrong kind of value for " + schema.name() + "." + schema.property(fields[i]).name);
         }
     }
-    return found;
+    ensureTable(schema);
+
+    // The distinct keys in order of first appearance, each with the values of its last row.
+    std::vector<std::vector<Value>> distinct;
+    distinct.reserve(rows.size());
+    {
+        std::unordered_map<std::string, std::size_t> slots;
+        slots.reserve(rows.size());
+        for (auto& row : rows) {
+            auto [slot, added] = slots.try_emplace(std::get<std::string>(row[*keyAt]), distinct.size());
+            if (added) distinct.push_back(std::move(row));
+            else distinct[slot->second] = std::move(row);
+        }
+    }
+
+    struct Stored {
+        std::int64_t order;
+        std::string key;
+        Row row;
+    };
+    std::vector<Stored> stored;
+    stored.reserve(distinct.size());
+    const auto keyColumn = *schema.columnOf(schema.primaryKeyIndex());
+    const int orderColumn = static_cast<int>(schema.columns().size());
+    auto keep = [&](sqlite::Statement& statement) {
+        auto row = readRow(schema, statement);
+        auto key = std::get<std::string>(*row[keyColumn]);
+        stored.push_back(Stored{statement.integer(orderColumn), std::move(key), std::move(row)});
+    };
+    for (std::size_t first = 0; first < distinct.size();) {
+        // Statements of 1, 2, 4, ... rows, so that a few prepared ones serve every batch.
+        std::size_t count = 1;
+        while (count * 2 <= std::min(kRowsPerStatement, distinct.size() - first)) count *= 2;
+        auto& upsert = statementFor(schema, Sql::StoreRows, mask | (count << kMaxStoredFields), [&] {
+            std::string names, row, updates, differences;
+            for (std::size_t i = 0; i < fields.size(); ++i) {
+                const auto column = schema.columnName(fields[i]);
+                names += i ? ", " : "";
+                names += column;
+                row += i ? ", ?" : "(?";
+                if (fields[i] == schema.primaryKeyIndex()) continue;
+                updates += updates.empty() ? "" : ", ";
+                updates += column + " = excluded." + column;
+                differences += differences.empty() ? "" : " OR ";
+                differences += schema.tableName() + "." + column + " IS NOT excluded." + column;
+            }
+            row += ")";
+            std::string values;
+            for (std::size_t i = 0; i < count; ++i) {
+                values += i ? ", " : "";
+                values += row;
+            }
+            // A stored object whose fields are all equal is left alone and gives back no row.
+            return "INSERT INTO " + schema.tableName() + " (" + names + ") VALUES " + values + " ON CONFLICT(" +
+                   schema.columnName(schema.primaryKeyIndex()) + ") DO " +
+                   (updates.empty() ? "NOTHING" : "UPDATE SET " + updates + " WHERE " + differences) +
+                   " RETURNING " + columnList(schema, "") + ", \"_order\"";
+        });
+        sqlite::StatementUse use(upsert);
+        int parameter = 1;
+        for (std::size_t i = 0; i < count; ++i) {
+            for (const auto& value : distinct[first + i]) use->bindUncopied(parameter++, value);
+        }
+        while (use->step()) keep(*use);
+        first += count;
+    }
+    if (!stored.empty()) ++localChanges_;
+
+    // The objects that were left alone are read as they are stored.
+    if (stored.size() < distinct.size()) {
+        std::unordered_set<std::string_view> written;
+        for (const auto& entry : stored) written.insert(entry.key);
+        std::vector<std::string> unchanged;
+        for (const auto& row : distinct) {
+            const auto& key = std::get<std::string>(row[*keyAt]);
+            if (!written.count(key)) unchanged.push_back(key);
+        }
+        selectByKeys(schema, unchanged, keep);
+    }
+
+    std::sort(stored.begin(), stored.end(), [](const Stored& a, const Stored& b) { return a.order < b.order; });
+    std::vector<Accessor> accessors;
+    accessors.reserve(stored.size());
+    const Stamp now = stamp();
+    for (auto& entry : stored)
+        accessors.push_back(Accessor{shared_from_this(), std::move(entry.key), std::move(entry.row), now});
+    return accessors;
+}
+
+void Database::updateColumnExcept(const ObjectSchema& schema, const Predicate& predicate,
+                                  const std::vector<std::string>& keptKeys, std::size_t property, const Value& value) {
+    requireWrite("setting", &schema, property);
+    ensureTable(schema);
+    std::vector<Value> binds{value};
+    const auto table = schema.tableName();
+    // The kept keys travel as one JSON array, so any number of them fits one statement.
+    std::string sql = "UPDATE " + table + " SET " + schema.columnName(property) + " = ? WHERE " +
+                      predicate.sql(schema, table, binds) + " AND " + table + "." +
+                      schema.columnName(schema.primaryKeyIndex()) + " NOT IN (SELECT value FROM json_each(?))";
+    binds.emplace_back(jsonArray(keptKeys));
+    auto& update = statement(sql);
+    sqlite::StatementUse use(update);
+    for (std::size_t i = 0; i < binds.size(); ++i) use->bind(static_cast<int>(i + 1), binds[i]);
+    use->step();
+    if (connection_.changes() > 0) ++localChanges_;
 }
 
 void Database::updateColumns(const ObjectSchema& schema, std::string_view key,
@@ -464,9 +642,12 @@ void Database::updateColumns(const ObjectSchema& schema, std::string_view key,
         std::string assignments, differences;
         for (std::size_t i = 0; i < columns.size(); ++i) {
             const auto column = schema.columnName(columns[i].first);
-            const auto parameter = "?" + std::to_string(i + 2);
-            assignments += (i ? ", " : "") + column + " = " + parameter;
-            differences += (i ? " OR " : "") + column + " IS NOT " + parameter;
+            std::string parameter = "?";
+            parameter += std::to_string(i + 2);
+            assignments += i ? ", " : "";
+            assignments += column + " = " + parameter;
+            differences += i ? " OR " : "";
+            differences += column + " IS NOT " + parameter;
         }
         return "UPDATE " + schema.tableName() + " SET " + assignments + " WHERE " +
                schema.columnName(schema.primaryKeyIndex()) + " = ?1 AND (" + differences + ")";

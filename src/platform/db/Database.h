@@ -94,6 +94,23 @@ public:
         }
         return found;
     }
+    // Stores a batch of objects of one type by the fields in `fields` (scalar fields, the
+    // primary key among them), inside a write transaction; each row holds the values of
+    // `fields` in that order. A new key is inserted with every other field at its default;
+    // a stored object gets these fields and keeps the others (its place in the type's order
+    // too), and is written only when one of them differs. A key given twice takes the values
+    // of its last row. Every value is checked before anything is written. The statements
+    // insert many rows each and give back the rows they wrote, so nothing just written is
+    // read again. Gives the objects of the distinct keys, managed, in the type's order.
+    template <class T>
+    std::vector<std::shared_ptr<T>> storeFields(const std::vector<std::size_t>& fields,
+                                                std::vector<std::vector<Value>> rows) {
+        std::vector<std::shared_ptr<T>> stored;
+        auto accessors = storeRows(T::schema(), fields, std::move(rows));
+        stored.reserve(accessors.size());
+        for (auto& accessor : accessors) stored.push_back(std::make_shared<T>(std::move(accessor)));
+        return stored;
+    }
     // The object a reference made on another thread stands for, or null when it is not stored.
     template <class T> std::shared_ptr<T> resolve(const ThreadSafeReference<T>& reference);
 
@@ -103,6 +120,10 @@ public:
 
     // ---- Used by objects, lists and results. ----
     Stamp stamp();
+    // True while what was read at `seen` still shows the stored values: nothing was written
+    // or committed since; or `seen` was taken in this handle's last write transaction after
+    // its last change, and no other handle has committed since it did.
+    bool isCurrent(const Stamp& seen);
     // Throws db::Error unless a write transaction is open on this handle; the message names
     // the action and, when given, the type and field.
     void requireWrite(std::string_view action, const ObjectSchema* schema = nullptr,
@@ -121,6 +142,12 @@ public:
     // One field of every object with one of `keys`, in as few statements as the keys allow.
     void updateColumnForKeys(const ObjectSchema& schema, const std::vector<std::string>& keys, std::size_t property,
                              const Value& value);
+    // One field of every object of the type that matches `predicate` and whose key is not
+    // one of `keptKeys`, in one statement.
+    void updateColumnExcept(const ObjectSchema& schema, const Predicate& predicate, const std::vector<std::string>& keptKeys,
+                            std::size_t property, const Value& value);
+    std::vector<Accessor> storeRows(const ObjectSchema& schema, const std::vector<std::size_t>& fields,
+                                    std::vector<std::vector<Value>> rows);
     // Rows matching `predicate` (all when null), in type order or, with a scope, list order.
     std::vector<Row> select(const ObjectSchema& schema, const Predicate* predicate, const ListScope* scope);
     std::vector<std::string> listItems(const ListScope& scope);
@@ -148,11 +175,21 @@ private:
     sqlite::Statement& statement(const std::string& sql);
     // The statements of one type, built and prepared once per handle.
     // (For UpdateColumns the "property" of the key is the set of fields, one bit each.)
-    enum class Sql { Upsert, SelectByKey, UpdateColumn, UpdateColumns, ListItems, ListCount, ListAppend, ListInsert, ListClear };
+    // (For SelectByKeys it is the length of the key list; for StoreRows the set of fields, one
+    // bit each, and the number of rows above them.)
+    enum class Sql {
+        Upsert, SelectByKey, SelectByKeys, UpdateColumn, UpdateColumns, StoreRows, ListItems, ListCount, ListAppend,
+        ListInsert, ListClear
+    };
     template <class MakeSql>
     sqlite::Statement& statementFor(const ObjectSchema& schema, Sql kind, std::size_t property, MakeSql&& makeSql);
     void store(const std::shared_ptr<Object>& object);
-    void finishWrite(bool committed);
+    // Runs `eachRow` on the stored rows with one of `keys` (the columns, then the place in
+    // the type's order), in as few statements as the keys allow.
+    void selectByKeys(const ObjectSchema& schema, const std::vector<std::string>& keys,
+                      const std::function<void(sqlite::Statement&)>& eachRow);
+    // `last`: the stamp after the committed transaction's last change.
+    void finishWrite(bool committed, const Stamp& last);
 
     sqlite::Connection connection_;
     std::unordered_map<std::string, std::unique_ptr<sqlite::Statement>> statements_;
@@ -176,6 +213,13 @@ private:
     bool transactionLost_ = false;
     std::size_t savepoints_ = 0;
     std::uint64_t localChanges_ = 0;
+    // The stamp of the last write transaction after its last change, and the stamp its
+    // commit gave: what was read at the first is still current at the second.
+    struct CarriedStamp {
+        Stamp read;
+        Stamp committed;
+    };
+    std::optional<CarriedStamp> carried_;
     // Commits of any handle of this file in the process.
     std::shared_ptr<std::atomic<std::uint64_t>> commits_;
     std::set<const ObjectSchema*> tables_;

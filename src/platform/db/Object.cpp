@@ -47,8 +47,8 @@ Object::Object(const ObjectSchema& schema, Accessor accessor) : state_(std::make
 
 const Row& Object::currentRow() const {
     auto& state = *state_;
-    Stamp now = state.database->stamp();
-    if (!state.rowLoaded || !(state.rowStamp == now)) {
+    if (!state.rowLoaded || !state.database->isCurrent(state.rowStamp)) {
+        const Stamp now = state.database->stamp();
         auto row = state.database->loadRow(*state.schema, state.key);
         // A row that is not there (never the case while nothing deletes) reads as defaults.
         state.row = row ? std::move(*row) : Row(state.schema->columns().size());

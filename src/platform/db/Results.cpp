@@ -2,6 +2,8 @@
 
 #include "platform/db/Error.h"
 
+#include <unordered_set>
+
 namespace db::detail {
 
 ResultsCore::ResultsCore(std::shared_ptr<Database> database, const ObjectSchema& schema,
@@ -12,8 +14,8 @@ ResultsCore::ResultsCore(const ObjectSchema& schema, std::vector<std::shared_ptr
     : schema_(&schema), objects_(std::move(objects)) {}
 
 const std::vector<Row>& ResultsCore::rows() const {
-    Stamp now = database_->stamp();
-    if (!rowsLoaded_ || !(rowsStamp_ == now)) {
+    if (!rowsLoaded_ || !database_->isCurrent(rowsStamp_)) {
+        const Stamp now = database_->stamp();
         rows_ = database_->select(*schema_, predicate_ ? &*predicate_ : nullptr, scope_ ? &*scope_ : nullptr);
         rowsStamp_ = now;
         rowsLoaded_ = true;
@@ -62,23 +64,55 @@ ResultsCore ResultsCore::filtered(const Predicate& predicate) const {
     return ResultsCore(*schema_, std::move(kept));
 }
 
-void ResultsCore::setValue(std::string_view field, const Value& value) const {
-    if (!database_) {
-        for (const auto& object : objects_) object->setValue(field, value);
-        return;
-    }
-    database_->requireWrite("setting a field on a query result of", schema_);
+std::size_t ResultsCore::settableField(std::string_view field, const Value& value) const {
     auto index = schema_->indexOf(field);
     if (!index || !schema_->property(*index).isScalar())
         throw Error("type " + schema_->name() + " has no field " + std::string(field));
     if (!valueFits(schema_->property(*index).kind, value))
         throw Error("wrong kind of value for " + schema_->name() + "." + std::string(field));
     if (*index == schema_->primaryKeyIndex()) throw Error("the primary key of a stored object cannot change");
+    return *index;
+}
+
+void ResultsCore::setValue(std::string_view field, const Value& value) const {
+    if (!database_) {
+        for (const auto& object : objects_) object->setValue(field, value);
+        return;
+    }
+    database_->requireWrite("setting a field on a query result of", schema_);
+    const auto index = settableField(field, value);
     // Take the keys first: the update may change which objects the query selects.
     auto keyColumn = *schema_->columnOf(schema_->primaryKeyIndex());
     std::vector<std::string> keys;
     for (const auto& row : rows()) keys.push_back(std::get<std::string>(*row[keyColumn]));
-    database_->updateColumnForKeys(*schema_, keys, *index, value);
+    database_->updateColumnForKeys(*schema_, keys, index, value);
+}
+
+void ResultsCore::setValueExcept(std::string_view field, const Value& value,
+                                 const std::vector<std::string>& keptKeys) const {
+    if (database_ && !scope_) {
+        database_->requireWrite("setting a field on a query result of", schema_);
+        const auto index = settableField(field, value);
+        database_->updateColumnExcept(*schema_, predicate_ ? *predicate_ : Predicate(), keptKeys, index, value);
+        return;
+    }
+    const std::unordered_set<std::string> kept(keptKeys.begin(), keptKeys.end());
+    std::vector<std::shared_ptr<Object>> others;
+    if (!database_) {
+        for (const auto& object : objects_)
+            if (!kept.count(object->primaryKeyValue())) others.push_back(object);
+        ResultsCore(*schema_, std::move(others)).setValue(field, value);
+        return;
+    }
+    database_->requireWrite("setting a field on a query result of", schema_);
+    const auto index = settableField(field, value);
+    auto keyColumn = *schema_->columnOf(schema_->primaryKeyIndex());
+    std::vector<std::string> keys;
+    for (const auto& row : rows()) {
+        const auto& key = std::get<std::string>(*row[keyColumn]);
+        if (!kept.count(key)) keys.push_back(key);
+    }
+    database_->updateColumnForKeys(*schema_, keys, index, value);
 }
 
 }  // namespace db::detail

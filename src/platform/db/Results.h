@@ -33,8 +33,11 @@ public:
     std::vector<Item> all() const;
     ResultsCore filtered(const Predicate& predicate) const;
     void setValue(std::string_view field, const Value& value) const;
+    void setValueExcept(std::string_view field, const Value& value, const std::vector<std::string>& keptKeys) const;
 
 private:
+    // The index of a scalar field that a value of `value`'s kind may be written to.
+    std::size_t settableField(std::string_view field, const Value& value) const;
     const std::vector<Row>& rows() const;
 
     const ObjectSchema* schema_;
@@ -112,6 +115,12 @@ public:
     // Sets one scalar field by name on every element (inside a write transaction when managed).
     template <class V> void setValue(std::string_view field, V&& value) const {
         core_.setValue(field, toValue(std::forward<V>(value)));
+    }
+    // The same on every element whose primary key is not one of `keptKeys`: for a query of a
+    // type, in one statement that reads nothing first.
+    template <class V>
+    void setValueExcept(std::string_view field, V&& value, const std::vector<std::string>& keptKeys) const {
+        core_.setValueExcept(field, toValue(std::forward<V>(value)), keptKeys);
     }
 
 private:

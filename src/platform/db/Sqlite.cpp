@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <mutex>
+
 namespace db::sqlite {
 
 namespace {
@@ -26,6 +28,13 @@ void Statement::bind(int index, const Value& value) {
     if (auto text = std::get_if<std::string>(&value)) bindText(index, *text);
     else if (auto number = std::get_if<std::int64_t>(&value)) bindInteger(index, *number);
     else bindInteger(index, std::get<bool>(value) ? 1 : 0);
+}
+
+void Statement::bindUncopied(int index, const Value& value) {
+    auto text = std::get_if<std::string>(&value);
+    if (!text) return bind(index, value);
+    if (sqlite3_bind_text64(statement_, index, text->data(), text->size(), SQLITE_STATIC, SQLITE_UTF8) != SQLITE_OK)
+        fail(connection_, "bind failed");
 }
 
 void Statement::bindText(int index, std::string_view text) {
@@ -65,6 +74,14 @@ std::string Statement::text(int column) const {
 std::int64_t Statement::integer(int column) const { return sqlite3_column_int64(statement_, column); }
 
 std::optional<Connection> Connection::open(const std::string& path, std::string* error) {
+    // Every temporary b-tree of a statement (an IN list, the rows of a RETURNING clause, a
+    // subquery) has a page cache of its own, which by default starts with one allocation of
+    // twenty pages (about 90 KB). Freed when the statement ends, those blocks make the C
+    // library give memory back to the system and take it again on every statement; without
+    // the first bulk allocation such a cache takes the page or two it uses. Only possible
+    // before SQLite's first use in the process; afterwards the call changes nothing.
+    static std::once_flag configured;
+    std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0); });
     sqlite3* handle = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &handle,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);

@@ -24,6 +24,8 @@ public:
     void bindText(int index, std::string_view text);
     void bindInteger(int index, std::int64_t number);
     void bindNull(int index);
+    // Binds without a copy of the text: `value` must stay as it is until the statement is reset.
+    void bindUncopied(int index, const Value& value);
 
     // True when a row is ready, false when done. Throws db::Error on failure.
     bool step();
