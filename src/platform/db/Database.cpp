@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <mutex>
-#include <unordered_set>
 
 namespace db {
 
@@ -103,21 +102,20 @@ std::string placeholders(std::size_t count) {
     return out;
 }
 
+std::optional<Value> readCell(PropertyKind kind, sqlite::Statement& statement, int column) {
+    if (statement.isNull(column)) return std::nullopt;
+    switch (kind) {
+    case PropertyKind::Integer: return Value(std::in_place_type<std::int64_t>, statement.integer(column));
+    case PropertyKind::Bool: return Value(std::in_place_type<bool>, statement.integer(column) != 0);
+    default: return Value(std::in_place_type<std::string>, statement.text(column));
+    }
+}
+
 Row readRow(const ObjectSchema& schema, sqlite::Statement& statement) {
     Row row;
     row.reserve(schema.columns().size());
     int column = 0;
-    for (auto index : schema.columns()) {
-        auto& cell = row.emplace_back();
-        if (!statement.isNull(column)) {
-            switch (schema.property(index).kind) {
-            case PropertyKind::Integer: cell.emplace(std::in_place_type<std::int64_t>, statement.integer(column)); break;
-            case PropertyKind::Bool: cell.emplace(std::in_place_type<bool>, statement.integer(column) != 0); break;
-            default: cell.emplace(std::in_place_type<std::string>, statement.text(column)); break;
-            }
-        }
-        ++column;
-    }
+    for (auto index : schema.columns()) row.push_back(readCell(schema.property(index).kind, statement, column++));
     return row;
 }
 
@@ -521,29 +519,35 @@ std::vector<Accessor> Database::storeRows(const ObjectSchema& schema, const std:
     // The distinct keys in order of first appearance, each with the values of its last row.
     std::vector<std::vector<Value>> distinct;
     distinct.reserve(rows.size());
-    {
-        std::unordered_map<std::string, std::size_t> slots;
-        slots.reserve(rows.size());
-        for (auto& row : rows) {
-            auto [slot, added] = slots.try_emplace(std::get<std::string>(row[*keyAt]), distinct.size());
-            if (added) distinct.push_back(std::move(row));
-            else distinct[slot->second] = std::move(row);
-        }
+    std::unordered_map<std::string, std::size_t> slots;
+    slots.reserve(rows.size());
+    for (auto& row : rows) {
+        auto [slot, added] = slots.try_emplace(std::get<std::string>(row[*keyAt]), distinct.size());
+        if (added) distinct.push_back(std::move(row));
+        else distinct[slot->second] = std::move(row);
     }
 
+    // The statements give back the key, the place in the order and the fields they were not
+    // given; the rest of each row is the values written.
+    const auto& columns = schema.columns();
+    std::vector<std::size_t> unwritten;  // column numbers
+    for (std::size_t column = 0; column < columns.size(); ++column)
+        if (!(mask & (std::size_t{1} << columns[column]))) unwritten.push_back(column);
     struct Stored {
         std::int64_t order;
-        std::string key;
+        std::size_t slot;
         Row row;
     };
     std::vector<Stored> stored;
     stored.reserve(distinct.size());
-    const auto keyColumn = *schema.columnOf(schema.primaryKeyIndex());
-    const int orderColumn = static_cast<int>(schema.columns().size());
-    auto keep = [&](sqlite::Statement& statement) {
-        auto row = readRow(schema, statement);
-        auto key = std::get<std::string>(*row[keyColumn]);
-        stored.push_back(Stored{statement.integer(orderColumn), std::move(key), std::move(row)});
+    std::vector<bool> written(distinct.size(), false);
+    auto keepWritten = [&](sqlite::Statement& statement) {
+        const auto slot = slots.at(statement.text(0));
+        Row row(columns.size());
+        for (std::size_t i = 0; i < unwritten.size(); ++i)
+            row[unwritten[i]] = readCell(schema.property(columns[unwritten[i]]).kind, statement, static_cast<int>(i + 2));
+        stored.push_back(Stored{statement.integer(1), slot, std::move(row)});
+        written[slot] = true;
     };
     for (std::size_t first = 0; first < distinct.size();) {
         // Statements of 1, 2, 4, ... rows, so that a few prepared ones serve every batch.
@@ -568,40 +572,52 @@ std::vector<Accessor> Database::storeRows(const ObjectSchema& schema, const std:
                 values += i ? ", " : "";
                 values += row;
             }
+            std::string returned = schema.columnName(schema.primaryKeyIndex()) + ", \"_order\"";
+            for (auto column : unwritten) returned += ", " + schema.columnName(columns[column]);
             // A stored object whose fields are all equal is left alone and gives back no row.
             return "INSERT INTO " + schema.tableName() + " (" + names + ") VALUES " + values + " ON CONFLICT(" +
                    schema.columnName(schema.primaryKeyIndex()) + ") DO " +
                    (updates.empty() ? "NOTHING" : "UPDATE SET " + updates + " WHERE " + differences) +
-                   " RETURNING " + columnList(schema, "") + ", \"_order\"";
+                   " RETURNING " + returned;
         });
         sqlite::StatementUse use(upsert);
         int parameter = 1;
         for (std::size_t i = 0; i < count; ++i) {
             for (const auto& value : distinct[first + i]) use->bindUncopied(parameter++, value);
         }
-        while (use->step()) keep(*use);
+        while (use->step()) keepWritten(*use);
         first += count;
     }
     if (!stored.empty()) ++localChanges_;
+    for (auto& entry : stored) {
+        auto& values = distinct[entry.slot];
+        for (std::size_t i = 0; i < fields.size(); ++i) entry.row[*schema.columnOf(fields[i])] = std::move(values[i]);
+    }
 
     // The objects that were left alone are read as they are stored.
     if (stored.size() < distinct.size()) {
-        std::unordered_set<std::string_view> written;
-        for (const auto& entry : stored) written.insert(entry.key);
         std::vector<std::string> unchanged;
-        for (const auto& row : distinct) {
-            const auto& key = std::get<std::string>(row[*keyAt]);
-            if (!written.count(key)) unchanged.push_back(key);
-        }
-        selectByKeys(schema, unchanged, keep);
+        for (std::size_t slot = 0; slot < distinct.size(); ++slot)
+            if (!written[slot]) unchanged.push_back(std::get<std::string>(distinct[slot][*keyAt]));
+        const auto keyColumn = *schema.columnOf(schema.primaryKeyIndex());
+        const int orderColumn = static_cast<int>(columns.size());
+        selectByKeys(schema, unchanged, [&](sqlite::Statement& statement) {
+            auto row = readRow(schema, statement);
+            const auto slot = slots.at(std::get<std::string>(*row[keyColumn]));
+            stored.push_back(Stored{statement.integer(orderColumn), slot, std::move(row)});
+        });
     }
 
     std::sort(stored.begin(), stored.end(), [](const Stored& a, const Stored& b) { return a.order < b.order; });
     std::vector<Accessor> accessors;
     accessors.reserve(stored.size());
     const Stamp now = stamp();
-    for (auto& entry : stored)
-        accessors.push_back(Accessor{shared_from_this(), std::move(entry.key), std::move(entry.row), now});
+    const auto self = shared_from_this();
+    const auto keyColumn = *schema.columnOf(schema.primaryKeyIndex());
+    for (auto& entry : stored) {
+        auto key = std::get<std::string>(*entry.row[keyColumn]);
+        accessors.push_back(Accessor{self, std::move(key), std::move(entry.row), now});
+    }
     return accessors;
 }
 
