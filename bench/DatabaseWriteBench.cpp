@@ -13,6 +13,7 @@
 //   valgrind --tool=callgrind --toggle-collect='*storeUserList*' --toggle-collect='*plainListUpsert*'
 //     build/bench/bench_DatabaseWriteBench --benchmark_filter=ListChanged --benchmark_min_time=0.2
 
+#include "support/BigSeries.h"
 #include "support/WorkFolder.h"
 #include "model/CatalogueDatabase.h"
 #include "model/Media.h"
@@ -184,29 +185,6 @@ void ListChanged(benchmark::State& state) { ListSideBySide(state, false); }
 
 // ---- A series of 10 seasons x 25 episodes x 20 links ----
 
-std::shared_ptr<Media> bigSeries(const std::string& id, int round) {
-    const auto version = " v" + std::to_string(round);
-    auto media = Media::initFromScrape(id, "Serie grande" + version, "2010", "", "", "/serie/" + id);
-    auto details = MediaDetails::initFromScrape("Sinopsis" + version, "", "", "", "", "", "", true, "");
-    details->setId(id);
-    for (int s = 1; s <= 10; ++s) {
-        auto season = Temporada::initFromScrape(s);
-        season->setId(id + "T" + std::to_string(s));
-        for (int e = 1; e <= 25; ++e) {
-            auto episodeId = id + "-" + std::to_string(s) + "x" + std::to_string(e);
-            auto episode = Capitulo::initFromScrape(episodeId, s, e, "Episodio" + version, "", "", "/e/" + episodeId, "20");
-            for (int l = 0; l < 20; ++l)
-                episode->enlaces().append(Enlace::initFromScrape("host" + std::to_string(l % 4), "uploader", "HD",
-                                                                 "Buena", "Español" + version, "",
-                                                                 "/l/" + episodeId + "/" + std::to_string(l)));
-            season->capitulos().append(episode);
-        }
-        details->temporadas().append(season);
-    }
-    media->setMediaDetails(details);
-    return media;
-}
-
 // The statements the object database runs for a stored object, written with the C API: the
 // row (insert or replace by key), then each list emptied and written again.
 class PlainGraphWriter {
@@ -312,8 +290,8 @@ void SeriesSideBySide(benchmark::State& state) {
         [&](int round) {
             // Three series in turn, so that later rounds replace stored ones.
             const auto id = "serie" + std::to_string(round % 3);
-            oursSeries = bigSeries(id, round);
-            plainSeries = bigSeries(id, round);
+            oursSeries = bench::bigSeries(id, " v" + std::to_string(round));
+            plainSeries = bench::bigSeries(id, " v" + std::to_string(round));
         },
         [&](int) { return ours->write([&] { ours->add(oursSeries); }); },
         [&](int) { return writer.storeGraph(plainSeries); });

@@ -11,6 +11,7 @@
 // store by fields in batches (bench_DatabaseWriteBench).
 #include "model/CatalogueDatabase.h"
 #include "model/Media.h"
+#include "support/BigSeries.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,28 +44,6 @@ std::vector<std::shared_ptr<Media>> cataloguePage(int page) {
     return titles;
 }
 
-std::shared_ptr<Media> bigSeries(const std::string& id) {
-    auto media = Media::initFromScrape(id, "Serie grande", "2010", "", "", "/serie/" + id);
-    auto details = MediaDetails::initFromScrape("Sinopsis", "", "", "", "", "", "", true, "");
-    details->setId(id);
-    for (int s = 1; s <= 10; ++s) {
-        auto season = Temporada::initFromScrape(s);
-        season->setId(id + "T" + std::to_string(s));
-        for (int e = 1; e <= 25; ++e) {
-            auto episodeId = id + "-" + std::to_string(s) + "x" + std::to_string(e);
-            auto episode = Capitulo::initFromScrape(episodeId, s, e, "Episodio", "", "", "/e/" + episodeId, "20");
-            for (int l = 0; l < 20; ++l)
-                episode->enlaces().append(Enlace::initFromScrape("host" + std::to_string(l % 4), "uploader", "HD",
-                                                                 "Buena", "Español", "", "/l/" + episodeId + "/" +
-                                                                 std::to_string(l)));
-            season->capitulos().append(episode);
-        }
-        details->temporadas().append(season);
-    }
-    media->setMediaDetails(details);
-    return media;
-}
-
 void StoreCataloguePage(benchmark::State& state) {
     auto database = freshDatabase();
     int page = 0;
@@ -82,7 +61,7 @@ void StoreWholeSeries(benchmark::State& state) {
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto series = bigSeries("serie" + std::to_string(round++ % 3));
+        auto series = bench::bigSeries("serie" + std::to_string(round++ % 3));
         state.ResumeTiming();
         if (!database->write([&] { database->add(series); })) state.SkipWithError("write failed");
     }
