@@ -2,9 +2,9 @@
 // parsed, its 60 items read, the cookies saved and the titles stored as the user's list in one
 // transaction (parseSeriesListPage), beside libxml2's bare parse of the same bytes in the same run.
 // The page is in the site's list layout: 60 ".media-container" items among menus, sidebars,
-// scripts and styles; about 300 KB (argument 1), and a longer one with three times the page
-// chrome around the same items (argument 3), whose bare parse takes about 4.5 ms on the
-// development machine. Every round stores the list under the other of two list words, so every
+// scripts and styles; about 300 KB (argument 1), and a longer one of about 530 KB with three
+// times the page chrome around the same items (argument 3), whose bare parse takes two to three
+// times as long. Every round stores the list under the other of two list words, so every
 // stored title changes each time.
 //
 // Targets: reading (decode, parse, read the items) within 1.25x of the bare parse, the whole job
@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <filesystem>
 #include <string>
@@ -215,6 +216,15 @@ void WholeJob(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(wholeJob());
 }
 
+// Small blocks freed by a job wait in the C library's fast lists until the next large
+// allocation gathers them, which would charge the freeing of one job's document to the job that
+// runs after it. A large allocation at the end of each timed job makes it pay for its own.
+void settleFreedMemory() {
+    void* block = std::malloc(4096);
+    benchmark::DoNotOptimize(block);
+    std::free(block);
+}
+
 struct Ratios {
     std::size_t bytes = 0;
     double bareCpu = 0, readCpu = 0, wholeCpu = 0, bareWall = 0, readWall = 0, wholeWall = 0;
@@ -230,10 +240,13 @@ void SideBySide(benchmark::State& state) {
     for (auto _ : state) {
         double c0 = threadCpuSeconds(), w0 = wallSeconds();
         bareParse();
+        settleFreedMemory();
         double c1 = threadCpuSeconds(), w1 = wallSeconds();
         benchmark::DoNotOptimize(readItems());
+        settleFreedMemory();
         double c2 = threadCpuSeconds(), w2 = wallSeconds();
         benchmark::DoNotOptimize(wholeJob());
+        settleFreedMemory();
         double c3 = threadCpuSeconds(), w3 = wallSeconds();
         bareCpu.push_back(c1 - c0), readCpu.push_back(c2 - c1), wholeCpu.push_back(c3 - c2);
         bareWall.push_back(w1 - w0), readWall.push_back(w2 - w1), wholeWall.push_back(w3 - w2);
