@@ -1,7 +1,10 @@
 // The background download session against the curl program, in the same run and from the same
 // local server: 1 GiB whole, and the second half of it resumed from a partial file.
-// Targets: the session at 90 % or more of curl's throughput in both, and its peak resident
-// memory less than 50 MB above what the process used before the download.
+// Targets: the session at 95 % or more of curl's throughput in both, and its peak resident
+// memory less than 32 MB above what the process used before the download. Both clients write
+// into the page cache as fast as the disk drains it, so on a machine whose disk other work
+// keeps busy single iterations swing widely (seen from 0.70 to 1.48 in one afternoon): read
+// `ratio` and `ratio_mean` over several runs.
 // Counters: session_MiBps, curl_MiBps (means), ratio (session / curl throughput, best iteration
 // of each), ratio_mean (of the means), rss_growth_MiB. Each client goes first every other time.
 #include "support/WorkFolder.h"
