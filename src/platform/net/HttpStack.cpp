@@ -179,6 +179,8 @@ void HttpStack::checkIdle(CURL* easy) {
 void HttpStack::end(std::vector<std::pair<Running, HopAnswer>> ended) {
     // Free every slot first: a completion may start the next hop of its request.
     for (auto& [running, answer] : ended) {
+        // Stopped now: a later tick would look up a handle whose address a new hop may reuse.
+        running.watchdog->stop();
         running.watchdog->deleteLater();
         running.hop.reset();
         release(running.origin);
