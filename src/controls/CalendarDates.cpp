@@ -18,6 +18,11 @@ QDateTime monthStartInstant(const QDate& date, const QTimeZone& zone, const QCal
     return startOfMonth(date, calendar).startOfDay(zone);
 }
 
+QLocale spanishNamesLocale() {
+    const QLocale current;
+    return current.language() == QLocale::Spanish ? current : QLocale(QLocale::Spanish, QLocale::Spain);
+}
+
 QString monthName(const QDate& date, const QLocale& locale, const QCalendar& calendar) {
     QString name = calendar.standaloneMonthName(locale, date.month(calendar), date.year(calendar));
     if (!name.isEmpty()) name[0] = locale.toUpper(name.left(1)).at(0);

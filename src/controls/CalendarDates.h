@@ -19,6 +19,10 @@ int monthsBetween(const QDate& from, const QDate& to, const QCalendar& calendar 
 // Midnight at the start of the date's month in the time zone.
 QDateTime monthStartInstant(const QDate& date, const QTimeZone& zone = QTimeZone::systemTimeZone(),
                             const QCalendar& calendar = QCalendar());
+// The locale of the calendar's month and weekday names: the app's texts are Spanish, so the
+// default locale when it is a Spanish one (es_MX keeps its own names and first weekday),
+// else Spanish of Spain, whatever the system locale.
+QLocale spanishNamesLocale();
 // The month's name as a title ("Marzo" in a Spanish locale, "March" in an English one).
 QString monthName(const QDate& date, const QLocale& locale = QLocale(), const QCalendar& calendar = QCalendar());
 // "Marzo 2027": the month's name, a blank and the calendar year.

@@ -21,7 +21,7 @@ const std::string& paletteColor(std::size_t index);
 
 // The last piece of the address after its final "/"; empty when it ends with "/".
 std::string slugFromUrl(std::string_view url);
-// The title without its last word ("Juego de Tronos 7x01" gives "Juego de Tronos"); a title
+// The title without its last word ("Reino de Ceniza 7x01" gives "Reino de Ceniza"); a title
 // of one word gives the empty text.
 std::string seriesNameFromTitle(std::string_view title);
 

@@ -3,10 +3,14 @@
 #include "platform/foundation/Log.h"
 #include "platform/ui/Font.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
-constexpr double dotSize = 6;
+constexpr double dotSize = 8;
 constexpr double dotGap = 8;
 constexpr double rowHeight = 20;
+constexpr double linePadding = 3;
 }  // namespace
 
 CalendarLegend::CalendarLegend() : ui::View(ui::Rect(0, 0, 160, rowHeight)) {
@@ -14,6 +18,7 @@ CalendarLegend::CalendarLegend() : ui::View(ui::Rect(0, 0, 160, rowHeight)) {
     name_ = addSubview(std::make_unique<ui::Label>());
     name_->setFont(ui::systemFont(13));
     name_->setTextColor(ui::theme::color(ui::theme::primaryText));
+    name_->setNumberOfLines(0);
 }
 
 void CalendarLegend::configure(const std::string& seriesName, const std::string& colorText) {
@@ -22,9 +27,16 @@ void CalendarLegend::configure(const std::string& seriesName, const std::string&
     if (dot_) dot_->setColor(colorText);
 }
 
+double CalendarLegend::heightForWidth(double width) const {
+    if (!name_ || name_->text().empty()) return rowHeight;
+    const double text = std::ceil(name_->sizeThatFits(ui::Size(std::max(1.0, width - dotSize - dotGap), 0)).height());
+    return std::max(rowHeight, text + 2 * linePadding);
+}
+
 void CalendarLegend::layoutSubviews() {
     const double height = bounds().height();
-    if (dot_) dot_->setFrame(ui::Rect(0, (height - dotSize) / 2, dotSize, dotSize));
+    // The dot stands beside the name's first line.
+    if (dot_) dot_->setFrame(ui::Rect(0, (rowHeight - dotSize) / 2, dotSize, dotSize));
     if (name_) name_->setFrame(ui::Rect(dotSize + dotGap, 0, std::max(0.0, bounds().width() - dotSize - dotGap), height));
 }
 

@@ -8,7 +8,8 @@
 #include <memory>
 #include <string>
 
-// One row of the calendar's legend: a series' dot and its name.
+// One row of the calendar's legend: a series' dot and its name, which wraps onto as many
+// lines as it needs.
 class CalendarLegend : public ui::View {
     Q_OBJECT
 public:
@@ -18,6 +19,8 @@ public:
     DotView* dot() const { return dot_; }
 
     void configure(const std::string& seriesName, const std::string& colorText);
+    // The row's height at this width: one line, or as many as the name needs.
+    double heightForWidth(double width) const;
     void layoutSubviews() override;
     ui::Size intrinsicContentSize() const override;
 
@@ -26,5 +29,5 @@ private:
     QPointer<DotView> dot_;
 };
 
-// A new legend row laid out as "CalendarLegendEntry": a 6-point dot before the name.
+// A new legend row laid out as "CalendarLegendEntry": a dot before the name.
 std::unique_ptr<CalendarLegend> loadCalendarLegendEntry();

@@ -1,12 +1,11 @@
 #include "screens/CalendarMediaContentView.h"
 
+#include "controls/CalendarDates.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Theme.h"
 #include "screens/DotView.h"
-
-#include <QLocale>
 
 namespace {
 
@@ -28,7 +27,6 @@ public:
         const ui::Rect area = contentView()->bounds();
         if (dot) {
             dot->setFrame(ui::Rect(16, (area.height() - dotSize) / 2, dotSize, dotSize));
-            dot->layer().setCornerRadius(dotSize / 2);
         }
         if (title) title->setFrame(ui::Rect(16 + dotSize + 12, 0, std::max(0.0, area.width() - 44 - dotSize), area.height()));
     }
@@ -43,9 +41,7 @@ CalendarMediaContentView::CalendarMediaContentView() = default;
 
 void CalendarMediaContentView::setDay(const QDate& day, std::vector<CalendarDayTitle> titles) {
     titles_ = std::move(titles);
-    const QLocale locale;
-    const QString name = locale.toString(day, locale.language() == QLocale::Spanish ? QStringLiteral("d 'de' MMMM")
-                                                                                    : QStringLiteral("d MMMM"));
+    const QString name = controls::dates::spanishNamesLocale().toString(day, QStringLiteral("d 'de' MMMM"));
     navigationItem().setTitle(name.toStdString());
     if (isViewLoaded()) tableView()->reloadData();
 }
@@ -63,6 +59,5 @@ ui::TableViewCell* CalendarMediaContentView::cellForRowAt(ui::TableView& tableVi
     const CalendarDayTitle& entry = titles_[static_cast<std::size_t>(indexPath.row())];
     cell->title->setText(entry.title);
     cell->dot->setColor(entry.color);
-    cell->dot->layer().setCornerRadius(dotSize / 2);
     return cell;
 }

@@ -25,15 +25,18 @@ namespace {
 constexpr double weekdayHeaderHeight = 24;
 constexpr double legendRowHeight = 20;
 constexpr double sideMargin = 8;
+constexpr double legendTopGap = 12;
 // How far the range reaches on either side of today's month.
 constexpr int monthsAroundToday = 12;
 constexpr std::int64_t requestOffsetSeconds = 2 * 3600;
 
-// The screen's layout: weekday names, the month grid, then the legend's two columns.
+// The screen's layout: weekday names, the month grid, then the legend's two columns in a list
+// that scrolls when the month has more series than the room below the grid holds.
 class CalendarRootView : public ui::View {
 public:
     QPointer<ui::View> weekdays;
     QPointer<controls::MonthCalendarView> calendar;
+    QPointer<ui::ScrollView> legend;
     QPointer<ui::StackView> legendLeft;
     QPointer<ui::StackView> legendRight;
 
@@ -49,22 +52,33 @@ public:
         }
         const double gridHeight = std::min(width * 6 / 7, std::max(0.0, bounds().height() * 0.6));
         if (calendar) calendar->setFrame(ui::Rect(sideMargin, y, width, gridHeight));
-        y += gridHeight + 12;
+        y += gridHeight + legendTopGap;
+        if (!legend) return;
+        legend->setFrame(ui::Rect(sideMargin, y, width, std::max(0.0, bounds().height() - y)));
         const double column = (width - sideMargin) / 2;
-        for (auto [stack, x] : {std::pair{legendLeft, sideMargin}, std::pair{legendRight, sideMargin * 2 + column}}) {
+        double contentHeight = 0;
+        for (auto [stack, x] : {std::pair{legendLeft, 0.0}, std::pair{legendRight, sideMargin + column}}) {
             if (!stack) continue;
-            const auto rows = static_cast<double>(stack->arrangedSubviews().size());
-            const double height = rows * legendRowHeight + std::max(0.0, rows - 1) * stack->spacing();
-            stack->setFrame(ui::Rect(x, y, column, height));
+            double height = 0;
+            for (ui::View* view : stack->arrangedSubviews()) {
+                auto* row = dynamic_cast<CalendarLegend*>(view);
+                const double rowHeight = row ? row->heightForWidth(column) : legendRowHeight;
+                view->setFrame(ui::Rect(0, height, column, rowHeight));
+                height += rowHeight + stack->spacing();
+            }
+            height = std::max(0.0, height - stack->spacing());
+            stack->setFrame(ui::Rect(x, 0, column, height));
+            contentHeight = std::max(contentHeight, height);
         }
+        legend->setContentSize(ui::Size(width, contentHeight + sideMargin));
     }
 };
 
-std::unique_ptr<ui::View> makeWeekdayHeader(Qt::DayOfWeek firstDay) {
+// The locale's narrow weekday names ("L", "M", "X", ...), from its first weekday.
+std::unique_ptr<ui::View> makeWeekdayHeader(const QLocale& locale) {
     auto header = std::make_unique<ui::View>();
-    const QLocale locale;
     for (int i = 0; i < 7; ++i) {
-        const int day = (static_cast<int>(firstDay) - 1 + i) % 7 + 1;
+        const int day = (static_cast<int>(locale.firstDayOfWeek()) - 1 + i) % 7 + 1;
         auto label = std::make_unique<ui::Label>();
         label->setText(locale.standaloneDayName(day, QLocale::NarrowFormat).toUpper().toStdString());
         label->setFont(ui::boldSystemFont(12));
@@ -88,14 +102,15 @@ CalendarioView::CalendarioView() = default;
 void CalendarioView::loadView() {
     auto root = std::make_unique<CalendarRootView>();
     root->setBackgroundColor(ui::theme::color(ui::theme::screenBackground));
-    root->weekdays = root->addSubview(makeWeekdayHeader(QLocale().firstDayOfWeek()));
+    weekdayHeader_ = root->weekdays = root->addSubview(makeWeekdayHeader(controls::dates::spanishNamesLocale()));
     auto grid = std::make_unique<controls::MonthCalendarView>();
     grid->registerClass<customCalendarCell>("dayCell");
     grid->setDataSource(this);
     grid->setDelegate(this);
     calendar_ = root->calendar = root->addSubview(std::move(grid));
-    legendStack_ = root->legendLeft = root->addSubview(makeLegendColumn());
-    legendStack2_ = root->legendRight = root->addSubview(makeLegendColumn());
+    legend_ = root->legend = root->addSubview(std::make_unique<ui::ScrollView>());
+    legendStack_ = root->legendLeft = root->legend->addSubview(makeLegendColumn());
+    legendStack2_ = root->legendRight = root->legend->addSubview(makeLegendColumn());
     setView(std::move(root));
 }
 
@@ -114,7 +129,7 @@ controls::MonthCalendarConfiguration CalendarioView::calendarConfiguration(contr
     config.calendar = QCalendar();
     config.showsDaysBeforeMonth = true;
     config.showsDaysAfterMonth = true;
-    config.firstDayOfWeek = QLocale().firstDayOfWeek();
+    config.firstDayOfWeek = controls::dates::spanishNamesLocale().firstDayOfWeek();
     return config;
 }
 
@@ -123,7 +138,7 @@ void CalendarioView::prepareCalendarView() {
     calendar_->setMinimumLineSpacing(0);
     calendar_->setMinimumInteritemSpacing(0);
     calendar_->visibleDates([this](const controls::VisibleDates& dates) {
-        if (!dates.monthDates.empty()) navigationItem().setTitle(controls::dates::monthTitle(dates.monthDates.front()).toStdString());
+        if (!dates.monthDates.empty()) navigationItem().setTitle(controls::dates::monthTitle(dates.monthDates.front(), controls::dates::spanishNamesLocale()).toStdString());
     });
     console::line(QDate::currentDate().toString(Qt::ISODate).toStdString());
     calendar_->scrollToDate(QDate::currentDate(), true, true);
@@ -136,7 +151,7 @@ void CalendarioView::didScrollToMonth(controls::MonthCalendarView&, const contro
 void CalendarioView::showMonth(const controls::VisibleDates& dates) {
     const QDate monthStart = controls::dates::startOfMonth(dates.monthDates.empty() ? dates.month : dates.monthDates.front());
     currentCalendarData_.clear();
-    navigationItem().setTitle(controls::dates::monthTitle(monthStart).toStdString());
+    navigationItem().setTitle(controls::dates::monthTitle(monthStart, controls::dates::spanishNamesLocale()).toStdString());
     // Two hours past the month's first midnight: still the first of the month for the site
     // when it reads the instant in UTC from a zone up to two hours east of it.
     const std::int64_t from = controls::dates::monthStartInstant(monthStart).addSecs(requestOffsetSeconds).toSecsSinceEpoch();

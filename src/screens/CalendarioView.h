@@ -2,6 +2,7 @@
 
 #include "controls/MonthCalendarView.h"
 #include "platform/json/Json.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/StackView.h"
 #include "platform/ui/ViewController.h"
 
@@ -28,7 +29,8 @@ struct CalendarDayTitle {
 };
 
 // The calendar of air dates: a month grid with a coloured dot per entry of a day, a legend
-// of the month's series in two columns, and the month's name and year as the title. Each
+// of the month's series in two columns that scroll, and the month's name and year as the
+// title; month and weekday names are Spanish whatever the system locale. Each
 // month that comes into view is asked of the site; a tapped day opens the list of its titles.
 class CalendarioView : public ui::ViewController,
                        public controls::MonthCalendarDataSource,
@@ -40,6 +42,10 @@ public:
     controls::MonthCalendarView* calendar() const { return calendar_; }
     ui::StackView* legendStack() const { return legendStack_; }
     ui::StackView* legendStack2() const { return legendStack2_; }
+    // The row of weekday names over the grid (one label per day, from the first weekday).
+    ui::View* weekdayHeader() const { return weekdayHeader_; }
+    // The scrolling list that holds the legend's two columns.
+    ui::ScrollView* legend() const { return legend_; }
 
     // The entries of the month on screen, in the order of the answers: (day key, record).
     const std::vector<std::pair<std::string, CalendarEntryRecord>>& currentCalendarData() const {
@@ -74,6 +80,8 @@ private:
     QPointer<controls::MonthCalendarView> calendar_;
     QPointer<ui::StackView> legendStack_;
     QPointer<ui::StackView> legendStack2_;
+    QPointer<ui::View> weekdayHeader_;
+    QPointer<ui::ScrollView> legend_;
     std::vector<CalendarDayTitle> calendarCollectionData_;
     std::vector<std::pair<std::string, CalendarEntryRecord>> currentCalendarData_;
     std::map<std::string, std::string> mediaColors_;

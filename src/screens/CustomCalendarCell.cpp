@@ -1,34 +1,30 @@
 #include "screens/CustomCalendarCell.h"
 
 #include "platform/ui/Font.h"
-#include "screens/DotView.h"
+
+#include <algorithm>
 
 namespace {
-constexpr double dotSize = 6;
-constexpr double dotSpacing = 2;
+constexpr double labelHeight = 20;
+constexpr double labelToDots = 3;
+constexpr double sideInset = 2;
+constexpr double bottomInset = 2;
 }  // namespace
 
 customCalendarCell::customCalendarCell() {
     day_ = contentView()->addSubview(std::make_unique<ui::Label>());
     day_->setFont(ui::systemFont(15));
     day_->setTextAlignment(ui::TextAlignment::center);
-    series_ = contentView()->addSubview(std::make_unique<ui::StackView>(ui::Rect(), ui::StackView::Axis::horizontal));
-    series_->setSpacing(dotSpacing);
+    series_ = contentView()->addSubview(std::make_unique<CalendarDayDots>());
 }
 
 void customCalendarCell::clearDots() {
-    if (!series_) return;
-    for (ui::View* dot : series_->arrangedSubviews()) {
-        series_->removeArrangedSubview(dot);
-        dot->removeFromSuperview();
-    }
+    if (series_) series_->removeAllDots();
 }
 
 void customCalendarCell::addDot(const std::string& colorText, const std::string& entrySlug) {
-    auto dot = std::make_unique<DotView>(ui::Rect(0, 0, dotSize, dotSize));
     slug.push_back(entrySlug);
-    dot->setColor(colorText.empty() ? "#000" : colorText);
-    if (series_) series_->addArrangedSubview(std::move(dot));
+    if (series_) series_->addDot(colorText.empty() ? "#000" : colorText);
     setNeedsLayout();
 }
 
@@ -41,12 +37,14 @@ void customCalendarCell::prepareForReuse() {
 void customCalendarCell::layoutSubviews() {
     controls::CalendarDayCell::layoutSubviews();
     const ui::Rect area = contentView()->bounds();
-    const double labelHeight = 20;
-    const double top = std::max(0.0, (area.height() - labelHeight - dotSize - 4) / 2);
+    // The number keeps one place in every cell (so a week's numbers stand in line): centred
+    // over one row of dots in a low cell, near the top in a taller one, which leaves the
+    // dots the most room.
+    const double top = std::clamp((area.height() - labelHeight - labelToDots - 6) / 2, 0.0, 8.0);
     if (day_) day_->setFrame(ui::Rect(0, top, area.width(), labelHeight));
     if (series_) {
-        const auto count = static_cast<double>(series_->arrangedSubviews().size());
-        const double width = std::min(area.width(), count * dotSize + std::max(0.0, count - 1) * dotSpacing);
-        series_->setFrame(ui::Rect((area.width() - width) / 2, top + labelHeight + 4, width, dotSize));
+        const double dotsTop = top + labelHeight + labelToDots;
+        series_->setFrame(ui::Rect(sideInset, dotsTop, std::max(0.0, area.width() - 2 * sideInset),
+                                   std::max(0.0, area.height() - dotsTop - bottomInset)));
     }
 }

@@ -2,21 +2,22 @@
 
 #include "controls/CalendarDayCell.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/StackView.h"
+#include "screens/CalendarDayDots.h"
 
 #include <QPointer>
 
 #include <string>
 #include <vector>
 
-// A day of the calendar screen: the day's number over a row of dots, one per entry of the day.
+// A day of the calendar screen: the day's number over the day's dots, one per entry of the
+// day, in rows that wrap and shrink so that every entry shows (or, past that, "+N").
 class customCalendarCell : public controls::CalendarDayCell {
     Q_OBJECT
 public:
     customCalendarCell();
 
     ui::Label* day() const { return day_; }
-    ui::StackView* series() const { return series_; }
+    CalendarDayDots* series() const { return series_; }
     // The slugs of the day's entries, one per dot, in dot order (a series twice on a day is
     // listed twice).
     std::vector<std::string> slug;
@@ -31,5 +32,5 @@ public:
 
 private:
     QPointer<ui::Label> day_;
-    QPointer<ui::StackView> series_;
+    QPointer<CalendarDayDots> series_;
 };

@@ -3,6 +3,10 @@
 #include "platform/foundation/Log.h"
 #include "screens/CalendarEntries.h"
 
+#include <QPainter>
+
+#include <algorithm>
+
 DotView::DotView(const ui::Rect& frame) : ui::View(frame) {
     if (!frame.isEmpty()) size_ = frame.size();
 }
@@ -15,8 +19,23 @@ void DotView::setFixedDotSize(ui::Size size) {
 
 void DotView::setColor(std::string_view colorText) {
     console::line(std::string(colorText));
-    // The rounded background alone makes the circle: a clip to the bounds would add the
-    // widget's mask, whose hard edge turns a 6-point circle into a cross.
-    layer().setCornerRadius(3);
-    setBackgroundColor(calendar::dotColor(colorText));
+    color_ = calendar::dotColor(colorText);
+    update();
+}
+
+QColor DotView::outlineColor() { return QColor(255, 255, 255, 217); }
+
+double DotView::outlineWidth(double diameter) { return std::clamp(diameter / 8, 0.5, 1.0); }
+
+void DotView::draw(QPainter& painter) {
+    const double diameter = std::min(bounds().width(), bounds().height());
+    if (diameter <= 0) return;
+    const double pen = outlineWidth(diameter);
+    // The outline lies inside the bounds, around the colour.
+    const QRectF circle((bounds().width() - diameter) / 2 + pen / 2, (bounds().height() - diameter) / 2 + pen / 2,
+                        diameter - pen, diameter - pen);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(outlineColor(), pen));
+    painter.setBrush(color_);
+    painter.drawEllipse(circle);
 }

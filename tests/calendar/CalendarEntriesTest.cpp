@@ -9,16 +9,16 @@ TEST(CalendarEntries, SlugsAndSeriesNamesComeFromTheAddressAndTheTitle) {
         std::string url;
         std::string slug;
     };
-    for (const Case& c : {Case{"https://site.example/serie/juego-de-tronos", "juego-de-tronos"},
-                          Case{"/serie/dark/", ""}, Case{"", ""}, Case{"sin-barra", "sin-barra"}}) {
+    for (const Case& c : {Case{"https://site.example/serie/reino-de-ceniza", "reino-de-ceniza"},
+                          Case{"/serie/umbra/", ""}, Case{"", ""}, Case{"sin-barra", "sin-barra"}}) {
         EXPECT_EQ(calendar::slugFromUrl(c.url), c.slug) << c.url;
     }
     struct Name {
         std::string title;
         std::string name;
     };
-    for (const Name& c : {Name{"Juego de Tronos 7x01", "Juego de Tronos"}, Name{"Dark", ""}, Name{"", ""},
-                          Name{"The Office 2x03", "The Office"}, Name{"Dos  blancos 1x1", "Dos  blancos"}}) {
+    for (const Name& c : {Name{"Reino de Ceniza 7x01", "Reino de Ceniza"}, Name{"Umbra", ""}, Name{"", ""},
+                          Name{"La Oficina Norte 2x03", "La Oficina Norte"}, Name{"Dos  blancos 1x1", "Dos  blancos"}}) {
         EXPECT_EQ(calendar::seriesNameFromTitle(c.title), c.name) << c.title;
     }
 }

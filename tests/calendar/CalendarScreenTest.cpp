@@ -2,6 +2,7 @@
 
 #include "screens/CalendarLegend.h"
 #include "screens/CalendarMediaContentView.h"
+#include "platform/ui/Render.h"
 #include "support/LoadingOverlay.h"
 
 #include <QEvent>
@@ -12,7 +13,7 @@ std::vector<std::pair<std::string, std::string>> CalendarScreenTest::legendRows(
     for (ui::View* view : column->arrangedSubviews()) {
         auto* row = dynamic_cast<CalendarLegend*>(view);
         if (!row) continue;
-        rows.emplace_back(row->name()->text(), row->dot()->backgroundColor().name(QColor::HexRgb).toUpper().toStdString());
+        rows.emplace_back(row->name()->text(), row->dot()->color().name(QColor::HexRgb).toUpper().toStdString());
     }
     return rows;
 }
@@ -35,10 +36,10 @@ std::vector<testkit::CalendarEntry> monthOfEntries(const CalendarScreenTest&, st
                                                    std::int64_t twelfth) {
     const std::string site = testkit::FakeSite::shared().url();
     return {
-        {"Juego de Tronos 7x01", site + "/serie/juego-de-tronos", tenth},
-        {"Juego de Tronos 7x02", site + "/serie/juego-de-tronos", tenthLater},
-        {"Dark", site + "/serie/dark", twelfth},
-        {"The Office 2x03", site + "/serie/the-office", twelfth},
+        {"Reino de Ceniza 7x01", site + "/serie/reino-de-ceniza", tenth},
+        {"Reino de Ceniza 7x02", site + "/serie/reino-de-ceniza", tenthLater},
+        {"Umbra", site + "/serie/umbra", twelfth},
+        {"La Oficina Norte 2x03", site + "/serie/la-oficina-norte", twelfth},
     };
 }
 
@@ -52,37 +53,173 @@ TEST_F(CalendarScreenTest, AMonthsAnswerBecomesDotsColoursAndALegend) {
     EXPECT_EQ(requests[0].param("from"), std::to_string(monthFrom(thisMonth)));
     EXPECT_EQ(requests[0].param("utc_offset_from"), "-60");
     EXPECT_EQ(requests[0].param("utc_offset_to"), "-60");
-    EXPECT_EQ(screenPtr->navigationItem().title(), controls::dates::monthTitle(thisMonth).toStdString());
+    EXPECT_EQ(screenPtr->navigationItem().title(), spanishTitle(thisMonth));
 
     customCalendarCell* tenth = cell(thisMonth.addDays(9));
     ASSERT_NE(tenth, nullptr);
     EXPECT_EQ(tenth->day()->text(), "10");
     EXPECT_EQ(dotColors(tenth), (std::vector<std::string>{"#F44336", "#F44336"}));
-    EXPECT_EQ(tenth->slug, (std::vector<std::string>{"juego-de-tronos", "juego-de-tronos"}));
+    EXPECT_EQ(tenth->slug, (std::vector<std::string>{"reino-de-ceniza", "reino-de-ceniza"}));
     EXPECT_EQ(dotColors(cell(thisMonth.addDays(11))), (std::vector<std::string>{"#607D8B", "#9C27B0"}));
     EXPECT_TRUE(dotColors(cell(thisMonth.addDays(10))).empty());
 
     // Rows alternate between the columns; the one-word title gives a row with no name.
-    EXPECT_EQ(legendRows(screenPtr->legendStack()), (Rows{{"Juego de Tronos", "#F44336"}, {"The Office", "#9C27B0"}}));
+    EXPECT_EQ(legendRows(screenPtr->legendStack()), (Rows{{"Reino de Ceniza", "#F44336"}, {"La Oficina Norte", "#9C27B0"}}));
     EXPECT_EQ(legendRows(screenPtr->legendStack2()), (Rows{{"", "#607D8B"}}));
 
-    // Days of the neighbouring months are gray, the month's own white.
+    // Days of the neighbouring months are gray, the month's own white. The grid starts on the
+    // first weekday: the days before the 1st in its week are the previous month's.
     EXPECT_EQ(tenth->day()->textColor(), QColor(Qt::white));
-    const QDate before = thisMonth.addDays(-1);
-    if (customCalendarCell* neighbour = cell(before)) {
+    const int daysBefore =
+        (thisMonth.dayOfWeek() - screenPtr->calendar()->configuration().firstDayOfWeek + 7) % 7;
+    for (int i = 1; i <= daysBefore; ++i) {
+        customCalendarCell* neighbour = cell(thisMonth.addDays(-i));
+        ASSERT_NE(neighbour, nullptr) << i << " days before the 1st";
         EXPECT_NE(neighbour->day()->textColor(), QColor(Qt::white));
     }
+    EXPECT_EQ(cell(thisMonth.addDays(-daysBefore - 1)), nullptr);
     customCalendarCell* after = cell(controls::dates::addMonths(thisMonth, 1));
     ASSERT_NE(after, nullptr);
     EXPECT_NE(after->day()->textColor(), QColor(Qt::white));
+}
+
+// Every entry of a day shows: the dots wrap and shrink until they fit the cell, and past
+// what the smallest dots hold, the first ones and "+N" count them all.
+TEST_F(CalendarScreenTest, EveryEntryOfADayShowsAsADotOrIsCounted) {
+    struct Case {
+        int entries;
+        bool counted;
+    };
+    for (const Case c : {Case{20, false}, Case{60, true}}) {
+        SCOPED_TRACE(c.entries);
+        std::vector<testkit::CalendarEntry> entries;
+        for (int i = 0; i < c.entries; ++i)
+            entries.push_back({"Serie" + std::to_string(i) + " 1x01",
+                               testkit::FakeSite::shared().url() + "/serie/s" + std::to_string(i), onDay(15)});
+        fakeCalendar().setEntries(entries);
+        showScreen();
+        ASSERT_TRUE(testkit::waitUntil([&] { return screenPtr->currentCalendarData().size() == entries.size(); }));
+        customCalendarCell* day = cell(thisMonth.addDays(14));
+        ASSERT_NE(day, nullptr);
+        day->layoutIfNeeded();
+        day->series()->layoutIfNeeded();
+
+        CalendarDayDots* dots = day->series();
+        ASSERT_EQ(dots->dots().size(), entries.size());
+        EXPECT_TRUE(day->contentView()->bounds().contains(dots->frame()));
+        std::vector<ui::Rect> drawn;
+        for (DotView* dot : dots->dots()) {
+            if (dot->isHidden()) continue;
+            EXPECT_GE(dot->frame().width(), 4.0);
+            EXPECT_TRUE(dots->bounds().contains(dot->frame())) << drawn.size();
+            for (const ui::Rect& other : drawn) EXPECT_FALSE(other.intersects(dot->frame()));
+            drawn.push_back(dot->frame());
+        }
+        ui::Label* more = dots->moreLabel();
+        EXPECT_EQ(!more->isHidden(), c.counted);
+        if (c.counted) {
+            ASSERT_GT(drawn.size(), 0u);
+            const int hidden = c.entries - static_cast<int>(drawn.size());
+            EXPECT_EQ(more->text(), std::string("+").append(std::to_string(hidden)));
+            EXPECT_TRUE(dots->bounds().contains(more->frame()));
+            for (const ui::Rect& dot : drawn) EXPECT_FALSE(dot.intersects(more->frame()));
+            EXPECT_LE(more->sizeThatFits(ui::Size(0, 0)).width(), more->frame().width());
+        } else {
+            EXPECT_EQ(drawn.size(), entries.size());
+        }
+        window.reset();
+        testkit::pumpFor(std::chrono::milliseconds(20));
+    }
+}
+
+// Month, weekday and day names are Spanish whatever the system's locale; a Spanish variant
+// keeps its own first weekday.
+TEST_F(CalendarScreenTest, MonthAndWeekdayNamesAreSpanishOnAnySystemLocale) {
+    struct Case {
+        QLocale locale;
+        std::vector<std::string> weekdays;
+    };
+    const std::vector<std::string> mondayFirst = {"L", "M", "X", "J", "V", "S", "D"};
+    const std::vector<Case> cases = {
+        {QLocale::c(), mondayFirst},
+        {QLocale(QLocale::English, QLocale::UnitedStates), mondayFirst},
+        // Mexico's own narrow names ("M" for both Tuesday and Wednesday) and its Sunday start.
+        {QLocale(QLocale::Spanish, QLocale::Mexico), {"D", "L", "M", "M", "J", "V", "S"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        LocaleScope scope(c.locale);
+        const std::size_t before = calendarRequests();
+        showScreen();
+        ASSERT_TRUE(waitForRequests(before + 1));
+        EXPECT_EQ(screenPtr->navigationItem().title(), spanishTitle(thisMonth));
+        std::vector<std::string> weekdays;
+        for (ui::View* view : screenPtr->weekdayHeader()->subviews())
+            if (auto* label = dynamic_cast<ui::Label*>(view)) weekdays.push_back(label->text());
+        EXPECT_EQ(weekdays, c.weekdays);
+
+        CalendarMediaContentView list;
+        list.setDay(QDate(2027, 3, 5), {});
+        EXPECT_EQ(list.navigationItem().title(), "5 de marzo");
+        window.reset();
+        testkit::pumpFor(std::chrono::milliseconds(20));
+    }
+}
+
+// A month with more series than fit below the grid: the legend scrolls inside the screen,
+// and a long name wraps within its column instead of being cut.
+TEST_F(CalendarScreenTest, ALongLegendScrollsAndItsNamesWrap) {
+    const std::string longName = "El camino de Buenos Aires y de todas las ciudades del sur";
+    std::vector<testkit::CalendarEntry> entries;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = i == 0 ? longName : "Serie " + std::to_string(i);
+        entries.push_back({name + " 1x01", testkit::FakeSite::shared().url() + "/serie/s" + std::to_string(i),
+                           onDay(1 + i % 28)});
+    }
+    fakeCalendar().setEntries(entries);
+    showScreen();
+    ASSERT_TRUE(testkit::waitUntil([&] { return screenPtr->currentCalendarData().size() == entries.size(); }));
+    screenPtr->view()->layoutIfNeeded();
+
+    ui::ScrollView* legend = screenPtr->legend();
+    const ui::Rect screenArea = screenPtr->view()->bounds();
+    EXPECT_LE(legend->frame().bottom(), screenArea.bottom());
+    EXPECT_GE(legend->frame().top(), screenPtr->calendar()->frame().bottom());
+    EXPECT_GT(legend->contentSize().height(), legend->frame().height());
+    legend->setContentOffset(legend->maximumContentOffset());
+    ui::View* lastRow = screenPtr->legendStack2()->arrangedSubviews().back();
+    const double lastBottom = screenPtr->legendStack2()->frame().top() + lastRow->frame().bottom();
+    EXPECT_LE(lastBottom, legend->contentOffset().y() + legend->frame().height());
+
+    auto* first = dynamic_cast<CalendarLegend*>(screenPtr->legendStack()->arrangedSubviews().front());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->name()->text(), longName);
+    ui::Label* name = first->name();
+    EXPECT_GT(first->frame().height(), 20.0);
+    EXPECT_EQ(first->frame().width(), screenPtr->legendStack()->frame().width());
+    EXPECT_GE(name->frame().height(), name->sizeThatFits(ui::Size(name->frame().width(), 0)).height());
+}
+
+// A dark palette colour stays visible on the dark screen: a light ring around it.
+TEST(DotView, EveryDotHasALightOutline) {
+    DotView dot(ui::Rect(0, 0, 12, 12));
+    dot.setBackgroundColor(QColor("#1F2124"));
+    dot.setColor("#000000");
+    const QImage picture = ui::renderToImage(dot, 4);
+    const QColor centre = picture.pixelColor(24, 24);
+    EXPECT_LT(centre.lightness(), 20);
+    int lightOnTheRing = 0;
+    for (const QPoint p : {QPoint(24, 1), QPoint(24, 46), QPoint(1, 24), QPoint(46, 24)})
+        if (picture.pixelColor(p).lightness() > 150) ++lightOnTheRing;
+    EXPECT_EQ(lightOnTheRing, 4);
 }
 
 TEST_F(CalendarScreenTest, AnAnswerForAMonthAlreadyLeftIsDropped) {
     const QDate next = controls::dates::addMonths(thisMonth, 1);
     const std::string site = testkit::FakeSite::shared().url();
     fakeCalendar().setEntries({
-        {"Juego de Tronos 7x01", site + "/serie/juego-de-tronos", onDay(10)},
-        {"Fargo 3x01", site + "/serie/fargo", testkit::FakeCalendar::localMs(next.year(), next.month(), 3)},
+        {"Reino de Ceniza 7x01", site + "/serie/reino-de-ceniza", onDay(10)},
+        {"Marejada 3x01", site + "/serie/marejada", testkit::FakeCalendar::localMs(next.year(), next.month(), 3)},
     });
     fakeCalendar().holdMonth(monthFrom(thisMonth));
     showScreen();
@@ -93,11 +230,11 @@ TEST_F(CalendarScreenTest, AnAnswerForAMonthAlreadyLeftIsDropped) {
     ASSERT_TRUE(waitForRequests(2));
     testkit::pumpFor(std::chrono::milliseconds(300));
 
-    EXPECT_EQ(screenPtr->navigationItem().title(), controls::dates::monthTitle(next).toStdString());
+    EXPECT_EQ(screenPtr->navigationItem().title(), spanishTitle(next));
     ASSERT_EQ(screenPtr->currentCalendarData().size(), 1u);
-    EXPECT_EQ(screenPtr->currentCalendarData()[0].second.slug, "fargo");
+    EXPECT_EQ(screenPtr->currentCalendarData()[0].second.slug, "marejada");
     EXPECT_EQ(screenPtr->mediaColors().size(), 1u);
-    EXPECT_EQ(legendRows(screenPtr->legendStack()), (Rows{{"Fargo", "#F44336"}}));
+    EXPECT_EQ(legendRows(screenPtr->legendStack()), (Rows{{"Marejada", "#F44336"}}));
     EXPECT_TRUE(legendRows(screenPtr->legendStack2()).empty());
 }
 
@@ -149,7 +286,7 @@ TEST_F(CalendarScreenTest, SelectingADayListsItsTitles) {
     ASSERT_NE(content, nullptr);
     std::vector<std::string> titles;
     for (const CalendarDayTitle& title : content->titles()) titles.push_back(title.title);
-    EXPECT_EQ(titles, (std::vector<std::string>{"Juego de Tronos 7x01", "Juego de Tronos 7x02"}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"Reino de Ceniza 7x01", "Reino de Ceniza 7x02"}));
     EXPECT_EQ(content->titles()[0].color, "#F44336");
     EXPECT_EQ(content->tableView()->numberOfRowsInSection(0), 2);
     testkit::pumpFor(std::chrono::milliseconds(50));
@@ -186,7 +323,7 @@ TEST_F(CalendarScreenTest, TheRangeReachesAYearAroundTodayAndEveryAppearanceRetu
 }
 
 TEST_F(CalendarScreenTest, AFailedOrMalformedAnswerShowsNothing) {
-    const std::string entry = R"({"title": "Dark 1x01", "url": "/serie/dark", "start": )" +
+    const std::string entry = R"({"title": "Umbra 1x01", "url": "/serie/umbra", "start": )" +
                               std::to_string(onDay(3)) + "}";
     struct Case {
         int status;

@@ -15,9 +15,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
 #include <memory>
 #include <string>
 #include <vector>
+
+// The default locale for a scope (what the app sees of the system's locale).
+class LocaleScope {
+public:
+    explicit LocaleScope(const QLocale& locale) : previous_(QLocale()) { QLocale::setDefault(locale); }
+    ~LocaleScope() { QLocale::setDefault(previous_); }
+
+private:
+    QLocale previous_;
+};
 
 // The calendar screen from storyboard "Main", in a navigation stack of a key window, against
 // the fake site's calendar.
@@ -79,9 +91,15 @@ protected:
     }
     static std::vector<std::string> dotColors(customCalendarCell* cell) {
         std::vector<std::string> colors;
-        for (ui::View* dot : cell->series()->arrangedSubviews())
-            colors.push_back(dot->backgroundColor().name(QColor::HexRgb).toUpper().toStdString());
+        for (DotView* dot : cell->series()->dots())
+            colors.push_back(dot->color().name(QColor::HexRgb).toUpper().toStdString());
         return colors;
+    }
+    // "Diciembre 2026": the month's Spanish name and its year.
+    static std::string spanishTitle(const QDate& month) {
+        static const char* const names[] = {"Enero", "Febrero", "Marzo",      "Abril",   "Mayo",      "Junio",
+                                             "Julio", "Agosto",  "Septiembre", "Octubre", "Noviembre", "Diciembre"};
+        return std::string(names[month.month() - 1]) + " " + std::to_string(month.year());
     }
     // (name, colour) of each row of a legend column.
     static std::vector<std::pair<std::string, std::string>> legendRows(ui::StackView* column);

@@ -14,15 +14,6 @@
 
 namespace {
 
-class LocaleScope {
-public:
-    explicit LocaleScope(const QLocale& locale) : previous_(QLocale()) { QLocale::setDefault(locale); }
-    ~LocaleScope() { QLocale::setDefault(previous_); }
-
-private:
-    QLocale previous_;
-};
-
 class CalendarScreenshots : public CalendarScreenTest {};
 
 TEST_F(CalendarScreenshots, CalendarWithAMonthOfEntriesAndADaysTitles) {
@@ -30,8 +21,8 @@ TEST_F(CalendarScreenshots, CalendarWithAMonthOfEntriesAndADaysTitles) {
     testkit::DeviceProfileScope phone(ui::DeviceProfile::phone());
     const std::string site = testkit::FakeSite::shared().url();
     const std::vector<std::pair<std::string, int>> series = {
-        {"Juego de Tronos", 0}, {"Stranger Things", 2}, {"The Crown", 4}, {"Fargo", 1},     {"Dark", 3},
-        {"Narcos", 5},          {"Vikingos", 6},        {"Westworld", 2}, {"Billions", 0},
+        {"Reino de Ceniza", 0}, {"Las hermanas Olmo", 2}, {"Corona de sal", 4}, {"Marejada", 1}, {"Umbra", 3},
+        {"Ruta del norte", 5},  {"Los del fiordo", 6},    {"Valle sintético", 2}, {"Fortunas", 0},
     };
     std::vector<testkit::CalendarEntry> entries;
     const int days = thisMonth.daysInMonth();

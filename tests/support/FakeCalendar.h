@@ -14,7 +14,7 @@ namespace testkit {
 
 // One air date of the site's calendar, as "/series/calendar" lists it.
 struct CalendarEntry {
-    std::string title;            // "Juego de Tronos 7x01"
+    std::string title;            // "Reino de Ceniza 7x01"
     std::string url;              // the series' address; its last piece is the slug
     std::int64_t startMs = 0;     // milliseconds since 1970 (UTC)
 };
