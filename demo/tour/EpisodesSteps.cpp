@@ -10,6 +10,7 @@
 #include "model/MyMedia.h"
 #include "platform/db/ObjectDatabase.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Storyboard.h"
@@ -102,12 +103,16 @@ bool seasonsTable(Tour& tour) {
     auto* stack = tabStack(tour, kCatalogueTab);
     auto* chapters = stack ? dynamic_cast<ChapterView*>(stack->topViewController()) : nullptr;
     if (!chapters) return tour.fail("the episodes screen is gone");
-    auto table = ui::Storyboard::named("Main").instantiate<TemporadasYcapitulos>("TemporadasYcapitulos");
-    if (!table) return tour.fail("no seasons table scene");
-    table->finalMedia = chapters->finalMedia;
-    auto* shown = table.get();
-    stack->pushViewController(std::move(table), true);
-    if (!tour.waitFor([&] { return stack->topViewController() == shown; }, "the seasons table")) return false;
+    // The episodes screen's "Temporadas" button leads there.
+    std::shared_ptr<ui::BarButtonItem> button;
+    for (const auto& item : chapters->navigationItem().rightBarButtonItems())
+        if (item->title() == "Temporadas") button = item;
+    if (!button) return tour.fail("no \"Temporadas\" button on the episodes screen");
+    button->press();
+    TemporadasYcapitulos* shown = nullptr;
+    if (!tour.waitFor([&] { return (shown = dynamic_cast<TemporadasYcapitulos*>(stack->topViewController())); },
+                      "the seasons table"))
+        return false;
     // The season being watched, where seen and unseen episodes meet.
     ui::TableView& rows = *shown->tableView;
     const int last = rows.numberOfSections() - 1;

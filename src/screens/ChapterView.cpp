@@ -14,6 +14,8 @@
 #include "screens/AudioLanguageSheet.h"
 #include "screens/ChapterCell.h"
 #include "screens/SeasonCell.h"
+#include "screens/SeasonsTableButton.h"
+#include "screens/TemporadasYcapitulos.h"
 #include "site/SeasonsPage.h"
 
 #include <algorithm>
@@ -109,7 +111,10 @@ void ChapterView::viewDidLayoutSubviews() {
 }
 
 // The base class's load step (its Cast button) is left out on this screen.
-void ChapterView::viewDidLoad() { setSelectedSeason(0); }
+void ChapterView::viewDidLoad() {
+    setSelectedSeason(0);
+    appendSeasonsTableButton(*this);
+}
 
 void ChapterView::viewDidAppear(bool animated) {
     MediaManager::viewDidAppear(animated);
@@ -118,6 +123,10 @@ void ChapterView::viewDidAppear(bool animated) {
 
 void ChapterView::prepare(ui::StoryboardSegue& segue, const std::any& sender) {
     MediaManager::prepare(segue, sender);
+    if (segue.identifier() == seasonsTableSegue) {
+        if (auto* table = segue.destinationAs<TemporadasYcapitulos>()) table->finalMedia = finalMedia;
+        return;
+    }
     if (segue.identifier() != "toEnlaces") return;
     if (auto* destination = segue.destinationAs<Enlaces>()) destination->finalMedia = finalMedia;
 }

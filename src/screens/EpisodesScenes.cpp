@@ -2,6 +2,7 @@
 
 #include "platform/ui/Storyboard.h"
 #include "screens/ChapterView.h"
+#include "screens/SeasonsTableButton.h"
 #include "screens/SeenImages.h"
 #include "screens/TemporadasYcapitulos.h"
 
@@ -12,4 +13,6 @@ void registerEpisodesScenes() {
     board.registerScene("TemporadasYcapitulos", [] { return std::make_unique<TemporadasYcapitulos>(); });
     for (const char* segue : {"toTemporadasYCapitulos", "currentSeasonEpisode"})
         board.registerSegue("DetailsViewController", segue, "ChapterView", ui::SegueKind::show);
+    // The episodes screen's "Temporadas" button leads on to the seasons table of the series.
+    board.registerSegue("ChapterView", seasonsTableSegue, "TemporadasYcapitulos", ui::SegueKind::show);
 }

@@ -5,6 +5,8 @@
 #include "EpisodesFixture.h"
 
 #include "UiScopes.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/DeviceProfile.h"
 #include "platform/ui/Label.h"
 #include "screens/AudioLanguageSheet.h"
@@ -57,8 +59,11 @@ TEST_F(ChapterViewTest, OpensOnTheFirstStoredSeasonWithoutASheet) {
     EXPECT_EQ(third->seasonLabel->text(), "T3");
     EXPECT_EQ(sheetOn(*screen), nullptr);
     EXPECT_EQ(screen->actualChapter, nullptr);
-    // No Cast button on this screen.
-    EXPECT_TRUE(screen->navigationItem().rightBarButtonItems().empty());
+    // No Cast button on this screen: its one bar button leads to the seasons table.
+    const auto items = screen->navigationItem().rightBarButtonItems();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]->title(), "Temporadas");
+    EXPECT_EQ(items[0]->customView(), nullptr);
 }
 
 TEST_F(ChapterViewTest, ATappedSeasonShowsItsEpisodesAndItsNumber) {
@@ -207,4 +212,37 @@ TEST_F(ChapterViewTest, TheContinueButtonOfTheDetailsLeadsToTheResume) {
     ASSERT_TRUE(testkit::waitUntil([&] { return sheetOn(*resumed) != nullptr; }));
     EXPECT_EQ(resumed->actualChapter->id(), "s-res-2-2");
     EXPECT_EQ(resumed->selectedSeason(), 2);
+}
+
+// From a series' details, "Ver" and then the episodes screen's "Temporadas" button lead to the
+// seasons table of the same series.
+TEST_F(ChapterViewTest, TheSeasonsTableIsReachedFromTheDetailsThroughTheEpisodesScreen) {
+    registerDetailsScenes();
+    registerEpisodesScenes();
+    auto title = storeFourSeasons("s-path");
+    auto details = ui::Storyboard::named("Main").instantiate<DetailsViewController>("DetailsViewController");
+    ASSERT_NE(details, nullptr);
+    details->finalMedia = title;
+    DetailsViewController* shown = details.get();
+    auto stack = std::make_unique<ui::NavigationController>(std::move(details));
+    navigation = stack.get();
+    window->setRootViewController(std::move(stack));
+    window->makeKeyAndVisible();
+
+    shown->PlayButton->sendActions(ui::ControlEvent::touchUpInside);
+    ASSERT_TRUE(testkit::waitUntil([&] { return navigation->viewControllers().size() == 2; }));
+    auto* episodes = dynamic_cast<ChapterView*>(navigation->viewControllers().back());
+    ASSERT_NE(episodes, nullptr);
+
+    std::shared_ptr<ui::BarButtonItem> seasons;
+    for (const auto& item : episodes->navigationItem().rightBarButtonItems())
+        if (item->title() == "Temporadas") seasons = item;
+    ASSERT_NE(seasons, nullptr);
+    seasons->press();
+    ASSERT_TRUE(testkit::waitUntil([&] { return navigation->viewControllers().size() == 3; }));
+    auto* table = dynamic_cast<TemporadasYcapitulos*>(navigation->viewControllers().back());
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(table->finalMedia, nullptr);
+    EXPECT_EQ(table->finalMedia->id(), "s-path");
+    EXPECT_EQ(table->numberOfSections(*table->tableView), 4);
 }
