@@ -59,7 +59,10 @@ void GoogleCastTableViewController::viewDidLayoutSubviews() {
             height += heightForRowAt(table, ui::IndexPath::forRow(row, section)).value_or(kRowHeight);
     }
     height += table.contentInset().top;
-    preferredContentSize_ = ui::Size(kWidth, std::min(height, kMaxHeight));
+    const ui::Size size(kWidth, std::min(height, kMaxHeight));
+    if (size == preferredContentSize()) return;
+    setPreferredContentSize(size);
+    if (preferredContentSizeChanged) preferredContentSizeChanged(size);
 }
 
 void GoogleCastTableViewController::cancel() { dismiss(true); }

@@ -7,6 +7,7 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -38,10 +39,9 @@ public:
     std::unique_ptr<media::CastDeviceScanner> deviceScanner;
     media::CastSessionManager& sessionManager;
     GoogleCastTableViewControllerDelegate* delegate = nullptr;  // not owned
+    // Called when the preferred size changes, for a presenter that shows the list as a panel.
+    std::function<void(ui::Size)> preferredContentSizeChanged;
 
-    // The size the screen asks of whatever presents it: 320 wide, as tall as its rows
-    // (at most 400).
-    ui::Size preferredContentSize() const { return preferredContentSize_; }
     // The label shown while no device is listed (null while devices are).
     ui::Label* emptyStateLabel() const;
 
@@ -49,7 +49,9 @@ public:
     void toggleCastSession(const media::CastDevicePtr& device);
 
     void viewDidLoad() override;
-    void viewDidLayoutSubviews();
+    // Also states the size the screen asks of whatever presents it: 320 wide, as tall as its
+    // rows (at most 400).
+    void viewDidLayoutSubviews() override;
 
     // Table.
     int numberOfSections(ui::TableView& tableView) override;
@@ -73,6 +75,5 @@ private:
     bool isCurrentDevice(const media::CastDevicePtr& device) const;
 
     ui::TableViewCell* sizingCell_ = nullptr;
-    ui::Size preferredContentSize_{320, 0};
     bool listening_ = false;
 };

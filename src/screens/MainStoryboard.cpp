@@ -8,6 +8,7 @@
 #include "screens/BaseTabBarController.h"
 #include "screens/CalendarScenes.h"
 #include "screens/CatalogueScenes.h"
+#include "screens/CastDevicesScene.h"
 #include "screens/CastShell.h"
 #include "screens/DetailsScenes.h"
 #include "screens/EpisodesScenes.h"
@@ -38,4 +39,5 @@ void registerMainStoryboard() {
     registerEnlacesScenes();
     registerLanguagePreferencesScene();
     registerEpisodesScenes();
+    registerCastDevicesScene(board);
 }

@@ -7,6 +7,13 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "playback/GoogleCastTableViewController.h"
+#include "platform/media/cast/CastButton.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/Window.h"
+#include "screens/CastDevicesScene.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -120,4 +127,59 @@ TEST_F(DeviceListTest, TapsStartEndAndSwitchSessions) {
     EXPECT_FALSE(manager.hasConnectedSession());
     EXPECT_EQ(accessory(*list, 1), ui::TableViewCell::AccessoryType::none);
     ASSERT_TRUE(waitUntil([&] { return !cocina.applicationRunning(); }));
+}
+
+namespace {
+
+void click(QWidget* target, QPointF at) {
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &event);
+    }
+}
+
+}  // namespace
+
+// The Cast button's chooser offers "Device list" on a screen of storyboard "Main": the list
+// opens as a panel at the size it prefers, follows its rows, and a press beside it closes it.
+TEST(CastDevicesPath, TheCastButtonsChooserLeadsToTheDeviceList) {
+    ui::Storyboard& board = ui::Storyboard::named("Main");
+    registerCastDevicesScene(board);
+    board.registerScene("CastHost", [] { return std::make_unique<ui::ViewController>(); });
+    auto host = board.instantiateViewController("CastHost");
+    ASSERT_NE(host, nullptr);
+    ui::ViewController* screen = host.get();
+    ui::Window window(ui::Rect(0, 0, 375, 667));
+    window.setRootViewController(std::move(host));
+    window.makeKeyAndVisible();
+    auto* button = screen->view()->addSubview(std::make_unique<media::CastButton>(ui::Rect(300, 20, 24, 24)));
+
+    click(button, QPointF(12, 12));
+    ASSERT_NE(button->chooser(), nullptr);
+    ASSERT_TRUE(button->chooser()->pressAction("Device list"));
+    ASSERT_TRUE(waitUntil([&] { return dynamic_cast<CastDevicesPanel*>(window.topmostViewController()) != nullptr; }));
+    auto* panel = dynamic_cast<CastDevicesPanel*>(window.topmostViewController());
+    GoogleCastTableViewController* list = panel->list();
+    ASSERT_NE(list, nullptr);
+    testkit::pumpFor(std::chrono::milliseconds(400));
+
+    const auto centred = [&](ui::Size size) {
+        return ui::Rect((375 - size.width()) / 2, (667 - size.height()) / 2, size.width(), size.height());
+    };
+    EXPECT_EQ(list->preferredContentSize().width(), 320);
+    EXPECT_EQ(list->view()->frame(), centred(list->preferredContentSize()));
+    list->deviceScanner->deviceFound({"a", "Salón", "", "127.0.0.1", 8009});
+    list->deviceScanner->deviceFound({"b", "Cocina", "", "127.0.0.1", 8010});
+    EXPECT_EQ(list->preferredContentSize(), ui::Size(320, 20 + 18 + 2 * 44));
+    EXPECT_EQ(list->view()->frame(), centred(ui::Size(320, 20 + 18 + 2 * 44)));
+    for (int i = 0; i < 20; ++i) {
+        const std::string number = std::to_string(i);
+        list->deviceScanner->deviceFound({std::string("d").append(number), std::string("Tele ").append(number), "",
+                                          "127.0.0.1", 9000 + i});
+    }
+    EXPECT_EQ(list->view()->frame(), centred(ui::Size(320, 400)));
+
+    click(panel->view(), QPointF(10, 10));
+    ASSERT_TRUE(waitUntil([&] { return window.topmostViewController() == screen; }));
 }

@@ -2,6 +2,7 @@
 
 #include "platform/media/cast/CastContext.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/Storyboard.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -82,6 +83,13 @@ void CastButton::showChooser() {
             sheet->addAction({device->friendlyName, ui::AlertActionStyle::defaultStyle, [device](const ui::AlertAction&) {
                                   CastContext::sharedInstance().sessionManager().startSession(device);
                               }});
+    }
+    ui::Storyboard* board = owner->storyboard();
+    if (board && board->hasSegue(owner->sceneIdentifier(), deviceListSegue)) {
+        QPointer<ui::ViewController> screen(owner);
+        sheet->addAction({"Device list", ui::AlertActionStyle::defaultStyle, [screen](const ui::AlertAction&) {
+                              if (screen) screen->performSegue(deviceListSegue, screen.data());
+                          }});
     }
     sheet->addAction({"Cancel", ui::AlertActionStyle::cancel, {}});
     sheet->setPopoverSourceView(this);

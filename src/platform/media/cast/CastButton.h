@@ -11,10 +11,14 @@ namespace media {
 
 // The Cast button: an icon in the tint colour, filled while a session is connected and
 // dimmed while none is found. A click opens the device chooser: the receivers found, or,
-// while casting, the receiver's name with "Stop casting".
+// while casting, the receiver's name with "Stop casting". When the storyboard of the screen
+// that shows the button has the segue `deviceListSegue`, the chooser also offers "Device list",
+// which performs it.
 class CastButton : public ui::Control, public SessionManagerListener, public DeviceScannerListener {
     Q_OBJECT
 public:
+    static constexpr const char* deviceListSegue = "castDevices";
+
     explicit CastButton(const ui::Rect& frame = {});
     ~CastButton() override;
 
