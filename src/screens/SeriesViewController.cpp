@@ -387,8 +387,9 @@ void SeriesViewController::didSelectItemAt(ui::CollectionView& grid, ui::IndexPa
 
 void SeriesViewController::showDetails(db::ThreadSafeReference<Media> reference) {
     std::shared_ptr<Media> title = resolveTitle(reference);
-    // A title that is gone, or whose details could not be loaded, ends here with the alert.
-    if (!title || !title->mediaDetails()) {
+    // Only a title that is gone ends here with the alert; one whose details no source could
+    // bring opens as the catalogue opens it, with what is stored.
+    if (!title) {
         endTitleOpeningWithError(view());
         return;
     }

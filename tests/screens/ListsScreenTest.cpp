@@ -5,6 +5,7 @@
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Label.h"
+#include "screens/DetailsViewController.h"
 #include "screens/ListSectionPlacement.h"
 #include "screens/MediaBaseViewController.h"
 #include "screens/MediaCollectionViewCell.h"
@@ -331,29 +332,48 @@ TEST_F(ListsScreenTest, ATitleWithStoredDetailsOpensItsDetailsWithoutARequest) {
     EXPECT_EQ(screen->pendientesCollectionView->numberOfItemsInSection(0), 1);
 }
 
-TEST_F(ListsScreenTest, ATitleThatCannotBeOpenedEndsWithTheErrorAlertAndNoOverlay) {
+TEST_F(ListsScreenTest, ATitleThatIsNoLongerStoredEndsWithTheErrorAlertAndNoOverlay) {
+    MyMedia::shared().pendingSeries = {Media::initFromScrape("x0", "Suelta", "", "", "", "")};
+    show(0);
+    testkit::pumpFor(100ms);
+    screen->pendientesCollectionView->touchItem(ui::IndexPath{0, 0});
+    ASSERT_TRUE(testkit::waitUntil([] { return visibleAlert() != nullptr; }));
+    EXPECT_EQ(visibleAlert()->title(), "Error");
+    EXPECT_EQ(visibleAlert()->subtitle(), "Ha ocurrido un error, por favor, intente de nuevo más tarde");
+    ASSERT_TRUE(testkit::waitUntil([&] { return !overlayShown(screen->view()); }));
+    EXPECT_EQ(screen->navigationController()->viewControllers().size(), 1u);
+}
+
+// As from the catalogue: the details are asked for, and the details screen opens with what
+// came, or with "Indefinida" when no source brought any.
+TEST_F(ListsScreenTest, ATitleWithoutStoredDetailsOpensItsDetailsScreenAfterADetailsLoad) {
     struct Case {
         const char* name;
-        bool stored;
+        bool pageAnswers;
     };
-    // A title that is no longer stored; a stored title whose details no source could bring.
-    for (const Case c : {Case{"gone", false}, Case{"details failed", true}}) {
+    for (const Case c : {Case{"no source answers", false}, Case{"the title page answers", true}}) {
         SCOPED_TRACE(c.name);
-        std::shared_ptr<Media> media = c.stored ? storeTitle("x1", "Sin detalles", "Pending", true)
-                                                : Media::initFromScrape("x0", "Suelta", "", "", "", "");
-        site->serveText("/t/.*", "caído", 500);
-        MyMedia::shared().pendingSeries = {media};
+        const std::string id = c.pageAnswers ? "s1" : "x1";
+        if (c.pageAnswers) site->servePage("/t/.*", "title-series.html");
+        else site->serveText("/t/.*", "caído", 500);
+        MyMedia::shared().pendingSeries = {storeTitle(id, "Sin detalles", "Pending", true)};
         show(0);
         testkit::pumpFor(100ms);
         screen->pendientesCollectionView->touchItem(ui::IndexPath{0, 0});
-        ASSERT_TRUE(testkit::waitUntil([] { return visibleAlert() != nullptr; }));
-        EXPECT_EQ(visibleAlert()->title(), "Error");
-        EXPECT_EQ(visibleAlert()->subtitle(), "Ha ocurrido un error, por favor, intente de nuevo más tarde");
+        auto* details = dynamic_cast<DetailsViewController*>(openedDetails(*screen, id));
+        ASSERT_NE(details, nullptr);
+        EXPECT_EQ(site->requestsTo("/t/" + id).size(), 1u);
+        EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
         ASSERT_TRUE(testkit::waitUntil([&] { return !overlayShown(screen->view()); }));
-        EXPECT_EQ(screen->navigationController()->viewControllers().size(), 1u);
-        closeAlerts();
-        testkit::waitUntil([] { return ui::AlertView::visibleAlerts().empty(); });
+        if (c.pageAnswers) {
+            EXPECT_NE(details->finalMedia->mediaDetails(), nullptr);
+            EXPECT_NE(details->fechaOutlet->text(), "Indefinida");
+        } else {
+            EXPECT_EQ(details->finalMedia->mediaDetails(), nullptr);
+            EXPECT_EQ(details->fechaOutlet->text(), "Indefinida");
+        }
         window.reset();
+        testkit::pumpFor(20ms);
     }
 }
 
