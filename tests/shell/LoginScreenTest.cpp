@@ -204,12 +204,10 @@ TEST_F(LoginScreen, KeyboardLiftsTheFormAndATapBesideTheFieldsEndsEditing) {
     EXPECT_DOUBLE_EQ(login->keyboardHeightLayoutConstraint->constant, 0);
     EXPECT_DOUBLE_EQ(login->loginButton->frame().y(), resting);
 
-    login->user->becomeFirstResponder();
-    const bool focused = login->user->isFirstResponder();
+    ASSERT_TRUE(login->user->becomeFirstResponder());
+    ASSERT_TRUE(login->user->isFirstResponder());
     login->touchesBegan({ui::Point(5, 5)});
-    if (focused) {
-        EXPECT_FALSE(login->user->isFirstResponder());
-    }
+    EXPECT_FALSE(login->user->isFirstResponder());
 }
 
 TEST(LoginKeyboard, ConstantForKeyboardFrames) {

@@ -106,7 +106,7 @@ TEST_F(Notice, OkOpensOnlyAWebAddressAndStoresTheMarker) {
 
 TEST(NoticeMarker, VersionAndCodeStayApart) {
     EXPECT_NE(noticeMarker("1.2", "34"), noticeMarker("1.23", "4"));
-    EXPECT_EQ(noticeMarker("2.1", "7"), noticeMarker("2.1", "7"));
+    EXPECT_EQ(noticeMarker("2.1", "7"), "2.1|7");
     const auto answer = Json::parse(R"({"show": true, "show_once": true, "code": "34"})");
     ASSERT_TRUE(answer);
     EXPECT_FALSE(noticeToShow(*answer, "1.2", noticeMarker("1.2", "34")));
