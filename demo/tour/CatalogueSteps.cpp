@@ -13,6 +13,8 @@ namespace tour {
 
 namespace {
 
+constexpr double listsPictureHeight = 1180;
+
 bool filled(const std::optional<SeriesViewController::MediaList>& list) { return list && !list->empty(); }
 
 bool listsTab(Tour& tour) {
@@ -24,8 +26,16 @@ bool listsTab(Tour& tour) {
                    filled(screen->favoritasData()) && filled(screen->vistasData());
         }, "the four series lists"))
         return false;
+    // A phone-wide window tall enough for the four sections, as a longer phone shows them;
+    // the window goes back to the phone's size afterwards.
+    ui::Window* window = tour.window();
+    const ui::Rect phone = window->frame();
+    window->setFrame(ui::Rect(phone.x(), phone.y(), phone.width(), listsPictureHeight));
     tour.settle();
-    return tour.shoot("lists");
+    const bool shot = tour.shoot("lists");
+    window->setFrame(phone);
+    tour.settle();
+    return shot;
 }
 
 bool allOf(const MediaBaseViewController& screen, bool series) {
