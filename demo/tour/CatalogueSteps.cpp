@@ -13,7 +13,7 @@ namespace tour {
 
 namespace {
 
-constexpr double listsPictureHeight = 1180;
+constexpr double listsPictureHeight = 1110;
 
 bool filled(const std::optional<SeriesViewController::MediaList>& list) { return list && !list->empty(); }
 

@@ -293,13 +293,7 @@ void MediaBaseViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath
 }
 
 void MediaBaseViewController::showDetails(db::ThreadSafeReference<Media> reference) {
-    std::shared_ptr<Media> title = resolveTitle(reference);
-    if (!title) {
-        endTitleOpeningWithError(view());
-        return;
-    }
-    finalMedia = title;
-    performSegue("toDetail", this);
+    openTitleDetails(*this, finalMedia, reference);
 }
 
 void MediaBaseViewController::prepare(ui::StoryboardSegue& segue, const std::any&) {

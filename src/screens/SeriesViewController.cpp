@@ -386,15 +386,7 @@ void SeriesViewController::didSelectItemAt(ui::CollectionView& grid, ui::IndexPa
 }
 
 void SeriesViewController::showDetails(db::ThreadSafeReference<Media> reference) {
-    std::shared_ptr<Media> title = resolveTitle(reference);
-    // Only a title that is gone ends here with the alert; one whose details no source could
-    // bring opens as the catalogue opens it, with what is stored.
-    if (!title) {
-        endTitleOpeningWithError(view());
-        return;
-    }
-    finalMedia = title;
-    performSegue("toDetail", this);
+    openTitleDetails(*this, finalMedia, reference);
 }
 
 void SeriesViewController::prepare(ui::StoryboardSegue& segue, const std::any&) {

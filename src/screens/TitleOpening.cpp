@@ -2,6 +2,7 @@
 
 #include "model/Media.h"
 #include "platform/dispatch/Dispatch.h"
+#include "platform/ui/ViewController.h"
 #include "site/Scrapper.h"
 #include "site/TitleDetailsFetch.h"
 #include "support/ErrorAlert.h"
@@ -72,6 +73,17 @@ std::shared_ptr<Media> resolveTitle(const db::ThreadSafeReference<Media>& refere
     } catch (const db::Error&) {
         return nullptr;
     }
+}
+
+void openTitleDetails(ui::ViewController& screen, std::shared_ptr<Media>& finalMedia,
+                      const db::ThreadSafeReference<Media>& reference) {
+    std::shared_ptr<Media> title = resolveTitle(reference);
+    if (!title) {
+        endTitleOpeningWithError(screen.view());
+        return;
+    }
+    finalMedia = title;
+    screen.performSegue("toDetail", &screen);
 }
 
 void endTitleOpeningWithError(ui::View* view) {

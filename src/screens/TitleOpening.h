@@ -11,6 +11,7 @@
 class Media;
 namespace ui {
 class View;
+class ViewController;
 }
 
 // The road from a tapped title to its details screen, shared by the catalogue tab and the
@@ -29,6 +30,12 @@ void loadTitleDetails(const std::shared_ptr<Media>& media, QPointer<QObject> scr
 // The title behind `reference` in this thread's database; null when it is no longer stored or
 // the database cannot be opened or read.
 std::shared_ptr<Media> resolveTitle(const db::ThreadSafeReference<Media>& reference);
+
+// The end of the road, the same from both screens: the title behind `reference` becomes
+// `finalMedia` and `screen` performs "toDetail", also when no source brought its details (the
+// details screen then shows what is stored); a title that is gone ends with the error.
+void openTitleDetails(ui::ViewController& screen, std::shared_ptr<Media>& finalMedia,
+                      const db::ThreadSafeReference<Media>& reference);
 
 // The end of a title that could not be opened: the loading overlay leaves the view, then the
 // common error alert says so.
