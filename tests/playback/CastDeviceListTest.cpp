@@ -10,7 +10,10 @@
 #include "platform/media/cast/CastButton.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
+#include "screens/CastBarButton.h"
 #include "screens/CastDevicesScene.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationController.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -150,10 +153,14 @@ TEST(CastDevicesPath, TheCastButtonsChooserLeadsToTheDeviceList) {
     auto host = board.instantiateViewController("CastHost");
     ASSERT_NE(host, nullptr);
     ui::ViewController* screen = host.get();
+    // The button in the navigation bar, as the screens show it.
+    appendCastButton(screen->navigationItem());
     ui::Window window(ui::Rect(0, 0, 375, 667));
-    window.setRootViewController(std::move(host));
+    window.setRootViewController(std::make_unique<ui::NavigationController>(std::move(host)));
     window.makeKeyAndVisible();
-    auto* button = screen->view()->addSubview(std::make_unique<media::CastButton>(ui::Rect(300, 20, 24, 24)));
+    testkit::pumpFor(std::chrono::milliseconds(50));
+    auto* button = dynamic_cast<media::CastButton*>(screen->navigationItem().rightBarButtonItems().back()->customView());
+    ASSERT_NE(button, nullptr);
 
     click(button, QPointF(12, 12));
     ASSERT_NE(button->chooser(), nullptr);
@@ -176,10 +183,10 @@ TEST(CastDevicesPath, TheCastButtonsChooserLeadsToTheDeviceList) {
     for (int i = 0; i < 20; ++i) {
         const std::string number = std::to_string(i);
         list->deviceScanner->deviceFound({std::string("d").append(number), std::string("Tele ").append(number), "",
-                                          "127.0.0.1", 9000 + i});
+                                          "127.0.0.1", static_cast<uint16_t>(9000 + i)});
     }
     EXPECT_EQ(list->view()->frame(), centred(ui::Size(320, 400)));
 
     click(panel->view(), QPointF(10, 10));
-    ASSERT_TRUE(waitUntil([&] { return window.topmostViewController() == screen; }));
+    ASSERT_TRUE(waitUntil([&] { return dynamic_cast<CastDevicesPanel*>(window.topmostViewController()) == nullptr; }));
 }

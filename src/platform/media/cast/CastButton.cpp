@@ -2,6 +2,7 @@
 
 #include "platform/media/cast/CastContext.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 
 #include <QPainter>
@@ -84,9 +85,13 @@ void CastButton::showChooser() {
                                   CastContext::sharedInstance().sessionManager().startSession(device);
                               }});
     }
-    ui::Storyboard* board = owner->storyboard();
-    if (board && board->hasSegue(owner->sceneIdentifier(), deviceListSegue)) {
-        QPointer<ui::ViewController> screen(owner);
+    // In a navigation bar the button belongs to the stack; the screen on top is the scene.
+    ui::ViewController* scene = owner;
+    if (auto* stack = dynamic_cast<ui::NavigationController*>(owner); stack && stack->topViewController())
+        scene = stack->topViewController();
+    ui::Storyboard* board = scene->storyboard();
+    if (board && board->hasSegue(scene->sceneIdentifier(), deviceListSegue)) {
+        QPointer<ui::ViewController> screen(scene);
         sheet->addAction({"Device list", ui::AlertActionStyle::defaultStyle, [screen](const ui::AlertAction&) {
                               if (screen) screen->performSegue(deviceListSegue, screen.data());
                           }});
