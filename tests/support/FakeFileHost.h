@@ -48,7 +48,6 @@ public:
     FakeServer& server() { return server_; }
 
 private:
-    FakeServer server_;
     std::mutex mutex_;
     struct Served {
         std::shared_ptr<const File> file;
@@ -56,6 +55,9 @@ private:
     };
     std::map<std::string, Served> files_;
     std::shared_ptr<std::atomic<bool>> stopped_ = std::make_shared<std::atomic<bool>>(false);
+    // Last, so that it is destroyed first: its destructor stops the thread that answers from
+    // the members above.
+    FakeServer server_;
 };
 
 // `size` bytes of a fixed pseudo-random pattern (seeded), so that a misplaced byte shows.

@@ -20,22 +20,24 @@ double seconds() { return static_cast<double>(QDateTime::currentMSecsSinceEpoch(
 }  // namespace
 
 GestureRecognizer::~GestureRecognizer() {
-    if (view_) view_->removeEventFilter(this);
+    if (watched_) watched_->removeEventFilter(this);
 }
 
 void GestureRecognizer::attach(View* view) {
-    if (view_) view_->removeEventFilter(this);
+    if (watched_) watched_->removeEventFilter(this);
     view_ = view;
-    if (view_) view_->installEventFilter(this);
+    watched_ = view;
+    if (view) view->installEventFilter(this);
 }
 
 Point GestureRecognizer::location(const View* in) const {
-    if (!in || !view_ || in == view_) return location_;
-    return in->mapFrom(view_.data(), location_);
+    const View* own = view();
+    if (!in || !own || in == own) return location_;
+    return in->mapFrom(own, location_);
 }
 
 bool GestureRecognizer::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != view_ || !enabled_) return false;
+    if (!watched_ || watched != watched_.data() || !enabled_) return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);

@@ -25,7 +25,7 @@ public:
     ~GestureRecognizer() override;
 
     void addTarget(Action action) { actions_.push_back(std::move(action)); }
-    View* view() const { return view_; }
+    View* view() const { return watched_ ? view_ : nullptr; }
     State state() const { return state_; }
     bool isEnabled() const { return enabled_; }
     void setEnabled(bool enabled) { enabled_ = enabled; }
@@ -43,7 +43,11 @@ protected:
 
 private:
     std::vector<Action> actions_;
-    QPointer<View> view_;
+    // The view as the object it watches: a view being destroyed is no longer a View while its
+    // QWidget and QObject parts still send events and delete their children, so identity and
+    // the filter go through QObject alone, and `view_` is handed out only while it lives.
+    QPointer<QObject> watched_;
+    View* view_ = nullptr;
     State state_ = State::possible;
     bool enabled_ = true;
     bool pressed_ = false;
