@@ -10,9 +10,11 @@
 #include "platform/services/NotificationInbox.h"
 #include "platform/ui/BrowserViewController.h"
 #include "platform/ui/Storyboard.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "screens/CastShell.h"
 #include "screens/NotificationAddress.h"
+#include "screens/StoresAtLaunch.h"
 #include "support/ErrorAlert.h"
 
 AppDelegate::AppDelegate() = default;
@@ -27,6 +29,14 @@ AppDelegate::~AppDelegate() {
 AppDelegate* AppDelegate::shared() { return dynamic_cast<AppDelegate*>(ui::Application::shared().delegate()); }
 
 bool AppDelegate::didFinishLaunching(ui::Application& application) {
+    configureCatalogueDatabase();
+    // A store that cannot be kept ends start-up before anything else starts, with an alert
+    // over an empty screen.
+    if (!checkStoresAtLaunch()) {
+        if (ui::Window* window = this->window()) window->setRootViewController(std::make_unique<ui::ViewController>());
+        return false;
+    }
+
     application.setApplicationIconBadgeNumber(0);
     castshell::setUpSharedContext();
     services::CrashReporter::start();
@@ -46,7 +56,6 @@ bool AppDelegate::didFinishLaunching(ui::Application& application) {
     registerForPushNotifications(application);
     push.registerForRemoteNotifications();
 
-    configureCatalogueDatabase();
     // The download manager, when it is first created, takes the background-session handler
     // held here then, and raises its local notifications through the notification centre.
     Config::shared().setBackgroundSessionCompletionHandlerSource([] {

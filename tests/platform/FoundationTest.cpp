@@ -3,9 +3,16 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/json/Json.h"
 
+#include "FileModesObeyed.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -17,7 +24,116 @@ std::string tempFile(const std::string& name) {
     return path.string();
 }
 
+std::string fileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The files in `folder` whose names start with `prefix`.
+std::vector<std::filesystem::path> filesStartingWith(const std::filesystem::path& folder, const std::string& prefix) {
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0) found.push_back(entry.path());
+    return found;
+}
+
 }  // namespace
+
+TEST(UserDefaults, ADamagedFileIsSetAsideAsItIsAndANewOneWritten) {
+    auto& defaults = UserDefaults::standard();
+    const std::string previous = defaults.file();
+    const std::string intact = R"({"logged":true,"language":"es","currentSeasonEpisode":4})";
+    const std::vector<std::pair<const char*, std::string>> damaged{
+        {"cut short", intact.substr(0, intact.size() / 2)},
+        {"garbage", std::string("\x89PNG\r\n\x1a\n\0\xff", 10)},
+        {"empty", ""},
+        {"not an object", "[1, 2]"},
+    };
+    for (const auto& [what, text] : damaged) {
+        SCOPED_TRACE(what);
+        const auto folder = std::filesystem::path(tempFile(std::string("damaged-") + what));
+        std::filesystem::create_directories(folder);
+        const auto path = folder / "defaults.json";
+        writeFile(path, text);
+
+        defaults.setFile(path.string());
+        const auto report = defaults.loadReport();
+        EXPECT_EQ(report.outcome, UserDefaults::LoadReport::Outcome::setAside);
+        EXPECT_FALSE(defaults.contains("logged"));
+        const auto aside = filesStartingWith(folder, "defaults.json.damaged-");
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(aside[0].string(), report.setAsidePath);
+        EXPECT_EQ(fileText(aside[0]), text);
+
+        // The store works on: the next change makes a new file, and the one set aside stays.
+        defaults.set("language", "en");
+        defaults.setFile(path.string());
+        EXPECT_EQ(defaults.loadReport().outcome, UserDefaults::LoadReport::Outcome::loaded);
+        EXPECT_EQ(defaults.string("language"), "en");
+        EXPECT_EQ(fileText(aside[0]), text);
+        std::filesystem::remove_all(folder);
+    }
+    // An intact file loads as it is, and nothing is set aside.
+    const auto folder = std::filesystem::path(tempFile("intact"));
+    std::filesystem::create_directories(folder);
+    writeFile(folder / "defaults.json", intact);
+    defaults.setFile((folder / "defaults.json").string());
+    EXPECT_EQ(defaults.loadReport().outcome, UserDefaults::LoadReport::Outcome::loaded);
+    EXPECT_TRUE(defaults.boolean("logged"));
+    EXPECT_EQ(filesStartingWith(folder, "defaults.json.damaged-").size(), 0u);
+    std::filesystem::remove_all(folder);
+    defaults.setFile(previous);
+}
+
+TEST(UserDefaults, AFileThatCannotBeReadIsNeverReplaced) {
+    auto& defaults = UserDefaults::standard();
+    const std::string previous = defaults.file();
+    const std::string intact = R"({"logged":true,"language":"es"})";
+    for (const bool directory : {false, true}) {
+        SCOPED_TRACE(directory ? "a folder in its place" : "mode 000");
+        const auto folder = std::filesystem::path(tempFile(directory ? "unreadable-folder" : "unreadable-mode"));
+        std::filesystem::create_directories(folder);
+        const auto path = folder / "defaults.json";
+        if (directory) {
+            std::filesystem::create_directories(path);
+            writeFile(path / "inside", intact);
+        } else {
+            writeFile(path, intact);
+            ::chmod(path.c_str(), 0);
+        }
+        {
+            FileModesObeyed modes;  // root would read the mode-000 file anyway
+            ASSERT_TRUE(modes.active());
+            defaults.setFile(path.string());
+        }
+        EXPECT_EQ(defaults.loadReport().outcome, UserDefaults::LoadReport::Outcome::unreadable);
+        EXPECT_FALSE(defaults.loadReport().reason.empty());
+        EXPECT_FALSE(defaults.contains("logged"));
+
+        // Changes live in memory for the run; the file is left as it was.
+        defaults.set("language", "en");
+        defaults.set("logged", false);
+        EXPECT_EQ(defaults.string("language"), "en");
+        if (directory) {
+            EXPECT_TRUE(std::filesystem::is_directory(path));
+            EXPECT_EQ(fileText(path / "inside"), intact);
+        } else {
+            ::chmod(path.c_str(), 0600);
+            EXPECT_EQ(fileText(path), intact);
+            // Readable again, it loads whole.
+            defaults.setFile(path.string());
+            EXPECT_EQ(defaults.loadReport().outcome, UserDefaults::LoadReport::Outcome::loaded);
+            EXPECT_EQ(defaults.string("language"), "es");
+        }
+        EXPECT_EQ(filesStartingWith(folder, "defaults.json.").size(), 0u);
+        std::filesystem::remove_all(folder);
+    }
+    defaults.setFile(previous);
+}
 
 TEST(UserDefaults, TypedValuesPersistInAPrivateFile) {
     auto& defaults = UserDefaults::standard();

@@ -1,11 +1,12 @@
 #include "platform/foundation/UserDefaults.h"
 
+#include "platform/foundation/DamagedFile.h"
 #include "platform/foundation/Log.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -55,6 +56,27 @@ bool writePrivateFile(const std::string& path, const std::string& text) {
     return ::rename(temp.c_str(), path.c_str()) == 0;
 }
 
+// Reads the whole file at `path` into `text`: 0, or the errno of what failed (ENOENT: no file).
+int readWholeFile(const std::string& path, std::string& text) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    char buffer[16384];
+    int failure = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            text.append(buffer, static_cast<std::size_t>(n));
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            failure = errno;
+            break;
+        }
+    }
+    ::close(fd);
+    return failure;
+}
+
 }  // namespace
 
 UserDefaults& UserDefaults::standard() {
@@ -77,20 +99,42 @@ std::string UserDefaults::file() const {
 
 void UserDefaults::load() {
     values_ = nlohmann::json::object();
-    std::ifstream in(path_);
-    if (!in) return;
-    std::stringstream text;
-    text << in.rdbuf();
-    auto parsed = nlohmann::json::parse(text.str(), nullptr, false);
+    report_ = {};
+    std::string text;
+    if (const int failure = readWholeFile(path_, text); failure == ENOENT) {
+        return;
+    } else if (failure != 0) {
+        report_ = {LoadReport::Outcome::unreadable, {}, std::strerror(failure)};
+        console::line("User defaults " + path_ + " cannot be read (" + report_.reason +
+                      "); the file is left as it is and changes are not saved until the next start");
+        return;
+    }
+    auto parsed = nlohmann::json::parse(text, nullptr, false);
     if (parsed.is_object()) {
         values_ = std::move(parsed);
+        return;
+    }
+    const std::string what = text.empty() ? "empty" : parsed.is_discarded() ? "not JSON" : "not a JSON object";
+    std::string moveError;
+    if (auto aside = setAsideDamagedFile(path_, &moveError)) {
+        report_ = {LoadReport::Outcome::setAside, *aside, what};
+        console::line("User defaults " + path_ + " are damaged (" + what + "); kept as " + *aside + ", starting empty");
     } else {
-        console::line("user defaults unreadable, starting empty");
+        report_ = {LoadReport::Outcome::unreadable, {}, what + ", cannot be moved aside: " + moveError};
+        console::line("User defaults " + path_ + " are damaged (" + report_.reason +
+                      "); the file is left as it is and changes are not saved until the next start");
     }
 }
 
 void UserDefaults::save() const {
+    // A file that could not be read may hold everything the user had: never written over.
+    if (report_.outcome == LoadReport::Outcome::unreadable) return;
     if (!writePrivateFile(path_, values_.dump())) console::line("cannot save user defaults");
+}
+
+UserDefaults::LoadReport UserDefaults::loadReport() const {
+    std::lock_guard lock(mutex_);
+    return report_;
 }
 
 std::optional<std::string> UserDefaults::string(const std::string& key) const {

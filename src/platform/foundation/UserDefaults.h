@@ -11,8 +11,21 @@
 
 // The user's settings and session state under fixed keys, kept in one JSON file that
 // only the user can read (mode 0600). Every change is written through at once.
+//
+// A file that is there but is not a JSON object (cut short, garbage) is set aside
+// (setAsideDamagedFile) as it is loaded, and the store starts empty. A file that is there but
+// cannot be read is never replaced: the store starts empty and keeps changes in memory only,
+// until the next load. Either is said once on the console, and kept in loadReport() for the app
+// to tell the user.
 class UserDefaults {
 public:
+    struct LoadReport {
+        enum class Outcome { loaded, setAside, unreadable };
+        Outcome outcome = Outcome::loaded;  // also when there was no file yet
+        std::string setAsidePath;
+        std::string reason;
+    };
+
     // The process-wide store. Its file is $TREVANTO_DEFAULTS_FILE, else
     // $XDG_CONFIG_HOME/trevanto/defaults.json (~/.config/... when unset).
     static UserDefaults& standard();
@@ -41,6 +54,9 @@ public:
     // Forgets every key (the file is rewritten empty).
     void clear();
 
+    // What the last load found of the file.
+    LoadReport loadReport() const;
+
 private:
     UserDefaults();
     void load();
@@ -50,4 +66,5 @@ private:
     mutable std::mutex mutex_;
     std::string path_;
     nlohmann::json values_ = nlohmann::json::object();
+    LoadReport report_;
 };

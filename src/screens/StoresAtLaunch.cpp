@@ -1,0 +1,77 @@
+#include "screens/StoresAtLaunch.h"
+
+#include "platform/db/Configuration.h"
+#include "platform/db/Database.h"
+#include "platform/db/DatabaseFile.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/AlertView.h"
+#include "support/ErrorAlert.h"
+
+#include <QCoreApplication>
+
+#include <string>
+
+namespace {
+
+using DatabaseOutcome = db::DatabaseFileCheck::Outcome;
+using DefaultsOutcome = UserDefaults::LoadReport::Outcome;
+
+std::string databaseMessage(const db::DatabaseFileCheck& check) {
+    switch (check.outcome) {
+    case DatabaseOutcome::ready: return {};
+    case DatabaseOutcome::setAside:
+        return "Los datos guardados estaban dañados y se han apartado en " + check.setAsidePath +
+               ". Se cargarán de nuevo desde la web.";
+    case DatabaseOutcome::folderNotWritable:
+        return "No se puede escribir en la carpeta de datos " + check.folder + " (" + check.reason +
+               "). Compruebe la carpeta y vuelva a abrir la aplicación.";
+    case DatabaseOutcome::fileUnusable:
+        return "No se puede abrir la base de datos " + check.path + " (" + check.reason +
+               "). Compruebe el archivo y vuelva a abrir la aplicación.";
+    }
+    return {};
+}
+
+std::string defaultsMessage(const UserDefaults::LoadReport& report, const std::string& file) {
+    switch (report.outcome) {
+    case DefaultsOutcome::loaded: return {};
+    case DefaultsOutcome::setAside:
+        return "Los ajustes estaban dañados y se han apartado en " + report.setAsidePath +
+               ". Puede que tenga que volver a iniciar sesión.";
+    case DefaultsOutcome::unreadable:
+        return "No se pueden leer los ajustes de " + file + " (" + report.reason +
+               "). El archivo no se toca y los cambios de esta sesión no se guardarán.";
+    }
+    return {};
+}
+
+// The alert that ends start-up: no close button, one button that closes the app.
+void showClosingAlert(std::string message) {
+    dispatch::main().async([message = std::move(message)] {
+        ui::AlertViewAppearance appearance;
+        appearance.showCloseButton = false;
+        auto alert = ui::AlertView::make(appearance);
+        alert->addButton("Salir", [] { QCoreApplication::quit(); });
+        alert->showError("Error", message);
+    });
+}
+
+}  // namespace
+
+bool checkStoresAtLaunch() {
+    std::string path = db::Database::defaultConfiguration().path;
+    if (path.empty()) path = db::defaultDatabasePath();
+    const auto database = db::checkDatabaseFile(path);
+    const std::string databaseText = databaseMessage(database);
+    if (database.outcome == DatabaseOutcome::folderNotWritable || database.outcome == DatabaseOutcome::fileUnusable) {
+        showClosingAlert(databaseText);
+        return false;
+    }
+    auto& defaults = UserDefaults::standard();
+    const std::string defaultsText = defaultsMessage(defaults.loadReport(), defaults.file());
+    std::string text = databaseText;
+    if (!defaultsText.empty()) text += (text.empty() ? "" : "\n") + defaultsText;
+    if (!text.empty()) showErrorAlert(text);
+    return true;
+}

@@ -1,0 +1,136 @@
+#include "ShellTest.h"
+
+#include "model/Media.h"
+#include "screens/AppDelegate.h"
+#include "screens/LoginController.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string fileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class StoresAtLaunch : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        previousDefaults = UserDefaults::standard().file();
+        dataFolder = std::getenv("TREVANTO_DATA_DIR");
+        folder = dataFolder / "stores-at-launch";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override {
+        ShellTest::TearDown();
+        UserDefaults::standard().setFile(previousDefaults);
+        unsetenv("TREVANTO_DATABASE_FILE");
+        fs::remove_all(folder);
+    }
+
+    // Starts the app as main() does: the storyboard's first screen, then the launch sequence.
+    bool launch(AppDelegate& delegate) {
+        window->setRootViewController(ui::Storyboard::named("Main").instantiateInitialViewController());
+        delegate.setWindow(window.get());
+        return delegate.didFinishLaunching(ui::Application::shared());
+    }
+
+    std::string previousDefaults;
+    fs::path dataFolder;
+    fs::path folder;
+};
+
+}  // namespace
+
+TEST_F(StoresAtLaunch, DamagedStoresAreSetAsideTheAppStartsAndTheUserIsToldOnce) {
+    const fs::path databasePath = folder / "default.sqlite";
+    setenv("TREVANTO_DATABASE_FILE", databasePath.c_str(), 1);
+    const std::string garbledDatabase = "SQLite format 3" + std::string(1, '\0') + std::string(3000, 'x');
+    writeBytes(databasePath, garbledDatabase);
+    const fs::path defaultsPath = folder / "defaults.json";
+    const std::string cutDefaults = R"({"logged": true, "language": "e)";
+    writeBytes(defaultsPath, cutDefaults);
+    UserDefaults::standard().setFile(defaultsPath.string());
+
+    AppDelegate delegate;
+    ASSERT_TRUE(launch(delegate));
+    ASSERT_TRUE(testkit::waitUntil([] { return topAlert() != nullptr; }));
+    auto alert = topAlert();
+    std::vector<fs::path> aside;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (contains(entry.path().filename().string(), ".damaged-")) aside.push_back(entry.path());
+    ASSERT_EQ(aside.size(), 2u);
+    for (const auto& path : aside) {
+        SCOPED_TRACE(path.string());
+        EXPECT_TRUE(contains(alert->subtitle(), path.string())) << alert->subtitle();
+        EXPECT_EQ(fileBytes(path), contains(path.filename().string(), "sqlite") ? garbledDatabase : cutDefaults);
+    }
+    EXPECT_EQ(alert->buttonTitles(), (std::vector<std::string>{"De acuerdo!"}));
+    EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
+
+    // "logged" went with the damaged settings: the login screen is up.
+    auto* login = dynamic_cast<LoginController*>(window->rootViewController());
+    ASSERT_NE(login, nullptr);
+    EXPECT_TRUE(testkit::waitUntil([&] { return !login->captchaImage->image().isNull(); }));
+
+    // Both stores work: a title is stored and read back, a setting is saved to a new file.
+    std::string error;
+    auto database = db::Database::open(&error);
+    ASSERT_TRUE(database) << error;
+    EXPECT_EQ(database->path(), databasePath.string());
+    auto media = std::make_shared<Media>();
+    media->setId("nuevo");
+    media->setTitle("Vuelve desde la web");
+    ASSERT_TRUE(database->write([&] { database->add(media); }, &error)) << error;
+    EXPECT_EQ(database->object<Media>("nuevo")->title(), "Vuelve desde la web");
+    UserDefaults::standard().set("language", "es");
+    UserDefaults::standard().setFile(defaultsPath.string());
+    EXPECT_EQ(UserDefaults::standard().loadReport().outcome, UserDefaults::LoadReport::Outcome::loaded);
+    EXPECT_EQ(UserDefaults::standard().string("language"), "es");
+    ASSERT_TRUE(alert->pressButton("De acuerdo!"));
+    testkit::pumpFor(std::chrono::milliseconds(20));
+
+    // The next start finds both sound and says nothing.
+    AppDelegate next;
+    ASSERT_TRUE(launch(next));
+    testkit::pumpFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(topAlert(), nullptr);
+    login = dynamic_cast<LoginController*>(window->rootViewController());
+    ASSERT_NE(login, nullptr);
+    EXPECT_TRUE(testkit::waitUntil([&] { return !login->captchaImage->image().isNull(); }));
+    for (const auto& path : aside) EXPECT_TRUE(fs::exists(path));
+}
+
+TEST_F(StoresAtLaunch, ADataFolderThatCannotBeWrittenEndsStartUpNamingIt) {
+    const fs::path blocked = folder / "blocked";
+    writeBytes(blocked, "a file where the data folder should be");
+    setenv("TREVANTO_DATABASE_FILE", (blocked / "default.sqlite").c_str(), 1);
+
+    AppDelegate delegate;
+    EXPECT_FALSE(launch(delegate));
+    ASSERT_TRUE(testkit::waitUntil([] { return topAlert() != nullptr; }));
+    auto alert = topAlert();
+    EXPECT_EQ(alert->title(), "Error");
+    EXPECT_TRUE(contains(alert->subtitle(), blocked.string())) << alert->subtitle();
+    EXPECT_EQ(alert->buttonTitles(), (std::vector<std::string>{"Salir"}));
+    // Nothing else started: no login screen, no push client taken over.
+    EXPECT_EQ(dynamic_cast<LoginController*>(window->rootViewController()), nullptr);
+    EXPECT_NE(window->rootViewController(), nullptr);
+    EXPECT_NE(services::PushMessaging::shared().delegate(), &delegate);
+    EXPECT_EQ(fileBytes(blocked), "a file where the data folder should be");
+}
