@@ -1,11 +1,13 @@
 // The local file server that hands a downloaded film to a Cast receiver, beside nginx (Debian's
-// package, its default worker count) serving the same file, under the same load in the same run:
-// wrk asks both for 1 MiB byte ranges at random offsets of one 64 MiB file, over 8 connections.
-// Target: the file server answers 80 % or more of nginx's requests per second.
+// package, its default worker count, sendfile) serving the same file, under the same load in the
+// same run: wrk asks both for 1 MiB byte ranges at random offsets of one 64 MiB file, over 8 and
+// over 64 connections (the benchmark's argument).
+// Target: at both, the file server answers 90 % or more of nginx's requests per second.
 // Counters: server_rps, nginx_rps (means over the rounds), ratio (of the means), ratio_best (best
 // round against best round). Each server goes first every other round.
-// Needs the programs nginx and wrk (apt-get install nginx-light wrk); without them the benchmark
-// is skipped with a message.
+// Needs the programs nginx and wrk, which the project itself does not install:
+//   apt-get install nginx wrk      (or nginx-light)
+// Without them the benchmark is skipped with a message.
 #include "support/WorkFolder.h"
 #include "platform/media/server/LocalFileServer.h"
 
@@ -205,9 +207,11 @@ struct Load {
     std::string failure;  // empty when every answer was a success
 };
 
-Load runWrk(const std::string& wrk, const fs::path& script, const std::string& url) {
+Load runWrk(const std::string& wrk, const fs::path& script, const std::string& url, int connections) {
     const fs::path output = workFolder() / "wrk.out";
-    const pid_t pid = spawn({wrk, "-t2", "-c8", "-d", kLoadSeconds, "-s", script.string(), url}, output);
+    const std::string threads = connections >= 32 ? "-t4" : "-t2";
+    const pid_t pid = spawn({wrk, threads, "-c" + std::to_string(connections), "-d", kLoadSeconds, "-s", script.string(), url},
+                            output);
     if (pid <= 0) return {0, "wrk did not start"};
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -229,7 +233,7 @@ void BM_RangeRequests_FileServerVsNginx(benchmark::State& state) {
     const auto nginxProgram = findProgram("nginx");
     const auto wrkProgram = findProgram("wrk");
     if (!nginxProgram || !wrkProgram) {
-        state.SkipWithError(!nginxProgram ? "skipped: nginx is not installed (apt-get install nginx-light)"
+        state.SkipWithError(!nginxProgram ? "skipped: nginx is not installed (apt-get install nginx)"
                                           : "skipped: wrk is not installed (apt-get install wrk)");
         return;
     }
@@ -253,17 +257,18 @@ void BM_RangeRequests_FileServerVsNginx(benchmark::State& state) {
         }
     }
 
+    const int connections = static_cast<int>(state.range(0));
     double serverSum = 0, nginxSum = 0, serverBest = 0, nginxBest = 0;
     int rounds = 0;
     bool serverFirst = true;
     for (auto _ : state) {
         Load ours, theirs;
         if (serverFirst) {
-            ours = runWrk(*wrkProgram, script, serverUrl);
-            theirs = runWrk(*wrkProgram, script, nginx.url());
+            ours = runWrk(*wrkProgram, script, serverUrl, connections);
+            theirs = runWrk(*wrkProgram, script, nginx.url(), connections);
         } else {
-            theirs = runWrk(*wrkProgram, script, nginx.url());
-            ours = runWrk(*wrkProgram, script, serverUrl);
+            theirs = runWrk(*wrkProgram, script, nginx.url(), connections);
+            ours = runWrk(*wrkProgram, script, serverUrl, connections);
         }
         serverFirst = !serverFirst;
         if (!ours.failure.empty() || !theirs.failure.empty()) {
@@ -285,6 +290,12 @@ void BM_RangeRequests_FileServerVsNginx(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_RangeRequests_FileServerVsNginx)->Iterations(4)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RangeRequests_FileServerVsNginx)
+    ->ArgName("connections")
+    ->Arg(8)
+    ->Arg(64)
+    ->Iterations(4)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) { return benchsupport::runAndRemove(argc, argv, workFolder()); }

@@ -8,6 +8,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 class LocalFileServerTest : public ::testing::Test {
@@ -57,6 +62,11 @@ TEST_F(LocalFileServerTest, AnswersTheRangeTableAtItsTokenPathOnly) {
         {"bytes=999-999", 206, "bytes 999-999/1000", body.substr(999)},
         {"bytes=1000-", 416, "bytes */1000", ""},
         {"bytes=-0", 416, "bytes */1000", ""},
+        // Ranges that make no sense are ignored: the whole file.
+        {"bytes=4-2", 200, "", body},
+        {"bytes=0-1,5-9", 200, "", body},
+        {"bytes=x-5", 200, "", body},
+        {"items=0-5", 200, "", body},
     };
     for (const Case& c : cases) {
         httplib::Headers headers;
@@ -116,4 +126,47 @@ TEST_F(LocalFileServerTest, AServerStoppedAtOnceAfterItsStartStops) {
     auto answer = httplib::Client("127.0.0.1", server.port()).Get(pathOf(*server.url()).c_str());
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 200);
+}
+
+TEST_F(LocalFileServerTest, OneConnectionCarriesSeveralRequestsAndStopEndsIdleConnections) {
+    media::LocalFileServer server(file.string(), {}, "127.0.0.1");
+    ASSERT_TRUE(server.start(0));
+    const std::string path = pathOf(*server.url());
+    const int peer = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(server.port());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    timeval limit{20, 0};
+    ::setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+
+    // Three requests sent at once on one connection; each is answered in turn.
+    const std::string requests = "GET " + path + " HTTP/1.1\r\nHost: x\r\nRange: bytes=10-13\r\n\r\n" +
+                                 "POST " + path + " HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n" +
+                                 "HEAD /other HTTP/1.1\r\nHost: x\r\n\r\n";
+    ASSERT_EQ(::send(peer, requests.data(), requests.size(), 0), static_cast<ssize_t>(requests.size()));
+    std::string answers;
+    char chunk[4096];
+    while (answers.find("404 Not Found") == std::string::npos || answers.rfind("\r\n\r\n") < answers.find("404 Not Found")) {
+        const ssize_t n = ::recv(peer, chunk, sizeof chunk, 0);
+        ASSERT_GT(n, 0) << answers;
+        answers.append(chunk, static_cast<std::size_t>(n));
+    }
+    const auto partial = answers.find("HTTP/1.1 206 Partial Content\r\n");
+    const auto refused = answers.find("HTTP/1.1 405 Method Not Allowed\r\n");
+    const auto missing = answers.find("HTTP/1.1 404 Not Found\r\n");
+    ASSERT_EQ(partial, 0u) << answers;
+    ASSERT_NE(refused, std::string::npos) << answers;
+    ASSERT_NE(missing, std::string::npos) << answers;
+    EXPECT_LT(refused, missing);
+    const std::string first = answers.substr(0, refused);
+    EXPECT_NE(first.find("Content-Range: bytes 10-13/1000\r\n"), std::string::npos) << first;
+    EXPECT_EQ(first.substr(first.find("\r\n\r\n") + 4), body.substr(10, 4));
+
+    // The connection stays open and idle; stopping the server ends it.
+    server.stop();
+    EXPECT_FALSE(server.isRunning());
+    EXPECT_EQ(::recv(peer, chunk, sizeof chunk, 0), 0);
+    ::close(peer);
 }

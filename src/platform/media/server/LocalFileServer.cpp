@@ -1,17 +1,28 @@
 #include "platform/media/server/LocalFileServer.h"
 
-#include <httplib.h>
+#include "platform/media/server/FileConnection.h"
 
 #include <QHostAddress>
 #include <QNetworkInterface>
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <condition_variable>
+#include <csignal>
+#include <list>
+#include <mutex>
 #include <random>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace media {
 
@@ -24,50 +35,114 @@ std::string randomToken() {
     return std::string(text.data(), 32);
 }
 
-// One byte range resolved against the file's size, or why it cannot be served.
-struct ByteRange {
-    std::uint64_t first = 0;
-    std::uint64_t last = 0;
-};
-enum class RangeAnswer { whole, partial, unsatisfiable };
-
-// Reads "bytes=a-b", "bytes=a-" and "bytes=-n"; anything else (several ranges, other units,
-// garbage) is answered with the whole file, as a server that ignores Range would.
-RangeAnswer resolveRange(const std::string& header, std::uint64_t size, ByteRange& range) {
-    const std::string prefix = "bytes=";
-    if (header.rfind(prefix, 0) != 0) return RangeAnswer::whole;
-    const std::string spec = header.substr(prefix.size());
-    if (spec.find(',') != std::string::npos) return RangeAnswer::whole;
-    const auto dash = spec.find('-');
-    if (dash == std::string::npos) return RangeAnswer::whole;
-    const std::string from = spec.substr(0, dash);
-    const std::string to = spec.substr(dash + 1);
-    auto number = [](const std::string& text, std::uint64_t& value) {
-        if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos) return false;
-        value = std::stoull(text);
-        return true;
-    };
-    std::uint64_t a = 0;
-    std::uint64_t b = 0;
-    if (from.empty()) {
-        if (!number(to, b)) return RangeAnswer::whole;
-        if (b == 0 || size == 0) return RangeAnswer::unsatisfiable;
-        range.first = b >= size ? 0 : size - b;
-        range.last = size - 1;
-        return RangeAnswer::partial;
-    }
-    if (!number(from, a)) return RangeAnswer::whole;
-    if (!to.empty()) {
-        if (!number(to, b)) return RangeAnswer::whole;
-        if (b < a) return RangeAnswer::whole;
-    }
-    if (a >= size) return RangeAnswer::unsatisfiable;
-    range.first = a;
-    range.last = to.empty() || b >= size ? size - 1 : b;
-    return RangeAnswer::partial;
+// A socket that is shut down cannot raise SIGPIPE in a connection's thread (sendfile has no
+// flag against it); the signal stays blocked there.
+void blockBrokenPipe() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
 }  // namespace
+
+// Everything of one run, from start() to stop().
+struct LocalFileServer::Running {
+    struct Connection {
+        int socket = -1;
+        std::thread thread;
+        std::atomic<bool> done{false};
+    };
+
+    int listener = -1;
+    int wake = -1;  // eventfd: stop() writes it to end the accept loop
+    std::thread acceptor;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::list<std::unique_ptr<Connection>> connections;  // guarded by mutex
+    bool stopping = false;                               // guarded by mutex
+
+    ~Running() {
+        if (listener >= 0) ::close(listener);
+        if (wake >= 0) ::close(wake);
+    }
+
+    // Joins and closes the connections that ended. Called with the lock held.
+    void reap() {
+        for (auto it = connections.begin(); it != connections.end();) {
+            if (!(*it)->done) {
+                ++it;
+                continue;
+            }
+            (*it)->thread.join();
+            ::close((*it)->socket);
+            it = connections.erase(it);
+        }
+    }
+
+    void acceptLoop(const std::string& filePath, const std::string& servedPath) {
+        for (;;) {
+            {
+                std::unique_lock lock(mutex);
+                reap();
+                // At the limit, further peers wait in the listen queue until one leaves.
+                changed.wait(lock, [&] {
+                    reap();
+                    return stopping || static_cast<int>(connections.size()) < maxConnections;
+                });
+                if (stopping) return;
+            }
+            std::array<pollfd, 2> waiting{pollfd{listener, POLLIN, 0}, pollfd{wake, POLLIN, 0}};
+            if (::poll(waiting.data(), waiting.size(), -1) < 0) {
+                if (errno == EINTR) continue;
+                return;
+            }
+            if (waiting[1].revents != 0) return;
+            const int socket = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (socket < 0) {
+                // Out of descriptors: give the open connections a moment to end.
+                if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                continue;
+            }
+            std::lock_guard lock(mutex);
+            auto connection = std::make_unique<Connection>();
+            Connection* raw = connection.get();
+            raw->socket = socket;
+            raw->thread = std::thread([this, raw, filePath, servedPath] {
+                blockBrokenPipe();
+                serveFileConnection(raw->socket, filePath, servedPath);
+                std::lock_guard ended(mutex);
+                raw->done = true;
+                changed.notify_all();
+            });
+            connections.push_back(std::move(connection));
+        }
+    }
+
+    void shutDown() {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+            changed.notify_all();
+        }
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(wake, &one, sizeof one);
+        if (acceptor.joinable()) acceptor.join();
+        std::list<std::unique_ptr<Connection>> open;
+        {
+            std::lock_guard lock(mutex);
+            // Wakes every connection out of its read or send; each socket is closed only after
+            // its thread ended, so a number never refers to another socket meanwhile.
+            for (auto& connection : connections) ::shutdown(connection->socket, SHUT_RDWR);
+            open.swap(connections);
+        }
+        for (auto& connection : open) {
+            connection->thread.join();
+            ::close(connection->socket);
+        }
+    }
+};
 
 std::string localNetworkAddress() {
     for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces()) {
@@ -94,85 +169,34 @@ std::optional<std::string> LocalFileServer::url() const {
 
 bool LocalFileServer::start(std::uint16_t port) {
     stop();
-    server_ = std::make_unique<httplib::Server>();
-    const std::string path = filePath_;
-    server_->Get("/" + token_, [path](const httplib::Request& request, httplib::Response& response) {
-        std::error_code error;
-        const auto size = std::filesystem::file_size(path, error);
-        if (error) {
-            response.status = 404;
-            return;
-        }
-        response.set_header("Cache-Control", "max-age=300");
-        response.set_header("Accept-Ranges", "bytes");
-        ByteRange range{0, size == 0 ? 0 : size - 1};
-        const RangeAnswer answer = request.has_header("Range")
-                                       ? resolveRange(request.get_header_value("Range"), size, range)
-                                       : RangeAnswer::whole;
-        if (answer == RangeAnswer::unsatisfiable) {
-            response.status = 416;
-            response.set_header("Content-Range", "bytes */" + std::to_string(size));
-            return;
-        }
-        // The answer is cut here; the library must not cut it again by the request's ranges.
-        const_cast<httplib::Request&>(request).ranges.clear();
-        const std::uint64_t length = size == 0 ? 0 : range.last - range.first + 1;
-        if (answer == RangeAnswer::partial) {
-            response.status = 206;
-            response.set_header("Content-Range", "bytes " + std::to_string(range.first) + "-" +
-                                                     std::to_string(range.last) + "/" + std::to_string(size));
-        } else {
-            response.status = 200;
-        }
-        auto file = std::make_shared<std::ifstream>(path, std::ios::binary);
-        const std::uint64_t start = range.first;
-        response.set_content_provider(
-            static_cast<std::size_t>(length), "video/mp4",
-            [file, start](std::size_t offset, std::size_t wanted, httplib::DataSink& sink) {
-                std::array<char, 64 * 1024> buffer{};
-                file->clear();
-                file->seekg(static_cast<std::streamoff>(start + offset));
-                const std::size_t chunk = std::min(wanted, buffer.size());
-                file->read(buffer.data(), static_cast<std::streamsize>(chunk));
-                const auto got = file->gcount();
-                if (got <= 0) return false;
-                return sink.write(buffer.data(), static_cast<std::size_t>(got));
-            });
-    });
-    int bound = port;
-    if (port == 0) {
-        bound = server_->bind_to_any_port("0.0.0.0");
-        if (bound <= 0) {
-            server_.reset();
-            return false;
-        }
-    } else if (!server_->bind_to_port("0.0.0.0", port)) {
-        server_.reset();
-        return false;
-    }
-    port_ = static_cast<std::uint16_t>(bound);
-    running_ = true;
-    httplib::Server* server = server_.get();
-    auto finished = std::make_shared<std::atomic<bool>>(false);
-    thread_ = std::thread([server, finished] {
-        server->listen_after_bind();
-        *finished = true;
-    });
-    // The server only takes a stop once its accept loop runs: a stop() that came earlier
-    // would be lost and leave the thread accepting for ever. start() returns once it runs.
-    while (!server->is_running() && !*finished) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    auto run = std::make_unique<Running>();
+    run->listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    run->wake = ::eventfd(0, EFD_CLOEXEC);
+    if (run->listener < 0 || run->wake < 0) return false;
+    const int reuse = 1;
+    ::setsockopt(run->listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_port = htons(port);
+    if (::bind(run->listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return false;
+    if (::listen(run->listener, SOMAXCONN) != 0) return false;
+    socklen_t length = sizeof address;
+    if (::getsockname(run->listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) return false;
+    port_ = ntohs(address.sin_port);
+    // The socket listens from here on: a peer that connects now waits in the queue for the loop.
+    Running* raw = run.get();
+    run->acceptor = std::thread([raw, path = filePath_, served = "/" + token_] { raw->acceptLoop(path, served); });
+    running_ = std::move(run);
     if (listener_.started) listener_.started(*this);
     return true;
 }
 
 void LocalFileServer::stop() {
-    if (!server_) return;
-    server_->stop();
-    if (thread_.joinable()) thread_.join();
-    server_.reset();
-    const bool wasRunning = running_;
-    running_ = false;
-    if (wasRunning && listener_.stopped) listener_.stopped(*this);
+    if (!running_) return;
+    running_->shutDown();
+    running_.reset();
+    if (listener_.stopped) listener_.stopped(*this);
 }
 
 }  // namespace media

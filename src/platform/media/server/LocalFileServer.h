@@ -5,19 +5,18 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
-
-namespace httplib {
-class Server;
-}
 
 namespace media {
 
-// A small HTTP server that hands one local file to a Cast receiver on the local network. Only
+// A small HTTP/1.1 server that hands one local file to a Cast receiver on the local network. Only
 // GET and HEAD of one path made of a random token ("/<32 hex digits>") answer; every other path
-// is 404. Byte ranges are served (206 with Content-Range; "a-b", "a-" and the suffix "-n"), a range
-// that starts past the end is 416. Answers carry "Cache-Control: max-age=300". The server runs on a
-// thread of its own from start() to stop() (or its destruction).
+// is 404, every other method 405. Byte ranges are served (206 with Content-Range; "a-b", "a-" and
+// the suffix "-n"); a range that starts past the end is 416; any other Range header (several
+// ranges, a last byte before the first, garbage) is ignored and the whole file comes with 200.
+// Answers carry "Cache-Control: max-age=300". The file is opened again for every request and
+// sent with sendfile(2); each connection has a thread of its own (keep-alive, up to
+// `maxConnections` at once; further ones wait in the listen queue), from start() to stop() (or
+// the server's destruction).
 class LocalFileServer {
 public:
     struct Listener {
@@ -26,6 +25,7 @@ public:
     };
 
     static constexpr std::uint16_t defaultPort = 60692;
+    static constexpr int maxConnections = 256;
 
     // Serves `filePath`; `host` is the address named in url() (empty: this machine's first
     // non-loopback IPv4 address, else 127.0.0.1).
@@ -34,24 +34,26 @@ public:
     LocalFileServer(const LocalFileServer&) = delete;
     LocalFileServer& operator=(const LocalFileServer&) = delete;
 
-    // Listens on every interface at `port` (0: a free port). False when the port cannot be bound.
+    // Listens on every IPv4 interface at `port` (0: a free port). False when the port cannot be
+    // bound. Returns once connections are accepted.
     bool start(std::uint16_t port = defaultPort);
+    // Closes the listening socket and every open connection, and waits for their threads.
     void stop();
-    bool isRunning() const { return running_; }
+    bool isRunning() const { return running_ != nullptr; }
     std::uint16_t port() const { return port_; }
     const std::string& filePath() const { return filePath_; }
     // "http://host:port/token" while running; nullopt otherwise.
     std::optional<std::string> url() const;
 
 private:
+    struct Running;
+
     std::string filePath_;
     Listener listener_;
     std::string host_;
     std::string token_;
-    std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
+    std::unique_ptr<Running> running_;
     std::uint16_t port_ = 0;
-    bool running_ = false;
 };
 
 // This machine's first IPv4 address that is up and not loopback; "127.0.0.1" when none.
