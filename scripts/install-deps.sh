@@ -9,7 +9,7 @@ packages=(
   libxml2-dev libsqlite3-dev libicu-dev nlohmann-json3-dev libcpp-httplib-dev libssl-dev libcurl4-openssl-dev zlib1g-dev
   libmpv-dev libavformat-dev libprotobuf-dev protobuf-compiler libavahi-client-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  fonts-dejavu-core
+  fonts-dejavu-core dbus
 )
 
 missing=()

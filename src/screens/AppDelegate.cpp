@@ -62,11 +62,7 @@ bool AppDelegate::didFinishLaunching(ui::Application& application) {
         AppDelegate* delegate = AppDelegate::shared();
         return delegate ? delegate->backgroundSessionCompletionHandler : DownloadManager::CompletionHandler{};
     });
-    Config::shared().setNotificationPresenter(
-        {[] { return ui::Application::shared().applicationState() == ui::Application::State::background; },
-         [](const LocalNotification& notification) {
-             services::UserNotificationCenter::current().add({}, notification.alertBody);
-         }});
+    Config::shared().setNotificationPresenter(downloadNotificationPresenter());
     // A download journal found damaged when the manager opened its session: the user is told.
     NotificationCenter::defaultCenter().addObserver(DownloadManager::JournalRecoveredNotif, [](const std::any& object) {
         if (const auto* text = std::any_cast<std::string>(&object)) showErrorAlert(*text);
@@ -90,6 +86,13 @@ bool AppDelegate::didFinishLaunching(ui::Application& application) {
         console::line("Error setting audio category: ");
     }
     return true;
+}
+
+NotificationPresenter AppDelegate::downloadNotificationPresenter() {
+    return {[] { return ui::Application::shared().applicationState() == ui::Application::State::background; },
+            [](const LocalNotification& notification) {
+                services::UserNotificationCenter::current().add({}, notification.alertBody);
+            }};
 }
 
 void AppDelegate::handleEventsForBackgroundURLSession(ui::Application&, const std::string&,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "downloads/engine/DownloadManager.h"
 #include "platform/services/PushMessaging.h"
 #include "platform/services/UserNotificationCenter.h"
 #include "platform/ui/Application.h"
@@ -33,6 +34,9 @@ public:
 
     // The delegate of the running application, when it is an AppDelegate.
     static AppDelegate* shared();
+    // How the download manager raises its local notifications: only while the application is
+    // in the background, through the user-notification centre.
+    static NotificationPresenter downloadNotificationPresenter();
 
     bool didFinishLaunching(ui::Application& application) override;
     void handleEventsForBackgroundURLSession(ui::Application& application, const std::string& identifier,

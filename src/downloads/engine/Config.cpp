@@ -74,8 +74,11 @@ void Config::downloadRequestCanceled(const std::shared_ptr<DownloadModel>& recor
     if (auto r = receiver()) r->downloadRequestCanceled(record, index);
 }
 
+// The notice of a finished download is raised here, so that it comes whether or not a downloads
+// screen is open (the manager shows it only while the application is in the background).
 void Config::downloadRequestFinished(const std::shared_ptr<DownloadModel>& record, std::int64_t index) {
     if (auto r = receiver()) r->downloadRequestFinished(record, index);
+    if (downloadManager_) downloadManager_->presentNotificationForDownload(finishedNoticeAction, finishedNoticeBody);
 }
 
 void Config::downloadRequestDidFailedWithError(const DownloadError& error, const std::shared_ptr<DownloadModel>& record,

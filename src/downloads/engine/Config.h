@@ -9,10 +9,13 @@
 
 // The process-wide configuration of the downloads: it owns the one download manager, is its
 // delegate, and relays the manager's events to one registered receiver (the downloads screen);
-// until one registers, events are dropped. It also carries the lists screen's `versionChecked`.
+// until one registers, events are dropped. Every finished download raises the local notice
+// here, with or without a receiver. It also carries the lists screen's `versionChecked`.
 class Config final : public DownloadManagerDelegate {
 public:
     static constexpr const char* sessionIdentifier = "com.downloadmanager.BackgroundSession";
+    static constexpr const char* finishedNoticeAction = "¡Vale!";
+    static constexpr const char* finishedNoticeBody = "La descarga se ha completado.";
 
     // Created on first use, from any thread; lives to the end of the process.
     static Config& shared();
