@@ -12,6 +12,7 @@
 #include "platform/media/player/Player.h"
 #include "platform/media/player/PlayerViewController.h"
 #include "platform/media/server/LocalFileServer.h"
+#include "support/ErrorAlert.h"
 
 #include <QPointer>
 
@@ -34,7 +35,8 @@ void DownloadsViewController::playDownloadedFile() {
     if (!name || !path) return;
     media::CastSessionManager& sessions = media::CastContext::sharedInstance().sessionManager();
     if (!sessions.hasConnectedSession()) {
-        const std::string file = path->toLocalFile().toStdString();
+        // The player opens addresses only: the file goes as its file URL.
+        const std::string file = path->toString(QUrl::FullyEncoded).toStdString();
         QPointer<DownloadsViewController> self(this);
         dispatch::main().async([self, file] {
             if (!self) return;
@@ -51,6 +53,11 @@ void DownloadsViewController::playDownloadedFile() {
     const std::string title = *name;
     if (server) server->stop();
     const std::string address = startFileServer();
+    if (address.empty()) {
+        // Nothing the receiver could load: the user hears of it here.
+        showErrorAlert();
+        return;
+    }
     // The receiver is told the file's own length (999 s when it cannot be read), read through
     // the server itself: any file name makes a valid address there.
     std::string probeAddress;
@@ -95,7 +102,14 @@ std::string DownloadsViewController::startFileServer() {
         console::line("port " + std::to_string(started.port()));
     };
     listener.stopped = [](const media::LocalFileServer&) { console::line("server stopted"); };
-    server = std::make_unique<media::LocalFileServer>(*pathString, std::move(listener), fileServerHost);
+    // The address the receiver reaches: the one this machine's end of the Cast connection has.
+    std::string host = fileServerHost;
+    if (host.empty()) {
+        media::CastSessionManager& sessions = media::CastContext::sharedInstance().sessionManager();
+        if (media::CastSession* session = sessions.hasConnectedSession() ? sessions.currentSession() : nullptr)
+            host = session->localAddress();
+    }
+    server = std::make_unique<media::LocalFileServer>(*pathString, std::move(listener), host);
     if (!server->start(fileServerPort)) console::line("The file server could not start");
     return server->url().value_or(std::string());
 }

@@ -44,7 +44,8 @@ std::string downloadProgressText(const DownloadModel& record) {
 }
 
 std::string downloadedFileKind(const std::string& fileName) {
-    static const std::regex episode(R"(.* T[0-9]+E[0-9]+\.mp4$)");
+    // An episode saved again under a free name ("Show T1E2(1).mp4") is still an episode.
+    static const std::regex episode(R"(.* T[0-9]+E[0-9]+(\([0-9]+\))?\.mp4$)");
     return std::regex_match(fileName, episode) ? "Serie" : "Pelicula";
 }
 

@@ -211,10 +211,12 @@ std::optional<ui::SwipeActionsConfiguration> DownloadsViewController::trailingSw
     remove.style = ui::ContextualAction::Style::normal;
     remove.title = "Borrar";
     remove.backgroundColor = QColor::fromRgbF(1, 0, 0, 1);
+    if (indexPath.row() < 0 || indexPath.row() >= static_cast<int>(downloadedFilesArray.size())) return std::nullopt;
+    // The file is found again by its path when the action runs: the list may have changed since.
     QPointer<DownloadsViewController> self(this);
-    const int row = indexPath.row();
-    remove.handler = [self, row](const ui::ContextualAction&, ui::View*, std::function<void(bool)> completion) {
-        if (self) self->deleteFile(row);
+    const std::string file = downloadedFilesArray[static_cast<std::size_t>(indexPath.row())].path;
+    remove.handler = [self, file](const ui::ContextualAction&, ui::View*, std::function<void(bool)> completion) {
+        if (self) self->deleteFile(file);
         if (completion) completion(true);
     };
     ui::SwipeActionsConfiguration configuration;
@@ -226,14 +228,16 @@ std::optional<double> DownloadsViewController::heightForRowAt(ui::TableView&, ui
     return indexPath.section == 0 ? kDownloadRowHeight : kFileRowHeight;
 }
 
-void DownloadsViewController::deleteFile(int row) {
-    if (row < 0 || row >= static_cast<int>(downloadedFilesArray.size())) return;
+void DownloadsViewController::deleteFile(const std::string& file) {
+    const auto listed = std::find_if(downloadedFilesArray.begin(), downloadedFilesArray.end(),
+                                     [&](const DownloadedFile& entry) { return entry.path == file; });
+    if (listed == downloadedFilesArray.end()) return;
     std::error_code error;
-    if (!fs::remove(downloadedFilesArray[static_cast<std::size_t>(row)].path, error) || error) {
+    if (!fs::remove(file, error) || error) {
         console::line("Error while deleting file: " + (error ? error.message() : std::string("no such file")));
         return;
     }
-    downloadedFilesArray.erase(downloadedFilesArray.begin() + row);
+    downloadedFilesArray.erase(listed);
     reloadTable();
 }
 
@@ -242,7 +246,7 @@ void DownloadsViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath
         selectedIndexPath = indexPath;
         const DownloadRecords& records = Config::shared().downloadManager().downloadingArray();
         if (indexPath.row() < static_cast<int>(records.size()))
-            showStatusSheet(records[static_cast<std::size_t>(indexPath.row())]->status);
+            showStatusSheet(records[static_cast<std::size_t>(indexPath.row())]);
         table.deselectRow(indexPath, true);
         return;
     }
@@ -262,7 +266,7 @@ void DownloadsViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath
     table.deselectRow(indexPath, true);
 }
 
-void DownloadsViewController::showStatusSheet(const std::string& status) {
+void DownloadsViewController::showStatusSheet(const std::shared_ptr<DownloadModel>& record) {
     struct Titles {
         const char* first;
         const char* remove;
@@ -270,6 +274,7 @@ void DownloadsViewController::showStatusSheet(const std::string& status) {
     };
     Titles titles;
     void (DownloadManager::*operation)(std::int64_t) = nullptr;
+    const std::string& status = record->status;
     if (status == "Downloading") {
         titles = {"Pause", "Remove", "Cancel"};
         operation = &DownloadManager::pauseDownloadTaskAtIndex;
@@ -282,20 +287,22 @@ void DownloadsViewController::showStatusSheet(const std::string& status) {
     } else {
         return;
     }
-    QPointer<DownloadsViewController> self(this);
-    // The row is read when the action is chosen; a row the list no longer has is left alone.
-    auto onSelectedRow = [self](void (DownloadManager::*call)(std::int64_t)) {
-        if (!self || !self->selectedIndexPath || self->selectedIndexPath->section != 0) return;
+    // The record is found again when the action is chosen (the list may have changed while the
+    // sheet was up); one the list no longer holds is left alone.
+    std::weak_ptr<DownloadModel> shown = record;
+    auto onRecord = [shown](void (DownloadManager::*call)(std::int64_t)) {
+        const auto chosen = shown.lock();
+        if (!chosen) return;
         DownloadManager& manager = Config::shared().downloadManager();
-        const auto row = static_cast<std::int64_t>(self->selectedIndexPath->row());
-        if (row >= static_cast<std::int64_t>(manager.downloadingArray().size())) return;
-        (manager.*call)(row);
+        const DownloadRecords& records = manager.downloadingArray();
+        const auto it = std::find(records.begin(), records.end(), chosen);
+        if (it != records.end()) (manager.*call)(it - records.begin());
     };
     auto sheet = std::make_unique<ui::AlertController>("", "", ui::AlertController::Style::actionSheet);
     sheet->addAction({titles.first, ui::AlertActionStyle::defaultStyle,
-                      [onSelectedRow, operation](const ui::AlertAction&) { onSelectedRow(operation); }});
+                      [onRecord, operation](const ui::AlertAction&) { onRecord(operation); }});
     sheet->addAction({titles.remove, ui::AlertActionStyle::destructive,
-                      [onSelectedRow](const ui::AlertAction&) { onSelectedRow(&DownloadManager::cancelTaskAtIndex); }});
+                      [onRecord](const ui::AlertAction&) { onRecord(&DownloadManager::cancelTaskAtIndex); }});
     sheet->addAction({titles.cancel, ui::AlertActionStyle::cancel, {}});
     sheet->setPopoverSourceView(view());
     present(std::move(sheet), true);
@@ -352,7 +359,6 @@ void DownloadsViewController::downloadRequestFinished(const std::shared_ptr<Down
     dispatch::main().async([self] {
         if (self) self->reloadTable();
     });
-    Config::shared().downloadManager().presentNotificationForDownload("¡Vale!", "La descarga se ha completado.");
     NotificationCenter::defaultCenter().post(DownloadUtility::DownloadCompletedNotif,
                                              std::any(DownloadUtility::baseFilePath() + "/" + record->fileName.value_or("")));
 }

@@ -91,10 +91,10 @@ public:
 
 private:
     void refreshRow(const DownloadModel& record, std::int64_t index);
-    void showStatusSheet(const std::string& status);
+    void showStatusSheet(const std::shared_ptr<DownloadModel>& record);
     void showFileSheet();
     void share();
-    void deleteFile(int row);
+    void deleteFile(const std::string& file);
     void probeFailedDownload(const std::shared_ptr<DownloadModel>& record);
 
     std::shared_ptr<ConfigDownloadManagerDelegate> receiver_;

@@ -60,6 +60,9 @@ TEST(DownloadingCell, KindOfADownloadedFile) {
         {"Show T1E2.mp4", "Serie"},      {"Film.mp4", "Pelicula"},         {"Titan.mp4", "Pelicula"},
         {"THE END.mp4", "Pelicula"},     {"show t1e2.mp4", "Pelicula"},    {"Show T12E345.mp4", "Serie"},
         {"Show T1E2.mkv", "Pelicula"},   {"ShowT1E2.mp4", "Pelicula"},     {"Show T1E.mp4", "Pelicula"},
+        // Saved again under a free name.
+        {"Show T1E2(1).mp4", "Serie"},   {"Show T1E2(12).mp4", "Serie"},   {"Film(1).mp4", "Pelicula"},
+        {"Show T1E2().mp4", "Pelicula"}, {"Show T1E2(a).mp4", "Pelicula"},
     };
     for (const auto& [name, kind] : cases) EXPECT_EQ(downloadedFileKind(name), kind) << name;
 }

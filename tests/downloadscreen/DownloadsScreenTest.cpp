@@ -13,11 +13,14 @@
 #include "platform/media/server/LocalFileServer.h"
 #include "platform/ui/ActivityViewController.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 
 #include <httplib.h>
+
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -254,6 +257,9 @@ TEST_F(DownloadsScreenTest, VerCastsTheFileThroughTheLocalServerWhichEndsWithThe
     ASSERT_TRUE(waitUntil([&] { return sessions.hasConnectedSession(); }));
 
     DownloadsViewController* screen = open();
+    // The address named to the receiver is the one it reaches this machine on (the fake
+    // receiver listens on the loopback), not the machine's first network address.
+    screen->fileServerHost.clear();
     screen->tableView()->touchRow(ui::IndexPath::forRow(0, 1));
     ASSERT_TRUE(sheet()->pressAction("Ver"));
     ASSERT_TRUE(waitUntil([&] { return !receiver.messages(kCast, "QUEUE_LOAD").empty(); }));
@@ -262,6 +268,7 @@ TEST_F(DownloadsScreenTest, VerCastsTheFileThroughTheLocalServerWhichEndsWithThe
     const std::string address = media["contentId"];
     ASSERT_TRUE(screen->server && screen->server->url());
     EXPECT_EQ(address, *screen->server->url());
+    EXPECT_EQ(address.rfind("http://127.0.0.1:" + std::to_string(screen->server->port()) + "/", 0), 0u) << address;
     EXPECT_EQ(media["metadata"]["metadataType"], 2);
     EXPECT_EQ(media["metadata"]["title"], "Clip.mp4");
     EXPECT_EQ(media["contentType"], "video/mp4");
@@ -287,12 +294,108 @@ TEST_F(DownloadsScreenTest, VerCastsTheFileThroughTheLocalServerWhichEndsWithThe
 }
 
 TEST_F(DownloadsScreenTest, VerWithoutCastPlaysTheFileHereAndStartsNoServer) {
-    writeFile(DownloadsViewController::downloadsFolder() + "/Clip.mp4", testkit::readFixture("media/clip.mp4"));
+    // No picture and no sound are needed to see the time run.
+    setenv("TREVANTO_PLAYER_VO", "null", 1);
+    setenv("TREVANTO_PLAYER_AO", "null", 1);
+    // A name that an address must escape.
+    writeFile(DownloadsViewController::downloadsFolder() + "/Clip #1 100%.mp4", testkit::readFixture("media/clip.mp4"));
     DownloadsViewController* screen = open();
     screen->tableView()->touchRow(ui::IndexPath::forRow(0, 1));
     ASSERT_TRUE(sheet()->pressAction("Ver"));
     ASSERT_TRUE(waitUntil([&] {
         return dynamic_cast<media::PlayerViewController*>(window->topmostViewController()) != nullptr;
     }));
+    auto* player = dynamic_cast<media::PlayerViewController*>(window->topmostViewController())->player();
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return player->currentTime() > 0.2 || player->status() == media::Player::Status::failed; },
+                          std::chrono::seconds(30)));
+    EXPECT_NE(player->status(), media::Player::Status::failed) << player->error();
+    EXPECT_GT(player->currentTime(), 0.2);
     EXPECT_EQ(screen->server, nullptr);
+    player->close();
+    unsetenv("TREVANTO_PLAYER_VO");
+    unsetenv("TREVANTO_PLAYER_AO");
+}
+
+TEST_F(DownloadsScreenTest, AFileServerThatCannotStartEndsWithTheErrorAlertAndLoadsNothing) {
+    writeFile(DownloadsViewController::downloadsFolder() + "/Clip.mp4", testkit::readFixture("media/clip.mp4"));
+    QTcpServer taken;  // the server's port is someone else's
+    ASSERT_TRUE(taken.listen(QHostAddress::AnyIPv4, 0));
+    testkit::FakeCastReceiver receiver("Salón");
+    auto& sessions = media::CastContext::sharedInstance().sessionManager();
+    sessions.startSession(std::make_shared<const media::CastDevice>(receiver.device()));
+    ASSERT_TRUE(waitUntil([&] { return sessions.hasConnectedSession(); }));
+
+    DownloadsViewController* screen = open();
+    screen->fileServerPort = taken.serverPort();
+    screen->tableView()->touchRow(ui::IndexPath::forRow(0, 1));
+    ASSERT_TRUE(sheet()->pressAction("Ver"));
+    ASSERT_TRUE(waitUntil([&] { return !ui::AlertView::visibleAlerts().empty(); }));
+    auto alert = ui::AlertView::visibleAlerts().back();
+    EXPECT_EQ(alert->title(), "Error");
+    testkit::pumpFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(receiver.messages(kCast, "QUEUE_LOAD").empty());
+    EXPECT_FALSE(screen->server && screen->server->isRunning());
+    alert->hideView();
+}
+
+TEST_F(DownloadsScreenTest, SwipeAndSheetActionsFindTheirRowAgainWhenTheListChanged) {
+    for (const char* name : {"A.mp4", "B.mp4", "C.mp4"}) writeFile(DownloadsViewController::downloadsFolder() + "/" + name, "x");
+    DownloadsViewController* screen = open();
+    ui::TableView& table = *screen->tableView();
+
+    // "Borrar" offered for the second file; the first goes away before it is pressed.
+    ASSERT_EQ(screen->downloadedFilesArray.size(), 3u);
+    const std::string first = screen->downloadedFilesArray[0].path;
+    const std::string second = screen->downloadedFilesArray[1].path;
+    auto swipe = screen->trailingSwipeActionsConfigurationForRowAt(table, ui::IndexPath::forRow(1, 1));
+    ASSERT_TRUE(swipe && swipe->actions.size() == 1);
+    fs::remove(first);
+    screen->downloadFinishedNotification();
+    ASSERT_EQ(screen->downloadedFilesArray.size(), 2u);
+    swipe->actions[0].handler(swipe->actions[0], nullptr, {});
+    EXPECT_FALSE(fs::exists(second)) << "the file the action was offered for is still there";
+    EXPECT_EQ(screen->downloadedFilesArray.size(), 1u);
+    for (const auto& file : screen->downloadedFilesArray) EXPECT_TRUE(fs::exists(file.path)) << file.name;
+
+    // Two paused downloads; the sheet of the second is up when the first is cancelled.
+    FakeFileHost host;
+    FakeFileHost::File slow;
+    slow.body = testkit::patternBytes(4 * 1024 * 1024);
+    slow.chunkDelay = std::chrono::milliseconds(40);
+    host.serve("/slow.mp4", slow);
+    DownloadManager& manager = Config::shared().downloadManager();
+    for (const char* name : {"One.mp4", "Two.mp4"}) {
+        manager.addDownloadTask(name, host.url("/slow.mp4"), DownloadsViewController::downloadsFolder());
+        const auto index = static_cast<std::int64_t>(manager.downloadingArray().size() - 1);
+        ASSERT_TRUE(waitUntil([&] { return manager.downloadingArray()[static_cast<std::size_t>(index)]->status == "Downloading"; }));
+        manager.pauseDownloadTaskAtIndex(index);
+        ASSERT_TRUE(waitUntil([&] { return manager.downloadingArray()[static_cast<std::size_t>(index)]->status == "Paused"; }));
+    }
+    auto named = [&](const std::string& name) -> std::shared_ptr<DownloadModel> {
+        for (const auto& record : manager.downloadingArray())
+            if (record->fileName == name) return record;
+        return nullptr;
+    };
+
+    table.touchRow(ui::IndexPath::forRow(1, 0));  // "Two.mp4"
+    ASSERT_EQ(sheetTitles(), (std::vector<std::string>{"Iniciar", "Borrar", "Cancelar"}));
+    manager.cancelTaskAtIndex(0);
+    ASSERT_TRUE(waitUntil([&] { return manager.downloadingArray().size() == 1; }));
+    ASSERT_TRUE(sheet()->pressAction("Iniciar"));
+    ASSERT_TRUE(waitUntil([&] { return named("Two.mp4") && named("Two.mp4")->status == "Downloading"; }));
+
+    // A sheet whose download went meanwhile touches no other one.
+    manager.addDownloadTask("Three.mp4", host.url("/slow.mp4"), DownloadsViewController::downloadsFolder());
+    ASSERT_TRUE(waitUntil([&] { return manager.downloadingArray().size() == 2; }));
+    table.touchRow(ui::IndexPath::forRow(0, 0));  // "Two.mp4", running
+    ASSERT_EQ(sheetTitles(), (std::vector<std::string>{"Pause", "Remove", "Cancel"}));
+    manager.cancelTaskAtIndex(0);
+    ASSERT_TRUE(waitUntil([&] { return manager.downloadingArray().size() == 1; }));
+    ASSERT_TRUE(sheet()->pressAction("Remove"));
+    testkit::pumpFor(std::chrono::milliseconds(300));
+    ASSERT_EQ(manager.downloadingArray().size(), 1u);
+    EXPECT_EQ(manager.downloadingArray()[0]->fileName, "Three.mp4");
+    manager.cancelTaskAtIndex(0);  // while its host still answers
+    ASSERT_TRUE(waitUntil([&] { return manager.downloadingArray().empty(); }));
 }

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QHostAddress>
 #include <QObject>
 #include <QSslSocket>
 #include <QTimer>
@@ -36,6 +37,13 @@ public:
     bool isOpen() const { return open_; }
     // True once the connection is down, also after a close still writing out.
     bool isClosed() const { return socket_.state() == QAbstractSocket::UnconnectedState; }
+    // This machine's IPv4 address on the connection (the address the receiver reaches it on);
+    // empty while not connected or over IPv6.
+    std::string localAddress() const {
+        bool ipv4 = false;
+        const quint32 address = socket_.localAddress().toIPv4Address(&ipv4);
+        return ipv4 ? QHostAddress(address).toString().toStdString() : std::string();
+    }
 
     // Sends `payload` as JSON text on `ns` to `destination`.
     void send(const std::string& ns, const std::string& destination, const nlohmann::json& payload);

@@ -32,6 +32,8 @@ public:
     State connectionState() const { return state_; }
     // The receiver's id of the running application session; empty until connected.
     const std::string& sessionID() const { return sessionID_; }
+    // This machine's address on the connection to the receiver; empty when there is none.
+    std::string localAddress() const { return channel_.localAddress(); }
     // The media control channel; null until the session is connected.
     RemoteMediaClient* remoteMediaClient() const { return media_.get(); }
 
