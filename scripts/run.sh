@@ -15,7 +15,15 @@ source scripts/demo-world.sh
 start_demo_world build/demo-home
 echo "Sign in with the demo account that README.md names (the captcha image shows its answer), or as a guest."
 if [ "${QT_QPA_PLATFORM:-}" != "offscreen" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
-  ./build/src/trevanto "$@"
+  # A home of its own, as the tour has: the demo's downloads (Documents/My Downloads) and
+  # everything else it writes stay under build/demo-home/. The display's and the sound server's
+  # cookies are still found in the user's home.
+  demo_home="$PWD/$TREVANTO_DATA_DIR/home"
+  mkdir -p "$demo_home"
+  export XAUTHORITY="${XAUTHORITY:-$HOME/.Xauthority}"
+  if [ -z "${PULSE_COOKIE:-}" ] && [ -f "$HOME/.config/pulse/cookie" ]; then export PULSE_COOKIE="$HOME/.config/pulse/cookie"; fi
+  echo "The demo's home (its downloads under Documents/My Downloads): $demo_home"
+  HOME="$demo_home" ./build/src/trevanto "$@"
 else
   echo "No display found: running the scripted tour offscreen instead (screenshots in build/demo-tour)."
   ./build/demo/trevanto-tour --out build/demo-tour
