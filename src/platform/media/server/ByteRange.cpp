@@ -16,12 +16,12 @@ bool readNumber(const std::string& text, std::uint64_t& value) {
 RangeAnswer resolveRange(const std::string& header, std::uint64_t size, ByteRange& range) {
     const std::string prefix = "bytes=";
     if (header.rfind(prefix, 0) != 0) return RangeAnswer::whole;
-    const std::string spec = header.substr(prefix.size());
-    if (spec.find(',') != std::string::npos) return RangeAnswer::whole;
-    const auto dash = spec.find('-');
+    const std::string wanted = header.substr(prefix.size());
+    if (wanted.find(',') != std::string::npos) return RangeAnswer::whole;
+    const auto dash = wanted.find('-');
     if (dash == std::string::npos) return RangeAnswer::whole;
-    const std::string from = spec.substr(0, dash);
-    const std::string to = spec.substr(dash + 1);
+    const std::string from = wanted.substr(0, dash);
+    const std::string to = wanted.substr(dash + 1);
     std::uint64_t a = 0;
     std::uint64_t b = 0;
     if (from.empty()) {
