@@ -127,7 +127,11 @@ TEST_F(DatabaseTest, ABatchThatTheFileRefusesMidwayFailsWholeAndItsStatementServ
     ASSERT_TRUE(other.exec("CREATE TRIGGER refuse BEFORE INSERT ON \"Media\" WHEN NEW.id = 'bad' "
                            "BEGIN SELECT RAISE(ABORT, 'refused by the file'); END"));
     std::vector<std::vector<db::Value>> rows;
-    for (int i = 0; i < 40; ++i) rows.push_back(listRow("t" + std::to_string(i), "T", "Pending", true));
+    for (int i = 0; i < 40; ++i) {
+        std::string key = std::to_string(i);
+        key.insert(key.begin(), 't');  // not "t" + ...: GCC 12 reports a false -Wrestrict for that form
+        rows.push_back(listRow(key, "T", "Pending", true));
+    }
     auto withBad = rows;
     withBad.insert(withBad.begin() + 37, listRow("bad", "Malo", "Pending", true));  // in a later statement
 

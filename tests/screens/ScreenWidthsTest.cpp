@@ -153,6 +153,22 @@ TEST_F(ScreenWidthsTest, EpisodesStripLabelAndGridSpanTheWindow) {
     }
 }
 
+TEST_F(ScreenWidthsTest, AWiderWindowBringsBackSeasonsScrolledOutOfTheStrip) {
+    auto* screen = show<ChapterView>(storeSeries("w5", {{1, {1}}, {2, {1}}, {3, {1}}, {4, {1}}}));
+    ASSERT_NE(screen, nullptr);
+    resizeWindow(kPhone);
+    ui::CollectionView& strip = *screen->seasonCollectionView;
+    // At the phone's width the last season is reached by scrolling, as the resume sheet does.
+    strip.scrollToItem({0, 3}, ui::ScrollPosition::centeredHorizontally, false);
+    ASSERT_GT(strip.contentOffset().x(), 0);
+    // In the wide window every season fits, so none may stay scrolled out on the left.
+    resizeWindow(kWide);
+    EXPECT_DOUBLE_EQ(strip.contentOffset().x(), 0);
+    const auto first = strip.frameForItem({0, 0});
+    ASSERT_TRUE(first.has_value());
+    EXPECT_GE(first->left() - strip.contentOffset().x(), 0);
+}
+
 TEST_F(ScreenWidthsTest, EpisodeCellWidthsFromTheGridsWidth) {
     // {grid width, cell width}: one column down to the phone's, then as many as fit.
     const std::vector<std::pair<double, double>> cases{
