@@ -1,5 +1,7 @@
 #include "platform/net/HttpHop.h"
 
+#include "platform/foundation/AsciiText.h"
+
 #include "platform/net/CookieStorage.h"
 
 #include <QNetworkCookie>
@@ -11,12 +13,6 @@
 
 namespace net::detail {
 namespace {
-
-bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 std::string_view trimmed(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -39,12 +35,12 @@ bool sendable(const std::string& name, const std::string& value) {
 // Fields the client writes itself: the host of each hop, the framing of the body, the codings
 // it can decode, and the cookies when they come from the store.
 bool writtenByTheClient(const std::string& name) {
-    return sameName(name, "Host") || sameName(name, "Content-Length") || sameName(name, "Transfer-Encoding") ||
-           sameName(name, "Accept-Encoding") || sameName(name, "Expect");
+    return foundation::equalsIgnoringAsciiCase(name, "Host") || foundation::equalsIgnoringAsciiCase(name, "Content-Length") || foundation::equalsIgnoringAsciiCase(name, "Transfer-Encoding") ||
+           foundation::equalsIgnoringAsciiCase(name, "Accept-Encoding") || foundation::equalsIgnoringAsciiCase(name, "Expect");
 }
 
 bool hasField(const Fields& fields, std::string_view name) {
-    return std::any_of(fields.begin(), fields.end(), [name](const auto& field) { return sameName(field.first, name); });
+    return std::any_of(fields.begin(), fields.end(), [name](const auto& field) { return foundation::equalsIgnoringAsciiCase(field.first, name); });
 }
 
 std::string cookieHeader(const QUrl& url) {
@@ -175,9 +171,9 @@ bool HttpHop::addHeaderLine(std::string_view line) {
     const std::string name(trimmed(text.substr(0, colon)));
     const std::string value(trimmed(text.substr(colon + 1)));
     for (auto& field : headers_) {
-        if (sameName(field.first, name)) {
+        if (foundation::equalsIgnoringAsciiCase(field.first, name)) {
             // Repeated fields join as one; cookies each on a line of their own.
-            field.second += sameName(name, "Set-Cookie") ? "\n" : ", ";
+            field.second += foundation::equalsIgnoringAsciiCase(name, "Set-Cookie") ? "\n" : ", ";
             field.second += value;
             return true;
         }
@@ -188,7 +184,7 @@ bool HttpHop::addHeaderLine(std::string_view line) {
 
 std::string HttpHop::header(std::string_view name) const {
     for (const auto& [field, value] : headers_) {
-        if (sameName(field, name)) return value;
+        if (foundation::equalsIgnoringAsciiCase(field, name)) return value;
     }
     return {};
 }

@@ -1,4 +1,6 @@
 #include "platform/net/HttpResponse.h"
+
+#include "platform/foundation/AsciiText.h"
 #include "platform/net/Utf8.h"
 
 #include <cstdint>
@@ -15,12 +17,6 @@
 
 namespace net {
 namespace {
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 std::string lower(std::string_view text) {
     std::string out(text);
@@ -113,7 +109,7 @@ std::string decodeText(std::string_view bytes, std::string_view charset) {
 
 std::string HttpResponse::header(std::string_view name) const {
     for (const auto& [key, value] : headers) {
-        if (equalsIgnoringCase(key, name)) return value;
+        if (foundation::equalsIgnoringAsciiCase(key, name)) return value;
     }
     return {};
 }
@@ -121,7 +117,7 @@ std::string HttpResponse::header(std::string_view name) const {
 std::string HttpResponse::charset() const {
     std::string_view type = [&]() -> std::string_view {
         for (const auto& [key, value] : headers) {
-            if (equalsIgnoringCase(key, "Content-Type")) return value;
+            if (foundation::equalsIgnoringAsciiCase(key, "Content-Type")) return value;
         }
         return {};
     }();
@@ -130,7 +126,7 @@ std::string HttpResponse::charset() const {
         std::string_view part = trim(type.substr(0, semicolon));
         type = semicolon == std::string_view::npos ? std::string_view() : type.substr(semicolon + 1);
         size_t equals = part.find('=');
-        if (equals == std::string_view::npos || !equalsIgnoringCase(trim(part.substr(0, equals)), "charset")) continue;
+        if (equals == std::string_view::npos || !foundation::equalsIgnoringAsciiCase(trim(part.substr(0, equals)), "charset")) continue;
         std::string_view value = trim(part.substr(equals + 1));
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
         return lower(value);

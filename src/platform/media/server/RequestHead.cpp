@@ -1,17 +1,13 @@
 #include "platform/media/server/RequestHead.h"
 
+#include "platform/foundation/AsciiText.h"
+
 #include <algorithm>
 #include <cctype>
 
 namespace media {
 
 namespace {
-
-bool sameText(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 std::string_view trimmed(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -23,20 +19,20 @@ std::string_view trimmed(std::string_view text) {
 
 std::string RequestHead::field(std::string_view name) const {
     for (const auto& [key, value] : fields)
-        if (sameText(key, name)) return value;
+        if (foundation::equalsIgnoringAsciiCase(key, name)) return value;
     return {};
 }
 
 bool RequestHead::hasField(std::string_view name) const {
-    return std::any_of(fields.begin(), fields.end(), [&](const auto& f) { return sameText(f.first, name); });
+    return std::any_of(fields.begin(), fields.end(), [&](const auto& f) { return foundation::equalsIgnoringAsciiCase(f.first, name); });
 }
 
 std::string RequestHead::path() const { return target.substr(0, target.find('?')); }
 
 bool RequestHead::keepsAlive() const {
     const std::string connection = field("Connection");
-    if (minorVersion == 0) return sameText(connection, "keep-alive");
-    return !sameText(connection, "close");
+    if (minorVersion == 0) return foundation::equalsIgnoringAsciiCase(connection, "keep-alive");
+    return !foundation::equalsIgnoringAsciiCase(connection, "close");
 }
 
 std::optional<RequestHead> parseRequestHead(std::string_view text) {
