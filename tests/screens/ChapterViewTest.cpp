@@ -39,6 +39,19 @@ protected:
     static std::vector<ui::IndexPath> stripSelection(ChapterView& screen) {
         return screen.seasonCollectionView->indexPathsForSelectedItems();
     }
+
+    // The title's details screen as the root of a navigation stack in the window.
+    DetailsViewController* showDetailsInNavigation(const std::shared_ptr<Media>& title) {
+        auto details = ui::Storyboard::named("Main").instantiate<DetailsViewController>("DetailsViewController");
+        if (!details) return nullptr;
+        details->finalMedia = title;
+        DetailsViewController* shown = details.get();
+        auto stack = std::make_unique<ui::NavigationController>(std::move(details));
+        navigation = stack.get();
+        window->setRootViewController(std::move(stack));
+        window->makeKeyAndVisible();
+        return shown;
+    }
 };
 
 TEST_F(ChapterViewTest, OpensOnTheFirstStoredSeasonWithoutASheet) {
@@ -185,14 +198,8 @@ TEST_F(ChapterViewTest, TheContinueButtonOfTheDetailsLeadsToTheResume) {
     registerEpisodesScenes();
     auto title = storeFourSeasons("s-res");
     site::recordCurrentSeasonEpisode("s-res", std::string("2x2"));
-    auto details = ui::Storyboard::named("Main").instantiate<DetailsViewController>("DetailsViewController");
-    ASSERT_NE(details, nullptr);
-    details->finalMedia = title;
-    DetailsViewController* shown = details.get();
-    auto stack = std::make_unique<ui::NavigationController>(std::move(details));
-    navigation = stack.get();
-    window->setRootViewController(std::move(stack));
-    window->makeKeyAndVisible();
+    DetailsViewController* shown = showDetailsInNavigation(title);
+    ASSERT_NE(shown, nullptr);
 
     // The seasons button: the episodes screen without a resume.
     shown->ShowTemporadasOrEnalcesAction();
@@ -220,14 +227,8 @@ TEST_F(ChapterViewTest, TheSeasonsTableIsReachedFromTheDetailsThroughTheEpisodes
     registerDetailsScenes();
     registerEpisodesScenes();
     auto title = storeFourSeasons("s-path");
-    auto details = ui::Storyboard::named("Main").instantiate<DetailsViewController>("DetailsViewController");
-    ASSERT_NE(details, nullptr);
-    details->finalMedia = title;
-    DetailsViewController* shown = details.get();
-    auto stack = std::make_unique<ui::NavigationController>(std::move(details));
-    navigation = stack.get();
-    window->setRootViewController(std::move(stack));
-    window->makeKeyAndVisible();
+    DetailsViewController* shown = showDetailsInNavigation(title);
+    ASSERT_NE(shown, nullptr);
 
     shown->PlayButton->sendActions(ui::ControlEvent::touchUpInside);
     ASSERT_TRUE(testkit::waitUntil([&] { return navigation->viewControllers().size() == 2; }));
