@@ -2,9 +2,10 @@
 // local server: 1 GiB whole, and the second half of it resumed from a partial file.
 // Targets: the session at 95 % or more of curl's throughput in both, and its peak resident
 // memory less than 32 MB above what the process used before the download. Both clients write
-// into the page cache as fast as the disk drains it, so on a machine whose disk other work
-// keeps busy single iterations swing widely (seen from 0.70 to 1.48 in one afternoon): read
-// `ratio` and `ratio_mean` over several runs.
+// into the page cache, whose cost per write call dominates on a fast local link: the session
+// gathers libcurl's 16 KiB pieces into large writes (with a write per piece it stayed at
+// 0.75-0.82 of curl on a quiet machine). A disk kept busy by other work makes single
+// iterations swing: read `ratio` and `ratio_mean` over several runs.
 // Counters: session_MiBps, curl_MiBps (means), ratio (session / curl throughput, best iteration
 // of each), ratio_mean (of the means), rss_growth_MiB. Each client goes first every other time.
 #include "support/WorkFolder.h"
@@ -21,9 +22,11 @@
 #include <fstream>
 #include <mutex>
 #include <string>
-#include <thread>
+
+#include <csignal>
 
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,11 +54,38 @@ const std::string& block() {
 }
 
 // A local server with one 1 GiB file (ranges, ETag) made from a repeated block, so that the
-// disk is touched only by the clients.
+// disk is touched only by the clients. It runs in a process of its own, as a real server does:
+// in the benchmark's own process it took a fifth of the session's throughput (0.75-0.82 of curl,
+// against 0.94-1.01 from the same server in its own process or from nginx), while curl, a
+// process apart, was not slowed.
 class LocalServer {
 public:
     LocalServer() {
-        server_.Get("/big.bin", [](const httplib::Request&, httplib::Response& res) {
+        int ports[2];
+        if (::pipe(ports) != 0) return;
+        pid_ = ::fork();  // before the session starts any thread
+        if (pid_ == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            ::close(ports[0]);
+            serve(ports[1]);
+        }
+        ::close(ports[1]);
+        if (pid_ > 0 && ::read(ports[0], &port_, sizeof port_) != static_cast<ssize_t>(sizeof port_)) port_ = 0;
+        ::close(ports[0]);
+    }
+    ~LocalServer() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    bool running() const { return pid_ > 0 && port_ > 0; }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/big.bin"; }
+
+private:
+    // The child's whole life: tells the parent its port and serves until killed.
+    [[noreturn]] static void serve(int portPipe) {
+        httplib::Server server;
+        server.Get("/big.bin", [](const httplib::Request&, httplib::Response& res) {
             res.set_header("ETag", "\"big-1\"");
             res.set_header("Accept-Ranges", "bytes");
             res.set_content_provider(kFileSize, "application/octet-stream",
@@ -70,19 +100,14 @@ public:
                                          return true;
                                      });
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const int port = server.bind_to_any_port("127.0.0.1");
+        const bool told = ::write(portPipe, &port, sizeof port) == static_cast<ssize_t>(sizeof port);
+        ::close(portPipe);
+        if (told && port > 0) server.listen_after_bind();
+        ::_exit(0);  // never the parent's exit handlers (they remove its work folder)
     }
-    ~LocalServer() {
-        server_.stop();
-        thread_.join();
-    }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/big.bin"; }
 
-private:
-    httplib::Server server_;
-    std::thread thread_;
+    pid_t pid_ = -1;
     int port_ = 0;
 };
 
@@ -169,6 +194,10 @@ double runCurl(const std::vector<std::string>& arguments) {
 
 // One comparison: the session's download (whole, or resumed from `offset`) and curl's.
 void compare(benchmark::State& state, std::size_t offset) {
+    if (!server().running()) {
+        state.SkipWithError("the local server did not start");
+        return;
+    }
     const std::string url = server().url();
     const fs::path curlFile = workFolder() / "curl.bin";
     double sessionBytes = 0, curlBytes = 0, sessionSeconds = 0, curlSeconds = 0;

@@ -1,11 +1,15 @@
 #include "EventLoop.h"
 #include "FakeFileHost.h"
 #include "SessionRecorder.h"
+#include "SmallFileSystem.h"
 #include "platform/net/BackgroundSession.h"
 #include "platform/net/ResumeData.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+
+#include <fstream>
+#include <iterator>
 
 using net::BackgroundSession;
 using net::DownloadTask;
@@ -192,6 +196,49 @@ TEST(BackgroundSession, SuspendStopsTheTransferAndResumeContinuesWithARange) {
     auto requests = host.server().requestsTo("/slow.mp4");
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1].header("Range"), "bytes=" + std::to_string(kept) + "-");
+}
+
+// The partial files on a file system that fills up mid-way: the task fails with the system's
+// reason, what was written is the start of the file and nothing else, and once there is room the
+// resume data continues from there.
+TEST(BackgroundSession, AFullDiskFailsTheTaskAndKeepsAResumablePrefix) {
+    TempFolder folder;
+    testkit::SmallFileSystem small(folder / "session", "1m");
+    if (!small.mounted()) GTEST_SKIP() << "cannot mount a small file system here: " << small.why();
+    FakeFileHost host;
+    const std::string body = patternBytes(3 * 1024 * 1024, 37);
+    host.serve("/big.mp4", {body, "\"b\"", "", true, std::nullopt, std::chrono::milliseconds(0), 200});
+    SessionRecorder recorder;
+    BackgroundSession session(configIn(folder), recorder);
+    auto task = session.downloadTask({host.url("/big.mp4"), {}});
+    task->resume();
+    auto failed = recorder.completion(task);
+    ASSERT_TRUE(failed);
+    ASSERT_TRUE(failed->error);
+    EXPECT_EQ(failed->error->code, download_error::cannotWriteToFile);
+    EXPECT_EQ(failed->error->description, "No space left on device");
+    EXPECT_TRUE(recorder.of("file", task).empty());
+    ASSERT_TRUE(failed->error->resumeData);
+    auto data = net::ResumeData::decode(*failed->error->resumeData);
+    ASSERT_TRUE(data);
+    std::ifstream in(data->partialFile, std::ios::binary);
+    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(kept.size(), 0u);
+    ASSERT_LT(kept.size(), body.size());
+    EXPECT_TRUE(kept == body.substr(0, kept.size())) << "the partial file is not the start of the server's file";
+
+    ASSERT_TRUE(small.resize("8m")) << small.why();
+    host.server().clearRequests();
+    auto again = session.downloadTaskWithResumeData(*failed->error->resumeData);
+    again->resume();
+    auto done = recorder.completion(again);
+    ASSERT_TRUE(done);
+    EXPECT_FALSE(done->error) << done->error->description;
+    ASSERT_EQ(recorder.of("file", again).size(), 1u);
+    EXPECT_TRUE(recorder.of("file", again)[0].bytes == body);
+    auto requests = host.server().requestsTo("/big.mp4");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].header("Range"), "bytes=" + std::to_string(kept.size()) + "-");
 }
 
 TEST(BackgroundSession, CancelEndsWithTheCancelledCodeAndOptionallyResumeData) {

@@ -2,6 +2,7 @@
 #include "FakeFileHost.h"
 #include "ManagerRecorder.h"
 #include "SessionRecorder.h"
+#include "SmallFileSystem.h"
 #include "downloads/engine/DownloadManager.h"
 #include "downloads/engine/DownloadUtility.h"
 #include "downloads/engine/TaskDescription.h"
@@ -9,10 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <fstream>
-
-#include <sys/mount.h>
+#include <thread>
 
 using testkit::FakeFileHost;
 using testkit::patternBytes;
@@ -288,6 +287,37 @@ TEST_F(ManagerTest, DownloadsRunningAtQuitGoOnAtTheNextStartAndAPausedOneStaysPa
     EXPECT_FALSE(std::filesystem::exists(downloads() + "/C.mp4"));
 }
 
+// The user cancels just as the transfer fails: the session has ended the task, and its report
+// has not reached the list yet. The cancel still wins: the row goes, with its partial file.
+TEST_F(ManagerTest, ACancelMadeWhileTheFailureIsOnItsWayRemovesTheRow) {
+    auto file = served(patternBytes(600 * 1024, 38));
+    file.dropAfter = 200 * 1024;
+    host.serve("/cut.mp4", file);
+    manager->addDownloadTask("Cut.mp4", host.url("/cut.mp4"), downloads());
+    ASSERT_EQ(list().size(), 1u);
+    auto task = list()[0]->task;
+    // No events are handled meanwhile: the failure stays queued for the main thread.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (task->state() != net::DownloadTaskState::completed && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(task->state(), net::DownloadTaskState::completed);
+    manager->cancelTaskAtIndex(0);
+    ASSERT_TRUE(waitFor("canceled"));
+    EXPECT_TRUE(list().empty());
+    EXPECT_TRUE(recorder->of("failed").empty());
+    testkit::pumpFor(std::chrono::milliseconds(200));
+    for (const auto& item : std::filesystem::directory_iterator(folder / "session"))
+        EXPECT_NE(item.path().extension(), ".part") << "the cancelled download's bytes were kept";
+
+    // A cancel of a row already shown as failed ends it too.
+    host.serve("/cut.mp4", file);
+    manager->addDownloadTask("Cut.mp4", host.url("/cut.mp4"), downloads());
+    ASSERT_TRUE(waitFor("failed"));
+    manager->cancelTaskAtIndex(0);
+    ASSERT_TRUE(waitFor("canceled", 2));
+    EXPECT_TRUE(list().empty());
+}
+
 TEST_F(ManagerTest, ARetryAfterTheAddressChangedFetchesTheRestFromTheNewAddress) {
     const std::string body = patternBytes(600 * 1024, 34);
     auto file = served(body);
@@ -312,13 +342,8 @@ TEST_F(ManagerTest, ARetryAfterTheAddressChangedFetchesTheRestFromTheNewAddress)
 // root, as CI has), the partial files on another: the copy runs out of space.
 TEST_F(ManagerTest, AFullFileSystemLeavesNoFileUnderTheFinalNameAndTheRetryOnlyMovesTheFile) {
     const std::string small = folder / "small";
-    std::filesystem::create_directories(small);
-    if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=256k") != 0)
-        GTEST_SKIP() << "cannot mount a small file system here: " << std::strerror(errno);
-    struct Unmount {
-        std::string path;
-        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
-    } unmount{small};
+    testkit::SmallFileSystem smallFileSystem(small, "256k");
+    if (!smallFileSystem.mounted()) GTEST_SKIP() << "cannot mount a small file system here: " << smallFileSystem.why();
     const std::string destination = small + "/My Downloads";
     const std::string body = patternBytes(1024 * 1024, 35);
     host.serve("/big.mp4", served(body));
@@ -332,7 +357,7 @@ TEST_F(ManagerTest, AFullFileSystemLeavesNoFileUnderTheFinalNameAndTheRetryOnlyM
     ASSERT_EQ(list().size(), 1u);
     EXPECT_EQ(list()[0]->status, "Failed");
 
-    ASSERT_EQ(::mount("tmpfs", small.c_str(), "tmpfs", MS_REMOUNT, "size=4m"), 0) << std::strerror(errno);
+    ASSERT_TRUE(smallFileSystem.resize("4m")) << smallFileSystem.why();
     host.server().clearRequests();
     manager->retryDownloadTaskAtIndex(0);
     ASSERT_TRUE(waitFor("finished"));

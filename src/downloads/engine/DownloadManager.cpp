@@ -212,6 +212,12 @@ void DownloadManager::retryDownloadTaskAtIndex(std::int64_t index) {
 void DownloadManager::cancelTaskAtIndex(std::int64_t index) {
     auto record = recordAt(index);
     if (!record) return;
+    if (record->task && record->task->state() == net::DownloadTaskState::completed) {
+        // The session has ended this task and its report is on its way here: a cancel would go
+        // unanswered, so the report is taken as the cancellation.
+        cancelsAwaitingReport_.push_back(record->task);
+        return;
+    }
     if (record->task) {
         record->task->cancel();
         return;

@@ -141,6 +141,9 @@ private:
     std::weak_ptr<DownloadManagerDelegate> delegate_;
     DownloadRecords downloadingArray_;
     NotificationPresenter presenter_;
+    // Tasks cancelled by the user after the session had ended them, before their report reached
+    // this thread: the report settles them as cancelled. Main thread only.
+    std::vector<std::shared_ptr<net::DownloadTask>> cancelsAwaitingReport_;
 
     // A copy of the list for the session thread, which must find the record of a finished file
     // before the report returns. Written on the main thread after every change of the list.

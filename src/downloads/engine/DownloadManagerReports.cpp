@@ -8,7 +8,9 @@
 #include "downloads/engine/TaskDescription.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/net/ResumeData.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -125,6 +127,9 @@ void DownloadManager::completeTask(const std::shared_ptr<net::DownloadTask>& tas
         listInterruptedTask(task, *error);
         return;
     }
+    const auto awaiting = std::find(cancelsAwaitingReport_.begin(), cancelsAwaitingReport_.end(), task);
+    const bool cancelledMeanwhile = awaiting != cancelsAwaitingReport_.end();
+    if (cancelledMeanwhile) cancelsAwaitingReport_.erase(awaiting);
     const std::int64_t index = indexOf(task);
     if (index < 0) return;
     auto record = downloadingArray_[static_cast<std::size_t>(index)];
@@ -137,7 +142,14 @@ void DownloadManager::completeTask(const std::shared_ptr<net::DownloadTask>& tas
         send(DownloadManagerDelegate::Event::finished, [&](DownloadManagerDelegate& d) { d.downloadRequestFinished(record, index); });
         return;
     }
-    if (error && error->code == net::download_error::cancelled) {
+    if (error && (error->code == net::download_error::cancelled || cancelledMeanwhile)) {
+        // A cancelled download keeps no bytes.
+        if (cancelledMeanwhile && error->resumeData) {
+            if (auto data = net::ResumeData::decode(*error->resumeData)) {
+                std::error_code ec;
+                fs::remove(data->partialFile, ec);
+            }
+        }
         removeRecord();
         send(DownloadManagerDelegate::Event::canceled, [&](DownloadManagerDelegate& d) { d.downloadRequestCanceled(record, index); });
         return;

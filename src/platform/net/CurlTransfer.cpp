@@ -14,6 +14,10 @@ namespace net {
 namespace {
 
 constexpr long kReceiveBuffer = 512 * 1024;
+// libcurl hands the body over in pieces of at most 16 KiB, whatever it received at once; they are
+// gathered and written in blocks of this size (one write per piece held a fast local download to
+// less than half the rate).
+constexpr std::size_t kWriteBlock = 512 * 1024;
 
 std::string trim(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -110,6 +114,9 @@ CurlTransfer::CurlTransfer(const Start& start, Accepted accepted)
     : start_(start), onAccepted_(std::move(accepted)), received_(start.offset), validators_(start.validators) {}
 
 CurlTransfer::~CurlTransfer() {
+    // A stopped transfer keeps what it received; a write failing here leaves a shorter file, and
+    // the owner counts what the file holds.
+    flush();
     if (easy_) curl_easy_cleanup(easy_);
     curl_slist_free_all(headers_);
     if (fd_ >= 0) ::close(fd_);
@@ -166,7 +173,10 @@ void CurlTransfer::decide() {
     if (onAccepted_) onAccepted_(*this);
 }
 
-bool CurlTransfer::writeAll(const char* data, size_t length) {
+bool CurlTransfer::flush() {
+    if (writeError_) return false;  // nothing more goes into a file that refused a write
+    const char* data = pending_.data();
+    size_t length = pending_.size();
     while (length > 0) {
         ssize_t written = ::write(fd_, data, length);
         if (written < 0) {
@@ -176,8 +186,8 @@ bool CurlTransfer::writeAll(const char* data, size_t length) {
         }
         data += written;
         length -= static_cast<size_t>(written);
-        received_ += written;
     }
+    pending_.clear();
     return true;
 }
 
@@ -186,11 +196,17 @@ size_t CurlTransfer::onBody(char* data, size_t size, size_t count, void* self) {
     if (!transfer->decided_) transfer->decide();
     if (!transfer->accepted() || transfer->writeError_) return 0;  // stops the transfer
     size_t length = size * count;
-    return transfer->writeAll(data, length) ? length : 0;
+    std::string& pending = transfer->pending_;
+    if (pending.size() + length > kWriteBlock && !transfer->flush()) return 0;
+    if (pending.capacity() < kWriteBlock) pending.reserve(kWriteBlock);
+    pending.append(data, length);
+    transfer->received_ += static_cast<std::int64_t>(length);
+    return length;
 }
 
 CurlTransfer::Outcome CurlTransfer::finish(CURLcode result) {
     if (result == CURLE_OK && !decided_) decide();  // an answer without a body
+    flush();
     if (writeError_) {
         error_ = *writeError_;
         return Outcome::failed;

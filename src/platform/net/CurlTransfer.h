@@ -48,9 +48,14 @@ public:
     CURL* handle() const { return easy_; }
 
     Outcome finish(CURLcode result);
+    // Writes the body bytes gathered so far to the file (the owner calls it a few times a second,
+    // so that a process killed mid-way loses little); false, and a failed outcome at the end,
+    // when the file cannot take them.
+    bool flush();
     const DownloadError& error() const { return error_; }
 
-    // Bytes in the partial file that belong to the entity.
+    // Bytes of the entity received so far (those not yet in the file are written before `finish`
+    // returns or the transfer is destroyed).
     std::int64_t received() const { return received_; }
     // The entity's length as the server announced it, or -1.
     std::int64_t expected() const { return expected_; }
@@ -65,7 +70,6 @@ private:
     static size_t onHeader(char* data, size_t size, size_t count, void* self);
     static size_t onBody(char* data, size_t size, size_t count, void* self);
     void decide();
-    bool writeAll(const char* data, size_t length);
 
     Start start_;
     Accepted onAccepted_;
@@ -75,7 +79,8 @@ private:
     ResponseHead head_;
     bool decided_ = false;
     RangeAction action_ = RangeAction::reject;
-    std::int64_t received_ = 0;
+    std::int64_t received_ = 0;  // written or gathered in pending_
+    std::string pending_;         // body bytes not yet written
     std::int64_t expected_ = -1;
     EntityValidators validators_;
     std::optional<DownloadError> writeError_;

@@ -168,7 +168,9 @@ void SessionCore::run() {
         if (now >= nextTick_) {
             nextTick_ = now + kProgressInterval;
             for (auto& [id, entry] : entries_) {
-                if (entry.transfer) reportProgress(entry);
+                if (!entry.transfer) continue;
+                entry.transfer->flush();
+                reportProgress(entry);
             }
         }
         curl_multi_poll(multi_, nullptr, 0, running > 0 ? 50 : 1000, nullptr);
