@@ -1,6 +1,8 @@
 #include "EventLoop.h"
 #include "UiScopes.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +65,58 @@ ui::Point cardCentreOffset(ui::AlertView& alert, ui::Window& window) {
     return card.center() - window.bounds().center();
 }
 
+// The first label in `view`'s tree showing `text`.
+ui::Label* labelShowing(ui::View& view, const std::string& text) {
+    for (ui::View* child : view.subviews()) {
+        if (auto* label = dynamic_cast<ui::Label*>(child); label && label->text() == text) return label;
+        if (ui::Label* inside = labelShowing(*child, text)) return inside;
+    }
+    return nullptr;
+}
+
 }  // namespace
+
+TEST(AlertViewKit, ALongTextIsShownWholeAndScrollsOnlyWhenTheScreenHasNoRoom) {
+    ui::Window window(ui::Rect(0, 0, 375, 667));
+    window.makeKeyAndVisible();
+    const std::string message =
+        "Los datos guardados estaban da\u00f1ados y se han apartado en "
+        "/home/usuario/.local/share/trevanto/default.sqlite.damaged-20261214-201651. Se cargar\u00e1n de nuevo "
+        "desde la web.\nLos ajustes estaban da\u00f1ados y se han apartado en "
+        "/home/usuario/.config/trevanto/defaults.json.damaged-20261214-201651. Puede que tenga que volver a "
+        "iniciar sesi\u00f3n.";
+    std::string endless;
+    for (int i = 0; i < 12; ++i) endless += message + "\n";
+    for (const std::string& text : {message, endless}) {
+        const bool fits = text == message;
+        SCOPED_TRACE(fits ? "fits" : "scrolls");
+        auto alert = ui::AlertView::make();
+        alert->showError("Error", text);
+        ui::AnimationClock::shared().finishAll();
+        ui::View* card = alert->contentView();
+        ASSERT_NE(card, nullptr);
+        EXPECT_TRUE(window.bounds().contains(card->frame())) << "the card runs out of the window";
+        ui::Label* label = labelShowing(*card, text);
+        ASSERT_NE(label, nullptr);
+        // Every line of the text is laid out in the label, none wider than it.
+        const ui::Size whole = label->sizeThatFits(ui::Size(label->width(), 0));
+        EXPECT_GE(label->height() + 0.5, whole.height());
+        EXPECT_LE(whole.width(), label->width());
+        auto* scroller = dynamic_cast<ui::ScrollView*>(label->superview());
+        if (fits) {
+            EXPECT_EQ(label->superview(), card);
+            EXPECT_GT(label->height(), alert->appearance().textHeight) << "the text was cut to the kit's height";
+            EXPECT_TRUE(card->bounds().contains(label->frame()));
+        } else {
+            ASSERT_NE(scroller, nullptr) << "a text longer than the screen must scroll";
+            EXPECT_EQ(scroller->contentSize().height(), label->height());
+            EXPECT_TRUE(card->bounds().contains(scroller->frame()));
+            EXPECT_GT(scroller->maximumContentOffset().y(), 0);
+        }
+        alert->hideView();
+        ui::AnimationClock::shared().finishAll();
+    }
+}
 
 TEST(AlertViewKit, EntryAndExitRunOnTheClockFromTheChosenSide) {
     testkit::ManualClock clock;

@@ -56,3 +56,24 @@ TEST(LabelLines, ALongTextShowsNoMoreLinesThanAllowed) {
     EXPECT_GT(ink, 1.5 * line);
     EXPECT_LT(ink, 2.2 * line);
 }
+
+TEST(LabelLines, AWordWiderThanTheLineBreaksInsteadOfRunningOut) {
+    const std::string path = "/home/usuario/.local/share/trevanto/default.sqlite.damaged-20261214-201651";
+    ui::Label label(ui::Rect(0, 0, 200, 300));
+    label.setBackgroundColor(Qt::black);
+    label.setTextColor(Qt::white);
+    label.setNumberOfLines(0);
+    label.setText("Apartados en " + path + ".");
+    const double line = QFontMetricsF(label.font()).lineSpacing();
+    const ui::Size fits = label.sizeThatFits(ui::Size(200, 0));
+    EXPECT_LE(fits.width(), 200);
+    EXPECT_GT(fits.height(), 2.5 * line);  // the path alone is wider than two lines
+    const int ink = inkHeight(ui::renderToImage(label));
+    EXPECT_GT(ink, 2.5 * line);
+    EXPECT_LE(ink, fits.height() + 1);
+
+    // Words that fit still break between words: the same lines as before.
+    label.setText("Se cargarán de nuevo desde la web");
+    EXPECT_LT(label.sizeThatFits(ui::Size(200, 0)).height(), 2.5 * line);
+    EXPECT_GT(label.sizeThatFits(ui::Size(200, 0)).height(), 1.5 * line);
+}

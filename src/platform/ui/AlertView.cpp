@@ -4,6 +4,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/DeviceProfile.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Theme.h"
 #include "platform/ui/Window.h"
 
@@ -199,8 +200,8 @@ void AlertView::build() {
     text->setTextColor(a.titleColor);
     text->setTextAlignment(TextAlignment::center);
     text->setNumberOfLines(0);
-    const double textHeight =
-        subtitle_.empty() ? 0 : std::min(a.textHeight, std::ceil(text->sizeThatFits(Size(width - 24, 0)).height()));
+    const double textWidth = width - 24;
+    const double naturalTextHeight = subtitle_.empty() ? 0 : std::ceil(text->sizeThatFits(Size(textWidth, 0)).height());
 
     struct Entry {
         std::string title;
@@ -220,8 +221,15 @@ void AlertView::build() {
     const double buttonsHeight = rows == 0 ? 0 : rows * a.buttonHeight + (rows - 1) * buttonGap;
     const double top = a.showCircularIcon ? a.titleTop : 12;
     // The window is the appearance's height; a longer text or more buttons make it taller,
-    // never cut off. The buttons sit at its foot.
-    const double needed = top + a.titleHeight + titleGap + textHeight + textGap + buttonsHeight + foot;
+    // never cut off: the text takes what it needs up to the room left in the screen (margins,
+    // the icon above the card), and scrolls within that room beyond it. The buttons sit at the
+    // window's foot.
+    constexpr double screenMargin = 20;
+    const double iconOverhang = a.showCircularIcon ? (a.circleHeight + 8) / 2 : 0;
+    const double fixedHeight = top + a.titleHeight + titleGap + textGap + buttonsHeight + foot;
+    const double room = std::max(a.textHeight, screen.height() - 2 * screenMargin - iconOverhang - fixedHeight);
+    const double textHeight = std::min(naturalTextHeight, std::floor(room));
+    const double needed = fixedHeight + textHeight;
     const double height = std::max(a.windowHeight, needed);
 
     const double x = (screen.width() - width) / 2;
@@ -236,8 +244,17 @@ void AlertView::build() {
     card->layer().setBorderColor(a.contentViewBorderColor);
     titleLabel->setFrame(Rect(12, top, width - 24, a.titleHeight));
     card->addSubview(std::move(titleLabel));
-    text->setFrame(Rect(12, top + a.titleHeight + titleGap, width - 24, textHeight));
-    card->addSubview(std::move(text));
+    const Rect textArea(12, top + a.titleHeight + titleGap, textWidth, textHeight);
+    if (naturalTextHeight <= textHeight) {
+        text->setFrame(textArea);
+        card->addSubview(std::move(text));
+    } else {
+        auto scroller = std::make_unique<ScrollView>(textArea);
+        scroller->setContentSize(Size(textWidth, naturalTextHeight));
+        text->setFrame(Rect(0, 0, textWidth, naturalTextHeight));
+        scroller->addSubview(std::move(text));
+        card->addSubview(std::move(scroller));
+    }
     double by = height - foot - buttonsHeight;
     const double rowWidth = vertical ? width - 24 : (width - 24 - buttonGap * (double(entries.size()) - 1)) / double(std::max<std::size_t>(1, entries.size()));
     double bx = 12;

@@ -7,9 +7,38 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace ui {
 
 namespace {
+
+// Lines break between words; a word wider than the line (a file path, an address) breaks where
+// it must rather than running out of the label.
+constexpr QTextOption::WrapMode kWrap = QTextOption::WrapAtWordBoundaryOrAnywhere;
+
+// The size of `text` wrapped at `width`, measured as QPainter lays it out (each line placed on
+// a whole pixel after the font's leading).
+QSizeF wrappedSize(const QString& original, const QFont& font, double width) {
+    QString text = original;
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(kWrap);
+    layout.setTextOption(option);
+    const double leading = QFontMetricsF(font).leading();
+    double height = 0, widest = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        height = std::ceil(height + leading);
+        height += line.ascent() + line.descent();
+        widest = std::max(widest, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    return {widest, height};
+}
 
 // The text as it shows in at most `lines` wrapped lines of `width`: when it needs more, the
 // last shown line ends in an ellipsis.
@@ -19,7 +48,7 @@ QString limitToLines(const QString& original, const QFont& font, double width, i
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(text, font);
     QTextOption option;
-    option.setWrapMode(QTextOption::WordWrap);
+    option.setWrapMode(kWrap);
     layout.setTextOption(option);
     layout.beginLayout();
     int count = 0;
@@ -101,9 +130,10 @@ Size Label::sizeThatFits(Size size) const {
     QFontMetricsF metrics(font_);
     const QString text = QString::fromStdString(text_);
     const double width = size.width() > 0 && lines_ != 1 ? size.width() : 1e6;
-    QRectF r = metrics.boundingRect(QRectF(0, 0, width, 1e6), flags(), text);
+    QSizeF r = lines_ == 1 ? metrics.boundingRect(QRectF(0, 0, width, 1e6), flags(), text).size()
+                           : wrappedSize(text, font_, width);
     if (lines_ > 0) r.setHeight(std::min(r.height(), metrics.lineSpacing() * lines_));
-    return r.size();
+    return r;
 }
 
 void Label::draw(QPainter& painter) {
@@ -123,7 +153,13 @@ void Label::draw(QPainter& painter) {
     QString shown = text;
     if (lines_ == 1) shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, area.width());
     if (lines_ > 1) shown = limitToLines(text, font, area.width(), lines_);
-    painter.drawText(area, flags(), shown);
+    if (lines_ == 1) {
+        painter.drawText(area, flags(), shown);
+        return;
+    }
+    QTextOption option(toQt(alignment_) | Qt::AlignVCenter);
+    option.setWrapMode(kWrap);
+    painter.drawText(area, shown, option);
 }
 
 }  // namespace ui
