@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace ui {
 
@@ -18,52 +19,57 @@ namespace {
 // it must rather than running out of the label.
 constexpr QTextOption::WrapMode kWrap = QTextOption::WrapAtWordBoundaryOrAnywhere;
 
-// The size of `text` wrapped at `width`, measured as QPainter lays it out (each line placed on
-// a whole pixel after the font's leading).
-QSizeF wrappedSize(const QString& original, const QFont& font, double width) {
-    QString text = original;
+// Line feeds break lines as they do when the text is drawn.
+QString withLineSeparators(QString text) {
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    return text;
+}
+
+// Calls `placed(line)` for each line of `text` wrapped at `width`, until it returns false.
+void forEachWrappedLine(const QString& text, const QFont& font, double width,
+                        const std::function<bool(QTextLine&)>& placed) {
     QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(kWrap);
     layout.setTextOption(option);
-    const double leading = QFontMetricsF(font).leading();
-    double height = 0, widest = 0;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
+        if (!placed(line)) break;
+    }
+    layout.endLayout();
+}
+
+// The size of `text` wrapped at `width`, measured as QPainter lays it out (each line placed on
+// a whole pixel after the font's leading).
+QSizeF wrappedSize(const QString& text, const QFont& font, double width) {
+    const double leading = QFontMetricsF(font).leading();
+    double height = 0, widest = 0;
+    forEachWrappedLine(withLineSeparators(text), font, width, [&](QTextLine& line) {
         height = std::ceil(height + leading);
         height += line.ascent() + line.descent();
         widest = std::max(widest, line.naturalTextWidth());
-    }
-    layout.endLayout();
+        return true;
+    });
     return {widest, height};
 }
 
 // The text as it shows in at most `lines` wrapped lines of `width`: when it needs more, the
 // last shown line ends in an ellipsis.
 QString limitToLines(const QString& original, const QFont& font, double width, int lines) {
-    // Line feeds break lines as they do when the text is drawn.
-    QString text = original;
-    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(kWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
+    const QString text = withLineSeparators(original);
     int count = 0;
     int lastStart = 0;
     bool more = false;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
+    forEachWrappedLine(text, font, width, [&](QTextLine& line) {
         if (count == lines) {
             more = true;
-            break;
+            return false;
         }
         lastStart = line.textStart();
         ++count;
-    }
-    layout.endLayout();
+        return true;
+    });
     if (!more) return original;
     QString rest = text.mid(lastStart);
     rest.replace(QChar::LineSeparator, QLatin1Char(' '));
