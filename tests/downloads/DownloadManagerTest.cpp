@@ -27,6 +27,13 @@ FakeFileHost::File served(std::string body, std::chrono::milliseconds delay = st
     return file;
 }
 
+// The same, the connection closed after `dropAfter` bytes of the body.
+FakeFileHost::File servedCut(std::string body, std::size_t dropAfter) {
+    auto file = served(std::move(body));
+    file.dropAfter = dropAfter;
+    return file;
+}
+
 // One manager over a session in a private folder, with a recording receiver.
 struct ManagerTest : ::testing::Test {
     TempFolder folder;
@@ -214,9 +221,7 @@ TEST_F(ManagerTest, AReportThatComesAfterThePauseKeepsTheSpeedAndTimeLeft) {
 
 TEST_F(ManagerTest, ADroppedConnectionFailsTheRecordAndTheNextStartResumesItWithARange) {
     const std::string body = patternBytes(700 * 1024, 15);
-    auto file = served(body);
-    file.dropAfter = 300 * 1024;
-    host.serve("/d.mp4", file);
+    host.serve("/d.mp4", servedCut(body, 300 * 1024));
     manager->addDownloadTask("Drop.mp4", host.url("/d.mp4"), downloads(), {{"X-Stream-Key", "k1"}});
     ASSERT_TRUE(waitFor("failed"));
     auto failed = recorder->of("failed")[0];
@@ -290,8 +295,7 @@ TEST_F(ManagerTest, DownloadsRunningAtQuitGoOnAtTheNextStartAndAPausedOneStaysPa
 // The user cancels just as the transfer fails: the session has ended the task, and its report
 // has not reached the list yet. The cancel still wins: the row goes, with its partial file.
 TEST_F(ManagerTest, ACancelMadeWhileTheFailureIsOnItsWayRemovesTheRow) {
-    auto file = served(patternBytes(600 * 1024, 38));
-    file.dropAfter = 200 * 1024;
+    const auto file = servedCut(patternBytes(600 * 1024, 38), 200 * 1024);
     host.serve("/cut.mp4", file);
     manager->addDownloadTask("Cut.mp4", host.url("/cut.mp4"), downloads());
     ASSERT_EQ(list().size(), 1u);
@@ -320,9 +324,7 @@ TEST_F(ManagerTest, ACancelMadeWhileTheFailureIsOnItsWayRemovesTheRow) {
 
 TEST_F(ManagerTest, ARetryAfterTheAddressChangedFetchesTheRestFromTheNewAddress) {
     const std::string body = patternBytes(600 * 1024, 34);
-    auto file = served(body);
-    file.dropAfter = 250 * 1024;
-    host.serve("/old.mp4", file);
+    host.serve("/old.mp4", servedCut(body, 250 * 1024));
     manager->addDownloadTask("Moved.mp4", host.url("/old.mp4"), downloads(), {{"X-Stream-Key", "k2"}});
     ASSERT_TRUE(waitFor("failed"));
     host.serve("/new.mp4", served(body));

@@ -45,12 +45,7 @@ protected:
         auto details = ui::Storyboard::named("Main").instantiate<DetailsViewController>("DetailsViewController");
         if (!details) return nullptr;
         details->finalMedia = title;
-        DetailsViewController* shown = details.get();
-        auto stack = std::make_unique<ui::NavigationController>(std::move(details));
-        navigation = stack.get();
-        window->setRootViewController(std::move(stack));
-        window->makeKeyAndVisible();
-        return shown;
+        return showInNavigation(std::move(details));
     }
 };
 

@@ -127,6 +127,12 @@ protected:
         if (!screen) return nullptr;
         screen->finalMedia = title;
         if constexpr (std::is_same_v<Screen, ChapterView>) screen->comesFromCurrentSeason = resume;
+        return showInNavigation(std::move(screen));
+    }
+
+    // `screen` as the root of a navigation stack in the window, on screen.
+    template <class Screen>
+    Screen* showInNavigation(std::unique_ptr<Screen> screen) {
         Screen* shown = screen.get();
         auto stack = std::make_unique<ui::NavigationController>(std::move(screen));
         navigation = stack.get();

@@ -59,13 +59,7 @@ protected:
     DetailsViewController* showDetails(const std::shared_ptr<Media>& title) {
         auto screen = std::make_unique<DetailsViewController>();
         screen->finalMedia = title;
-        DetailsViewController* shown = screen.get();
-        auto stack = std::make_unique<ui::NavigationController>(std::move(screen));
-        navigation = stack.get();
-        window->setRootViewController(std::move(stack));
-        window->makeKeyAndVisible();
-        testkit::pumpFor(20ms);
-        return shown;
+        return showInNavigation(std::move(screen));
     }
 };
 
