@@ -241,6 +241,27 @@ TEST(BackgroundSession, AFullDiskFailsTheTaskAndKeepsAResumablePrefix) {
     EXPECT_EQ(requests[0].header("Range"), "bytes=" + std::to_string(kept.size()) + "-");
 }
 
+// Every byte but the last arrives and the server then holds the connection: the bytes gathered
+// meanwhile do not fit in the file system, and the task fails at once, not when more bytes come.
+TEST(BackgroundSession, ABlockTheDiskRefusesFailsTheTaskWhileTheServerHoldsTheConnection) {
+    TempFolder folder;
+    testkit::SmallFileSystem small(folder / "session", "128k");
+    if (!small.mounted()) GTEST_SKIP() << "cannot mount a small file system here: " << small.why();
+    FakeFileHost host;
+    FakeFileHost::File file{patternBytes(400 * 1024, 39), "\"h\"", "", true, std::nullopt, std::chrono::milliseconds(0), 200};
+    file.holdAfter = file.body.size() - 1;
+    host.serve("/held.mp4", file);
+    SessionRecorder recorder;
+    BackgroundSession session(configIn(folder), recorder);
+    auto task = session.downloadTask({host.url("/held.mp4"), {}});
+    task->resume();
+    auto failed = recorder.completion(task, std::chrono::seconds(10));
+    ASSERT_TRUE(failed) << "the task waited for bytes the server holds back";
+    ASSERT_TRUE(failed->error);
+    EXPECT_EQ(failed->error->description, "No space left on device");
+    EXPECT_TRUE(recorder.of("file", task).empty());
+}
+
 TEST(BackgroundSession, CancelEndsWithTheCancelledCodeAndOptionallyResumeData) {
     TempFolder folder;
     FakeFileHost host;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <set>
+#include <vector>
 
 namespace net {
 
@@ -167,11 +168,15 @@ void SessionCore::run() {
         auto now = std::chrono::steady_clock::now();
         if (now >= nextTick_) {
             nextTick_ = now + kProgressInterval;
+            std::vector<std::int64_t> refused;
             for (auto& [id, entry] : entries_) {
                 if (!entry.transfer) continue;
-                entry.transfer->flush();
-                reportProgress(entry);
+                if (!entry.transfer->flush()) refused.push_back(id);
+                else reportProgress(entry);
             }
+            // A file that refused its bytes ends its transfer now, not when more bytes come (a
+            // server that holds the connection may send none for a long time).
+            for (std::int64_t id : refused) transferEnded(id, CURLE_WRITE_ERROR);
         }
         curl_multi_poll(multi_, nullptr, 0, running > 0 ? 50 : 1000, nullptr);
     }
