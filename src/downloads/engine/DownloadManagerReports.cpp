@@ -148,6 +148,8 @@ void DownloadManager::completeTask(const std::shared_ptr<net::DownloadTask>& tas
             if (auto data = net::ResumeData::decode(*error->resumeData)) {
                 std::error_code ec;
                 fs::remove(data->partialFile, ec);
+                // Left behind, the file goes at the session's next healthy start.
+                if (ec) console::line("DownloadManager: cannot remove a cancelled download's bytes: " + ec.message());
             }
         }
         removeRecord();
