@@ -22,7 +22,10 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-std::optional<std::string> segmentAddress(const char* base, const std::string& id) {
+std::optional<std::string> segmentAddress(const char* base, std::string id) {
+    // The title page's link leaves the stored identifier with the link's trailing slash
+    // ("tt4003515/"); the identifier is the segment before it.
+    while (!id.empty() && id.back() == '/') id.pop_back();
     if (id.empty()) return std::nullopt;
     std::string address = base + net::percentEncode(id);
     if (!isWebAddress(address)) return std::nullopt;

@@ -17,7 +17,8 @@ double starsForRating(const std::string& rating);
 std::string castRole(const std::string& interpreta);
 
 // The title page on IMDb for an IMDb identifier, and on The Movie Database for a film's
-// identifier there; nothing when the identifier is empty. The identifier is one path segment.
+// identifier there; nothing when the identifier is empty. The identifier is one path segment;
+// the trailing slash that the stored link may keep is left out.
 std::optional<std::string> imdbTitleAddress(const std::string& imdbId);
 std::optional<std::string> movieDatabaseAddress(const std::string& movieId);
 // The web search for a person's name (form-encoded query "q").

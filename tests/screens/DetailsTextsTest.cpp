@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,14 +28,29 @@ TEST(DetailsTexts, CastRoleIsTheCharacterOrDirector) {
 }
 
 TEST(DetailsTexts, ExternalPagesUseFixedHttpsBasesWithTheIdentifierEncoded) {
-    EXPECT_EQ(details::imdbTitleAddress("tt0111161"), "https://www.imdb.com/title/tt0111161");
-    EXPECT_EQ(details::movieDatabaseAddress("603"), "https://www.themoviedb.org/movie/603");
-    // A stored identifier cannot leave its path segment or bring a query along.
-    EXPECT_EQ(details::imdbTitleAddress("../evil?x=1"), "https://www.imdb.com/title/..%2Fevil%3Fx%3D1");
-    EXPECT_EQ(details::movieDatabaseAddress("javascript:alert(1)"),
-              "https://www.themoviedb.org/movie/javascript%3Aalert%281%29");
-    EXPECT_FALSE(details::imdbTitleAddress(""));
-    EXPECT_FALSE(details::movieDatabaseAddress(""));
+    struct Case {
+        bool imdb;
+        std::string id;
+        std::optional<std::string> address;
+    };
+    const std::vector<Case> cases{
+        {true, "tt0111161", "https://www.imdb.com/title/tt0111161"},
+        // The title page's link keeps its trailing slash in the stored identifier.
+        {true, "tt4003515/", "https://www.imdb.com/title/tt4003515"},
+        {true, "tt4003515//", "https://www.imdb.com/title/tt4003515"},
+        {false, "603", "https://www.themoviedb.org/movie/603"},
+        {false, "603-matrix/", "https://www.themoviedb.org/movie/603-matrix"},
+        // A stored identifier cannot leave its path segment or bring a query along.
+        {true, "../evil?x=1", "https://www.imdb.com/title/..%2Fevil%3Fx%3D1"},
+        {false, "javascript:alert(1)", "https://www.themoviedb.org/movie/javascript%3Aalert%281%29"},
+        {true, "", std::nullopt},
+        {true, "/", std::nullopt},
+        {false, "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto address = c.imdb ? details::imdbTitleAddress(c.id) : details::movieDatabaseAddress(c.id);
+        EXPECT_EQ(address, c.address) << c.id;
+    }
 
     const auto search = details::peopleSearchAddress("Pen\u00e9lope Cruz & Co");
     ASSERT_TRUE(search);
