@@ -118,6 +118,38 @@ TEST(AlertViewKit, ALongTextIsShownWholeAndScrollsOnlyWhenTheScreenHasNoRoom) {
     }
 }
 
+TEST(AlertViewKit, ALongTitleWrapsAndIsShownWhole) {
+    ui::Window window(ui::Rect(0, 0, 375, 667));
+    window.makeKeyAndVisible();
+    const std::string shortTitle = "Error";
+    const std::string longTitle = "Descarga iniciada correctamente en la carpeta de descargas";
+    const std::string message = "\u00a1La descarga se ha iniciado correctamente!";
+    for (const std::string& title : {shortTitle, longTitle}) {
+        SCOPED_TRACE(title);
+        auto alert = ui::AlertView::make();
+        alert->showSuccess(title, message, "Ok");
+        ui::AnimationClock::shared().finishAll();
+        ui::View* card = alert->contentView();
+        ASSERT_NE(card, nullptr);
+        ui::Label* label = labelShowing(*card, title);
+        ASSERT_NE(label, nullptr);
+        const ui::Size whole = label->sizeThatFits(ui::Size(label->width(), 0));
+        EXPECT_LE(whole.width(), label->width());
+        EXPECT_GE(label->height() + 0.5, whole.height()) << "the title is cut";
+        const double oneLine = alert->appearance().titleHeight;
+        if (title == longTitle) EXPECT_GT(label->height(), oneLine) << "the long title kept to one line";
+        else EXPECT_DOUBLE_EQ(label->height(), oneLine);
+        // The message and the button follow below the title, inside the card.
+        ui::Label* text = labelShowing(*card, message);
+        ASSERT_NE(text, nullptr);
+        EXPECT_GE(text->frame().top(), label->frame().bottom());
+        EXPECT_TRUE(card->bounds().contains(label->frame()));
+        EXPECT_TRUE(card->bounds().contains(text->frame()));
+        alert->hideView();
+        ui::AnimationClock::shared().finishAll();
+    }
+}
+
 TEST(AlertViewKit, EntryAndExitRunOnTheClockFromTheChosenSide) {
     testkit::ManualClock clock;
     ui::Window window;

@@ -194,6 +194,9 @@ void AlertView::build() {
     titleLabel->setTextAlignment(TextAlignment::center);
     titleLabel->setAdjustsFontSizeToFitWidth(a.titleMinimumScaleFactor < 1);
     titleLabel->setMinimumScaleFactor(a.titleMinimumScaleFactor);
+    // A title wraps as the text does, unless the appearance shrinks it onto one line; the
+    // title area grows with its lines, never below the appearance's height.
+    titleLabel->setNumberOfLines(a.titleMinimumScaleFactor < 1 ? 1 : 0);
     auto text = std::make_unique<Label>();
     text->setText(subtitle_);
     text->setFont(a.textFont);
@@ -202,6 +205,10 @@ void AlertView::build() {
     text->setNumberOfLines(0);
     const double textWidth = width - 24;
     const double naturalTextHeight = subtitle_.empty() ? 0 : std::ceil(text->sizeThatFits(Size(textWidth, 0)).height());
+    const double titleHeight =
+        titleLabel->numberOfLines() == 1
+            ? a.titleHeight
+            : std::max(a.titleHeight, std::ceil(titleLabel->sizeThatFits(Size(textWidth, 0)).height()));
 
     struct Entry {
         std::string title;
@@ -226,7 +233,7 @@ void AlertView::build() {
     // window's foot.
     constexpr double screenMargin = 20;
     const double iconOverhang = a.showCircularIcon ? (a.circleHeight + 8) / 2 : 0;
-    const double fixedHeight = top + a.titleHeight + titleGap + textGap + buttonsHeight + foot;
+    const double fixedHeight = top + titleHeight + titleGap + textGap + buttonsHeight + foot;
     const double room = std::max(a.textHeight, screen.height() - 2 * screenMargin - iconOverhang - fixedHeight);
     const double textHeight = std::min(naturalTextHeight, std::floor(room));
     const double needed = fixedHeight + textHeight;
@@ -242,9 +249,9 @@ void AlertView::build() {
     card->layer().setCornerRadius(a.contentViewCornerRadius);
     card->layer().setBorderWidth(0.5);
     card->layer().setBorderColor(a.contentViewBorderColor);
-    titleLabel->setFrame(Rect(12, top, width - 24, a.titleHeight));
+    titleLabel->setFrame(Rect(12, top, width - 24, titleHeight));
     card->addSubview(std::move(titleLabel));
-    const Rect textArea(12, top + a.titleHeight + titleGap, textWidth, textHeight);
+    const Rect textArea(12, top + titleHeight + titleGap, textWidth, textHeight);
     if (naturalTextHeight <= textHeight) {
         text->setFrame(textArea);
         card->addSubview(std::move(text));
