@@ -61,6 +61,25 @@ TEST(PlayerScreen, DrawsTheVideoAndFollowsThePlayer) {
     EXPECT_EQ(screen->playPauseButton()->currentTitle(), "▶");
 }
 
+TEST(PlayerScreen, AtTheEndTheTimeReadsTheDuration) {
+    FakeStreamHost host;
+    auto screen = playerScreen(host);
+    screen->playPauseButton()->sendActions(ui::ControlEvent::touchUpInside);
+    ASSERT_TRUE(waitUntil([&] { return screen->player()->status() == Player::Status::ended; }));
+    const std::string shown = screen->timeLabel()->text();
+    const auto slash = shown.find(" / ");
+    ASSERT_NE(slash, std::string::npos) << shown;
+    EXPECT_EQ(shown.substr(0, slash), shown.substr(slash + 3)) << shown;
+    EXPECT_EQ(shown.substr(slash + 3), "0:02") << shown;
+    EXPECT_DOUBLE_EQ(screen->seekBar()->value(), 1.0);
+    EXPECT_DOUBLE_EQ(screen->player()->currentTime(), screen->player()->duration());
+
+    // Moving back from the end shows the position again.
+    screen->player()->seek(0.5);
+    ASSERT_TRUE(waitUntil([&] { return screen->player()->currentTime() < 1.0; }));
+    EXPECT_EQ(screen->timeLabel()->text().substr(0, 4), "0:00") << screen->timeLabel()->text();
+}
+
 TEST(PlayerScreen, PictureInPictureTakesTheVideoAndGivesItBack) {
     FakeStreamHost host;
     auto screen = playerScreen(host);

@@ -8,6 +8,7 @@
 #include <QMetaObject>
 
 #include <clocale>
+#include <cmath>
 #include <vector>
 
 namespace media {
@@ -130,6 +131,11 @@ void Player::play() {
     if (status_ == Status::ended) seek(0);
     int unpause = 0;
     mpv_set_property(mpv_, "pause", MPV_FORMAT_FLAG, &unpause);
+}
+
+double Player::currentTime() const {
+    if (status_ == Status::ended && std::isfinite(duration_) && duration_ > position_) return duration_;
+    return position_;
 }
 
 void Player::pause() {

@@ -57,7 +57,9 @@ public:
     const std::string& error() const { return error_; }
     // Seconds; NaN until the stream reports its duration.
     double duration() const { return duration_; }
-    double currentTime() const { return position_; }
+    // Seconds from the start. At the end of the stream it is the duration: the last frame's
+    // time stops short of it, and a finished clip shows its whole length.
+    double currentTime() const;
 
     // With false the player starts and keeps playing without waiting to fill its buffer.
     void setAutomaticallyWaitsToMinimizeStalling(bool waits);
