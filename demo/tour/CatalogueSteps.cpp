@@ -53,6 +53,21 @@ bool catalogueSeries(Tour& tour) {
     return tour.shoot("catalogue-series");
 }
 
+// Scrolled to its end, the grid asks for the catalogue's next page, which is appended.
+bool catalogueNextPage(Tour& tour) {
+    auto* screen = selectTab<MediaBaseViewController>(tour);
+    if (!screen || !screen->collectionView) return false;
+    const std::size_t firstPage = screen->dataSource.size();
+    ui::CollectionView& grid = *screen->collectionView;
+    grid.setContentOffset(grid.maximumContentOffset());
+    if (!tour.waitFor([&] { return screen->dataSource.size() > firstPage && allOf(*screen, true); },
+                      "the next catalogue page after scrolling to the end of " + std::to_string(firstPage) + " titles"))
+        return false;
+    grid.setContentOffset(grid.minimumContentOffset());
+    tour.settle();
+    return true;
+}
+
 bool catalogueFilms(Tour& tour) {
     auto* screen = selectTab<MediaBaseViewController>(tour);
     if (!screen) return false;
@@ -87,6 +102,7 @@ std::vector<Step> catalogueSteps() {
     return {
         {"lists tab", listsTab},
         {"catalogue of series", catalogueSeries},
+        {"next catalogue page", catalogueNextPage},
         {"catalogue of films", catalogueFilms},
         {"search", search},
     };

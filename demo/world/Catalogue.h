@@ -93,9 +93,10 @@ public:
     const Link* link(int number) const;
 
     // Titles of a catalogue section ("index" new, "top" most viewed, "all"), one page of
-    // pageSize titles (the app asks for page 0 first); empty past the end.
+    // pageSize titles (the app asks for page 0 first); empty past the end. The site's pages
+    // hold more than 50 titles: the app asks for the next page only once it holds more than 50.
     std::vector<const Title*> section(bool isSerie, const std::string& section, int page) const;
-    static constexpr int pageSize = 24;
+    static constexpr int pageSize = 60;
     // Titles whose name contains the text, ignoring case and accents.
     std::vector<const Title*> search(const std::string& text) const;
 

@@ -90,7 +90,7 @@ TEST(DemoWorld, StartsAndTheLoginScreenSignsInAgainstIt) {
     auto page = std::make_shared<PageRecorder>();
     loadCatalogPage(CatalogType::serie, CatalogSection::novedades, 0, Scrapper::shared(), page);
     EXPECT_TRUE(testkit::waitUntil([&] { return page->shown.has_value(); }));
-    EXPECT_EQ(page->shown.value_or(0), 24u);
+    EXPECT_EQ(page->shown.value_or(0), 60u);
     bool last = false;
     syncSeriesList("Following", Scrapper::shared(), [&](bool failed, bool more) {
         EXPECT_FALSE(failed);
