@@ -11,13 +11,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The details of one title. Key: id (the title's id, set by the caller).
 class MediaDetails : public db::Object {
 public:
     enum Field : std::size_t {
         Id, Sinopsis, Cover, Fecha, Duracion, Artistas_, Genero, Imdb, Thetvdb, Temporadas, Enlaces, IsSerie, Href,
-        Themoviedb
+        Themoviedb, Interpretaciones
     };
     static const db::ObjectSchema& schema();
 
@@ -40,6 +41,10 @@ public:
     bool isSerie() const { return boolField(IsSerie); }
     std::string href() const { return textField(Href); }
     std::string themoviedb() const { return textField(Themoviedb); }
+    // The character each cast member plays in this title, in cast order. A person listed on
+    // two titles is one stored Artistas, whose own `interpreta` is the one of the title stored
+    // last; the title keeps its own here. Not part of the media API's record.
+    db::List<std::string> interpretaciones() const { return listField<std::string>(Interpretaciones); }
 
     void setId(std::string value) { setField(Id, std::move(value)); }
     void setSinopsis(std::string value) { setField(Sinopsis, std::move(value)); }
@@ -51,6 +56,13 @@ public:
     void setIsSerie(bool value) { setField(IsSerie, value); }
     void setHref(std::string value) { setField(Href, std::move(value)); }
     void setThemoviedb(std::string value) { setField(Themoviedb, std::move(value)); }
+
+    // Replaces the cast with `cast`, in order, keeping the character each member plays now as
+    // this title's.
+    void setCast(const std::vector<std::shared_ptr<Artistas>>& cast) const;
+    // The character cast member `index` plays in this title; a title stored before the
+    // characters were kept per title shows the member's own until its details are loaded again.
+    std::string interpretaDe(std::size_t index) const;
 
     static std::shared_ptr<MediaDetails> initFromJSON(const Json& record);
     static std::shared_ptr<MediaDetails> initFromScrape(const std::string& sinopsis, const std::string& cover,

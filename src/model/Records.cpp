@@ -200,6 +200,7 @@ std::shared_ptr<MediaDetails> MediaDetails::initFromJSON(const Json& record) {
     details->setHref(text(record, "href"));
     for (const auto& genre : record["genero"].arrayValue()) details->genero().append(genre.stringValue());
     readList(record, "artistas", "href", details->artistas());
+    details->setCast(details->artistas().toVector());
     details->setImdb(text(record, "imdb"));
     details->setThetvdb(text(record, "thetvdb"));
     details->setThemoviedb(text(record, "themoviedb"));
@@ -208,7 +209,10 @@ std::shared_ptr<MediaDetails> MediaDetails::initFromJSON(const Json& record) {
     if (auto stored = storedWithKey<MediaDetails>(details->id())) {
         keepStoredScalars(*details, *stored, record);
         keepStoredList(details->genero(), stored->genero());
-        keepStoredList(details->artistas(), stored->artistas());
+        if (details->artistas().isEmpty() && !stored->artistas().isEmpty()) {
+            details->artistas().append(stored->artistas().toVector());
+            details->interpretaciones().append(stored->interpretaciones().toVector());
+        }
         keepStoredList(details->enlaces(), stored->enlaces());
         keepStoredList(details->temporadas(), stored->temporadas());
     }
@@ -223,7 +227,9 @@ nlohmann::json Media::toDictionary() const {
                              {"status", status()}, {"isSerie", isSerie()}, {"catalogPage", catalogPage()}};
     auto links = records(details->enlaces());
     auto seasons = records(details->temporadas());
+    // Each cast record carries the character played in this title.
     auto cast = records(details->artistas());
+    for (std::size_t index = 0; index < cast.size(); ++index) cast[index]["interpreta"] = details->interpretaDe(index);
     auto genres = nlohmann::json::array();
     for (const auto& genre : details->genero().toVector()) genres.push_back(genre);
     record["mediaDetails"] = {{"id", details->id()},

@@ -344,7 +344,7 @@ ui::CollectionViewCell* DetailsViewController::cellForItemAt(ui::CollectionView&
         cell->bgImage->setImage(QImage());
     }
     cell->nombre->setText(artista->nombre());
-    cell->interpreta->setText(artista->interpreta());
+    cell->interpreta->setText(d->interpretaDe(static_cast<std::size_t>(indexPath.item)));
     cell->bgImage->layer().setCornerRadius(50);
     cell->bgImage->setClipsToBounds(true);
     return cell;
@@ -353,12 +353,13 @@ ui::CollectionViewCell* DetailsViewController::cellForItemAt(ui::CollectionView&
 void DetailsViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath) {
     auto d = details();
     if (!d || indexPath.item >= static_cast<int>(d->artistas().size())) return;
-    showArtistaOptions(d->artistas().at(static_cast<std::size_t>(indexPath.item)));
+    const auto index = static_cast<std::size_t>(indexPath.item);
+    showArtistaOptions(d->artistas().at(index), d->interpretaDe(index));
 }
 
-void DetailsViewController::showArtistaOptions(const std::shared_ptr<Artistas>& artista) {
+void DetailsViewController::showArtistaOptions(const std::shared_ptr<Artistas>& artista, const std::string& interpreta) {
     auto sheet = std::make_unique<ui::AlertController>(
-        artista->nombre(), "Interpreta el papel de " + details::castRole(artista->interpreta()),
+        artista->nombre(), "Interpreta el papel de " + details::castRole(interpreta),
         ui::AlertController::Style::actionSheet);
     QPointer<DetailsViewController> weak(this);
     sheet->addAction({"M\u00e1s informaci\u00f3n", ui::AlertActionStyle::defaultStyle,

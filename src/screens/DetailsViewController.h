@@ -92,7 +92,8 @@ public:
     int numberOfItemsInSection(ui::CollectionView& collectionView, int section) override;
     ui::CollectionViewCell* cellForItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) override;
     void didSelectItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) override;
-    void showArtistaOptions(const std::shared_ptr<Artistas>& artista);
+    // The cast member's sheet; `interpreta` is the character played in this title.
+    void showArtistaOptions(const std::shared_ptr<Artistas>& artista, const std::string& interpreta);
     void searchArtista(const std::shared_ptr<Artistas>& artista);
 
     // The user is the shared guest account.

@@ -75,7 +75,7 @@ bool storeNewTitleDetails(db::Database& database, const std::shared_ptr<Media>& 
 
     auto details = buildDetails(*media, title);
     details->genero().append(title.genero);
-    details->artistas().append(cast);
+    details->setCast(cast);
     details->temporadas().append(seasons);
     details->setId(media->id());
     return database.write([&] { storeDetails(database, details, media); });
@@ -94,11 +94,10 @@ void updateTitleDetails(const std::shared_ptr<Media>& media, const ScrapedTitle&
     details->setSinopsis(fresh->sinopsis());
 
     details->genero().removeAll();
-    details->artistas().removeAll();
     details->genero().append(title.genero);
     auto cast = buildCast(title.artistas);
     database.add(cast);
-    details->artistas().append(cast);
+    details->setCast(cast);
 
     details->setIsSerie(fresh->isSerie());
     details->setThemoviedb(fresh->themoviedb());

@@ -1,8 +1,13 @@
 #include "ScreensTest.h"
 
 #include "platform/ui/SegmentedControl.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Label.h"
 #include "screens/CatalogPaging.h"
+#include "screens/DetailsViewController.h"
 #include "screens/MediaBaseViewController.h"
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -267,6 +272,81 @@ TEST_F(CatalogueTest, ATitleThatIsNoLongerStoredEndsWithTheErrorAlert) {
     EXPECT_EQ(visibleAlert()->title(), "Error");
     ASSERT_TRUE(testkit::waitUntil([&] { return !overlayShown(screen->view()); }));
     EXPECT_EQ(screen->navigationController()->viewControllers().size(), 1u);
+}
+
+TEST_F(CatalogueTest, TwoTitlesSharingAPersonShowTheirOwnCharacters) {
+    storeCatalogPage(3);
+    // One person on three titles: on the site's pages of s0 and s1, and in the media API's
+    // record of s2, whose page fails.
+    const std::string person = site->url() + "/star/lucia-brey";
+    const std::string page = site->page("title-series.html");
+    const std::string pageCharacter = "<div class=\"text-sub\">Carmen</div>";
+    ASSERT_NE(page.find(pageCharacter), std::string::npos);
+    for (const auto& [id, character] : {std::pair{"s0", "Como Teresa"}, std::pair{"s1", "Como Adela"}}) {
+        std::string body = page;
+        body.replace(body.find(pageCharacter), pageCharacter.size(), "<div class=\"text-sub\">" + std::string(character) + "</div>");
+        site->server().route("GET", std::string("/t/") + id, [body](const httplib::Request&, httplib::Response& res) {
+            res.set_content(body, "text/html; charset=utf-8");
+        });
+    }
+    site->servePage("/t/s2", "error-page.html", 404);
+    api->putTitle({{"id", "s2"}, {"title", "Serie 2"}, {"year", "2001"}, {"poster", ""}, {"rating", "7"},
+                   {"href", site->url() + "/t/s2"}, {"status", ""}, {"isSerie", true}, {"catalogPage", 0},
+                   {"mediaDetails",
+                    {{"id", "s2"}, {"sinopsis", ""}, {"cover", ""}, {"fecha", ""}, {"duracion", ""}, {"isSerie", true},
+                     {"href", ""}, {"genero", nlohmann::json::array()}, {"imdb", ""}, {"thetvdb", ""}, {"themoviedb", ""},
+                     {"enlaces", nlohmann::json::array()}, {"temporadas", nlohmann::json::array()},
+                     {"artistas", {{{"nombre", "Luc\u00eda Brey"}, {"interpreta", "Como Julia"}, {"imagen", ""},
+                                    {"href", person}}}}}}});
+    show();
+
+    // Opens title `id` from the grid and reads what its cast strip and the member's sheet say
+    // about the person; back to the grid afterwards.
+    auto visit = [&](const std::string& id) -> std::pair<std::string, std::string> {
+        auto it = std::find_if(screen->dataSource.begin(), screen->dataSource.end(),
+                               [&](const auto& m) { return m->id() == id; });
+        if (it == screen->dataSource.end()) return {"not in the grid", ""};
+        // The failing page of s2 is held back until the screen has been read, so that the
+        // media API's record is what opens it.
+        site->pages().close();
+        screen->collectionView->touchItem(ui::IndexPath{0, static_cast<int>(it - screen->dataSource.begin())});
+        auto* details = dynamic_cast<DetailsViewController*>(openedDetails(*screen, id));
+        if (!details) {
+            site->pages().open();
+            return {"not opened", ""};
+        }
+        std::pair<std::string, std::string> seen{"not in the cast", ""};
+        auto d = details->finalMedia->mediaDetails();
+        for (int item = 0; d && item < details->numberOfItemsInSection(*details->castStrip, 0); ++item) {
+            if (d->artistas()[static_cast<std::size_t>(item)]->href() != person) continue;
+            auto* cell = dynamic_cast<ArtistaCell*>(details->cellForItemAt(*details->castStrip, {0, item}));
+            seen.first = cell ? cell->interpreta->text() : "no cell";
+            details->didSelectItemAt(*details->castStrip, {0, item});
+            if (auto* sheet = dynamic_cast<ui::AlertController*>(details->presentedViewController())) {
+                seen.second = sheet->message();
+                sheet->pressAction("Salir");
+                testkit::waitUntil([&] { return details->presentedViewController() == nullptr; });
+            }
+        }
+        screen->navigationController()->popViewController(false);
+        testkit::waitUntil([&] { return screen->navigationController()->viewControllers().size() == 1; });
+        // Both sources of the visit store what they bring before the next one.
+        site->pages().open();
+        testkit::waitUntil([&] { return site->server().answering() == 0 && api->server().answering() == 0; });
+        testkit::pumpFor(100ms);
+        return seen;
+    };
+    using Seen = std::pair<std::string, std::string>;
+    const Seen teresa{"Como Teresa", "Interpreta el papel de Teresa"};
+    const Seen adela{"Como Adela", "Interpreta el papel de Adela"};
+    const Seen julia{"Como Julia", "Interpreta el papel de Julia"};
+    EXPECT_EQ(visit("s0"), teresa);
+    EXPECT_EQ(visit("s1"), adela);
+    EXPECT_EQ(visit("s2"), julia);
+    // Visited again, with their details stored, each still shows its own.
+    EXPECT_EQ(visit("s0"), teresa);
+    EXPECT_EQ(visit("s2"), julia);
+    EXPECT_EQ(visit("s1"), adela);
 }
 
 }  // namespace
