@@ -49,6 +49,11 @@ constexpr double kMargin = 16;
 constexpr double kCoverMinHeight = 160;
 constexpr double kCoverMaxHeight = 300;
 constexpr double kCoverRatio = 160.0 / 375.0;
+// Below the cover the title, its texts and the buttons "Ver" and "Más información" take this
+// height: in a short window the cover gives way so that they stay in view, down to
+// kCoverShortest.
+constexpr double kHeaderBelowCover = 172;
+constexpr double kCoverShortest = 80;
 // The gap between the two buttons "Ver" and "Más información".
 constexpr double kButtonGap = 13;
 // The synopsis' lines until "Ver más".
@@ -137,7 +142,8 @@ void DetailsViewController::layoutContent() {
     scrollView->setFrame(root->bounds());
 
     // The header: the cover across the whole width, then the texts and controls.
-    const double cover = std::clamp(std::round(width * kCoverRatio), kCoverMinHeight, kCoverMaxHeight);
+    const double byWidth = std::clamp(std::round(width * kCoverRatio), kCoverMinHeight, kCoverMaxHeight);
+    const double cover = std::min(byWidth, std::max(kCoverShortest, root->bounds().height() - kHeaderBelowCover));
     bigImage->setFrame(ui::Rect(0, 0, width, cover));
     titleOutlet->setFrame(ui::Rect(kMargin, cover + 6, inner, 44));
     const double half = std::max(0.0, (inner - 4) / 2);

@@ -98,6 +98,35 @@ TEST_F(ScreenWidthsTest, DetailsSpanTheWindowAtEveryWidth) {
     }
 }
 
+TEST_F(ScreenWidthsTest, DetailsKeepTheTitleAndItsButtonsInViewInAShortWindow) {
+    auto* screen = showDetails(seriesWithCast("w4"));
+    ASSERT_NE(screen, nullptr);
+    struct Case {
+        double width, height;
+        double cover;    // the cover's height from the width alone
+        bool shortened;  // made shorter to leave the buttons in view
+    };
+    const Case cases[] = {{kPhone, 667, 160, false}, {kWide, 768, 300, false}, {kWide, 400, 300, true},
+                          {kWide, 300, 300, true},   {320, 400, 160, false},   {kWide, 768, 300, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        window->setFrame(ui::Rect(0, 0, c.width, c.height));
+        testkit::pumpFor(20ms);
+        const double visible = screen->view()->bounds().height();
+        ASSERT_LT(visible, c.height);
+        const double cover = screen->bigImage->frame().height();
+        if (c.shortened) EXPECT_LT(cover, c.cover);
+        else EXPECT_DOUBLE_EQ(cover, c.cover);
+        EXPECT_GE(cover, 80);
+        // Unscrolled, the title and both buttons are inside the visible part of the screen.
+        EXPECT_DOUBLE_EQ(screen->scrollView->contentOffset().y(), 0);
+        for (const ui::View* view : {static_cast<const ui::View*>(screen->titleOutlet.data()),
+                                     static_cast<const ui::View*>(screen->PlayButton.data()),
+                                     static_cast<const ui::View*>(screen->moreInfoButton.data())})
+            EXPECT_LE(view->frame().bottom(), visible);
+    }
+}
+
 TEST_F(ScreenWidthsTest, DetailsOfferMoreSynopsisOnlyWhereTheWidthCutsIt) {
     auto* screen = showDetails(seriesWithCast("w2"));
     ASSERT_NE(screen, nullptr);
