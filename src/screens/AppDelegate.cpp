@@ -28,6 +28,8 @@ AppDelegate::~AppDelegate() {
 
 AppDelegate* AppDelegate::shared() { return dynamic_cast<AppDelegate*>(ui::Application::shared().delegate()); }
 
+ui::Size AppDelegate::minimumWindowSize() { return ui::Size(320, 400); }
+
 bool AppDelegate::didFinishLaunching(ui::Application& application) {
     configureCatalogueDatabase();
     // A store that cannot be kept ends start-up before anything else starts, with an alert
@@ -77,6 +79,8 @@ bool AppDelegate::didFinishLaunching(ui::Application& application) {
             window->makeKeyAndVisible();
         }
         window->setClipsToBounds(true);
+        const ui::Size smallest = minimumWindowSize();
+        window->setMinimumSize(static_cast<int>(smallest.width()), static_cast<int>(smallest.height()));
     }
 
     castshell::setLogger([this](const std::string& message, const std::string& function) { logMessage(message, function); });

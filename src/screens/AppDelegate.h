@@ -38,6 +38,11 @@ public:
     // in the background, through the user-notification centre.
     static NotificationPresenter downloadNotificationPresenter();
 
+    // The smallest window the launch allows: every screen's controls can be reached in it (the
+    // sign-in form and the details scroll; the tab bar, the navigation bar, sheets and alerts
+    // fit).
+    static ui::Size minimumWindowSize();
+
     bool didFinishLaunching(ui::Application& application) override;
     void handleEventsForBackgroundURLSession(ui::Application& application, const std::string& identifier,
                                              std::function<void()> completionHandler);

@@ -12,6 +12,7 @@
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Theme.h"
@@ -31,7 +32,8 @@ constexpr const char* kLoginTitle = "Iniciar Sesión";
 constexpr const char* kGuestHint =
     "Para usar el modo invitado tan solo debes rellenar el campo \"Captcha\" y hacer click en \"Modo invitado\"";
 
-// The login screen's root: lays the form out on its width, lifted by the keyboard constraint.
+// The login screen's root: lays the form out on its width, lifted by the keyboard constraint,
+// in a scroll view that scrolls it when the window is shorter than the form.
 class LoginView : public ui::View {
 public:
     std::function<void()> onLayout;
@@ -41,7 +43,11 @@ public:
 };
 
 // Views of the form, by tag, for the layout.
-enum Tag { titleTag = 1, subtitleTag, userTag, passwordTag, captchaImageTag, captchaTag, loginTag, guestTag, registerTag };
+enum Tag { titleTag = 1, subtitleTag, userTag, passwordTag, captchaImageTag, captchaTag, loginTag, guestTag, registerTag, formTag };
+
+// The form's height: its last view ends at 548, with a margin below it. A shorter window
+// scrolls the form.
+constexpr double kFormHeight = 564;
 
 std::unique_ptr<ui::Button> linkButton(const std::string& title, const QColor& color) {
     auto button = std::make_unique<ui::Button>();
@@ -64,6 +70,9 @@ void LoginController::loadView() {
     root->setFrame(ui::mainScreenBounds());
     root->setBackgroundColor(ui::theme::color(ui::theme::screenBackground));
     root->onLayout = [this] { layoutForm(); };
+    auto scroller = std::make_unique<ui::ScrollView>();
+    scroller->setTag(formTag);
+    ui::View* form = root->addSubview(std::move(scroller));
 
     auto title = std::make_unique<ui::Label>();
     title->setTag(titleTag);
@@ -71,7 +80,7 @@ void LoginController::loadView() {
     title->setFont(ui::boldSystemFont(36));
     title->setTextColor(ui::theme::color(ui::theme::accent));
     title->setTextAlignment(ui::TextAlignment::center);
-    root->addSubview(std::move(title));
+    form->addSubview(std::move(title));
 
     auto subtitle = std::make_unique<ui::Label>();
     subtitle->setTag(subtitleTag);
@@ -79,14 +88,14 @@ void LoginController::loadView() {
     subtitle->setFont(ui::systemFont(15));
     subtitle->setTextColor(ui::theme::color(ui::theme::secondaryText));
     subtitle->setTextAlignment(ui::TextAlignment::center);
-    root->addSubview(std::move(subtitle));
+    form->addSubview(std::move(subtitle));
 
     auto userField = makeLoginTextField("Correo electrónico", false);
     userField->setTag(userTag);
-    user = root->addSubview(std::move(userField));
+    user = form->addSubview(std::move(userField));
     auto passwordField = makeLoginTextField("Contraseña", true);
     passwordField->setTag(passwordTag);
-    password = root->addSubview(std::move(passwordField));
+    password = form->addSubview(std::move(passwordField));
 
     auto image = std::make_unique<ui::ImageView>();
     image->setTag(captchaImageTag);
@@ -94,11 +103,11 @@ void LoginController::loadView() {
     image->setBackgroundColor(ui::theme::color(ui::theme::white));
     image->layer().setCornerRadius(4);
     image->setClipsToBounds(true);
-    captchaImage = root->addSubview(std::move(image));
+    captchaImage = form->addSubview(std::move(image));
 
     auto captchaField = makeLoginTextField("Captcha", false);
     captchaField->setTag(captchaTag);
-    captcha = root->addSubview(std::move(captchaField));
+    captcha = form->addSubview(std::move(captchaField));
 
     auto button = std::make_unique<ui::SubmitButton>();
     button->setTag(loginTag);
@@ -108,17 +117,17 @@ void LoginController::loadView() {
     button->setBackgroundColor(ui::theme::color(ui::theme::accent));
     button->layer().setCornerRadius(23);
     button->addTarget([this](ui::Control&) { login(); }, ui::ControlEvent::touchUpInside);
-    loginButton = root->addSubview(std::move(button));
+    loginButton = form->addSubview(std::move(button));
 
     auto guest = linkButton("Modo invitado", ui::theme::color(ui::theme::accent));
     guest->setTag(guestTag);
     guest->addTarget([this](ui::Control&) { GoToInvitado(); }, ui::ControlEvent::touchUpInside);
-    root->addSubview(std::move(guest));
+    form->addSubview(std::move(guest));
 
     auto registration = linkButton("Crear una cuenta", ui::theme::color(ui::theme::secondaryText));
     registration->setTag(registerTag);
     registration->addTarget([this](ui::Control&) { GoToRegister(); }, ui::ControlEvent::touchUpInside);
-    root->addSubview(std::move(registration));
+    form->addSubview(std::move(registration));
 
     root->addGestureRecognizer(
         std::make_unique<ui::SwipeGestureRecognizer>(ui::SwipeDirection::right, [this](auto&) { swipePerformed(); }));
@@ -135,6 +144,10 @@ void LoginController::layoutForm() {
     if (!root) return;
     const double width = root->bounds().width();
     const double lift = keyboardHeightLayoutConstraint ? keyboardHeightLayoutConstraint->constant : 0;
+    if (auto* form = dynamic_cast<ui::ScrollView*>(root->viewWithTag(formTag))) {
+        form->setFrame(root->bounds());
+        form->setContentSize(ui::Size(width, kFormHeight));
+    }
     const double formWidth = std::min(300.0, width - 48);
     // (tag, top, height, width) of each view in the form, from the top of the screen.
     struct Place {

@@ -61,6 +61,8 @@ TEST_F(Account, FirstScreenFollowsLoggedAndLaunchStartsThePlatformServices) {
             EXPECT_TRUE(testkit::waitUntil([&] { return !login->captchaImage->image().isNull(); }));
         }
         EXPECT_TRUE(window->clipsToBounds());
+        const ui::Size smallest = AppDelegate::minimumWindowSize();
+        EXPECT_EQ(window->minimumSize(), QSize(static_cast<int>(smallest.width()), static_cast<int>(smallest.height())));
         EXPECT_EQ(ui::Application::shared().applicationIconBadgeNumber(), 0);
         EXPECT_TRUE(services::CrashReporter::isStarted());
         EXPECT_EQ(services::PushMessaging::shared().delegate(), &delegate);

@@ -1,10 +1,13 @@
 #include "ShellTest.h"
 #include "platform/foundation/Settings.h"
+#include "screens/AppDelegate.h"
 #include "screens/BaseTabBarController.h"
 #include "screens/CastShell.h"
 #include "screens/LoginController.h"
 #include "screens/LoginKeyboard.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/ScrollView.h"
 #include "screens/RegistroController.h"
 #include "support/ErrorAlert.h"
 
@@ -208,6 +211,49 @@ TEST_F(LoginScreen, KeyboardLiftsTheFormAndATapBesideTheFieldsEndsEditing) {
     ASSERT_TRUE(login->user->isFirstResponder());
     login->touchesBegan({ui::Point(5, 5)});
     EXPECT_FALSE(login->user->isFirstResponder());
+}
+
+TEST_F(LoginScreen, TheSignInButtonsCanBeReachedInTheSmallestWindowAndAShortFormScrolls) {
+    showLogin();
+    const ui::Size smallest = AppDelegate::minimumWindowSize();
+    auto* form = dynamic_cast<ui::ScrollView*>(login->loginButton->superview());
+    ASSERT_NE(form, nullptr) << "the form is not in a scroll view";
+    std::vector<ui::View*> buttons{login->loginButton.data()};
+    for (ui::View* view : form->subviews())
+        if (auto* button = dynamic_cast<ui::Button*>(view); button && button != login->loginButton.data())
+            buttons.push_back(button);
+    ASSERT_EQ(buttons.size(), 3u) << "sign in, guest, registration";
+
+    // The button's whole frame inside the window, and a click at its centre lands on it.
+    auto reachable = [&](ui::View* button) {
+        const QPoint topLeft = button->mapTo(window.get(), QPoint(0, 0));
+        const QRect inWindow(topLeft, button->QWidget::size());
+        const QWidget* hit = window->childAt(inWindow.center());
+        return QRect(QPoint(0, 0), window->QWidget::size()).contains(inWindow) &&
+               (hit == button || button->isAncestorOf(hit));
+    };
+    struct Case {
+        double width, height;
+        bool scrolls;
+    };
+    for (const Case c : {Case{375, 667, false}, Case{1024, 768, false}, Case{smallest.width(), smallest.height(), true},
+                         Case{1024, smallest.height(), true}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        window->setFrame(ui::Rect(0, 0, c.width, c.height));
+        testkit::pumpFor(std::chrono::milliseconds(20));
+        form->setContentOffset(form->minimumContentOffset());
+        EXPECT_EQ(form->maximumContentOffset().y() > 0, c.scrolls);
+        if (!c.scrolls) {
+            for (ui::View* button : buttons) EXPECT_TRUE(reachable(button));
+            continue;
+        }
+        // Out of view at first; scrolled to its end the form shows every button.
+        EXPECT_FALSE(reachable(buttons.back()));
+        form->setContentOffset(form->maximumContentOffset());
+        testkit::pumpFor(std::chrono::milliseconds(20));
+        for (ui::View* button : buttons) EXPECT_TRUE(reachable(button));
+    }
+    window->setFrame(ui::Rect(0, 0, 375, 667));
 }
 
 TEST(LoginKeyboard, ConstantForKeyboardFrames) {
