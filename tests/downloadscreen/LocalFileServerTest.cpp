@@ -1,16 +1,21 @@
 #include "FakeFileHost.h"
+#include "RawPeer.h"
 #include "platform/media/server/LocalFileServer.h"
 
 #include <httplib.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -29,6 +34,18 @@ protected:
 };
 
 std::string pathOf(const std::string& url) { return url.substr(url.find('/', std::string("http://").size())); }
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+using Clock = std::chrono::steady_clock;
+
+// An end (or an answer) that comes at all comes at once; the bound leaves room for a loaded machine.
+constexpr milliseconds kPrompt{2000};
+const media::FileServerLimits kLimits;
+
+std::string request(const std::string& path, const std::string& fields = {}, const std::string& version = "HTTP/1.1") {
+    return "GET " + path + " " + version + "\r\nHost: x\r\n" + fields + "\r\n";
+}
 
 }  // namespace
 
@@ -169,4 +186,148 @@ TEST_F(LocalFileServerTest, OneConnectionCarriesSeveralRequestsAndStopEndsIdleCo
     EXPECT_FALSE(server.isRunning());
     EXPECT_EQ(::recv(peer, chunk, sizeof chunk, 0), 0);
     ::close(peer);
+}
+
+TEST_F(LocalFileServerTest, EveryWayAConnectionEndsReachesThePeerAtOnce) {
+    // A large file, so that its answer is still going out when the file is cut.
+    const auto big = file.parent_path() / ("trevanto-served-big-" + std::to_string(::getpid()) + ".mp4");
+    std::ofstream(big, std::ios::binary).close();
+    std::filesystem::resize_file(big, 64 << 20);
+    media::LocalFileServer server(file.string(), {}, "127.0.0.1");
+    media::LocalFileServer bigServer(big.string(), {}, "127.0.0.1");
+    ASSERT_TRUE(server.start(0));
+    ASSERT_TRUE(bigServer.start(0));
+    const std::string path = pathOf(*server.url());
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* answer;  // the status line that comes before the end
+        milliseconds within;
+    };
+    const std::vector<Case> cases = {
+        {"close asked", request(path, "Connection: close\r\n"), "HTTP/1.1 200 OK\r\n", kPrompt},
+        {"HTTP/1.0", request(path, {}, "HTTP/1.0"), " 200 OK\r\n", kPrompt},
+        {"malformed head", "GET " + path + " HTTP/1.1\r\nHost x\r\nno colon here\r\n\r\n", " 400 ", kPrompt},
+        {"oversized head", request(path, "X-Filler: " + std::string(64 * 1024, 'a') + "\r\n"), " 431 ", kPrompt},
+        {"idle", request(path), "HTTP/1.1 200 OK\r\n", seconds(kLimits.idleSeconds) + kPrompt},
+    };
+    for (const Case& c : cases) {
+        testkit::RawPeer peer(server.port());
+        ASSERT_TRUE(peer.connected()) << c.name;
+        const auto sent = Clock::now();
+        peer.send(c.bytes);
+        EXPECT_TRUE(peer.waitForEnd(c.within)) << c.name << ": " << peer.received().substr(0, 200);
+        EXPECT_LT(Clock::now() - sent, c.within) << c.name;
+        EXPECT_NE(peer.received().find(c.answer), std::string::npos) << c.name << ": " << peer.received().substr(0, 200);
+    }
+
+    // The file shrinks while its answer goes out: the connection ends short of the length announced.
+    testkit::RawPeer reader(bigServer.port());
+    reader.send(request(pathOf(*bigServer.url())));
+    ASSERT_TRUE(reader.waitFor("\r\n\r\n", kPrompt));
+    const std::size_t headSize = reader.received().find("\r\n\r\n") + 4;
+    EXPECT_NE(reader.received().find("Content-Length: " + std::to_string(64 << 20) + "\r\n"), std::string::npos);
+    std::filesystem::resize_file(big, 1 << 20);
+    EXPECT_TRUE(reader.waitForEnd(kPrompt)) << reader.received().size();
+    EXPECT_LT(reader.received().size() - headSize, std::size_t{64} << 20);
+    std::filesystem::remove(big);
+}
+
+TEST_F(LocalFileServerTest, SlowPeersAreCutAtTheirLimits) {
+    media::LocalFileServer server(file.string(), {}, "127.0.0.1");
+    ASSERT_TRUE(server.start(0));
+    const std::string path = pathOf(*server.url());
+
+    // A head sent a byte a second is never idle for long, but it has a deadline.
+    testkit::RawPeer dripping(server.port());
+    ASSERT_TRUE(dripping.connected());
+    const auto dripStarted = Clock::now();
+    const auto dripLimit = seconds(kLimits.headSeconds) + kPrompt;
+    std::thread drip([&] {
+        const std::string head = request(path, "X-Slow: " + std::string(100, 's') + "\r\n");
+        for (std::size_t i = 0; i < head.size() && Clock::now() - dripStarted < dripLimit; ++i) {
+            if (!dripping.send(head.substr(i, 1)) || dripping.waitForEnd(seconds(1))) return;
+        }
+    });
+
+    // A paused player: its connection idles past the limit, then it asks again.
+    testkit::RawPeer paused(server.port());
+    ASSERT_TRUE(paused.send(request(path)));
+    ASSERT_TRUE(paused.waitFor("HTTP/1.1 200 OK", kPrompt));
+    std::this_thread::sleep_for(seconds(kLimits.idleSeconds + 2));
+    const auto resumed = Clock::now();
+    paused.send(request(path, "Range: bytes=0-9\r\n"));
+    const bool answered = paused.waitFor("HTTP/1.1 206", kPrompt);
+    EXPECT_TRUE(answered || paused.ended()) << paused.received();
+    EXPECT_LT(Clock::now() - resumed, kPrompt);
+
+    drip.join();
+    EXPECT_TRUE(dripping.ended());
+    EXPECT_LT(Clock::now() - dripStarted, dripLimit);
+}
+
+TEST_F(LocalFileServerTest, DrippingPeersFromOneAddressLeaveRoomForAnother) {
+    media::LocalFileServer server(file.string(), {}, "127.0.0.1");
+    ASSERT_TRUE(server.start(0));
+    std::vector<std::unique_ptr<testkit::RawPeer>> crowd;
+    for (int i = 0; i < 300; ++i) {
+        crowd.push_back(std::make_unique<testkit::RawPeer>(server.port(), "127.0.0.2"));
+        ASSERT_TRUE(crowd.back()->connected()) << i;
+        crowd.back()->send("G");
+    }
+    // Those beyond the address's share are closed; the others wait for the rest of their heads.
+    EXPECT_EQ(testkit::RawPeer::awaitEach(crowd, "HTTP/1.1", kPrompt), static_cast<std::size_t>(kLimits.connectionsPerPeer));
+
+    testkit::RawPeer other(server.port(), "127.0.0.1");
+    const auto asked = Clock::now();
+    ASSERT_TRUE(other.send(request(pathOf(*server.url()))));
+    EXPECT_TRUE(other.waitFor("HTTP/1.1 200 OK", kPrompt)) << other.received();
+    EXPECT_LT(Clock::now() - asked, kPrompt);
+}
+
+TEST_F(LocalFileServerTest, AThousandConnectionsAtOnceAreEachAnsweredOrRefused) {
+    rlimit files{};
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    if (files.rlim_cur < 4096 && files.rlim_max > files.rlim_cur) {
+        files.rlim_cur = std::min<rlim_t>(files.rlim_max, 4096);
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
+    media::LocalFileServer server(file.string(), {}, "127.0.0.1");
+    ASSERT_TRUE(server.start(0));
+    const std::string get = request(pathOf(*server.url()));
+    // From 40 addresses, under each one's share: the overall limit is what turns peers away.
+    const auto started = Clock::now();
+    std::vector<std::unique_ptr<testkit::RawPeer>> crowd;
+    for (int i = 0; i < 1000; ++i) {
+        crowd.push_back(std::make_unique<testkit::RawPeer>(server.port(), "127.0.1." + std::to_string(1 + i % 40)));
+        ASSERT_TRUE(crowd.back()->connected()) << i;
+        crowd.back()->send(get);
+    }
+    EXPECT_EQ(testkit::RawPeer::awaitEach(crowd, "\r\n\r\n", std::chrono::duration_cast<milliseconds>(seconds(5) - (Clock::now() - started))), 0u);
+    std::size_t answered = 0;
+    std::size_t refused = 0;
+    for (const auto& peer : crowd) {
+        if (peer->received().rfind("HTTP/1.1 200 OK\r\n", 0) == 0) ++answered;
+        else if (peer->received().empty() && peer->ended()) ++refused;
+    }
+    EXPECT_EQ(answered + refused, crowd.size());
+    EXPECT_GT(answered, 0u);
+    EXPECT_GT(refused, 0u);
+}
+
+TEST_F(LocalFileServerTest, APathThatBecameAFifoIsAnErrorAndTheServerStillStops) {
+    auto server = std::make_unique<media::LocalFileServer>(file.string(), media::LocalFileServer::Listener{}, "127.0.0.1");
+    ASSERT_TRUE(server->start(0));
+    std::filesystem::remove(file);
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+
+    testkit::RawPeer peer(server->port());
+    peer.send(request(pathOf(*server->url())));
+    EXPECT_TRUE(peer.waitFor("HTTP/1.1 404", kPrompt)) << peer.received();
+
+    const auto stopping = Clock::now();
+    server->stop();
+    EXPECT_LT(Clock::now() - stopping, kPrompt);
+    EXPECT_TRUE(peer.waitForEnd(kPrompt));
 }

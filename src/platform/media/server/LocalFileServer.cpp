@@ -1,32 +1,32 @@
 #include "platform/media/server/LocalFileServer.h"
 
-#include "platform/media/server/FileConnection.h"
+#include "platform/media/server/ConnectionWatch.h"
+#include "platform/media/server/FileAnswer.h"
 
 #include <QHostAddress>
 #include <QNetworkInterface>
 
+#include <microhttpd.h>
+
 #include <array>
 #include <atomic>
-#include <cerrno>
-#include <chrono>
-#include <condition_variable>
-#include <csignal>
-#include <list>
-#include <mutex>
+#include <cstdint>
+#include <cstring>
 #include <random>
-#include <thread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
-#include <pthread.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace media {
 
 namespace {
+
+// Threads that wait on the connections (each with its own epoll set). The work per request is
+// small (the kernel copies the file with sendfile), so a few serve many peers.
+constexpr unsigned int kThreads = 4;
+// Memory per connection for its request head and the answer's head: heads beyond about half of
+// it are answered 431 and the connection ends.
+constexpr std::size_t kConnectionMemory = 32 * 1024;
 
 std::string randomToken() {
     std::random_device device;
@@ -35,111 +35,110 @@ std::string randomToken() {
     return std::string(text.data(), 32);
 }
 
-// A socket that is shut down cannot raise SIGPIPE in a connection's thread (sendfile has no
-// flag against it); the signal stays blocked there.
-void blockBrokenPipe() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+int socketOf(MHD_Connection* connection) {
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    return info ? info->connect_fd : -1;
+}
+
+void setTimeout(MHD_Connection* connection, int seconds) {
+    MHD_set_connection_option(connection, MHD_CONNECTION_OPTION_TIMEOUT, static_cast<unsigned int>(seconds));
+}
+
+// What a request is at, kept in the per-request pointer the library holds for us (and never
+// reads).
+enum class Stage : std::uintptr_t {
+    headNotSeen = 0,
+    headIn = 1,   // the head came; the answer waits for the request's end
+    sending = 2,  // the answer sends the file
+};
+
+Stage stageOf(void* request) { return static_cast<Stage>(reinterpret_cast<std::uintptr_t>(request)); }
+void* marked(Stage stage) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(stage)); }
+
+// Whether the request comes with a body (which is never read: the answer then goes at once, and
+// the library ends the connection after it).
+bool hasBody(MHD_Connection* connection) {
+    const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+    return (length && std::strcmp(length, "0") != 0) ||
+           MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_TRANSFER_ENCODING);
 }
 
 }  // namespace
 
-// Everything of one run, from start() to stop().
+// Everything of one run, from start() to stop(). The daemon goes first: its threads call into
+// the rest until they end.
 struct LocalFileServer::Running {
-    struct Connection {
-        int socket = -1;
-        std::thread thread;
-        std::atomic<bool> done{false};
-    };
-
-    int listener = -1;
-    int wake = -1;  // eventfd: stop() writes it to end the accept loop
-    std::thread acceptor;
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::list<std::unique_ptr<Connection>> connections;  // guarded by mutex
-    bool stopping = false;                               // guarded by mutex
-
+    Running(std::string filePath, std::string servedPath, const Limits& limits)
+        : filePath(std::move(filePath)), servedPath(std::move(servedPath)), limits(limits),
+          watch(std::chrono::seconds(limits.headSeconds)) {}
     ~Running() {
-        if (listener >= 0) ::close(listener);
-        if (wake >= 0) ::close(wake);
+        if (daemon) MHD_stop_daemon(daemon);
+    }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+    const std::string filePath;
+    const std::string servedPath;
+    const Limits limits;
+    ConnectionWatch watch;
+    std::atomic<int> open{0};
+    MHD_Daemon* daemon = nullptr;
+
+    // The overall limit is kept here rather than by the library, which at its own limit stops
+    // accepting and leaves further peers waiting in the listen queue; this way they are accepted
+    // and closed at once. (Peers accepted at the same moment by several threads may pass it
+    // together: the limit holds give or take a connection per thread.)
+    static MHD_Result onAccept(void* self, const sockaddr* /*address*/, socklen_t /*length*/) {
+        const auto& run = *static_cast<const Running*>(self);
+        return run.open.load() < run.limits.connections ? MHD_YES : MHD_NO;
     }
 
-    // Joins and closes the connections that ended. Called with the lock held.
-    void reap() {
-        for (auto it = connections.begin(); it != connections.end();) {
-            if (!(*it)->done) {
-                ++it;
-                continue;
+    // Called when a request's head has come, again for each part of its body, and once more when
+    // it has come whole.
+    static MHD_Result onRequest(void* self, MHD_Connection* connection, const char* path, const char* method,
+                                const char* /*version*/, const char* /*uploadData*/, std::size_t* uploadSize,
+                                void** request) {
+        auto& run = *static_cast<Running*>(self);
+        const int socket = socketOf(connection);
+        if (stageOf(*request) == Stage::headNotSeen) {
+            run.watch.headArrived(socket);
+            // Answered only once the request has come whole, or the library would not keep the
+            // connection for the next one.
+            if (!hasBody(connection)) {
+                *request = marked(Stage::headIn);
+                return MHD_YES;
             }
-            (*it)->thread.join();
-            ::close((*it)->socket);
-            it = connections.erase(it);
+        } else if (*uploadSize != 0) {
+            *uploadSize = 0;
+            return MHD_YES;
         }
+        const Answered answered = answerFileRequest(connection, path, method, run.filePath, run.servedPath);
+        if (answered.kind == Answered::Kind::failed) return MHD_NO;
+        *request = marked(Stage::headNotSeen);
+        if (answered.kind == Answered::Kind::body) {
+            // While the file goes out, a peer that stops reading keeps its connection longer than
+            // an idle one (a paused player reads again on resume).
+            setTimeout(connection, run.limits.stalledSendSeconds);
+            run.watch.sending(socket, answered.file, answered.end);
+            *request = marked(Stage::sending);
+        }
+        return MHD_YES;
     }
 
-    void acceptLoop(const std::string& filePath, const std::string& servedPath) {
-        for (;;) {
-            {
-                std::unique_lock lock(mutex);
-                reap();
-                // At the limit, further peers wait in the listen queue until one leaves.
-                changed.wait(lock, [&] {
-                    reap();
-                    return stopping || static_cast<int>(connections.size()) < maxConnections;
-                });
-                if (stopping) return;
-            }
-            std::array<pollfd, 2> waiting{pollfd{listener, POLLIN, 0}, pollfd{wake, POLLIN, 0}};
-            if (::poll(waiting.data(), waiting.size(), -1) < 0) {
-                if (errno == EINTR) continue;
-                return;
-            }
-            if (waiting[1].revents != 0) return;
-            const int socket = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (socket < 0) {
-                // Out of descriptors: give the open connections a moment to end.
-                if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                continue;
-            }
-            std::lock_guard lock(mutex);
-            auto connection = std::make_unique<Connection>();
-            Connection* raw = connection.get();
-            raw->socket = socket;
-            raw->thread = std::thread([this, raw, filePath, servedPath] {
-                blockBrokenPipe();
-                serveFileConnection(raw->socket, filePath, servedPath);
-                std::lock_guard ended(mutex);
-                raw->done = true;
-                changed.notify_all();
-            });
-            connections.push_back(std::move(connection));
-        }
+    static void onRequestEnded(void* self, MHD_Connection* connection, void** request, MHD_RequestTerminationCode) {
+        auto& run = *static_cast<Running*>(self);
+        if (stageOf(*request) == Stage::sending) setTimeout(connection, run.limits.idleSeconds);
+        run.watch.awaitHead(socketOf(connection));
     }
 
-    void shutDown() {
-        {
-            std::lock_guard lock(mutex);
-            stopping = true;
-            changed.notify_all();
-        }
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = ::write(wake, &one, sizeof one);
-        if (acceptor.joinable()) acceptor.join();
-        std::list<std::unique_ptr<Connection>> open;
-        {
-            std::lock_guard lock(mutex);
-            // Wakes every connection out of its read or send; each socket is closed only after
-            // its thread ended, so a number never refers to another socket meanwhile.
-            for (auto& connection : connections) ::shutdown(connection->socket, SHUT_RDWR);
-            open.swap(connections);
-        }
-        for (auto& connection : open) {
-            connection->thread.join();
-            ::close(connection->socket);
+    static void onConnection(void* self, MHD_Connection* connection, void** /*context*/, MHD_ConnectionNotificationCode code) {
+        auto& run = *static_cast<Running*>(self);
+        if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+            ++run.open;
+            run.watch.awaitHead(socketOf(connection));
+        } else {
+            --run.open;
+            run.watch.closed(socketOf(connection));
         }
     }
 };
@@ -157,8 +156,9 @@ std::string localNetworkAddress() {
     return "127.0.0.1";
 }
 
-LocalFileServer::LocalFileServer(std::string filePath, Listener listener, std::string host)
-    : filePath_(std::move(filePath)), listener_(std::move(listener)), host_(std::move(host)), token_(randomToken()) {}
+LocalFileServer::LocalFileServer(std::string filePath, Listener listener, std::string host, Limits limits)
+    : filePath_(std::move(filePath)), listener_(std::move(listener)), host_(std::move(host)), limits_(limits),
+      token_(randomToken()) {}
 
 LocalFileServer::~LocalFileServer() { stop(); }
 
@@ -169,24 +169,28 @@ std::optional<std::string> LocalFileServer::url() const {
 
 bool LocalFileServer::start(std::uint16_t port) {
     stop();
-    auto run = std::make_unique<Running>();
-    run->listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    run->wake = ::eventfd(0, EFD_CLOEXEC);
-    if (run->listener < 0 || run->wake < 0) return false;
-    const int reuse = 1;
-    ::setsockopt(run->listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+    auto run = std::make_unique<Running>(filePath_, "/" + token_, limits_);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_ANY);
     address.sin_port = htons(port);
-    if (::bind(run->listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return false;
-    if (::listen(run->listener, SOMAXCONN) != 0) return false;
-    socklen_t length = sizeof address;
-    if (::getsockname(run->listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) return false;
-    port_ = ntohs(address.sin_port);
-    // The socket listens from here on: a peer that connects now waits in the queue for the loop.
-    Running* raw = run.get();
-    run->acceptor = std::thread([raw, path = filePath_, served = "/" + token_] { raw->acceptLoop(path, served); });
+    run->daemon = MHD_start_daemon(
+        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL, port, &Running::onAccept, run.get(), &Running::onRequest, run.get(),
+        MHD_OPTION_SOCK_ADDR, &address,
+        MHD_OPTION_THREAD_POOL_SIZE, kThreads,
+        // Only a backstop (see onAccept): each thread gets its share of it, and a thread at its
+        // share stops accepting, which is harmless while the others still accept.
+        MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned int>(2 * limits_.connections),
+        MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned int>(limits_.connectionsPerPeer),
+        MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned int>(limits_.idleSeconds),
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,
+        MHD_OPTION_NOTIFY_CONNECTION, &Running::onConnection, run.get(),
+        MHD_OPTION_NOTIFY_COMPLETED, &Running::onRequestEnded, run.get(),
+        MHD_OPTION_END);
+    if (!run->daemon) return false;
+    const MHD_DaemonInfo* bound = MHD_get_daemon_info(run->daemon, MHD_DAEMON_INFO_BIND_PORT);
+    if (!bound || bound->port == 0) return false;
+    port_ = bound->port;
     running_ = std::move(run);
     if (listener_.started) listener_.started(*this);
     return true;
@@ -194,7 +198,6 @@ bool LocalFileServer::start(std::uint16_t port) {
 
 void LocalFileServer::stop() {
     if (!running_) return;
-    running_->shutDown();
     running_.reset();
     if (listener_.stopped) listener_.stopped(*this);
 }

@@ -8,15 +8,32 @@
 
 namespace media {
 
+// What one peer may hold of the local file server.
+struct FileServerLimits {
+    // Connections open at once; a peer that comes when they are all taken is closed at once.
+    int connections = 256;
+    // Connections open at once from one address; further ones are closed at once.
+    int connectionsPerPeer = 32;
+    // A request head must arrive whole within this time, counted from the connection's
+    // start or the end of the previous answer.
+    int headSeconds = 10;
+    // A kept-alive connection that sends nothing for this long is closed.
+    int idleSeconds = 5;
+    // An answer the peer does not read from for this long ends its connection.
+    int stalledSendSeconds = 30;
+};
+
 // A small HTTP/1.1 server that hands one local file to a Cast receiver on the local network. Only
 // GET and HEAD of one path made of a random token ("/<32 hex digits>") answer; every other path
 // is 404, every other method 405. Byte ranges are served (206 with Content-Range; "a-b", "a-" and
 // the suffix "-n"); a range that starts past the end is 416; any other Range header (several
 // ranges, a last byte before the first, garbage) is ignored and the whole file comes with 200.
-// Answers carry "Cache-Control: max-age=300". The file is opened again for every request and
-// sent with sendfile(2); each connection has a thread of its own (keep-alive, up to
-// `maxConnections` at once; further ones wait in the listen queue), from start() to stop() (or
-// the server's destruction).
+// Answers carry "Cache-Control: max-age=300". The file is opened again for every request (it
+// must be a regular file; anything else is 404) and sent with sendfile(2).
+//
+// The connections are kept by libmicrohttpd: a few threads, each waiting on many connections
+// with epoll, from start() to stop() (or the server's destruction). The limits below keep one
+// slow or hostile peer from holding the server.
 class LocalFileServer {
 public:
     struct Listener {
@@ -24,12 +41,13 @@ public:
         std::function<void(const LocalFileServer&)> stopped;
     };
 
+    using Limits = FileServerLimits;
+
     static constexpr std::uint16_t defaultPort = 60692;
-    static constexpr int maxConnections = 256;
 
     // Serves `filePath`; `host` is the address named in url() (empty: this machine's first
     // non-loopback IPv4 address, else 127.0.0.1).
-    explicit LocalFileServer(std::string filePath, Listener listener = {}, std::string host = {});
+    explicit LocalFileServer(std::string filePath, Listener listener = {}, std::string host = {}, Limits limits = {});
     ~LocalFileServer();
     LocalFileServer(const LocalFileServer&) = delete;
     LocalFileServer& operator=(const LocalFileServer&) = delete;
@@ -37,7 +55,7 @@ public:
     // Listens on every IPv4 interface at `port` (0: a free port). False when the port cannot be
     // bound. Returns once connections are accepted.
     bool start(std::uint16_t port = defaultPort);
-    // Closes the listening socket and every open connection, and waits for their threads.
+    // Closes the listening socket and every open connection, and waits for the server's threads.
     void stop();
     bool isRunning() const { return running_ != nullptr; }
     std::uint16_t port() const { return port_; }
@@ -51,6 +69,7 @@ private:
     std::string filePath_;
     Listener listener_;
     std::string host_;
+    Limits limits_;
     std::string token_;
     std::unique_ptr<Running> running_;
     std::uint16_t port_ = 0;
