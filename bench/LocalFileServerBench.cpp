@@ -1,10 +1,15 @@
 // The local file server that hands a downloaded film to a Cast receiver, beside nginx (Debian's
 // package, its default worker count, sendfile) serving the same file, under the same load in the
-// same run: wrk asks both for 1 MiB byte ranges at random offsets of one 64 MiB file, over 8 and
-// over 64 connections (the benchmark's argument).
-// Target: at both, the file server answers 90 % or more of nginx's requests per second.
+// same run: wrk asks both for 1 MiB byte ranges at random offsets of one 1 GiB file, over 8, 64
+// and 256 connections (the benchmark's argument). wrk's connections all come from 127.0.0.1, so
+// for these rows the file server lets one address hold as many connections as the whole server.
+// Target: at each, the file server answers 90 % or more of nginx's requests per second.
 // Counters: server_rps, nginx_rps (means over the rounds), ratio (of the means), ratio_best (best
 // round against best round). Each server goes first every other round.
+// A last row opens 1000 connections at once to the file server with its own limits (from 40
+// loopback addresses, so that the overall limit is what turns peers away), each asking for a
+// range, and counts after 5 s: answered, refused (closed or reset with no answer) and left
+// (neither; target 0).
 // Needs the programs nginx and wrk, which the project itself does not install:
 //   apt-get install nginx wrk      (or nginx-light)
 // Without them the benchmark is skipped with a message.
@@ -14,7 +19,9 @@
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -29,8 +36,10 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,7 +50,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kFileSize = std::size_t{64} << 20;
+constexpr std::size_t kFileSize = std::size_t{1} << 30;
 constexpr std::size_t kRange = std::size_t{1} << 20;
 constexpr const char* kFileName = "movie.mp4";
 constexpr const char* kLoadSeconds = "4s";
@@ -62,6 +71,7 @@ std::string patternBlock() {
 // the wrong offset shows.
 fs::path writeMovie() {
     const fs::path path = workFolder() / kFileName;
+    if (fs::exists(path) && fs::file_size(path) == kFileSize) return path;
     std::string block = patternBlock();
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     for (std::size_t i = 0; i < kFileSize / kRange; ++i) {
@@ -244,7 +254,9 @@ void BM_RangeRequests_FileServerVsNginx(benchmark::State& state) {
         state.SkipWithError("nginx did not start");
         return;
     }
-    media::LocalFileServer server(movie.string(), {}, "127.0.0.1");
+    media::FileServerLimits limits;
+    limits.connectionsPerPeer = limits.connections;
+    media::LocalFileServer server(movie.string(), {}, "127.0.0.1", limits);
     if (!server.start(0)) {
         state.SkipWithError("the file server did not start");
         return;
@@ -288,14 +300,117 @@ void BM_RangeRequests_FileServerVsNginx(benchmark::State& state) {
     state.counters["ratio_best"] = serverBest / nginxBest;
 }
 
+// 1000 connections opened at once, each asking for one range; what became of them after 5 s.
+struct CrowdOutcome {
+    int answered = 0;
+    int refused = 0;
+    int left = 0;
+};
+
+CrowdOutcome openCrowd(int port, const std::string& path) {
+    constexpr int kPeers = 1000;
+    constexpr int kAddresses = 40;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    struct Peer {
+        int fd = -1;
+        std::string received;
+        bool ended = false;
+    };
+    std::vector<Peer> peers(kPeers);
+    for (int i = 0; i < kPeers; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl((127u << 24) | (1u << 8) | static_cast<unsigned>(1 + i % kAddresses));
+        sockaddr_in server{};
+        server.sin_family = AF_INET;
+        server.sin_port = htons(static_cast<std::uint16_t>(port));
+        server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const std::size_t first = static_cast<std::size_t>(i) % (kFileSize / kRange) * kRange;
+        const std::string request = "GET " + path + " HTTP/1.1\r\nHost: x\r\nRange: bytes=" + std::to_string(first) +
+                                    "-" + std::to_string(first + kRange - 1) + "\r\n\r\n";
+        if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
+            ::connect(fd, reinterpret_cast<const sockaddr*>(&server), sizeof server) != 0 ||
+            ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) < 0)
+            peers[static_cast<std::size_t>(i)].ended = true;
+        peers[static_cast<std::size_t>(i)].fd = fd;
+    }
+    const auto settled = [](const Peer& peer) { return peer.ended || peer.received.find("\r\n") != std::string::npos; };
+    for (;;) {
+        std::vector<pollfd> waiting;
+        std::vector<Peer*> open;
+        for (Peer& peer : peers) {
+            if (settled(peer)) continue;
+            waiting.push_back(pollfd{peer.fd, POLLIN, 0});
+            open.push_back(&peer);
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (open.empty() || left.count() <= 0 || ::poll(waiting.data(), waiting.size(), static_cast<int>(left.count())) <= 0)
+            break;
+        for (std::size_t i = 0; i < open.size(); ++i) {
+            if (waiting[i].revents == 0) continue;
+            char chunk[4096];
+            const ssize_t n = ::recv(open[i]->fd, chunk, sizeof chunk, MSG_DONTWAIT);
+            if (n > 0) open[i]->received.append(chunk, static_cast<std::size_t>(n));
+            else if (n == 0 || (errno != EAGAIN && errno != EINTR)) open[i]->ended = true;
+        }
+    }
+    CrowdOutcome outcome;
+    for (Peer& peer : peers) {
+        if (peer.received.rfind("HTTP/1.1 ", 0) == 0) ++outcome.answered;
+        else if (peer.ended) ++outcome.refused;
+        else ++outcome.left;
+        if (peer.fd >= 0) ::close(peer.fd);
+    }
+    return outcome;
+}
+
+void BM_ThousandConnectionsAtOnce_FileServer(benchmark::State& state) {
+    rlimit files{};
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    if (files.rlim_cur < 4096 && files.rlim_max > files.rlim_cur) {
+        files.rlim_cur = std::min<rlim_t>(files.rlim_max, 4096);
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
+    const fs::path movie = writeMovie();
+    CrowdOutcome sum;
+    int worstLeft = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        // A fresh server each round: the answered connections of the last one stay open otherwise.
+        media::LocalFileServer server(movie.string(), {}, "127.0.0.1");
+        if (!server.start(0)) {
+            state.SkipWithError("the file server did not start");
+            return;
+        }
+        const std::string url = *server.url();
+        const std::string path = url.substr(url.find('/', std::string("http://").size()));
+        const auto started = std::chrono::steady_clock::now();
+        const CrowdOutcome outcome = openCrowd(server.port(), path);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        sum.answered += outcome.answered;
+        sum.refused += outcome.refused;
+        sum.left += outcome.left;
+        worstLeft = std::max(worstLeft, outcome.left);
+        ++rounds;
+    }
+    state.counters["answered"] = static_cast<double>(sum.answered) / rounds;
+    state.counters["refused"] = static_cast<double>(sum.refused) / rounds;
+    state.counters["left"] = static_cast<double>(sum.left) / rounds;
+    state.counters["left_worst"] = worstLeft;
+}
+
 }  // namespace
 
 BENCHMARK(BM_RangeRequests_FileServerVsNginx)
     ->ArgName("connections")
     ->Arg(8)
     ->Arg(64)
+    ->Arg(256)
     ->Iterations(4)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+
+BENCHMARK(BM_ThousandConnectionsAtOnce_FileServer)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) { return benchsupport::runAndRemove(argc, argv, workFolder()); }
