@@ -166,6 +166,34 @@ TEST(BackgroundSession, ResumeAppendsOnlyWhenTheServerContinuesTheSameEntity) {
     }
 }
 
+// A partial file holding more than the entity's length is not to be trusted: the whole entity is
+// asked for again, and the file must end as exactly the server's bytes, not the new bytes over a
+// longer old file.
+TEST(BackgroundSession, APartialFileLongerThanTheEntityStartsOverAndIsCut) {
+    TempFolder folder;
+    FakeFileHost host;
+    const std::string body = patternBytes(300 * 1024, 5);
+    host.serve("/f.mp4", {body, "\"e1\"", "", true, std::nullopt, std::chrono::milliseconds(0), 200});
+    const std::string partial = folder / "stale.part";
+    std::ofstream(partial, std::ios::binary) << patternBytes(400 * 1024, 6);
+    SessionRecorder recorder;
+    BackgroundSession session(configIn(folder), recorder);
+    auto task = session.downloadTaskWithResumeData(
+        net::ResumeData{{host.url("/f.mp4"), {}}, partial, static_cast<std::int64_t>(body.size()), {"\"e1\"", ""}}.encode());
+    ASSERT_TRUE(task);
+    task->resume();
+    auto done = recorder.completion(task);
+    ASSERT_TRUE(done);
+    EXPECT_FALSE(done->error) << done->error->description;
+    auto files = recorder.of("file", task);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].bytes.size(), body.size());
+    EXPECT_TRUE(files[0].bytes == body) << "the finished file is not the server's";
+    auto requests = host.server().requestsTo("/f.mp4");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].header("Range"), "");
+}
+
 TEST(BackgroundSession, SuspendStopsTheTransferAndResumeContinuesWithARange) {
     TempFolder folder;
     FakeFileHost host;

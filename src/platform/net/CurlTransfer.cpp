@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace net {
@@ -15,9 +16,9 @@ namespace {
 
 constexpr long kReceiveBuffer = 512 * 1024;
 // libcurl hands the body over in pieces of at most 16 KiB, whatever it received at once; they are
-// gathered and written in blocks of this size (one write per piece held a fast local download to
-// less than half the rate).
-constexpr std::size_t kWriteBlock = 512 * 1024;
+// gathered and written in blocks of this size: of 16, 64, 256 and 512 KiB blocks, 64 KiB measured
+// fastest for a 1 GiB local download into ext4 (figures in docs/ARCHITECTURE.md).
+constexpr std::size_t kWriteBlock = 64 * 1024;
 
 std::string trim(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -166,11 +167,20 @@ void CurlTransfer::decide() {
     expected_ = verdict.expected;
     validators_ = action_ == RangeAction::append && !start_.validators.empty() ? start_.validators : head_.validators;
     received_ = keep;
-    if (::ftruncate(fd_, keep) != 0 || ::lseek(fd_, keep, SEEK_SET) < 0) {
+    if (!cutTo(keep) || ::lseek(fd_, keep, SEEK_SET) < 0) {
         writeError_ = makeError(download_error::cannotWriteToFile, std::strerror(errno));
         return;
     }
     if (onAccepted_) onAccepted_(*this);
+}
+
+bool CurlTransfer::cutTo(std::int64_t length) {
+    // Only a file that holds bytes past `length` is cut: on ext4 a file cut to nothing (even one
+    // already empty) has everything written to it since flushed to disk when it is closed, in the
+    // closing thread, which made closing a fresh download cost about half a second per GiB.
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0) return false;
+    return status.st_size <= length || ::ftruncate(fd_, length) == 0;
 }
 
 bool CurlTransfer::flush() {

@@ -70,6 +70,8 @@ private:
     static size_t onHeader(char* data, size_t size, size_t count, void* self);
     static size_t onBody(char* data, size_t size, size_t count, void* self);
     void decide();
+    // Drops the file's bytes past `length`; false (errno set) when that fails.
+    bool cutTo(std::int64_t length);
 
     Start start_;
     Accepted onAccepted_;
