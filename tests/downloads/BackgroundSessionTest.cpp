@@ -36,6 +36,19 @@ std::string resumeDataAfterDrop(BackgroundSession& session, SessionRecorder& rec
     return done->error->resumeData.value_or("");
 }
 
+// Resumes the task and checks that it finishes with exactly `served` as its file.
+void expectFinishesWith(SessionRecorder& recorder, const std::shared_ptr<DownloadTask>& task, const std::string& served) {
+    ASSERT_TRUE(task);
+    task->resume();
+    auto done = recorder.completion(task);
+    ASSERT_TRUE(done);
+    EXPECT_FALSE(done->error) << done->error->description;
+    auto files = recorder.of("file", task);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].bytes.size(), served.size());
+    EXPECT_TRUE(files[0].bytes == served) << "the finished file is not byte-identical to the server's";
+}
+
 }  // namespace
 
 TEST(BackgroundSession, DownloadsWithTheRequestHeadersAndReportsOnItsOwnThread) {
@@ -142,15 +155,7 @@ TEST(BackgroundSession, ResumeAppendsOnlyWhenTheServerContinuesTheSameEntity) {
         next.ifRange = false;  // a server that answers the range whatever If-Range says: the session must see it
         host.serve("/f.mp4", next);
         host.server().clearRequests();
-        auto task = session.downloadTaskWithResumeData(resumeData);
-        ASSERT_TRUE(task);
-        task->resume();
-        auto done = recorder.completion(task);
-        ASSERT_TRUE(done);
-        EXPECT_FALSE(done->error) << done->error->description;
-        auto files = recorder.of("file", task);
-        ASSERT_EQ(files.size(), 1u);
-        EXPECT_TRUE(files[0].bytes == served) << "the file is not byte-identical to the server's";
+        expectFinishesWith(recorder, session.downloadTaskWithResumeData(resumeData), served);
 
         auto requests = host.server().requestsTo("/f.mp4");
         ASSERT_FALSE(requests.empty());
@@ -178,17 +183,8 @@ TEST(BackgroundSession, APartialFileLongerThanTheEntityStartsOverAndIsCut) {
     std::ofstream(partial, std::ios::binary) << patternBytes(400 * 1024, 6);
     SessionRecorder recorder;
     BackgroundSession session(configIn(folder), recorder);
-    auto task = session.downloadTaskWithResumeData(
-        net::ResumeData{{host.url("/f.mp4"), {}}, partial, static_cast<std::int64_t>(body.size()), {"\"e1\"", ""}}.encode());
-    ASSERT_TRUE(task);
-    task->resume();
-    auto done = recorder.completion(task);
-    ASSERT_TRUE(done);
-    EXPECT_FALSE(done->error) << done->error->description;
-    auto files = recorder.of("file", task);
-    ASSERT_EQ(files.size(), 1u);
-    EXPECT_EQ(files[0].bytes.size(), body.size());
-    EXPECT_TRUE(files[0].bytes == body) << "the finished file is not the server's";
+    expectFinishesWith(recorder, session.downloadTaskWithResumeData(net::ResumeData{
+        {host.url("/f.mp4"), {}}, partial, static_cast<std::int64_t>(body.size()), {"\"e1\"", ""}}.encode()), body);
     auto requests = host.server().requestsTo("/f.mp4");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].header("Range"), "");
