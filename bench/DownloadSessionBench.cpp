@@ -10,7 +10,8 @@
 // process used before the download.
 // Counters: ratio (mean of session / curl throughput, pair by pair; the headline figure),
 // ratio_min, ratio_max, session_MiBps and curl_MiBps (means), rss_growth_MiB. Other work on the
-// machine (builds, another benchmark) moves single pairs by a fifth and more: compare runs.
+// machine (builds, another benchmark) moves single pairs by a factor of two and more: read the
+// range beside the mean, and compare runs.
 //
 // BM_FinishBesideAnotherDownload: two downloads in one session, a 256 MiB one finishing while a
 // 1 GiB one runs; the finished file is moved out as the download manager moves it. The session
@@ -18,8 +19,9 @@
 // reports) is time the other transfer does not move. Counters: finish_ms (the short download's
 // last progress report to its completion), stall_ms (the long download's longest silence between
 // two progress reports around that finish; mean and max over the iterations) beside gap_ms (its
-// usual gap between reports, about 100 ms); measured (iterations in which the long download
-// was still running when the short one ended).
+// usual gap between reports, about 100 ms) and gap_ms_max (its longest gap away from the finish:
+// what a busy machine alone does to the session thread); measured (iterations in which the long
+// download was still running when the short one ended).
 #include "support/DiskFolder.h"
 #include "support/NginxServer.h"
 #include "downloads/engine/FileMove.h"
@@ -376,7 +378,7 @@ void finishBesideAnotherDownload(benchmark::State& state) {
     }
     Recorder recorder;
     net::BackgroundSession session({"bench", (workFolder() / "session").string()}, recorder);
-    std::vector<double> finishes, stalls, gaps;
+    std::vector<double> finishes, stalls, gaps, elsewhere;
     for (auto _ : state) {
         ::sync();
         const auto start = Clock::now();
@@ -397,17 +399,20 @@ void finishBesideAnotherDownload(benchmark::State& state) {
         // A machine busy elsewhere can starve one transfer: then the pair shows nothing.
         if (longTrack.completed <= shortTrack.completed) continue;
         const Clock::time_point finishStart = shortTrack.progress.back().first;
-        double stall = 0;
+        double stall = 0, longestElsewhere = 0;
         std::vector<double> iterationGaps;
         for (std::size_t i = 1; i < longTrack.progress.size(); ++i) {
             const auto [before, after] = std::pair(longTrack.progress[i - 1].first, longTrack.progress[i].first);
-            iterationGaps.push_back(milliseconds(after - before));
-            if (after >= finishStart && before <= shortTrack.completed) stall = std::max(stall, milliseconds(after - before));
+            const double gap = milliseconds(after - before);
+            iterationGaps.push_back(gap);
+            if (after >= finishStart && before <= shortTrack.completed) stall = std::max(stall, gap);
+            else longestElsewhere = std::max(longestElsewhere, gap);
         }
         std::nth_element(iterationGaps.begin(), iterationGaps.begin() + iterationGaps.size() / 2, iterationGaps.end());
         finishes.push_back(milliseconds(shortTrack.completed - finishStart));
         stalls.push_back(stall);
         gaps.push_back(iterationGaps[iterationGaps.size() / 2]);
+        elsewhere.push_back(longestElsewhere);
     }
     if (stalls.empty()) {
         state.SkipWithError("the long download ended first every time: nothing was measured");
@@ -418,6 +423,7 @@ void finishBesideAnotherDownload(benchmark::State& state) {
     state.counters["stall_ms"] = mean(stalls);
     state.counters["stall_ms_max"] = *std::max_element(stalls.begin(), stalls.end());
     state.counters["gap_ms"] = mean(gaps);
+    state.counters["gap_ms_max"] = mean(elsewhere);
 }
 
 }  // namespace
