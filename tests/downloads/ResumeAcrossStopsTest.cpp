@@ -164,7 +164,8 @@ TEST(ResumeAcrossStops, TheFinishedFileIsExactlyOneVersionOfTheServersFile) {
                     task->resume();
                 }
             }
-            EXPECT_EQ(task->state(), DownloadTaskState::running) << "the download does not go on by itself";
+            // Running, or already completed: a local download may end before this line runs.
+            EXPECT_NE(task->state(), DownloadTaskState::suspended) << "the download does not go on by itself";
             auto done = recorder.completion(task, std::chrono::seconds(30));
             ASSERT_TRUE(done);
             ASSERT_FALSE(done->error) << done->error->description;
