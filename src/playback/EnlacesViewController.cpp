@@ -108,6 +108,8 @@ void EnlacesViewController::languageSwitchAct() {
             UserDefaults::standard().set(languageprefs::onlyKey, false);
         });
     });
+    alert->setPreferredButton("Marcar");
+    alert->setCancelButton("No marcar");
     dispatch::main().async([alert] { alert->showWarning("\u00a1Alerta!", kFilterWarning); });
 }
 

@@ -50,6 +50,8 @@ void MediaManager::offerNextCapitulo() {
             if (auto self = weak.lock()) self->declineNextCapitulo();
         },
         colorFromHexString("#CC0000"), QColor(Qt::white));
+    alert->setPreferredButton("Claro!");
+    alert->setCancelButton("Ahora no");
     dispatch::main().async([alert] { alert->showSuccess("Hey!!", "\u00bfQuieres ver el pr\u00f3ximo cap\u00edtulo?"); });
 }
 

@@ -34,6 +34,12 @@ void CastDevicesPanel::layout() {
 
 void CastDevicesPanel::touchesBegan(const std::vector<ui::Point>&) { dismiss(true); }
 
+bool CastDevicesPanel::performKeyCommand(ui::KeyCommand command) {
+    if (command != ui::KeyCommand::escape) return false;
+    dismiss(true);
+    return true;
+}
+
 void registerCastDevicesScene(ui::Storyboard& board) {
     board.registerScene("GoogleCastTableViewController", [] { return std::make_unique<GoogleCastTableViewController>(); });
     board.registerSegue("", media::CastButton::deviceListSegue, "GoogleCastTableViewController",

@@ -13,7 +13,7 @@ class Storyboard;
 
 // The Cast device list as a panel: the list at the size it prefers (320 points wide, as tall
 // as its rows up to 400), centred over the dimmed screen that opened it; a press beside the
-// panel closes it, as the list's own cancel action does.
+// panel closes it, as the list's own cancel action does, and so does Escape.
 class CastDevicesPanel : public ui::ViewController {
     Q_OBJECT
 public:
@@ -23,6 +23,7 @@ public:
 
     void loadView() override;
     void touchesBegan(const std::vector<ui::Point>& touches) override;
+    bool performKeyCommand(ui::KeyCommand command) override;
 
 private:
     void layout();

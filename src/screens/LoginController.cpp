@@ -108,6 +108,8 @@ void LoginController::loadView() {
     auto captchaField = makeLoginTextField("Captcha", false);
     captchaField->setTag(captchaTag);
     captcha = form->addSubview(std::move(captchaField));
+    // Return in the last field signs in, as the button does.
+    captcha->addTarget([this](ui::Control&) { login(); }, ui::ControlEvent::primaryActionTriggered);
 
     auto button = std::make_unique<ui::SubmitButton>();
     button->setTag(loginTag);

@@ -61,5 +61,7 @@ void showServerNotice(const ServerNotice& notice, const std::string& version) {
         });
     });
     alert->addButton("Cancelar", [marker] { storeMarker(marker); });
+    alert->setPreferredButton("OK");
+    alert->setCancelButton("Cancelar");
     alert->showNotice("IMPORTANTE", notice.message);
 }

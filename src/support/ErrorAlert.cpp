@@ -22,6 +22,7 @@ void showErrorAlert(std::optional<std::string> message) {
         alert->addButton("De acuerdo!", [weak] {
             if (auto self = weak.lock()) self->hideView();
         });
+        alert->setCancelButton("De acuerdo!");  // Escape closes it too
         alert->showError("Error", text);
     });
 }

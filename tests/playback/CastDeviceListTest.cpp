@@ -1,6 +1,7 @@
 // The Cast device list following discovery and session reports.
 
 #include "EventLoop.h"
+#include "UserInput.h"
 #include "FakeCastReceiver.h"
 
 #include "platform/media/cast/CastContext.h"
@@ -189,4 +190,12 @@ TEST(CastDevicesPath, TheCastButtonsChooserLeadsToTheDeviceList) {
 
     click(panel->view(), QPointF(10, 10));
     ASSERT_TRUE(waitUntil([&] { return dynamic_cast<CastDevicesPanel*>(window.topmostViewController()) == nullptr; }));
+
+    // Escape closes it too.
+    click(button, QPointF(12, 12));
+    ASSERT_TRUE(waitUntil([&] { return button->chooser() != nullptr; }));
+    ASSERT_TRUE(button->chooser()->pressAction("Device list"));
+    ASSERT_TRUE(waitUntil([&] { return dynamic_cast<CastDevicesPanel*>(window.topmostViewController()) != nullptr; }));
+    testkit::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return dynamic_cast<CastDevicesPanel*>(window.topmostViewController()) == nullptr; }));
 }

@@ -1,4 +1,5 @@
 #include "ShellTest.h"
+#include "UserInput.h"
 #include "platform/foundation/Settings.h"
 #include "screens/AppDelegate.h"
 #include "screens/BaseTabBarController.h"
@@ -171,6 +172,27 @@ TEST_F(LoginScreen, RightAnswersFinishTheButtonThenShowTheMainView) {
     EXPECT_EQ(UserDefaults::standard().string("user"), FakeSite::userName);
     EXPECT_TRUE(UserDefaults::standard().boolean("logged"));
     EXPECT_EQ(loginPosts(), 1u);
+}
+
+TEST_F(LoginScreen, ReturnInTheCaptchaFieldSignsIn) {
+    showLogin();
+    fill(FakeSite::userName, FakeSite::userPassword, "");
+    ASSERT_TRUE(login->captcha->becomeFirstResponder());
+    // Return in another field does not sign in; an empty captcha sends nothing.
+    testkit::keyClick(*window, Qt::Key_Return);
+    ASSERT_TRUE(login->user->becomeFirstResponder());
+    testkit::keyClick(*window, Qt::Key_Return);
+    testkit::pumpFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(loginPosts(), 0u);
+
+    ASSERT_TRUE(login->captcha->becomeFirstResponder());
+    testkit::typeText(*window, FakeSite::captchaText);
+    testkit::keyClick(*window, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return loginPosts() == 1; }));
+    const auto post = FakeSite::shared().requestsTo("/login").back();
+    EXPECT_EQ(post.param("email"), FakeSite::userName);
+    EXPECT_EQ(post.param("captcha"), FakeSite::captchaText);
+    EXPECT_TRUE(waitUntil([&] { return mainViewIsRoot(); }, std::chrono::seconds(5)));
 }
 
 TEST_F(LoginScreen, RegistrationGoesBackToTheSameLoginScreen) {

@@ -1,8 +1,10 @@
 #include "EventLoop.h"
 #include "UiScopes.h"
+#include "UserInput.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 
 #include <gtest/gtest.h>
@@ -224,4 +226,71 @@ TEST(AlertViewKit, StaysCentredWhenTheWindowIsResized) {
     EXPECT_NEAR(cardCentreOffset(*alert, window).x(), 0, 1);
     EXPECT_NEAR(cardCentreOffset(*alert, window).y(), 0, 1);
     alert->hideView();
+}
+
+TEST(AlertViewKit, HoldsTheKeyboardWhileUpAndGivesItBack) {
+    ui::Window window;
+    window.makeKeyAndVisible();
+    auto* field = window.addSubview(std::make_unique<ui::TextField>(ui::Rect(20, 20, 200, 40)));
+    ASSERT_TRUE(field->becomeFirstResponder());
+    testkit::typeText(window, "ab");
+    EXPECT_EQ(field->text(), "ab");
+
+    auto alert = ui::AlertView::make();
+    alert->showNotice("IMPORTANTE", "Aviso", "Cerrar");
+    testkit::keyClick(window, Qt::Key_Space);
+    testkit::typeText(window, "xy");
+    testkit::keyClick(window, Qt::Key_Tab);
+    testkit::keyClick(window, Qt::Key_Space);
+    EXPECT_EQ(field->text(), "ab");
+    EXPECT_TRUE(alert->isShowing());
+    EXPECT_TRUE(field->isEditing());  // it keeps editing behind the alert, as behind a popup
+
+    testkit::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(alert->isShowing());
+    testkit::typeText(window, "c");
+    EXPECT_EQ(field->text(), "abc");
+}
+
+TEST(AlertViewKit, EscapePressesTheCancelButtonEnterThePreferredOne) {
+    ui::Window window;
+    window.makeKeyAndVisible();
+    struct Case {
+        const char* name;
+        std::vector<std::string> buttons;
+        bool closeButton;
+        std::optional<std::string> preferred;
+        std::optional<std::string> cancel;
+        std::string onEnter;   // the button pressed, "" none (the alert stays)
+        std::string onEscape;
+    };
+    const Case cases[] = {
+        {"notice with both roles named", {"OK", "Cancelar"}, false, "OK", "Cancelar", "OK", "Cancelar"},
+        {"the only button is the preferred one", {"De acuerdo!"}, false, {}, "De acuerdo!", "De acuerdo!", "De acuerdo!"},
+        {"two answers and no roles", {"Marcar", "No marcar"}, false, {}, {}, "", ""},
+        {"the close button cancels", {"Ver descargas"}, true, {}, {}, "", "Cerrar"},
+        {"the close button alone", {}, true, {}, {}, "Cerrar", "Cerrar"},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [key, expected] : {std::pair{Qt::Key_Return, c.onEnter}, std::pair{Qt::Key_Escape, c.onEscape}}) {
+            SCOPED_TRACE(std::string(c.name) + (key == Qt::Key_Return ? ", Enter" : ", Escape"));
+            ui::AlertViewAppearance appearance;
+            appearance.showCloseButton = c.closeButton;
+            auto alert = ui::AlertView::make(appearance);
+            std::string pressed;
+            for (const auto& title : c.buttons) alert->addButton(title, [&pressed, title] { pressed = title; });
+            if (c.preferred) alert->setPreferredButton(*c.preferred);
+            if (c.cancel) alert->setCancelButton(*c.cancel);
+            alert->showWarning("Aviso", "Texto", "Cerrar");
+            testkit::keyClick(window, key);
+            if (expected.empty()) {
+                EXPECT_TRUE(alert->isShowing());
+                EXPECT_EQ(pressed, "");
+                alert->hideView();
+            } else {
+                EXPECT_FALSE(alert->isShowing());
+                EXPECT_EQ(pressed, expected == "Cerrar" ? "" : expected);
+            }
+        }
+    }
 }

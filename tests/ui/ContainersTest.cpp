@@ -1,5 +1,6 @@
 #include "EventLoop.h"
 #include "UiScopes.h"
+#include "UserInput.h"
 #include "platform/ui/ActivityViewController.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/Theme.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 
 #include <gtest/gtest.h>
@@ -289,4 +291,96 @@ TEST(NavigationBar, BackTitleTakesTheRoomBesideTheCentredTitle) {
         }
         EXPECT_EQ(bar.shownTitle(), c.title);
     }
+}
+
+TEST(AlertController, EscapeCancelsEnterPressesThePreferredAction) {
+    testkit::ManualClock clock;
+    ui::Window window;
+    window.setRootViewController(std::make_unique<Tab>("root"));
+    window.makeKeyAndVisible();
+    ui::ViewController* root = window.rootViewController();
+    struct Case {
+        const char* name;
+        ui::AlertController::Style style;
+        std::vector<std::pair<std::string, ui::AlertActionStyle>> actions;
+        std::optional<std::string> preferred;
+        Qt::Key key;
+        bool closes;
+        std::string handled;  // the action whose handler ran, "" none
+    };
+    using S = ui::AlertActionStyle;
+    const auto sheet = ui::AlertController::Style::actionSheet;
+    const auto alert = ui::AlertController::Style::alert;
+    const Case cases[] = {
+        {"sheet: Escape is its cancel action", sheet, {{"VOSE", S::defaultStyle}, {"Cancelar", S::cancel}}, {},
+         Qt::Key_Escape, true, "Cancelar"},
+        {"sheet without a cancel action: Escape closes it with no action", sheet,
+         {{"VOSE", S::defaultStyle}, {"Cancelar", S::destructive}}, {}, Qt::Key_Escape, true, ""},
+        {"sheet: Enter without a preferred action does nothing", sheet, {{"VOSE", S::defaultStyle}}, {},
+         Qt::Key_Return, false, ""},
+        {"alert: Enter presses the preferred action", alert, {{"Borrar", S::destructive}, {"Cancelar", S::cancel}},
+         "Borrar", Qt::Key_Return, true, "Borrar"},
+        {"alert with one action: Enter presses it", alert, {{"OK", S::defaultStyle}}, {}, Qt::Key_Enter, true, "OK"},
+        {"alert without a cancel action waits for an answer", alert, {{"Sí", S::defaultStyle}, {"No", S::defaultStyle}},
+         {}, Qt::Key_Escape, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto controller = std::make_unique<ui::AlertController>("Audio", "", c.style);
+        std::string handled;
+        for (const auto& [title, style] : c.actions)
+            controller->addAction({title, style, [&handled](const ui::AlertAction& a) { handled = a.title; }});
+        if (c.preferred) {
+            ASSERT_TRUE(controller->setPreferredAction(*c.preferred));
+        }
+        root->present(std::move(controller), true);
+        clock->finishAll();
+        testkit::keyClick(window, c.key);
+        clock->finishAll();
+        EXPECT_EQ(root->presentedViewController() == nullptr, c.closes);
+        EXPECT_EQ(handled, c.handled);
+        if (root->presentedViewController()) root->dismiss(false);
+        drain();
+    }
+}
+
+TEST(NavigationController, AltLeftAndTheMouseBackButtonDoWhatTheBackButtonDoes) {
+    testkit::ManualClock clock;
+    ui::Window window;
+    auto stack = std::make_unique<ui::NavigationController>(std::make_unique<Tab>("Series"));
+    ui::NavigationController* navigation = stack.get();
+    window.setRootViewController(std::move(stack));
+    window.makeKeyAndVisible();
+    const auto push = [&] {
+        navigation->pushViewController(std::make_unique<Tab>("Detalles", [](Tab& self) {
+            // Typing in a field of the screen: the keys it does not use still reach the window.
+            auto* field = self.view()->addSubview(std::make_unique<ui::TextField>(ui::Rect(10, 10, 200, 40)));
+            field->becomeFirstResponder();
+        }), false);
+        drain();
+        ASSERT_EQ(navigation->viewControllers().size(), 2u);
+    };
+
+    push();
+    testkit::keyClick(window, Qt::Key_Left, Qt::AltModifier);
+    drain();
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+    // The root has no back button: nothing to do.
+    testkit::keyClick(window, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+
+    push();
+    testkit::click(window, QPoint(200, 300), Qt::BackButton);
+    drain();
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+
+    // Not while an alert holds the keyboard.
+    push();
+    auto alert = std::make_unique<ui::AlertController>("Aviso", "", ui::AlertController::Style::alert);
+    alert->addAction({"OK", ui::AlertActionStyle::defaultStyle, {}});
+    navigation->present(std::move(alert), false);
+    testkit::keyClick(window, Qt::Key_Left, Qt::AltModifier);
+    testkit::click(window, QPoint(200, 300), Qt::BackButton);
+    drain();
+    EXPECT_EQ(navigation->viewControllers().size(), 2u);
 }

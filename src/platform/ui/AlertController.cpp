@@ -3,10 +3,13 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/DeviceProfile.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/KeyboardHold.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LayoutView.h"
 #include "platform/ui/Theme.h"
 #include "platform/ui/VisualEffectView.h"
+
+#include <QKeyEvent>
 
 #include <algorithm>
 
@@ -51,6 +54,38 @@ void AlertController::pressAction(std::size_t index) {
     });
 }
 
+bool AlertController::setPreferredAction(const std::string& title) {
+    for (std::size_t i = 0; i < actions_.size(); ++i) {
+        if (actions_[i].title == title) {
+            preferred_ = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<std::size_t> AlertController::preferredAction() const {
+    if (preferred_) return preferred_;
+    if (style_ == Style::alert && actions_.size() == 1) return 0;
+    return std::nullopt;
+}
+
+void AlertController::keyPressed(int key) {
+    if (isBeingDismissed()) return;
+    if (key == Qt::Key_Escape) {
+        for (std::size_t i = 0; i < actions_.size(); ++i) {
+            if (actions_[i].style == AlertActionStyle::cancel) {
+                pressAction(i);
+                return;
+            }
+        }
+        // A sheet closes with no action, as a tap beside a popover does; an alert waits for an answer.
+        if (style_ == Style::actionSheet) dismiss(true);
+    } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (auto preferred = preferredAction()) pressAction(*preferred);
+    }
+}
+
 void AlertController::loadView() {
     // The dimmed screen behind the panel; lays the panel out when its size changes.
     auto backdrop = std::make_unique<LayoutView>([this] { build(); }, mainScreenBounds());
@@ -60,6 +95,10 @@ void AlertController::loadView() {
     panel_->setBackgroundColor(theme::color(theme::systemAlertSurface));
     panel_->layer().setCornerRadius(13);
     panel_->layer().setMasksToBounds(true);
+    QPointer<AlertController> self(this);
+    KeyboardHold::install(*backdrop, [self](const QKeyEvent& event) {
+        if (self) self->keyPressed(event.key());
+    });
     setView(std::move(backdrop));
     build();
 }

@@ -3,6 +3,7 @@
 #include "platform/ui/ViewController.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,9 @@ struct AlertAction {
 };
 
 // The system alert and action sheet: a title, a message and buttons. A pressed button
-// dismisses the alert, then runs its handler.
+// dismisses the alert, then runs its handler. While it is up it holds the keyboard: Escape
+// does what its cancel action does (a sheet without one closes with no action) and Enter
+// presses its preferred action.
 class AlertController : public ViewController {
     Q_OBJECT
 public:
@@ -35,6 +38,10 @@ public:
     // Presses the first button with that title, as a user's click does; false when none.
     bool pressAction(const std::string& title);
     void pressAction(std::size_t index);
+    // The action Enter presses: the one set by title (false when there is none of that title),
+    // else an alert's only action.
+    bool setPreferredAction(const std::string& title);
+    std::optional<std::size_t> preferredAction() const;
 
     // On a tablet a sheet shows as a popover next to this view (the phone ignores it).
     void setPopoverSourceView(View* view);
@@ -44,10 +51,12 @@ public:
 
 private:
     void build();
+    void keyPressed(int key);
     std::string alertTitle_;
     std::string message_;
     Style style_;
     std::vector<AlertAction> actions_;
+    std::optional<std::size_t> preferred_;
     VisualEffectView* panel_ = nullptr;
     QPointer<View> popoverSource_;
 };

@@ -3,11 +3,13 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DeviceProfile.h"
+#include "platform/ui/KeyboardHold.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Theme.h"
 #include "platform/ui/Window.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -175,7 +177,10 @@ void AlertView::showNotice(std::string title, std::string subtitle, std::string 
 }
 
 void AlertView::build() {
-    if (overlay_) deleteViewLater(overlay_.data());
+    if (overlay_) {
+        for (KeyboardHold* hold : overlay_->findChildren<KeyboardHold*>(Qt::FindDirectChildrenOnly)) hold->release();
+        deleteViewLater(overlay_.data());
+    }
     const AlertViewAppearance& a = appearance_;
     Window* window = Window::keyWindow();
     const Rect screen = window ? window->bounds() : mainScreenBounds();
@@ -291,12 +296,33 @@ void AlertView::build() {
         icon->setAutoresizingMask(centred);
         icon_ = overlay->addSubview(std::move(icon));
     }
-    if (window) {
-        overlay_ = window->addSubview(std::move(overlay));
-    } else {
-        overlay_ = overlay.release();
-        overlay_->show();
+    View* shown = window ? window->addSubview(std::move(overlay)) : overlay.release();
+    overlay_ = shown;
+    KeyboardHold::install(*shown, [weak](const QKeyEvent& event) {
+        if (auto self = weak.lock()) self->keyPressed(event.key());
+    });
+    if (!window) shown->show();
+}
+
+std::optional<std::size_t> AlertView::buttonIndex(const std::string& title) const {
+    for (std::size_t i = 0; i < buttons_.size(); ++i)
+        if (buttons_[i].title == title) return i;
+    if (appearance_.showCloseButton && title == closeTitle_) return buttons_.size();
+    return std::nullopt;
+}
+
+void AlertView::keyPressed(int key) {
+    if (!showing_) return;
+    std::optional<std::size_t> index;
+    if (key == Qt::Key_Escape) {
+        if (cancelTitle_) index = buttonIndex(*cancelTitle_);
+        else if (appearance_.showCloseButton) index = buttons_.size();
+    } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        const std::size_t count = buttons_.size() + (appearance_.showCloseButton ? 1 : 0);
+        if (preferredTitle_) index = buttonIndex(*preferredTitle_);
+        else if (count == 1) index = 0;
     }
+    if (index) press(*index);
 }
 
 bool AlertView::pressButton(const std::string& title) {
@@ -358,8 +384,9 @@ void AlertView::close(std::function<void()> completion) {
         if (completion) completion();
         return;
     }
-    // Touches no longer reach the buttons while the alert goes away.
+    // Touches and keys no longer reach the buttons while the alert goes away.
     overlay->setUserInteractionEnabled(false);
+    for (KeyboardHold* hold : overlay->findChildren<KeyboardHold*>(Qt::FindDirectChildrenOnly)) hold->release();
     const Point shift = card_ ? offscreenOffset(animation_, overlay->bounds(), card_->frame(), false) : Point(0, 0);
     std::vector<std::pair<QPointer<View>, Rect>> moving;
     for (View* v : {card_.data(), icon_.data()})

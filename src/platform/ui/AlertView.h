@@ -70,7 +70,8 @@ struct AlertViewButton {
 // a text, the buttons the caller adds and (unless turned off) its own close button. Every
 // button closes the alert after its action when the appearance says so.
 //
-// A shown alert keeps itself alive until it is closed; callers can drop their pointer.
+// A shown alert keeps itself alive until it is closed; callers can drop their pointer. While
+// it is up it holds the keyboard: Escape presses its cancel button and Enter its preferred one.
 class AlertView : public std::enable_shared_from_this<AlertView> {
 public:
     static std::shared_ptr<AlertView> make(AlertViewAppearance appearance = {});
@@ -80,6 +81,11 @@ public:
     void addButton(std::string title, std::function<void()> action,
                    std::optional<QColor> backgroundColor = std::nullopt,
                    std::optional<QColor> textColor = std::nullopt);
+
+    // The button Enter presses (by title): none set means the alert's only button, if it shows
+    // one. The button Escape presses: none set means the kit's close button, if shown.
+    void setPreferredButton(std::string title) { preferredTitle_ = std::move(title); }
+    void setCancelButton(std::string title) { cancelTitle_ = std::move(title); }
 
     // Shows the alert over the key window, centred (also after the window is resized), coming
     // in as `animationStyle` says on the animation clock. `closeButtonTitle` empty means the
@@ -126,6 +132,8 @@ private:
     void build();
     void animateIn();
     void press(std::size_t index);
+    std::optional<std::size_t> buttonIndex(const std::string& title) const;
+    void keyPressed(int key);
     void close(std::function<void()> completion);
 
     AlertViewAppearance appearance_;
@@ -133,6 +141,8 @@ private:
     std::string title_;
     std::string subtitle_;
     std::string closeTitle_;
+    std::optional<std::string> preferredTitle_;
+    std::optional<std::string> cancelTitle_;
     AlertViewStyle style_ = AlertViewStyle::success;
     std::optional<QColor> colorStyle_;
     QColor colorTextButton_ = theme::color(theme::alertButtonText);

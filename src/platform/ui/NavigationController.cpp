@@ -1,6 +1,7 @@
 #include "platform/ui/NavigationController.h"
 
 #include "platform/ui/DeviceProfile.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/LayoutView.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/Theme.h"
@@ -110,6 +111,14 @@ bool NavigationController::popViewController(bool animated) {
     stack_.erase(std::remove(stack_.begin(), stack_.end(), QPointer<ViewController>(outgoing)), stack_.end());
     show(list[list.size() - 2], outgoing, animated);
     outgoing->removeFromParentViewController();
+    return true;
+}
+
+bool NavigationController::performKeyCommand(KeyCommand command) {
+    if (command != KeyCommand::back || !bar_ || barHidden_) return false;
+    Button* back = bar_->backButton();
+    if (!back || back->isHidden() || !back->isEnabled()) return false;
+    back->sendActions(ControlEvent::touchUpInside);
     return true;
 }
 

@@ -27,6 +27,8 @@ public:
     void setNavigationBarHidden(bool hidden, bool animated = false);
 
     void loadView() override;
+    // Back (Alt+Left, the mouse's back button) presses the bar's back button when it shows one.
+    bool performKeyCommand(KeyCommand command) override;
 
 protected:
     std::vector<ViewController*> visibleChildren() const override;

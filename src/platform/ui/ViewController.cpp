@@ -136,6 +136,17 @@ void ViewController::endAppearanceTransition() {
     for (ViewController* child : visibleChildren()) child->endAppearanceTransition();
 }
 
+bool ViewController::deliverKeyCommand(KeyCommand command) {
+    QPointer<ViewController> self(this);
+    const auto children = visibleChildren();
+    for (const QPointer<ViewController>& child : std::vector<QPointer<ViewController>>(children.begin(), children.end())) {
+        if (!child || !child->isViewLoaded() || !child->viewIfLoaded()->isVisible()) continue;
+        if (child->deliverKeyCommand(command)) return true;
+        if (!self) return false;
+    }
+    return performKeyCommand(command);
+}
+
 ViewController* ViewController::outermost() {
     ViewController* host = this;
     while (host->parent_) host = host->parent_;

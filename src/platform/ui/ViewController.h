@@ -28,6 +28,12 @@ enum class ModalPresentationStyle {
 
 enum class Motion { shake };
 
+// What a key (or the mouse's back button) asks of the screens on top of a window.
+enum class KeyCommand {
+    escape,  // close what is on top (a panel, full screen playback)
+    back,    // what the navigation bar's back button does
+};
+
 // One screen: owns its root view (created on first use), gets the life-cycle calls from
 // whatever shows it, moves on through segues, presents other screens modally.
 //
@@ -116,6 +122,15 @@ public:
     virtual void motionEnded(Motion motion) { (void)motion; }
     // Delivers a motion to the current first responder screen, if any.
     static void deliverMotion(Motion motion);
+
+    // A key command for this screen; true when it acted on it. Nothing by default.
+    virtual bool performKeyCommand(KeyCommand command) {
+        (void)command;
+        return false;
+    }
+    // Offers the command to the visible children first (deepest first), then to this screen;
+    // true when one of them acted on it.
+    bool deliverKeyCommand(KeyCommand command);
 
     // The window this screen's view is in, if any.
     Window* window() const;

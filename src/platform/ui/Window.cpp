@@ -2,10 +2,15 @@
 #include "platform/ui/Theme.h"
 
 #include "platform/ui/DeviceProfile.h"
+#include "platform/ui/KeyboardHold.h"
 #include "platform/ui/ViewController.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QResizeEvent>
+
+#include <optional>
 
 namespace ui {
 namespace {
@@ -18,6 +23,9 @@ QPointer<Window>& keyWindowSlot() {
 Window::Window(const Rect& frame) : View(frame.isEmpty() ? mainScreenBounds() : frame) {
     setBackgroundColor(theme::color(theme::windowBackground));
     setWindowTitle(QStringLiteral("Trevanto"));
+    // Mouse presses go straight to the widget under the pointer: the back button is caught on
+    // its way there.
+    if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
 }
 
 Window::~Window() {
@@ -91,13 +99,37 @@ void Window::resizeEvent(QResizeEvent* event) {
 
 namespace ui {
 
+bool Window::performKeyCommand(KeyCommand command) {
+    if (KeyboardHold::isHeldIn(*this)) return false;
+    ViewController* top = topmostViewController();
+    return top && top->deliverKeyCommand(command);
+}
+
 void Window::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_S && event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier)) {
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_S && modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) {
         ViewController::deliverMotion(Motion::shake);
         event->accept();
         return;
     }
+    std::optional<KeyCommand> command;
+    if (event->key() == Qt::Key_Escape && modifiers == Qt::NoModifier) command = KeyCommand::escape;
+    else if ((event->key() == Qt::Key_Left && modifiers == Qt::AltModifier) || event->key() == Qt::Key_Back)
+        command = KeyCommand::back;
+    if (command && performKeyCommand(*command)) {
+        event->accept();
+        return;
+    }
     View::keyPressEvent(event);
+}
+
+bool Window::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick) return false;
+    if (static_cast<QMouseEvent*>(event)->button() != Qt::BackButton) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this) return false;
+    if (event->type() == QEvent::MouseButtonPress) performKeyCommand(KeyCommand::back);
+    return true;
 }
 
 }  // namespace ui

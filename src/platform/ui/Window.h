@@ -1,12 +1,11 @@
 #pragma once
 
 #include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
 
 #include <memory>
 
 namespace ui {
-
-class ViewController;
 
 // A top-level window showing one root view controller (and what it presents).
 class Window : public View {
@@ -28,10 +27,17 @@ public:
 
     void layoutSubviews() override;
 
+    // Hands a key command to the screens on top (the last presented one and what it shows);
+    // true when one acted on it. Nothing happens while an alert or a sheet holds the keyboard.
+    bool performKeyCommand(KeyCommand command);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Keys no widget took: Escape and Alt+Left (or the Back key) are key commands;
     // Ctrl+Shift+S stands for shaking the device.
     void keyPressEvent(QKeyEvent* event) override;
+    // The mouse's back button anywhere in the window is the back command.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QPointer<ViewController> root_;

@@ -225,6 +225,15 @@ void PlayerViewController::close() {
     dismiss(true);
 }
 
+bool PlayerViewController::performKeyCommand(ui::KeyCommand command) {
+    if (command != ui::KeyCommand::escape || !isViewLoaded()) return false;
+    QWidget* window = view()->QWidget::window();
+    if (!window->isFullScreen()) return false;
+    window->showNormal();
+    wentFullScreen_ = false;
+    return true;
+}
+
 void PlayerViewController::restoreWindow() {
     if (wentFullScreen_ && fullScreenWindow_ && fullScreenWindow_->isFullScreen()) fullScreenWindow_->showNormal();
     wentFullScreen_ = false;

@@ -58,6 +58,8 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillDisappear(bool animated) override;
+    // Escape leaves full screen playback.
+    bool performKeyCommand(ui::KeyCommand command) override;
 
 protected:
     // Lays out the bars and the video; the root view calls it on every layout pass.
