@@ -71,6 +71,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void touchesCancelled() override { pressedAt_.reset(); }
 
 private:
     void ensureConfiguration();

@@ -1,11 +1,16 @@
+#include "EventLoop.h"
+#include "UiScopes.h"
+#include "UserInput.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ScrollIndicators.h"
 #include "platform/ui/TableViewController.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 
+#include <cmath>
 #include <set>
 
 namespace {
@@ -188,4 +193,161 @@ TEST(TableView, ManyRowsScrollWithFewCells) {
     ASSERT_NE(table.cellForRow({0, 4000}), nullptr);
     EXPECT_EQ(table.cellForRow({0, 4000})->textLabel()->text(), "4000");
     EXPECT_LE(table.createdCellCount(), 11u);
+}
+
+// Wheel and drag as a desktop user scrolls: the view that scrolls along the wheel's or the
+// drag's axis moves, a drag is no click, and the indicators show while the view moves.
+namespace {
+
+// A page that scrolls vertically with a row of posters in it that scrolls sideways.
+struct PageWithRow {
+    Titles titles;
+    ui::ScrollView page{ui::Rect(0, 0, 375, 400)};
+    ui::CollectionView* row = nullptr;
+    PageWithRow() {
+        titles.count = 20;
+        page.setContentSize(ui::Size(375, 1200));
+        ui::FlowLayout layout = grid();
+        layout.scrollDirection = ui::ScrollDirection::horizontal;
+        row = page.addSubview(std::make_unique<ui::CollectionView>(ui::Rect(0, 100, 375, 230), layout));
+        row->registerClass<TitleCell>("MediaCell");
+        row->setDataSource(&titles);
+        row->setDelegate(&titles);
+        page.show();
+        QCoreApplication::sendPostedEvents();
+    }
+};
+
+}  // namespace
+
+TEST(ScrollInput, WheelMovesTheViewThatScrollsAlongItsAxis) {
+    struct Case {
+        const char* name;
+        QPoint at;
+        QPoint angle;
+        Qt::KeyboardModifiers modifiers;
+        double pageMoves;  // down
+        double rowMoves;   // sideways
+    };
+    const Case cases[] = {
+        {"vertical wheel over the row moves the page", {100, 200}, {0, -120}, Qt::NoModifier, 45, 0},
+        {"vertical wheel beside the row moves the page", {100, 50}, {0, -120}, Qt::NoModifier, 45, 0},
+        {"horizontal wheel over the row moves the row", {100, 200}, {-120, 0}, Qt::NoModifier, 0, 45},
+        {"shift and a vertical wheel move the row", {100, 200}, {0, -120}, Qt::ShiftModifier, 0, 45},
+        {"horizontal wheel beside the row moves nothing", {100, 50}, {-120, 0}, Qt::NoModifier, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageWithRow screen;
+        const bool taken = testkit::wheel(screen.page, c.at, c.angle, c.modifiers);
+        EXPECT_EQ(taken, c.pageMoves > 0 || c.rowMoves > 0);
+        EXPECT_DOUBLE_EQ(screen.page.contentOffset().y(), c.pageMoves);
+        EXPECT_DOUBLE_EQ(screen.row->contentOffset().x(), c.rowMoves);
+    }
+}
+
+TEST(ScrollInput, DragPansTheGridAndGlidesWithoutSelectingAClickStillSelects) {
+    Titles titles;
+    ui::CollectionView view(ui::Rect(0, 0, 375, 600), grid());
+    view.registerClass<TitleCell>("MediaCell");
+    view.setDataSource(&titles);
+    view.setDelegate(&titles);
+    view.show();
+    QCoreApplication::sendPostedEvents();
+
+    // The content follows the pointer (300 points) and, let go while moving, glides on
+    // further before it comes to rest.
+    testkit::drag(view, QPoint(60, 500), QPoint(60, 200));
+    EXPECT_TRUE(testkit::waitUntil([&] { return view.contentOffset().y() > 320 && !view.isDecelerating(); }));
+    EXPECT_TRUE(titles.selected.empty());
+    for (auto* cell : view.visibleCells()) EXPECT_FALSE(cell->isSelected());
+
+    // A press while it glides only stops it.
+    testkit::drag(view, QPoint(60, 500), QPoint(60, 200));
+    ASSERT_TRUE(testkit::waitUntil([&] { return view.isDecelerating(); }));
+    testkit::click(view, QPoint(60, 100));
+    EXPECT_FALSE(view.isDecelerating());
+    EXPECT_TRUE(titles.selected.empty());
+
+    // A click without movement selects the item under it (the middle of a row of items).
+    const double at = view.contentOffset().y();
+    const double rowTop = 5 + 230 * std::floor((300 + at - 5) / 230);
+    const int y = static_cast<int>(rowTop + 100 - at);
+    testkit::click(view, QPoint(60, y));
+    ASSERT_EQ(titles.selected.size(), 1u);
+    EXPECT_DOUBLE_EQ(view.contentOffset().y(), at);
+    const auto frame = view.frameForItem(titles.selected.front());
+    ASSERT_TRUE(frame.has_value());
+    EXPECT_TRUE(frame->contains(ui::Point(60, y + at)));
+}
+
+TEST(ScrollInput, DragAlongARowOffersItsActionsDragAcrossScrollsTheList) {
+    struct Links : ui::TableViewDataSource, ui::TableViewDelegate {
+        std::vector<std::string> log;
+        int numberOfRowsInSection(ui::TableView&, int) override { return 100; }
+        ui::TableViewCell* cellForRowAt(ui::TableView& t, ui::IndexPath p) override {
+            auto* cell = t.dequeueReusableCell("EnlacesCell", p);
+            cell->textLabel()->setText(std::to_string(p.row()));
+            return cell;
+        }
+        void didSelectRowAt(ui::TableView&, ui::IndexPath p) override { log.push_back("select " + std::to_string(p.row())); }
+        std::optional<ui::SwipeActionsConfiguration> trailingSwipeActionsConfigurationForRowAt(ui::TableView&,
+                                                                                              ui::IndexPath) override {
+            ui::ContextualAction download;
+            download.title = "Download";
+            return ui::SwipeActionsConfiguration{{download}};
+        }
+    } links;
+    ui::TableView table(ui::Rect(0, 0, 320, 440));
+    table.registerClass<ui::TableViewCell>("EnlacesCell");
+    table.setDataSource(&links);
+    table.setDelegate(&links);
+    table.show();
+    QCoreApplication::sendPostedEvents();
+
+    // Mostly sideways: the row's actions, the list stays.
+    testkit::drag(table, QPoint(280, 66), QPoint(200, 70));
+    ASSERT_TRUE(table.swipedRow().has_value());
+    EXPECT_EQ(table.swipedRow()->row(), 1);
+    EXPECT_DOUBLE_EQ(table.contentOffset().y(), 0);
+    table.hideSwipeActions();
+
+    // Mostly up: the list scrolls; no row is selected or swiped.
+    testkit::drag(table, QPoint(200, 400), QPoint(190, 100));
+    EXPECT_TRUE(testkit::waitUntil([&] { return table.contentOffset().y() >= 250 && !table.isDecelerating(); }));
+    EXPECT_FALSE(table.swipedRow().has_value());
+    EXPECT_TRUE(links.log.empty());
+
+    // A click still selects.
+    testkit::click(table, QPoint(100, 20));
+    EXPECT_EQ(links.log.size(), 1u);
+}
+
+TEST(ScrollInput, IndicatorsShowWhileTheViewScrollsAndFadeAfter) {
+    testkit::ManualClock clock;
+    PageWithRow screen;
+    auto* indicators = screen.page.findChild<ui::ScrollIndicators*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(indicators, nullptr);
+    EXPECT_FALSE(indicators->isVisible());
+    screen.page.setContentOffset(ui::Point(0, 100));  // a move in code shows nothing
+    EXPECT_FALSE(indicators->isVisible());
+
+    ASSERT_TRUE(testkit::wheel(screen.page, QPoint(100, 50), QPoint(0, -120)));
+    EXPECT_TRUE(indicators->isVisible());
+    EXPECT_DOUBLE_EQ(indicators->opacity(), 1);
+    // The vertical bar only (the page does not scroll sideways), a third of the track long
+    // (400 of 1200 points), a sixth of the way down (145 of 800 points of travel).
+    const QRectF bar = indicators->verticalBar();
+    EXPECT_TRUE(indicators->horizontalBar().isEmpty());
+    EXPECT_NEAR(bar.height(), (400 - 6) / 3.0, 0.5);
+    EXPECT_NEAR(bar.top(), 3 + (400 - 6 - bar.height()) * 145 / 800, 0.5);
+    EXPECT_GT(bar.left(), 360);
+
+    clock->advance(std::chrono::milliseconds(400));
+    EXPECT_DOUBLE_EQ(indicators->opacity(), 1);  // still for a moment
+    clock->advance(std::chrono::milliseconds(250));
+    EXPECT_GT(indicators->opacity(), 0);
+    EXPECT_LT(indicators->opacity(), 1);  // fading
+    clock->advance(std::chrono::milliseconds(300));
+    EXPECT_FALSE(indicators->isVisible());
 }

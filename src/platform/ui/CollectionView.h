@@ -125,6 +125,7 @@ protected:
     void didScroll() override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void touchesCancelled() override { pressed_.reset(); }
 
 private:
     struct Line {

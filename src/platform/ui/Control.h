@@ -87,6 +87,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // A drag that pans a scroll view took the touch over: it is cancelled.
+    void touchesCancelled() override { touchCancelled(); }
     // Called on a click that ends inside; sends touchUpInside by default.
     virtual void tapped(Point location);
 

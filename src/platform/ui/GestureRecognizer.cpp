@@ -38,6 +38,12 @@ Point GestureRecognizer::location(const View* in) const {
 
 bool GestureRecognizer::eventFilter(QObject* watched, QEvent* event) {
     if (!watched_ || watched != watched_.data() || !enabled_) return false;
+    if (event->type() == touchesCancelledEvent()) {
+        // A scroll view's pan took the press over: this gesture did not happen.
+        if (pressed_) state_ = State::cancelled;
+        pressed_ = false;
+        return false;
+    }
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);

@@ -1,18 +1,36 @@
 #include "platform/ui/ScrollView.h"
 
+#include "platform/ui/DragPanning.h"
+#include "platform/ui/ScrollIndicators.h"
+
+#include <QScrollEvent>
+#include <QScrollPrepareEvent>
+#include <QScroller>
 #include <QWheelEvent>
 
 #include <algorithm>
 
 namespace ui {
 
-ScrollView::ScrollView(const Rect& frame) : View(frame) { setClipsToBounds(true); }
+ScrollView::ScrollView(const Rect& frame) : View(frame) {
+    setClipsToBounds(true);
+    indicators_ = new ScrollIndicators(*this);
+    DragPanning::install();
+}
 
 ScrollView::~ScrollView() {
     if (scrolling_) AnimationClock::shared().cancel(scrolling_);
 }
 
-void ScrollView::setContentSize(Size size) { contentSize_ = size; }
+void ScrollView::setContentSize(Size size) {
+    if (size == contentSize_) return;
+    contentSize_ = size;
+    // A drag or a glide under way learns the new extent (a page of items arrived).
+    if (QScroller::hasScroller(this)) {
+        QScroller* scroller = QScroller::scroller(this);
+        if (scroller->state() != QScroller::Inactive) scroller->resendPrepareEvent();
+    }
+}
 
 void ScrollView::setContentInset(EdgeInsets inset) { inset_ = inset; }
 
@@ -24,7 +42,29 @@ Point ScrollView::maximumContentOffset() const {
                  std::max(-inset_.top, contentSize_.height() + inset_.bottom - visible.height()));
 }
 
+bool ScrollView::scrollsHorizontally() const { return maximumContentOffset().x() > minimumContentOffset().x(); }
+
+bool ScrollView::scrollsVertically() const { return maximumContentOffset().y() > minimumContentOffset().y(); }
+
+bool ScrollView::isDragging() const {
+    if (!QScroller::hasScroller(const_cast<ScrollView*>(this))) return false;
+    const auto state = QScroller::scroller(const_cast<ScrollView*>(this))->state();
+    return state == QScroller::Pressed || state == QScroller::Dragging;
+}
+
+bool ScrollView::isDecelerating() const {
+    return QScroller::hasScroller(const_cast<ScrollView*>(this)) &&
+           QScroller::scroller(const_cast<ScrollView*>(this))->state() == QScroller::Scrolling;
+}
+
+void ScrollView::stopDeceleration() {
+    if (QScroller::hasScroller(this)) QScroller::scroller(this)->stop();
+}
+
+void ScrollView::flashScrollIndicators() { indicators_->flash(isDragging() || isDecelerating()); }
+
 void ScrollView::setContentOffset(Point offset, bool animated) {
+    stopDeceleration();
     if (scrolling_) {
         AnimationClock::Id id = scrolling_;
         scrolling_ = 0;
@@ -50,27 +90,74 @@ void ScrollView::applyOffset(Point offset) {
     if (onScroll) onScroll(*this);
 }
 
+void ScrollView::userScroll(Point offset) {
+    if (offset == contentOffset()) return;
+    QPointer<ScrollView> self(this);
+    applyOffset(offset);
+    if (self) flashScrollIndicators();
+}
+
+void ScrollView::scrollerStateChanged() {
+    // The finger is off and the glide is over: the indicators may fade now.
+    if (!isDragging() && !isDecelerating()) indicators_->flash(false);
+}
+
 void ScrollView::wheelEvent(QWheelEvent* event) {
     if (!scrollEnabled_) {
         View::wheelEvent(event);
         return;
     }
-    QPoint delta = event->pixelDelta();
-    if (delta.isNull()) delta = event->angleDelta() / 8 * 3;  // about 45 points per notch
+    QPointF delta = event->pixelDelta();
+    if (delta.isNull()) delta = QPointF(event->angleDelta()) / 8 * 3;  // about 45 points per notch
+    // Shift turns a vertical wheel sideways.
+    if ((event->modifiers() & Qt::ShiftModifier) && delta.x() == 0) delta = QPointF(delta.y(), 0);
+    // The wheel moves this view only along an axis it scrolls; a wheel mostly along the
+    // other axis goes on to the view around it (a page around a row of posters).
+    const bool vertical = std::abs(delta.y()) > std::abs(delta.x());
+    if (vertical ? !scrollsVertically() : !scrollsHorizontally()) {
+        event->ignore();
+        return;
+    }
     const Point min = minimumContentOffset();
     const Point max = maximumContentOffset();
-    Point target = contentOffset() - Point(delta.x(), delta.y());
-    // A vertical wheel scrolls a content area that only extends sideways.
-    if (contentSize_.height() <= frame().height() && delta.x() == 0)
-        target = contentOffset() - Point(delta.y(), 0);
+    Point target = contentOffset() - delta;
     target.setX(std::clamp(target.x(), min.x(), max.x()));
     target.setY(std::clamp(target.y(), min.y(), max.y()));
     if (target == contentOffset()) {
         event->ignore();
         return;
     }
-    applyOffset(target);
+    stopDeceleration();
+    userScroll(target);
     event->accept();
+}
+
+bool ScrollView::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::ScrollPrepare: {
+        auto* prepare = static_cast<QScrollPrepareEvent*>(event);
+        prepare->setViewportSize(frame().size());
+        prepare->setContentPosRange(QRectF(minimumContentOffset(), maximumContentOffset()));
+        prepare->setContentPos(contentOffset());
+        prepare->accept();
+        if (QScroller::hasScroller(this)) {
+            QScroller* scroller = QScroller::scroller(this);
+            connect(scroller, &QScroller::stateChanged, this, &ScrollView::scrollerStateChanged, Qt::UniqueConnection);
+        }
+        return true;
+    }
+    case QEvent::Scroll: {
+        const auto* scroll = static_cast<QScrollEvent*>(event);
+        const Point min = minimumContentOffset();
+        const Point max = maximumContentOffset();
+        const QPointF to = scroll->contentPos();
+        userScroll(Point(std::clamp(to.x(), min.x(), max.x()), std::clamp(to.y(), min.y(), max.y())));
+        event->accept();
+        return true;
+    }
+    default:
+        return View::event(event);
+    }
 }
 
 }  // namespace ui

@@ -7,9 +7,17 @@
 
 namespace ui {
 
+class ScrollIndicators;
+
 // A view whose subviews lie on a larger content area; the content offset is the bounds
-// origin, so subviews keep content coordinates while the area scrolls. The mouse wheel
-// scrolls within the content; programmatic offsets are taken as given.
+// origin, so subviews keep content coordinates while the area scrolls. Programmatic offsets
+// are taken as given.
+//
+// The user scrolls it with the wheel (a vertical wheel moves it only when it scrolls
+// vertically, else the wheel goes on to the view around it; a horizontal wheel or
+// Shift+wheel moves it sideways) and with a mouse drag, which pans it as a finger does on
+// the phone and glides on with Qt's kinetic deceleration (QScroller) when let go. While the
+// user scrolls, thin indicators show where the visible area lies; they fade once it stops.
 class ScrollView : public View {
     Q_OBJECT
 public:
@@ -19,6 +27,7 @@ public:
     Size contentSize() const { return contentSize_; }
     void setContentSize(Size size);
     Point contentOffset() const { return bounds().topLeft(); }
+    // Stops a glide the user started, then moves (at once or animated).
     void setContentOffset(Point offset, bool animated = false);
     EdgeInsets contentInset() const { return inset_; }
     void setContentInset(EdgeInsets inset);
@@ -27,6 +36,17 @@ public:
     // The largest offset the user can scroll to on each axis.
     Point maximumContentOffset() const;
     Point minimumContentOffset() const;
+    // Whether the user can move the content along the axis at all.
+    bool scrollsHorizontally() const;
+    bool scrollsVertically() const;
+
+    // A mouse drag is moving the content / the content glides on after one.
+    bool isDragging() const;
+    bool isDecelerating() const;
+    // Ends a glide where it is.
+    void stopDeceleration();
+    // Shows the scroll indicators for a moment.
+    void flashScrollIndicators();
 
     // Called after every change of the offset.
     std::function<void(ScrollView&)> onScroll;
@@ -35,13 +55,19 @@ protected:
     // Subclasses bring their visible content up to date here.
     virtual void didScroll() {}
     void wheelEvent(QWheelEvent* event) override;
+    // The kinetic scroller's questions (where the content may go) and its moves.
+    bool event(QEvent* event) override;
 
 private:
     void applyOffset(Point offset);
+    // An offset the user asked for (wheel, drag, glide): applied, with the indicators shown.
+    void userScroll(Point offset);
+    void scrollerStateChanged();
     Size contentSize_;
     EdgeInsets inset_;
     bool scrollEnabled_ = true;
     AnimationClock::Id scrolling_ = 0;
+    ScrollIndicators* indicators_ = nullptr;
 };
 
 }  // namespace ui

@@ -538,6 +538,11 @@ void TableView::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
 }
 
+void TableView::touchesCancelled() {
+    pressed_.reset();
+    dragStart_.reset();
+}
+
 void TableView::contextMenuEvent(QContextMenuEvent* event) {
     if (auto row = rowAt(Point(event->pos()) + contentOffset())) revealSwipeActions(*row);
     event->accept();

@@ -18,7 +18,7 @@ std::span<const ColorToken* const> allColors() {
     static const std::array list{
         &accent, &navigationBar, &navigationBarDetails, &nextEpisodeAlert, &seasonsBackground,
         &screenBackground, &primaryText, &secondaryText, &downloadAction, &posterBackground, &white, &black, &gray,
-        &clear, &dimmedBackground, &blurDark, &systemTint, &destructiveAction, &plainText,
+        &clear, &dimmedBackground, &scrollIndicator, &scrollIndicatorEdge, &blurDark, &systemTint, &destructiveAction, &plainText,
         &placeholderText, &detailText, &cellBackground, &cellSelection, &cellSeparator,
         &disclosureIndicator, &tableBackground, &groupedTableBackground, &sectionHeaderBackground,
         &sectionHeaderText, &emptyTableText, &progressTrack, &fieldBorder, &fieldBackground,

@@ -49,6 +49,9 @@ inline constexpr ColorToken black{"black", "#000000"};
 inline constexpr ColorToken gray{"gray", "#808080"};
 inline constexpr ColorToken clear{"clear", "#00000000"};
 inline constexpr ColorToken dimmedBackground{"dimmedBackground", "#B3000000"};
+// The scroll indicator: a dark bar with a light edge, seen on dark and light content alike.
+inline constexpr ColorToken scrollIndicator{"scrollIndicator", "#80000000"};
+inline constexpr ColorToken scrollIndicatorEdge{"scrollIndicatorEdge", "#66FFFFFF"};
 // Blur effects are drawn as veils without blurring what lies behind, so the veils are nearly
 // opaque: text under a sheet or the loading overlay must not show through legibly.
 inline constexpr ColorToken blurDark{"blurDark", "#F2101112"};
@@ -152,6 +155,9 @@ inline constexpr SizeToken searchBarHeight{"searchBarHeight", 56};
 inline constexpr SizeToken tableRowHeight{"tableRowHeight", 44};
 inline constexpr SizeToken tableHeaderHeight{"tableHeaderHeight", 28};
 inline constexpr SizeToken swipeActionWidth{"swipeActionWidth", 80};
+inline constexpr SizeToken scrollIndicatorThickness{"scrollIndicatorThickness", 3};
+inline constexpr SizeToken scrollIndicatorInset{"scrollIndicatorInset", 3};
+inline constexpr SizeToken scrollIndicatorMinimumLength{"scrollIndicatorMinimumLength", 36};
 inline constexpr SizeToken cellVerticalMargin{"cellVerticalMargin", 11};
 inline constexpr SizeToken loadingIndicator{"loadingIndicator", 130};
 inline constexpr SizeToken alertWindowWidth{"alertWindowWidth", 240};

@@ -358,6 +358,19 @@ void View::runLayout() {
     if (screen) screen->viewDidLayoutSubviews();
 }
 
+QEvent::Type touchesCancelledEvent() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+bool View::event(QEvent* event) {
+    if (event->type() == touchesCancelledEvent()) {
+        touchesCancelled();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void View::mousePressEvent(QMouseEvent* event) {
     if (ViewController* screen = rootOf(); screen && isUserInteractionEnabled()) {
         screen->touchesBegan({Point(event->position())});

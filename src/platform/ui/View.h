@@ -6,6 +6,7 @@
 #include "platform/ui/Geometry.h"
 
 #include <QColor>
+#include <QEvent>
 #include <QPointer>
 #include <QWidget>
 
@@ -263,6 +264,10 @@ protected:
     // A press that no subview took: on a screen's root view it reaches the screen's
     // touchesBegan.
     void mousePressEvent(QMouseEvent* event) override;
+    // The press under way was taken over (a drag that pans a scroll view): forget it, as no
+    // release will come for it. Nothing by default.
+    virtual void touchesCancelled() {}
+    bool event(QEvent* event) override;
     // Called when the bounds origin (scroll offset) changes.
     void setBoundsOrigin(Point origin);
     // Re-applies the presentation frame to the widget, e.g. after the superview scrolled.
@@ -307,6 +312,10 @@ private:
     AffineTransform presentationTransform_;
     QPointer<ViewController> controller_;
 };
+
+// The event that tells a view (and the gesture recognisers watching it) that the press under
+// way was taken over; a view answers it with touchesCancelled().
+QEvent::Type touchesCancelledEvent();
 
 // Deletes a view owned by nobody else once control returns to the event loop.
 void deleteViewLater(View* view);
