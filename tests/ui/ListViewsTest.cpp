@@ -342,6 +342,12 @@ TEST(ScrollInput, IndicatorsShowWhileTheViewScrollsAndFadeAfter) {
     EXPECT_NEAR(bar.height(), (400 - 6) / 3.0, 0.5);
     EXPECT_NEAR(bar.top(), 3 + (400 - 6 - bar.height()) * 145 / 800, 0.5);
     EXPECT_GT(bar.left(), 360);
+    // Drawn over the content: the bar's middle is darker than the white page beside it.
+    screen.page.setBackgroundColor(QColor(Qt::white));
+    const QImage shot = screen.page.grab().toImage();
+    const QColor onBar = shot.pixelColor(bar.center().toPoint());
+    const QColor beside = shot.pixelColor(bar.center().toPoint() - QPoint(20, 0));
+    EXPECT_LT(onBar.lightness(), beside.lightness() - 60) << onBar.name().toStdString();
 
     clock->advance(std::chrono::milliseconds(400));
     EXPECT_DOUBLE_EQ(indicators->opacity(), 1);  // still for a moment
