@@ -43,31 +43,23 @@ void ScrollIndicators::cancelFade() {
     AnimationClock::shared().cancel(id);
 }
 
-QRectF ScrollIndicators::verticalBar() const {
-    if (!owner_.scrollsVertically()) return {};
+QRectF ScrollIndicators::bar(bool vertical) const {
+    if (vertical ? !owner_.scrollsVertically() : !owner_.scrollsHorizontally()) return {};
     const double inset = theme::size(theme::scrollIndicatorInset);
     const double thickness = theme::size(theme::scrollIndicatorThickness);
     const Size visible = owner_.frame().size();
+    const auto along = [vertical](const Point& p) { return vertical ? p.y() : p.x(); };
+    const double extent = vertical ? visible.height() : visible.width();
+    const double across = vertical ? visible.width() : visible.height();
     // The track stops short of the corner where the other bar runs.
-    const double track = visible.height() - 2 * inset - (owner_.scrollsHorizontally() ? thickness + inset : 0);
-    const double min = owner_.minimumContentOffset().y();
-    const auto [length, start] = barAlong(track, visible.height(),
-                                          owner_.maximumContentOffset().y() - min + visible.height(),
-                                          owner_.contentOffset().y() - min, theme::size(theme::scrollIndicatorMinimumLength));
-    return {visible.width() - inset - thickness, inset + start, thickness, length};
-}
-
-QRectF ScrollIndicators::horizontalBar() const {
-    if (!owner_.scrollsHorizontally()) return {};
-    const double inset = theme::size(theme::scrollIndicatorInset);
-    const double thickness = theme::size(theme::scrollIndicatorThickness);
-    const Size visible = owner_.frame().size();
-    const double track = visible.width() - 2 * inset - (owner_.scrollsVertically() ? thickness + inset : 0);
-    const double min = owner_.minimumContentOffset().x();
-    const auto [length, start] = barAlong(track, visible.width(),
-                                          owner_.maximumContentOffset().x() - min + visible.width(),
-                                          owner_.contentOffset().x() - min, theme::size(theme::scrollIndicatorMinimumLength));
-    return {inset + start, visible.height() - inset - thickness, length, thickness};
+    const bool other = vertical ? owner_.scrollsHorizontally() : owner_.scrollsVertically();
+    const double track = extent - 2 * inset - (other ? thickness + inset : 0);
+    const double min = along(owner_.minimumContentOffset());
+    const auto [length, start] = barAlong(track, extent, along(owner_.maximumContentOffset()) - min + extent,
+                                          along(owner_.contentOffset()) - min,
+                                          theme::size(theme::scrollIndicatorMinimumLength));
+    return vertical ? QRectF(across - inset - thickness, inset + start, thickness, length)
+                    : QRectF(inset + start, across - inset - thickness, length, thickness);
 }
 
 void ScrollIndicators::flash(bool held) {

@@ -25,13 +25,14 @@ public:
     // 0 hidden, 1 fully shown.
     double opacity() const { return opacity_; }
     // Where the bars are drawn, in the view's coordinates (empty when there is none).
-    QRectF verticalBar() const;
-    QRectF horizontalBar() const;
+    QRectF verticalBar() const { return bar(true); }
+    QRectF horizontalBar() const { return bar(false); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QRectF bar(bool vertical) const;
     void cancelFade();
     ScrollView& owner_;
     double opacity_ = 0;
