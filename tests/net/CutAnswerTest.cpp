@@ -1,6 +1,9 @@
 #include "EventLoop.h"
 #include "FakeCertificate.h"
+#include "FakeFileHost.h"
 #include "FakeRawServer.h"
+#include "PeakMemory.h"
+#include "platform/net/ContentDecoder.h"
 #include "platform/net/HttpSession.h"
 #include "platform/net/UrlSession.h"
 
@@ -11,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,10 +34,19 @@ HttpResponse fetch(HttpRequest request) {
     return answer.value_or(HttpResponse{});
 }
 
+// The completion comes on the session's own thread.
 HttpResponse fetchOnUrlSession(const std::string& url) {
+    std::mutex mutex;
     std::optional<HttpResponse> answer;
-    net::UrlSession::shared().get(url, [&](const HttpResponse& response) { answer = response; });
-    EXPECT_TRUE(testkit::waitUntil([&] { return answer.has_value(); }));
+    net::UrlSession::shared().get(url, [&](const HttpResponse& response) {
+        std::lock_guard lock(mutex);
+        answer = response;
+    });
+    EXPECT_TRUE(testkit::waitUntil([&] {
+        std::lock_guard lock(mutex);
+        return answer.has_value();
+    }));
+    std::lock_guard lock(mutex);
     return answer.value_or(HttpResponse{});
 }
 
@@ -143,10 +156,10 @@ TEST(CutAnswers, EncodedBodiesBeyondTheTable) {
     RawAnswer empty{Framing::contentLength, Coding::gzip, ""};
     RawAnswer emptyUnframed{Framing::closeDelimited, Coding::gzip, ""};
     const Case cases[] = {
-        {"gzip members one after the other", twoMembers, 0, "first second"},
-        {"a coding the client did not ask for", brotli, 0, std::nullopt},
-        {"an empty gzip body under Content-Length: 0", empty, 0, ""},
-        {"a gzip body closed before its first byte", emptyUnframed, 0, std::nullopt},
+        {"gzip members one after the other", twoMembers, net::kDefaultMaxBodyBytes, "first second"},
+        {"a coding the client did not ask for", brotli, net::kDefaultMaxBodyBytes, std::nullopt},
+        {"an empty gzip body under Content-Length: 0", empty, net::kDefaultMaxBodyBytes, ""},
+        {"a gzip body closed before its first byte", emptyUnframed, net::kDefaultMaxBodyBytes, std::nullopt},
         {"within the limit once decoded", {Framing::chunked, Coding::gzip, testkit::encode(Coding::gzip, zeros)},
          zeros.size(), zeros},
         {"past the limit once decoded", {Framing::chunked, Coding::gzip, testkit::encode(Coding::gzip, zeros)},
@@ -184,4 +197,171 @@ TEST(CutAnswers, AServerWhoseCertificateNobodySignedIsNoAnswer) {
     EXPECT_FALSE(response.hasResponse());
     EXPECT_TRUE(response.failed());
     EXPECT_EQ(response.body, "");
+}
+
+// Without a bound of its own, every answer of both sessions is bounded by the default:
+// announced, on the wire and decoded. Past it the answer fails with nothing of it kept, and a
+// compression bomb costs no more memory than the bound; an answer up to the bound arrives whole.
+TEST(CutAnswers, TheDefaultBoundHoldsOnBothSessions) {
+    testkit::FakeRawServer server;
+    ASSERT_GT(server.port(), 0);
+    constexpr std::size_t kBound = net::kDefaultMaxBodyBytes;
+    const std::string pattern = testkit::patternBytes(std::size_t{8} << 20);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::optional<std::string> body;  // nullopt: too large
+        bool measured = false;            // peak memory growth checked
+    };
+    std::vector<Case> cases;
+    cases.push_back({"a gzip bomb: 512 MiB of zeros in half a MiB",
+                     RawAnswer{Framing::contentLength, Coding::gzip, testkit::gzipOfZeros(std::size_t{512} << 20)}.bytes(),
+                     std::nullopt, true});
+    cases.push_back({"decodes to one byte past the bound",
+                     RawAnswer{Framing::chunked, Coding::gzip, testkit::gzipOfZeros(kBound + 1)}.bytes(), std::nullopt});
+    cases.push_back({"announced past the bound",
+                     "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kBound + 1) + "\r\nConnection: close\r\n\r\nabc",
+                     std::nullopt});
+    cases.push_back({"sent past the bound, close-delimited",
+                     RawAnswer{Framing::closeDelimited, Coding::identity, std::string(kBound + 1, 'x')}.bytes(), std::nullopt});
+    cases.push_back({"decodes to exactly the bound",
+                     RawAnswer{Framing::chunked, Coding::gzip, testkit::gzipOfZeros(kBound)}.bytes(), std::string(kBound, '\0')});
+    cases.push_back({"8 MiB as sent", RawAnswer{Framing::contentLength, Coding::identity, pattern}.bytes(), pattern});
+    cases.push_back({"8 MiB gzipped, chunked",
+                     RawAnswer{Framing::chunked, Coding::gzip, testkit::encode(Coding::gzip, pattern)}.bytes(), pattern});
+
+    const std::string tooLarge = "answer larger than " + std::to_string(kBound) + " bytes";
+    int count = 0;
+    for (const Case& c : cases) {
+        const std::string path = "/bound-" + std::to_string(++count);
+        server.answer(path, c.bytes);
+        for (const bool urlSession : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (urlSession ? ", URL session" : ", HTTP session"));
+            testkit::PeakGrowth peak;
+            HttpResponse response = urlSession ? fetchOnUrlSession(server.url() + path)
+                                               : fetch(HttpRequest::get(server.url() + path));
+            if (c.measured) { EXPECT_LT(peak.mebibytes(), 100.0); }
+            if (c.body) {
+                EXPECT_EQ(response.status, 200);
+                EXPECT_FALSE(response.failed()) << response.error.value_or("");
+                EXPECT_TRUE(response.body == *c.body) << response.body.size() << " bytes";
+            } else {
+                EXPECT_FALSE(response.hasResponse());
+                EXPECT_EQ(response.error.value_or(""), tooLarge);
+                EXPECT_TRUE(response.body.empty()) << response.body.size() << " bytes";
+            }
+        }
+    }
+}
+
+// A message whose repeated Content-Length fields disagree does not say where its body ends: it
+// is no answer, whichever length the bytes sent would fit. Equal repeated values are one length.
+TEST(CutAnswers, RepeatedContentLengthsMustAgree) {
+    testkit::FakeRawServer server;
+    ASSERT_GT(server.port(), 0);
+    const std::string body = "0123456789";
+    struct Case {
+        const char* name;
+        std::string fields;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"20 then 10", "Content-Length: 20\r\nContent-Length: 10\r\n", false},
+        {"10 then 20", "Content-Length: 10\r\nContent-Length: 20\r\n", false},
+        {"one field of 20 and 10", "Content-Length: 20, 10\r\n", false},
+        {"10 then 10", "Content-Length: 10\r\nContent-Length: 10\r\n", true},
+        {"one field of 10 and 10", "Content-Length: 10, 10\r\n", true},
+        {"10 then 010", "Content-Length: 10\r\nContent-Length: 010\r\n", true},
+    };
+    int count = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = "/length-" + std::to_string(++count);
+        server.answer(path, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n" + c.fields + "Connection: close\r\n\r\n" + body);
+        HttpResponse response = fetch(HttpRequest::get(server.url() + path));
+        EXPECT_EQ(response.hasResponse(), c.whole);
+        EXPECT_EQ(response.failed(), !c.whole) << response.error.value_or("");
+        EXPECT_EQ(response.body, c.whole ? body : "");
+        if (!c.whole) { EXPECT_NE(response.error.value_or("").find("differing Content-Length"), std::string::npos); }
+    }
+
+    // A redirect that cannot say where it ends is not followed either.
+    server.answer("/moved", "HTTP/1.1 302 Found\r\nLocation: /target\r\nContent-Length: 0\r\nContent-Length: 5\r\n"
+                            "Connection: close\r\n\r\n");
+    server.answer("/target", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+    HttpResponse response = fetch(HttpRequest::get(server.url() + "/moved"));
+    EXPECT_FALSE(response.hasResponse());
+    EXPECT_TRUE(response.failed());
+    for (const std::string& head : server.requests()) EXPECT_EQ(head.find("GET /target"), std::string::npos);
+}
+
+namespace {
+
+// What the decoder makes of `body` fed in the pieces that `cuts` (ascending offsets) make of it,
+// judged as the client judges a body: every piece decodes and the stream is complete at the end.
+std::optional<std::string> decodeInPieces(net::detail::ContentCoding coding, std::string_view body,
+                                          const std::vector<std::size_t>& cuts) {
+    net::detail::ContentDecoder decoder(coding);
+    std::string out;
+    std::size_t from = 0;
+    std::vector<std::size_t> ends = cuts;
+    ends.push_back(body.size());
+    for (std::size_t end : ends) {
+        if (decoder.feed(body.substr(from, end - from), out) != net::detail::ContentDecoder::Result::ok) return std::nullopt;
+        from = end;
+    }
+    if (!decoder.complete()) return std::nullopt;
+    return out;
+}
+
+}  // namespace
+
+// Bytes after the end of the encoded stream get one verdict however the body is split into
+// pieces: a next gzip member is decoded, anything else (and all that follows it) is ignored.
+TEST(CutAnswers, BytesAfterTheEncodedEndHaveOneVerdictInEverySplit) {
+    using net::detail::ContentCoding;
+    const std::string first = testkit::encode(Coding::gzip, "first ");
+    const std::string second = testkit::encode(Coding::gzip, "second");
+    struct Case {
+        const char* name;
+        ContentCoding coding;
+        std::string body;
+        std::optional<std::string> decoded;  // nullopt: the body fails
+    };
+    const Case cases[] = {
+        {"a next member", ContentCoding::gzip, first + second, "first second"},
+        {"a zero, then the first magic byte", ContentCoding::gzip, first + std::string("\0\x1f", 2), "first "},
+        {"the first magic byte alone", ContentCoding::gzip, first + "\x1f", "first "},
+        {"text", ContentCoding::gzip, first + "<html>", "first "},
+        {"a member after other bytes", ContentCoding::gzip, first + std::string("\0", 1) + second, "first "},
+        {"a next member cut after its magic", ContentCoding::gzip, first + "\x1f\x8b", std::nullopt},
+        {"a next member cut in its data", ContentCoding::gzip, first + second.substr(0, second.size() - 5), std::nullopt},
+        {"the magic, then no gzip header", ContentCoding::gzip, first + std::string("\x1f\x8b\0\0", 4), std::nullopt},
+        {"a gzip member after a deflate stream", ContentCoding::deflate, testkit::encode(Coding::deflateZlib, "first ") + second,
+         "first "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(decodeInPieces(c.coding, c.body, {}), c.decoded);
+        std::vector<std::size_t> everyByte;
+        for (std::size_t i = 1; i < c.body.size(); ++i) everyByte.push_back(i);
+        EXPECT_EQ(decodeInPieces(c.coding, c.body, everyByte), c.decoded) << "a byte at a time";
+        for (std::size_t i = 0; i <= c.body.size(); ++i) {
+            for (std::size_t j = i; j <= c.body.size(); ++j) {
+                ASSERT_EQ(decodeInPieces(c.coding, c.body, {i, j}), c.decoded) << "pieces end at " << i << " and " << j;
+            }
+        }
+    }
+
+    // The same verdicts through the client.
+    testkit::FakeRawServer server;
+    ASSERT_GT(server.port(), 0);
+    server.answer("/padded", RawAnswer{Framing::contentLength, Coding::gzip, first + std::string("\0\x1f", 2)}.bytes());
+    server.answer("/cut-member", RawAnswer{Framing::contentLength, Coding::gzip, first + "\x1f\x8b"}.bytes());
+    HttpResponse padded = fetch(HttpRequest::get(server.url() + "/padded"));
+    EXPECT_FALSE(padded.failed()) << padded.error.value_or("");
+    EXPECT_EQ(padded.body, "first ");
+    HttpResponse cutMember = fetch(HttpRequest::get(server.url() + "/cut-member"));
+    EXPECT_TRUE(cutMember.failed());
+    EXPECT_FALSE(cutMember.hasResponse());
 }

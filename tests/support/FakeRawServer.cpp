@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -59,6 +60,30 @@ std::string encode(Coding coding, const std::string& text) {
 
 namespace {
 
+// `count` zero bytes as raw deflate blocks that need nothing before them and end on a byte
+// boundary without closing the stream.
+std::string deflatedZeros(std::size_t count) {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        throw std::runtime_error("deflateInit2");
+    }
+    const std::string zeros(count, '\0');
+    std::string out(deflateBound(&stream, count) + 16, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+    stream.avail_in = static_cast<uInt>(zeros.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int result = deflate(&stream, Z_FULL_FLUSH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    if (result != Z_OK || stream.avail_in != 0) throw std::runtime_error("deflate");
+    return out;
+}
+
+void appendLittleEndian(std::string& out, uLong value) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
 const char* contentEncoding(Coding coding) {
     switch (coding) {
         case Coding::identity: return nullptr;
@@ -76,6 +101,25 @@ std::string chunk(const std::string& data, std::size_t announced) {
 }
 
 }  // namespace
+
+std::string gzipOfZeros(std::size_t size) {
+    constexpr std::size_t kBlock = std::size_t{1} << 20;
+    const std::string block = deflatedZeros(kBlock);
+    const std::string zeroBlock(kBlock, '\0');
+    auto zerosCrc = [&](std::size_t count) { return crc32_z(0L, reinterpret_cast<const Bytef*>(zeroBlock.data()), count); };
+    const uLong blockCrc = zerosCrc(kBlock);
+    std::string out("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03", 10);
+    uLong crc = crc32(0L, Z_NULL, 0);
+    for (std::size_t done = 0; done < size; done += kBlock) {
+        const std::size_t count = std::min(kBlock, size - done);
+        out += count == kBlock ? block : deflatedZeros(count);
+        crc = crc32_combine(crc, count == kBlock ? blockCrc : zerosCrc(count), static_cast<z_off_t>(count));
+    }
+    out += std::string("\x03\x00", 2);  // an empty last block
+    appendLittleEndian(out, crc);
+    appendLittleEndian(out, static_cast<uLong>(size & 0xFFFFFFFFu));
+    return out;
+}
 
 std::string RawAnswer::bytes() const {
     std::string out = "HTTP/1.1 200 OK\r\nContent-Type: " + contentType + "\r\nConnection: close\r\n";

@@ -22,6 +22,11 @@ const char* name(Coding coding);
 // `text` encoded as `coding` would send it (by zlib, independently of the client's decoder).
 std::string encode(Coding coding, const std::string& text);
 
+// A gzip body that decodes to `size` zero bytes, some thousand times smaller: a compression bomb.
+// Made a MiB at a time (each compressed MiB stands on its own, so it is repeated), it takes
+// neither the time nor the memory of compressing the zeros themselves.
+std::string gzipOfZeros(std::size_t size);
+
 // The raw bytes of an answer with status 200: head and framed body. `payload` is the body as
 // encoded. With `cutAt`, only the first `cutAt` payload bytes go out and the server then closes:
 // under Content-Length and close-delimited framing they are simply fewer than announced or

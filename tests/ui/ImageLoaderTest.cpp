@@ -2,6 +2,7 @@
 #include "FakePictures.h"
 #include "FakeRawServer.h"
 #include "FakeServer.h"
+#include "PeakMemory.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
@@ -196,4 +197,53 @@ TEST_F(ImageLoaderTest, APosterCutShortIsNeitherShownNorCached) {
     EXPECT_TRUE(*shown);
     EXPECT_EQ(view.image().size(), QSize(128, 192));
     EXPECT_TRUE(testkit::waitUntil([&] { return QDir(dir.path()).entryList(QDir::Files).size() == 1; }));
+}
+
+// An image answer is bounded at 16 MiB, however it comes: a compression bomb is refused without
+// taking memory, a picture past the bound is neither shown nor cached, and a picture of 8 MiB is.
+TEST_F(ImageLoaderTest, AnAnswerPastTheImageBoundIsRefused) {
+    // An uncompressed picture 1024 pixels wide (at least 3 bytes a pixel) of at least `size` bytes.
+    auto bitmap = [](std::size_t size) {
+        QImage picture(1024, static_cast<int>(size / 3072 + 1), QImage::Format_RGB32);
+        picture.fill(QColor(10, 200, 30));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(picture.save(&buffer, "BMP"));
+        EXPECT_GE(static_cast<std::size_t>(bytes.size()), size);
+        return bytes.toStdString();
+    };
+    struct Case {
+        const char* name;
+        testkit::RawAnswer answer;
+        bool shown;
+        bool measured = false;
+    };
+    const Case cases[] = {
+        {"a gzip bomb: 512 MiB of zeros in half a MiB",
+         {testkit::Framing::contentLength, testkit::Coding::gzip, testkit::gzipOfZeros(std::size_t{512} << 20)}, false, true},
+        {"a picture of 17 MiB", {testkit::Framing::contentLength, testkit::Coding::identity, bitmap(std::size_t{17} << 20)}, false},
+        {"a picture of 8 MiB", {testkit::Framing::contentLength, testkit::Coding::identity, bitmap(std::size_t{8} << 20)}, true},
+    };
+    testkit::FakeRawServer raw;
+    ASSERT_GT(raw.port(), 0);
+    int count = 0;
+    for (Case c : cases) {
+        SCOPED_TRACE(c.name);
+        c.answer.contentType = "image/bmp";
+        const std::string url = raw.url() + "/picture-" + std::to_string(++count) + ".bmp";
+        raw.answer(url.substr(raw.url().size()), c.answer.bytes());
+        ui::ImageView view(ui::Rect(0, 0, 100, 150));
+        std::optional<bool> shown;
+        testkit::PeakGrowth peak;
+        loader.setImage(view, url, {true, {}}, [&](bool ok) { shown = ok; });
+        ASSERT_TRUE(testkit::waitUntil([&] { return shown.has_value(); }));
+        if (c.measured) { EXPECT_LT(peak.mebibytes(), 100.0); }
+        EXPECT_EQ(*shown, c.shown);
+        EXPECT_EQ(view.image().isNull(), !c.shown);
+        EXPECT_EQ(loader.cachedImage(url).has_value(), c.shown);
+        if (c.shown) { EXPECT_EQ(view.image().size(), QSize(1024, (8 << 20) / 3072 + 1)); }
+        // The loader writes the disk cache before it answers.
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), c.shown ? 1u : 0u);
+    }
 }

@@ -9,6 +9,8 @@ namespace {
 constexpr int kGzipWindow = 16 + MAX_WBITS;
 constexpr int kZlibWindow = MAX_WBITS;
 constexpr int kRawWindow = -MAX_WBITS;
+// The first two bytes of every gzip member.
+constexpr char kGzipMagic[] = {'\x1f', '\x8b'};
 
 std::string lowerTrimmed(std::string_view text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
@@ -54,8 +56,9 @@ ContentDecoder::Result ContentDecoder::feed(std::string_view data, std::string& 
     if (data.empty()) return Result::ok;
     started_ = true;
     if (coding_ == ContentCoding::identity) {
+        if (limit > 0 && out.size() + data.size() > limit) return Result::tooLarge;
         out.append(data);
-        return limit > 0 && out.size() > limit ? Result::tooLarge : Result::ok;
+        return Result::ok;
     }
     if (!open_) {
         int windowBits = kGzipWindow;
@@ -68,46 +71,70 @@ ContentDecoder::Result ContentDecoder::feed(std::string_view data, std::string& 
         }
         if (!begin(windowBits)) return Result::invalid;
         if (!pending_.empty()) {
-            std::string first = std::move(pending_);
+            const std::string first = std::move(pending_);
             pending_.clear();
-            std::string_view rest(first);
-            return inflateSome(rest, out, limit);
+            return inflateSome(first, out, limit);
         }
     }
     return inflateSome(data, out, limit);
 }
 
-ContentDecoder::Result ContentDecoder::inflateSome(std::string_view& data, std::string& out, std::size_t limit) {
-    char buffer[16384];
+ContentDecoder::Result ContentDecoder::inflateSome(std::string_view data, std::string& out, std::size_t limit) {
     while (!data.empty()) {
         if (ended_) {
-            // A gzip body may hold several members one after the other; anything else after the
-            // end of the stream is padding that carries no data.
-            if (coding_ != ContentCoding::gzip || static_cast<unsigned char>(data.front()) != 0x1F) return Result::ok;
-            inflateReset(&stream_);
-            ended_ = false;
+            if (!nextMemberStarts(data)) return Result::ok;
+            std::string_view magic(kGzipMagic, 2);
+            if (Result result = inflatePiece(magic, out, limit); result != Result::ok) return result;
+            continue;
         }
-        stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-        stream_.avail_in = static_cast<uInt>(std::min<std::size_t>(data.size(), 1u << 30));
-        const std::size_t offered = stream_.avail_in;
-        int result = Z_OK;
-        do {
-            stream_.next_out = reinterpret_cast<Bytef*>(buffer);
-            stream_.avail_out = sizeof buffer;
-            result = inflate(&stream_, Z_NO_FLUSH);
-            out.append(buffer, sizeof buffer - stream_.avail_out);
-            if (limit > 0 && out.size() > limit) return Result::tooLarge;
-        } while (result == Z_OK && stream_.avail_out == 0);
-        const std::size_t taken = offered - stream_.avail_in;
-        data.remove_prefix(taken);
-        if (result == Z_STREAM_END) {
-            ended_ = true;
-        } else if (result != Z_OK && result != Z_BUF_ERROR) {
-            error_ = stream_.msg ? stream_.msg : "the body does not decode";
-            return Result::invalid;
-        } else if (taken == 0) {
-            return Result::ok;  // nothing more can be decoded before more bytes come
-        }
+        const std::size_t before = data.size();
+        if (Result result = inflatePiece(data, out, limit); result != Result::ok) return result;
+        if (!ended_ && data.size() == before) return Result::ok;  // nothing more before more bytes come
+    }
+    return Result::ok;
+}
+
+// Called with bytes after the end of the stream: whether they go on with a next gzip member (the
+// decoder is then ready for it, its magic bytes taken from `data` or held from before). Otherwise
+// they are held (one byte that may begin the magic) or ignored, and `data` is used up.
+bool ContentDecoder::nextMemberStarts(std::string_view& data) {
+    if (coding_ != ContentCoding::gzip) trailing_ = true;
+    while (!trailing_ && afterEnd_.size() < 2 && !data.empty()) {
+        afterEnd_.push_back(data.front());
+        data.remove_prefix(1);
+        if (afterEnd_.back() != kGzipMagic[afterEnd_.size() - 1]) trailing_ = true;
+    }
+    if (trailing_ || afterEnd_.size() < 2) {
+        data = {};
+        return false;
+    }
+    afterEnd_.clear();
+    inflateReset(&stream_);
+    ended_ = false;
+    return true;
+}
+
+// Decodes what it can of `data` into `out`, up to the end of the stream, taking the bytes it used.
+ContentDecoder::Result ContentDecoder::inflatePiece(std::string_view& data, std::string& out, std::size_t limit) {
+    char buffer[16384];
+    stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream_.avail_in = static_cast<uInt>(std::min<std::size_t>(data.size(), 1u << 30));
+    const std::size_t offered = stream_.avail_in;
+    int result = Z_OK;
+    do {
+        stream_.next_out = reinterpret_cast<Bytef*>(buffer);
+        stream_.avail_out = sizeof buffer;
+        result = inflate(&stream_, Z_NO_FLUSH);
+        const std::size_t produced = sizeof buffer - stream_.avail_out;
+        if (limit > 0 && out.size() + produced > limit) return Result::tooLarge;
+        out.append(buffer, produced);
+    } while (result == Z_OK && stream_.avail_out == 0);
+    data.remove_prefix(offered - stream_.avail_in);
+    if (result == Z_STREAM_END) {
+        ended_ = true;
+    } else if (result != Z_OK && result != Z_BUF_ERROR) {
+        error_ = stream_.msg ? stream_.msg : "the body does not decode";
+        return Result::invalid;
     }
     return Result::ok;
 }

@@ -30,8 +30,14 @@ public:
     ContentDecoder& operator=(const ContentDecoder&) = delete;
 
     // Decodes the next bytes of the body, appending to `out`. `invalid` when they are not of
-    // the coding (error() says why); `tooLarge` once `out` holds more than `limit` bytes
-    // (0: no limit).
+    // the coding (error() says why); `tooLarge`, with nothing more appended, as soon as `out`
+    // would hold more than `limit` bytes (0: no limit).
+    //
+    // After the end of a gzip member, a next member (the bytes go on with the gzip magic
+    // 1F 8B) is decoded as part of the body. Any other bytes after the end of the stream, and
+    // everything after them, are trailing bytes that carry no data: they are ignored, as
+    // zlib's own gzip reader and browsers do. The verdict depends only on the bytes, never on
+    // how they were split into pieces.
     Result feed(std::string_view data, std::string& out, std::size_t limit = 0);
     // Whether what was fed ends where the coding says the body ends (a deflate stream's last
     // block, a gzip member's trailer); always true for identity.
@@ -41,7 +47,9 @@ public:
     const std::string& error() const { return error_; }
 
 private:
-    Result inflateSome(std::string_view& data, std::string& out, std::size_t limit);
+    Result inflateSome(std::string_view data, std::string& out, std::size_t limit);
+    Result inflatePiece(std::string_view& data, std::string& out, std::size_t limit);
+    bool nextMemberStarts(std::string_view& data);
     bool begin(int windowBits);
 
     ContentCoding coding_;
@@ -50,6 +58,8 @@ private:
     bool ended_ = false;    // the current stream reached its end
     bool started_ = false;
     std::string pending_;   // first byte of a deflate body, until the second tells its wrapping
+    std::string afterEnd_;  // first byte after a gzip member, until the second tells a next member
+    bool trailing_ = false; // the rest of the body is trailing bytes
     std::string error_;
 };
 

@@ -56,6 +56,23 @@ bool isRedirect(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
+// The length a head's Content-Length fields announce ("" when there is none), or nullopt when
+// they announce differing lengths. Repeated fields arrive joined by ", ", so one value list
+// holds them all; a value repeated alike (as a proxy may do) is one length.
+std::optional<std::string> contentLength(std::string_view joined) {
+    std::string length;
+    while (!joined.empty()) {
+        const std::size_t comma = std::min(joined.find(','), joined.size());
+        std::string_view value = trimmed(joined.substr(0, comma));
+        joined.remove_prefix(std::min(comma + 1, joined.size()));
+        while (value.size() > 1 && value.front() == '0') value.remove_prefix(1);
+        if (value.empty()) continue;
+        if (length.empty()) length = value;
+        else if (length != value) return std::nullopt;
+    }
+    return length;
+}
+
 const char* codingName(ContentCoding coding) {
     switch (coding) {
         case ContentCoding::gzip: return "gzip";
@@ -191,16 +208,22 @@ std::string HttpHop::header(std::string_view name) const {
 
 bool HttpHop::headEnded() {
     headDone_ = true;
+    const std::optional<std::string> length = contentLength(header("Content-Length"));
+    if (!length) {
+        // Several lengths: where the body ends depends on which one a reader believes.
+        framingError_ = "differing Content-Length values: " + header("Content-Length");
+        return false;
+    }
+    const bool noBody = request_.method == HttpMethod::Head || status_ == 204 || status_ == 304;
     const std::size_t limit = request_.maxBodyBytes;
-    if (const std::string length = header("Content-Length"); limit > 0 && !length.empty()) {
+    if (limit > 0 && !noBody && !length->empty()) {
         char* end = nullptr;
-        const unsigned long long announced = std::strtoull(length.c_str(), &end, 10);
+        const unsigned long long announced = std::strtoull(length->c_str(), &end, 10);
         if (end && *end == '\0' && announced > limit) {
             tooLarge_ = true;
             return false;
         }
     }
-    const bool noBody = request_.method == HttpMethod::Head || status_ == 204 || status_ == 304;
     dropBody_ = noBody || (request_.followRedirects && isRedirect(status_) && !header("Location").empty());
     if (dropBody_) return true;
     coding_ = contentCodingFor(header("Content-Encoding"));
@@ -252,6 +275,12 @@ bool HttpHop::bodyExpected() const {
 
 HopAnswer HttpHop::finish(CURLcode result) {
     HopAnswer answer;
+    if (!framingError_.empty()) {
+        // A head that does not say where its body ends is no answer: its status, fields and
+        // cookies are not taken either.
+        answer.error = framingError_;
+        return answer;
+    }
     if (headDone_) {
         answer.status = status_;
         answer.headers = headers_;

@@ -80,6 +80,7 @@ private:
     std::optional<ContentCoding> coding_;
     std::string body_;
     std::string failure_;    // why the transfer was stopped from here
+    std::string framingError_;  // the head does not say where the body ends
     bool tooLarge_ = false;
 };
 

@@ -26,6 +26,10 @@ enum class ParameterEncoding {
     Json,
 };
 
+// The bound on an answer's body a request has unless it sets its own: well above the largest
+// page or API answer the app reads, and far below what would take the machine's memory.
+inline constexpr std::size_t kDefaultMaxBodyBytes = std::size_t{32} * 1024 * 1024;
+
 // One request of the HTTP client. Only `url` is required.
 struct HttpRequest {
     HttpMethod method = HttpMethod::Get;
@@ -40,9 +44,9 @@ struct HttpRequest {
     bool validateStatus = false;
     // When false, a 3xx answer is the answer: its Location is not followed.
     bool followRedirects = true;
-    // When not 0, an answer whose body grows (or is announced) larger than this many bytes is
-    // cut off and fails without a response: for answers from services nobody vouches for.
-    std::size_t maxBodyBytes = 0;
+    // An answer whose body is announced, arrives or decodes larger than this many bytes is cut
+    // off and fails without a response ("answer larger than N bytes"). 0: no bound.
+    std::size_t maxBodyBytes = kDefaultMaxBodyBytes;
     // Time-out while waiting for data (no progress for this long ends the request).
     std::chrono::milliseconds timeout = std::chrono::seconds(60);
 

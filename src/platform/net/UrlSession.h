@@ -13,9 +13,10 @@ namespace net {
 // The shared URL session: plain GET requests run on a thread of its own with a network stack of
 // its own, sharing the cookie storage with the HTTP client. Redirects are followed (https to http
 // too, with the HTTP client's rules for other origins) and the answer's `url` is the final
-// address, whatever its status; a transfer broken after the headers is no answer. No extra headers beyond
-// the standard ones, 60 s time-out. Completions run on the session's thread, not on the main
-// queue: hop to the main queue before touching the UI or a main-thread database handle.
+// address, whatever its status; a transfer broken after the headers is no answer, and so is a
+// body larger than kDefaultMaxBodyBytes. No extra headers beyond the standard ones, 60 s
+// time-out. Completions run on the session's thread, not on the main queue: hop to the main
+// queue before touching the UI or a main-thread database handle.
 class UrlSession {
 public:
     using Completion = std::function<void(const HttpResponse&)>;

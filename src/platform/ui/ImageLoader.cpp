@@ -23,13 +23,18 @@ public:
     using ActivityIndicatorView::ActivityIndicatorView;
 };
 
-// Downloads over the app's HTTP client: plain GETs, 2xx only.
+// Posters, covers and artwork are well under a few MiB; an image that does not fit is not one
+// the app shows, and its bytes are not kept in memory.
+constexpr std::size_t kMaxImageBytes = std::size_t{16} * 1024 * 1024;
+
+// Downloads over the app's HTTP client: plain GETs, 2xx only, at most kMaxImageBytes.
 class HttpImageFetcher : public ImageFetcher {
 public:
     void fetch(const std::string& url, std::function<void(std::optional<QByteArray>)> completion) override {
         net::HttpRequest request = net::HttpRequest::get(url);
         request.validateStatus = true;
         request.timeout = std::chrono::seconds(30);
+        request.maxBodyBytes = kMaxImageBytes;
         session_.request(std::move(request), [completion = std::move(completion)](const net::HttpResponse& answer) {
             if (answer.failed() || answer.body.empty()) completion(std::nullopt);
             else completion(QByteArray(answer.body.data(), static_cast<qsizetype>(answer.body.size())));
