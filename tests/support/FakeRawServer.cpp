@@ -34,6 +34,38 @@ const char* name(Coding coding) {
     return "?";
 }
 
+namespace {
+
+// `text` deflated in one call with `flush`: Z_FINISH ends the stream; Z_FULL_FLUSH leaves it
+// open on a byte boundary, with nothing after it depending on what came before.
+std::string deflated(const std::string& text, int windowBits, int flush) {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        throw std::runtime_error("deflateInit2");
+    }
+    std::string out(deflateBound(&stream, text.size()) + 16, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int result = deflate(&stream, flush);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    if (result != (flush == Z_FINISH ? Z_STREAM_END : Z_OK) || stream.avail_in != 0) throw std::runtime_error("deflate");
+    return out;
+}
+
+// `count` zero bytes as raw deflate blocks that stand on their own.
+std::string deflatedZeros(std::size_t count) {
+    return deflated(std::string(count, '\0'), -MAX_WBITS, Z_FULL_FLUSH);
+}
+
+void appendLittleEndian(std::string& out, uLong value) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+}  // namespace
+
 std::string encode(Coding coding, const std::string& text) {
     int windowBits = 0;
     switch (coding) {
@@ -42,47 +74,10 @@ std::string encode(Coding coding, const std::string& text) {
         case Coding::deflateZlib: windowBits = MAX_WBITS; break;
         case Coding::deflateRaw: windowBits = -MAX_WBITS; break;
     }
-    z_stream stream{};
-    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-        throw std::runtime_error("deflateInit2");
-    }
-    std::string out(deflateBound(&stream, text.size()), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    stream.avail_in = static_cast<uInt>(text.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    const int result = deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    if (result != Z_STREAM_END) throw std::runtime_error("deflate");
-    return out;
+    return deflated(text, windowBits, Z_FINISH);
 }
 
 namespace {
-
-// `count` zero bytes as raw deflate blocks that need nothing before them and end on a byte
-// boundary without closing the stream.
-std::string deflatedZeros(std::size_t count) {
-    z_stream stream{};
-    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-        throw std::runtime_error("deflateInit2");
-    }
-    const std::string zeros(count, '\0');
-    std::string out(deflateBound(&stream, count) + 16, '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
-    stream.avail_in = static_cast<uInt>(zeros.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    const int result = deflate(&stream, Z_FULL_FLUSH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    if (result != Z_OK || stream.avail_in != 0) throw std::runtime_error("deflate");
-    return out;
-}
-
-void appendLittleEndian(std::string& out, uLong value) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
 
 const char* contentEncoding(Coding coding) {
     switch (coding) {
