@@ -11,6 +11,7 @@
 db::Configuration catalogueDatabaseConfiguration() {
     db::Configuration configuration;
     configuration.schemaVersion = catalogueSchemaVersion;
+    configuration.applicationId = catalogueApplicationId;
     configuration.migration = [](db::Database&, std::uint64_t) {};
     configuration.objectTypes = {&Media::schema(),    &MediaDetails::schema(), &Temporada::schema(),
                                  &Capitulo::schema(), &Enlace::schema(),       &Artistas::schema()};

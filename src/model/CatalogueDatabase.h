@@ -7,8 +7,11 @@
 // The schema version of the catalogue model in the database file.
 inline constexpr std::uint64_t catalogueSchemaVersion = 6;
 
-// The default file at the catalogue's schema version, with a migration step that does nothing
-// and the six model types, whose tables every open makes sure of.
+// The mark of the app's catalogue databases in their header (PRAGMA application_id): "Trvt".
+inline constexpr std::uint32_t catalogueApplicationId = 0x54727674;
+
+// The default file at the catalogue's schema version and with the app's mark, with a migration
+// step that does nothing and the six model types, whose tables every open makes sure of.
 db::Configuration catalogueDatabaseConfiguration();
 
 // Makes that the configuration every Database::open() uses (start-up does this first).

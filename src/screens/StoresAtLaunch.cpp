@@ -18,9 +18,15 @@ using DatabaseOutcome = db::DatabaseFileCheck::Outcome;
 using DefaultsOutcome = UserDefaults::LoadReport::Outcome;
 
 std::string databaseMessage(const db::DatabaseFileCheck& check) {
+    using Cause = db::DatabaseFileCheck::Cause;
     switch (check.outcome) {
     case DatabaseOutcome::ready: return {};
     case DatabaseOutcome::setAside:
+        if (check.cause == Cause::otherProgram)
+            return "El archivo " + check.path + " no es una base de datos de esta aplicación: se ha apartado sin "
+                   "cambios en " + check.setAsidePath + " y los datos se cargarán de nuevo desde la web.";
+        if (check.cause == Cause::notRegularFile && check.setAsideFrom != check.path)
+            return check.setAsideFrom + " no era un archivo normal y se ha apartado en " + check.setAsidePath + ".";
         return "Los datos guardados estaban dañados y se han apartado en " + check.setAsidePath +
                ". Se cargarán de nuevo desde la web.";
     case DatabaseOutcome::folderNotWritable:
@@ -29,6 +35,10 @@ std::string databaseMessage(const db::DatabaseFileCheck& check) {
     case DatabaseOutcome::fileUnusable:
         return "No se puede abrir la base de datos " + check.path + " (" + check.reason +
                "). Compruebe el archivo y vuelva a abrir la aplicación.";
+    case DatabaseOutcome::newerSchema:
+        return "La base de datos " + check.path + " es de una versión más reciente de la aplicación (versión " +
+               std::to_string(check.storedVersion) + ") y esta versión no puede usarla. No se ha modificado. "
+               "Abra la aplicación con la versión más reciente.";
     }
     return {};
 }
@@ -60,11 +70,10 @@ void showClosingAlert(std::string message) {
 }  // namespace
 
 bool checkStoresAtLaunch() {
-    std::string path = db::Database::defaultConfiguration().path;
-    if (path.empty()) path = db::defaultDatabasePath();
-    const auto database = db::checkDatabaseFile(path);
+    const auto database = db::checkDatabaseFile(db::Database::defaultConfiguration());
     const std::string databaseText = databaseMessage(database);
-    if (database.outcome == DatabaseOutcome::folderNotWritable || database.outcome == DatabaseOutcome::fileUnusable) {
+    if (database.outcome == DatabaseOutcome::folderNotWritable || database.outcome == DatabaseOutcome::fileUnusable ||
+        database.outcome == DatabaseOutcome::newerSchema) {
         showClosingAlert(databaseText);
         return false;
     }

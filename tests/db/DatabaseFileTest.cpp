@@ -1,9 +1,11 @@
 #include "FileModesObeyed.h"
+#include "PlantedFifo.h"
 
 #include "model/CatalogueDatabase.h"
 #include "model/Media.h"
 #include "platform/db/DatabaseFile.h"
 #include "platform/db/ObjectDatabase.h"
+#include "platform/db/Sqlite.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,16 +39,19 @@ fs::path freshFolder(const std::string& name) {
     return folder;
 }
 
-db::Configuration configurationFor(const fs::path& path) {
+// The app's configuration for the file at `path`; unmarked, that of the app before its files
+// carried its mark.
+db::Configuration configurationFor(const fs::path& path, bool marked = true) {
     auto configuration = catalogueDatabaseConfiguration();
     configuration.path = path.string();
+    if (!marked) configuration.applicationId = 0;
     return configuration;
 }
 
 // Stores `count` titles in a new catalogue database at `path`; every handle is closed on return.
-void storeTitles(const fs::path& path, int count) {
+void storeTitles(const fs::path& path, int count, bool marked = true) {
     std::string error;
-    auto database = db::Database::open(configurationFor(path), &error);
+    auto database = db::Database::open(configurationFor(path, marked), &error);
     ASSERT_TRUE(database) << error;
     ASSERT_TRUE(database->write([&] {
         for (int i = 0; i < count; ++i) {
@@ -55,6 +61,21 @@ void storeTitles(const fs::path& path, int count) {
             database->add(media);
         }
     }, &error)) << error;
+}
+
+// Runs `sql` on the file at `path` through a connection of its own, closed on return.
+void execute(const fs::path& path, const std::string& sql) {
+    std::string error;
+    auto connection = db::sqlite::Connection::open(path.string(), &error);
+    ASSERT_TRUE(connection) << error;
+    connection->exec(sql);
+}
+
+std::int64_t queryInteger(const fs::path& path, const std::string& sql) {
+    std::string error;
+    auto connection = db::sqlite::Connection::open(path.string(), &error);
+    EXPECT_TRUE(connection) << error;
+    return connection ? connection->queryInteger(sql) : -1;
 }
 
 std::size_t storedTitles(const fs::path& path) {
@@ -67,7 +88,7 @@ std::size_t storedTitles(const fs::path& path) {
 // Runs the check and gives the console lines it wrote.
 db::DatabaseFileCheck checkCapturingConsole(const fs::path& path, std::vector<std::string>& lines) {
     testing::internal::CaptureStderr();
-    auto check = db::checkDatabaseFile(path.string());
+    auto check = db::checkDatabaseFile(configurationFor(path));
     const std::string text = testing::internal::GetCapturedStderr();
     lines.clear();
     for (std::size_t start = 0, end; start < text.size(); start = end + 1) {
@@ -121,6 +142,7 @@ TEST(DatabaseFile, ADamagedFileIsSetAsideAsItIsAndANewDatabaseWorks) {
         std::vector<std::string> lines;
         const auto check = checkCapturingConsole(path, lines);
         EXPECT_EQ(check.outcome, Outcome::setAside) << check.reason;
+        EXPECT_EQ(check.cause, db::DatabaseFileCheck::Cause::damaged);
         EXPECT_FALSE(check.reason.empty());
         // The file and its journal files, moved together; nothing of them is left in place.
         EXPECT_EQ(fs::path(check.setAsidePath).parent_path(), folder);
@@ -133,7 +155,7 @@ TEST(DatabaseFile, ADamagedFileIsSetAsideAsItIsAndANewDatabaseWorks) {
         // A new database takes its place and works; the next start finds it sound.
         storeTitles(path, 3);
         EXPECT_EQ(storedTitles(path), 3u);
-        EXPECT_EQ(db::checkDatabaseFile(path.string()).outcome, Outcome::ready);
+        EXPECT_EQ(db::checkDatabaseFile(configurationFor(path)).outcome, Outcome::ready);
         EXPECT_EQ(fileBytes(check.setAsidePath), damaged);
     }
 }
@@ -153,6 +175,8 @@ TEST(DatabaseFile, ASoundOrMissingFileIsLeftAlone) {
     EXPECT_EQ(fileBytes(path), intact);
     EXPECT_TRUE(setAsideFiles(folder).empty());
     EXPECT_EQ(storedTitles(path), 60u);
+    // A file the app makes carries its mark.
+    EXPECT_EQ(queryInteger(path, "PRAGMA application_id"), catalogueApplicationId);
 }
 
 TEST(DatabaseFile, AFolderThatCannotBeWrittenIsNamed) {
@@ -193,11 +217,174 @@ TEST(DatabaseFile, AFileThatCannotBeOpenedIsNeverSetAside) {
     {
         FileModesObeyed modes;
         ASSERT_TRUE(modes.active());
-        check = db::checkDatabaseFile(path.string());
+        check = db::checkDatabaseFile(configurationFor(path));
     }
     EXPECT_EQ(check.outcome, Outcome::fileUnusable);
     EXPECT_TRUE(setAsideFiles(folder).empty());
     ::chmod(path.c_str(), 0600);
     EXPECT_EQ(fileBytes(path), intact);
     EXPECT_EQ(storedTitles(path), 10u);
+}
+
+TEST(DatabaseFile, WhatIsNoFileIsSetAsideWithoutWaitingOnIt) {
+    using Cause = db::DatabaseFileCheck::Cause;
+    struct Case {
+        const char* what;
+        const char* suffix;  // where it is planted: the database itself or one of its journals
+        bool fifo;           // else a link to the zero device
+    };
+    const Case cases[] = {
+        {"a FIFO for the database", "", true},
+        {"a link to the zero device for the database", "", false},
+        {"a FIFO for the rollback journal", "-journal", true},
+        {"a FIFO for the write-ahead log", "-wal", true},
+        {"a FIFO for the shared-memory index", "-shm", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = freshFolder("not-a-file");
+        const fs::path path = folder / "default.sqlite";
+        const fs::path planted = path.string() + c.suffix;
+        const bool journal = *c.suffix != '\0';
+        if (journal) storeTitles(path, 20);
+        const std::string intact = journal ? fileBytes(path) : "";
+        std::optional<testkit::PlantedFifo> fifo;
+        if (c.fifo) {
+            fifo.emplace(planted);
+            ASSERT_TRUE(fifo->planted());
+        } else {
+            fs::create_symlink("/dev/zero", planted);
+        }
+
+        std::vector<std::string> lines;
+        const auto check = checkCapturingConsole(path, lines);
+        if (fifo) {
+            EXPECT_FALSE(fifo->released()) << "the check waited on the FIFO";
+        }
+        EXPECT_EQ(check.outcome, Outcome::setAside) << check.reason;
+        EXPECT_EQ(check.cause, Cause::notRegularFile);
+        EXPECT_EQ(check.setAsideFrom, planted.string());
+        // Moved as it is: the FIFO or the link itself (reading the database may make a new log or
+        // index in its place).
+        const auto plantedType = c.fifo ? fs::file_type::fifo : fs::file_type::symlink;
+        EXPECT_EQ(fs::symlink_status(check.setAsidePath).type(), plantedType);
+        EXPECT_NE(fs::symlink_status(planted).type(), plantedType);
+        ASSERT_EQ(lines.size(), 1u) << testing::PrintToString(lines);
+        EXPECT_NE(lines[0].find(check.setAsidePath), std::string::npos) << lines[0];
+
+        if (journal) {
+            // Only the journal went; the database is kept whole and works.
+            EXPECT_EQ(fileBytes(path), intact);
+            EXPECT_EQ(storedTitles(path), 20u);
+        } else {
+            storeTitles(path, 3);
+            EXPECT_EQ(storedTitles(path), 3u);
+        }
+        EXPECT_EQ(db::checkDatabaseFile(configurationFor(path)).outcome, Outcome::ready);
+        fifo.reset();
+        if (c.fifo) {
+            EXPECT_EQ(fs::symlink_status(check.setAsidePath).type(), fs::file_type::fifo);
+        }
+    }
+}
+
+TEST(DatabaseFile, AnotherProgramsDatabaseIsSetAsideAndNeverWritten) {
+    struct Case {
+        const char* what;
+        void (*make)(const fs::path& path);
+    };
+    const Case cases[] = {
+        {"marked as another program's", [](const fs::path& path) {
+             execute(path, "PRAGMA application_id = 1234; CREATE TABLE Albums (id INTEGER PRIMARY KEY, name TEXT);"
+                           "INSERT INTO Albums (name) VALUES ('Discos');");
+         }},
+        {"unmarked, with a Media table of its own", [](const fs::path& path) {
+             execute(path, "CREATE TABLE Media (id INTEGER PRIMARY KEY, path TEXT);"
+                           "INSERT INTO Media (path) VALUES ('/music/a.flac');");
+         }},
+        {"unmarked, the app's tables and one more", [](const fs::path& path) {
+             storeTitles(path, 5, false);
+             execute(path, "CREATE TABLE Albums (id INTEGER PRIMARY KEY, name TEXT);");
+         }},
+        {"the app's tables, marked as another program's", [](const fs::path& path) {
+             storeTitles(path, 5, false);
+             execute(path, "PRAGMA application_id = 1234;");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = freshFolder("other-program");
+        const fs::path path = folder / "default.sqlite";
+        c.make(path);
+        ASSERT_FALSE(fs::exists(path.string() + "-wal"));
+        const std::string theirs = fileBytes(path);
+
+        // The database layer refuses it before writing anything, its journal mode included.
+        std::string error;
+        EXPECT_FALSE(db::Database::open(configurationFor(path), &error));
+        EXPECT_NE(error.find("another program"), std::string::npos) << error;
+        EXPECT_EQ(fileBytes(path), theirs);
+
+        std::vector<std::string> lines;
+        const auto check = checkCapturingConsole(path, lines);
+        EXPECT_EQ(check.outcome, Outcome::setAside) << check.reason;
+        EXPECT_EQ(check.cause, db::DatabaseFileCheck::Cause::otherProgram);
+        EXPECT_FALSE(check.reason.empty());
+        EXPECT_EQ(fileBytes(check.setAsidePath), theirs);
+        EXPECT_FALSE(fs::exists(path));
+        ASSERT_EQ(lines.size(), 1u) << testing::PrintToString(lines);
+        EXPECT_NE(lines[0].find(check.setAsidePath), std::string::npos) << lines[0];
+
+        // The app starts on a file of its own.
+        storeTitles(path, 2);
+        EXPECT_EQ(storedTitles(path), 2u);
+        EXPECT_EQ(queryInteger(path, "PRAGMA application_id"), catalogueApplicationId);
+        EXPECT_EQ(fileBytes(check.setAsidePath), theirs);
+    }
+}
+
+TEST(DatabaseFile, TheAppsDatabaseFromBeforeTheMarkIsAdoptedWithItsData) {
+    const fs::path folder = freshFolder("before-the-mark");
+    const fs::path path = folder / "default.sqlite";
+    storeTitles(path, 60, false);
+    ASSERT_EQ(queryInteger(path, "PRAGMA application_id"), 0);
+    const std::string unmarked = fileBytes(path);
+
+    std::vector<std::string> lines;
+    EXPECT_EQ(checkCapturingConsole(path, lines).outcome, Outcome::ready);
+    EXPECT_TRUE(lines.empty()) << testing::PrintToString(lines);
+    EXPECT_EQ(fileBytes(path), unmarked);
+    EXPECT_TRUE(setAsideFiles(folder).empty());
+
+    // The first open marks it and keeps every title.
+    EXPECT_EQ(storedTitles(path), 60u);
+    EXPECT_EQ(queryInteger(path, "PRAGMA application_id"), catalogueApplicationId);
+    EXPECT_EQ(checkCapturingConsole(path, lines).outcome, Outcome::ready);
+    EXPECT_EQ(storedTitles(path), 60u);
+}
+
+TEST(DatabaseFile, ADatabaseOfANewerVersionIsLeftAsItIs) {
+    for (const bool marked : {true, false}) {
+        SCOPED_TRACE(marked ? "marked" : "from before the mark");
+        const fs::path folder = freshFolder("newer");
+        const fs::path path = folder / "default.sqlite";
+        storeTitles(path, 10, marked);
+        execute(path, "PRAGMA user_version = 99");
+        ASSERT_FALSE(fs::exists(path.string() + "-wal"));
+        const std::string newer = fileBytes(path);
+
+        std::vector<std::string> lines;
+        const auto check = checkCapturingConsole(path, lines);
+        EXPECT_EQ(check.outcome, Outcome::newerSchema) << check.reason;
+        EXPECT_EQ(check.storedVersion, 99u);
+        ASSERT_EQ(lines.size(), 1u) << testing::PrintToString(lines);
+        EXPECT_NE(lines[0].find(path.string()), std::string::npos) << lines[0];
+
+        std::string error;
+        EXPECT_FALSE(db::Database::open(configurationFor(path), &error));
+        EXPECT_NE(error.find("newer"), std::string::npos) << error;
+        EXPECT_EQ(fileBytes(path), newer);
+        EXPECT_TRUE(setAsideFiles(folder).empty());
+        EXPECT_EQ(queryInteger(path, "PRAGMA user_version"), 99);
+    }
 }

@@ -4,12 +4,14 @@
 #include "platform/json/Json.h"
 
 #include "FileModesObeyed.h"
+#include "PlantedFifo.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -132,6 +134,135 @@ TEST(UserDefaults, AFileThatCannotBeReadIsNeverReplaced) {
         EXPECT_EQ(filesStartingWith(folder, "defaults.json.").size(), 0u);
         std::filesystem::remove_all(folder);
     }
+    defaults.setFile(previous);
+}
+
+TEST(UserDefaults, WhatIsNoFileOrTooLargeIsSetAsideUnread) {
+    auto& defaults = UserDefaults::standard();
+    const std::string previous = defaults.file();
+    const std::size_t limit = UserDefaults::kMaxFileBytes;
+    // A JSON object of exactly `size` bytes.
+    auto objectOfSize = [](std::size_t size) { return R"({"logged":true,"k":")" + std::string(size - 22, 'x') + "\"}"; };
+    ASSERT_EQ(objectOfSize(limit).size(), limit);
+    enum class Planted { fifo, zeroDeviceLink, atTheLimit, pastTheLimit };
+    const std::pair<const char*, Planted> cases[] = {
+        {"a FIFO", Planted::fifo},
+        {"a link to the zero device", Planted::zeroDeviceLink},
+        {"a file of the largest size read", Planted::atTheLimit},
+        {"a file one byte larger", Planted::pastTheLimit},
+    };
+    for (const auto& [what, planted] : cases) {
+        SCOPED_TRACE(what);
+        const auto folder = std::filesystem::path(tempFile("not-a-file"));
+        std::filesystem::create_directories(folder);
+        const auto path = folder / "defaults.json";
+        std::optional<testkit::PlantedFifo> fifo;
+        if (planted == Planted::fifo) fifo.emplace(path);
+        if (planted == Planted::zeroDeviceLink) std::filesystem::create_symlink("/dev/zero", path);
+        if (planted == Planted::atTheLimit) writeFile(path, objectOfSize(limit));
+        if (planted == Planted::pastTheLimit) writeFile(path, objectOfSize(limit + 1));
+
+        defaults.setFile(path.string());
+        if (fifo) {
+            EXPECT_FALSE(fifo->released()) << "the load waited on the FIFO";
+        }
+        const auto report = defaults.loadReport();
+        if (planted == Planted::atTheLimit) {
+            EXPECT_EQ(report.outcome, UserDefaults::LoadReport::Outcome::loaded) << report.reason;
+            EXPECT_TRUE(defaults.boolean("logged"));
+            std::filesystem::remove_all(folder);
+            continue;
+        }
+        EXPECT_EQ(report.outcome, UserDefaults::LoadReport::Outcome::setAside) << report.reason;
+        EXPECT_FALSE(defaults.contains("logged"));
+        const auto aside = filesStartingWith(folder, "defaults.json.damaged-");
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(aside[0].string(), report.setAsidePath);
+        const auto type = std::filesystem::symlink_status(aside[0]).type();
+        if (planted == Planted::fifo) {
+            EXPECT_EQ(type, std::filesystem::file_type::fifo);
+        }
+        if (planted == Planted::zeroDeviceLink) {
+            EXPECT_EQ(type, std::filesystem::file_type::symlink);
+        }
+        if (planted == Planted::pastTheLimit) {
+            EXPECT_EQ(std::filesystem::file_size(aside[0]), limit + 1);
+        }
+
+        // The store works on with a regular file of its own.
+        defaults.set("language", "en");
+        EXPECT_EQ(std::filesystem::symlink_status(path).type(), std::filesystem::file_type::regular);
+        defaults.setFile(path.string());
+        EXPECT_EQ(defaults.loadReport().outcome, UserDefaults::LoadReport::Outcome::loaded);
+        EXPECT_EQ(defaults.string("language"), "en");
+        fifo.reset();
+        std::filesystem::remove_all(folder);
+    }
+    defaults.setFile(previous);
+}
+
+TEST(UserDefaults, ALinkPlantedAtATemporaryNameIsNeitherFollowedNorKept) {
+    auto& defaults = UserDefaults::standard();
+    const std::string previous = defaults.file();
+    const auto folder = std::filesystem::path(tempFile("planted-link"));
+    std::filesystem::create_directories(folder);
+    const auto path = folder / "defaults.json";
+    const auto target = folder / "someone-elses.txt";
+    writeFile(target, "not the app's");
+    ::chmod(target.c_str(), 0644);
+    std::filesystem::create_symlink(target, folder / "defaults.json.tmp");
+
+    defaults.setFile(path.string());
+    defaults.set("language", "es");
+    defaults.set("logged", true);
+
+    EXPECT_EQ(fileText(target), "not the app's");
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644);
+    EXPECT_EQ(std::filesystem::read_symlink(folder / "defaults.json.tmp"), target);
+    ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600);
+    // Nothing else is left beside it.
+    EXPECT_EQ(filesStartingWith(folder, "defaults.json").size(), 2u);
+    defaults.setFile(path.string());
+    EXPECT_EQ(defaults.string("language"), "es");
+    EXPECT_TRUE(defaults.boolean("logged"));
+    std::filesystem::remove_all(folder);
+    defaults.setFile(previous);
+}
+
+TEST(UserDefaults, NumbersWithoutASixtyFourBitValueReadAsMissing) {
+    auto& defaults = UserDefaults::standard();
+    const std::string previous = defaults.file();
+    const auto folder = std::filesystem::path(tempFile("numbers"));
+    std::filesystem::create_directories(folder);
+    const auto path = folder / "defaults.json";
+    const std::pair<const char*, std::int64_t> cases[] = {
+        {"1e300", 0},
+        {"-1e300", 0},
+        {"9223372036854775808.0", 0},
+        {"9223372036854775808", 0},
+        {"18446744073709551615", 0},
+        {"4.5", 0},
+        {R"("99999999999999999999")", 0},
+        {"9223372036854775807", INT64_MAX},
+        {"-9223372036854775808", INT64_MIN},
+        {"4.0", 4},
+        {"-3", -3},
+        {R"("12")", 12},
+    };
+    for (const auto& [text, value] : cases) {
+        writeFile(path, std::string(R"({"capituloEscogido": )") + text + "}");
+        defaults.setFile(path.string());
+        ASSERT_EQ(defaults.loadReport().outcome, UserDefaults::LoadReport::Outcome::loaded) << text;
+        EXPECT_EQ(defaults.integer("capituloEscogido"), value) << text;
+    }
+    writeFile(path, R"({"big": 18446744073709551615})");
+    defaults.setFile(path.string());
+    EXPECT_EQ(defaults.string("big"), "18446744073709551615");
+    std::filesystem::remove_all(folder);
     defaults.setFile(previous);
 }
 

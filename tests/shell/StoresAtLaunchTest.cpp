@@ -1,6 +1,8 @@
+#include "PlantedFifo.h"
 #include "ShellTest.h"
 
 #include "model/Media.h"
+#include "platform/db/Sqlite.h"
 #include "screens/AppDelegate.h"
 #include "screens/LoginController.h"
 
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +53,14 @@ protected:
         return delegate.didFinishLaunching(ui::Application::shared());
     }
 
+    // The files in the test's folder set aside as damaged.
+    std::vector<fs::path> setAside() const {
+        std::vector<fs::path> aside;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (contains(entry.path().filename().string(), ".damaged-")) aside.push_back(entry.path());
+        return aside;
+    }
+
     std::string previousDefaults;
     fs::path dataFolder;
     fs::path folder;
@@ -71,9 +82,7 @@ TEST_F(StoresAtLaunch, DamagedStoresAreSetAsideTheAppStartsAndTheUserIsToldOnce)
     ASSERT_TRUE(launch(delegate));
     ASSERT_TRUE(testkit::waitUntil([] { return topAlert() != nullptr; }));
     auto alert = topAlert();
-    std::vector<fs::path> aside;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (contains(entry.path().filename().string(), ".damaged-")) aside.push_back(entry.path());
+    const auto aside = setAside();
     ASSERT_EQ(aside.size(), 2u);
     for (const auto& path : aside) {
         SCOPED_TRACE(path.string());
@@ -133,4 +142,112 @@ TEST_F(StoresAtLaunch, ADataFolderThatCannotBeWrittenEndsStartUpNamingIt) {
     EXPECT_NE(window->rootViewController(), nullptr);
     EXPECT_NE(services::PushMessaging::shared().delegate(), &delegate);
     EXPECT_EQ(fileBytes(blocked), "a file where the data folder should be");
+}
+
+TEST_F(StoresAtLaunch, WhatIsNoStoreOfTheAppIsSetAsideTheAppStartsAndTheUserIsTold) {
+    const fs::path databasePath = folder / "default.sqlite";
+    const fs::path defaultsPath = folder / "defaults.json";
+    setenv("TREVANTO_DATABASE_FILE", databasePath.c_str(), 1);
+    struct Case {
+        const char* what;
+        bool fifos;             // FIFOs for both stores, else another program's database
+        const char* toldText;   // what the alert says of the database
+    };
+    const Case cases[] = {
+        {"FIFOs in place of both stores", true, "Los datos guardados"},
+        {"another program's database", false, "no es una base de datos de esta aplicación"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& path : setAside()) fs::remove(path);
+        fs::remove(databasePath);
+        std::optional<testkit::PlantedFifo> databaseFifo, defaultsFifo;
+        std::string theirs;
+        if (c.fifos) {
+            databaseFifo.emplace(databasePath);
+            defaultsFifo.emplace(defaultsPath);
+        } else {
+            std::string error;
+            auto connection = db::sqlite::Connection::open(databasePath.string(), &error);
+            ASSERT_TRUE(connection) << error;
+            connection->exec("CREATE TABLE Media (id INTEGER PRIMARY KEY, path TEXT);"
+                             "INSERT INTO Media (path) VALUES ('/music/a.flac');");
+            connection.reset();
+            theirs = fileBytes(databasePath);
+            writeBytes(defaultsPath, R"({"language": "es"})");
+        }
+        UserDefaults::standard().setFile(defaultsPath.string());
+
+        AppDelegate delegate;
+        ASSERT_TRUE(launch(delegate));
+        ASSERT_TRUE(testkit::waitUntil([] { return topAlert() != nullptr; }));
+        auto alert = topAlert();
+        EXPECT_TRUE(contains(alert->subtitle(), c.toldText)) << alert->subtitle();
+        const auto aside = setAside();
+        ASSERT_EQ(aside.size(), c.fifos ? 2u : 1u);
+        for (const auto& path : aside) {
+            EXPECT_TRUE(contains(alert->subtitle(), path.string())) << alert->subtitle();
+            if (c.fifos) {
+                EXPECT_EQ(fs::symlink_status(path).type(), fs::file_type::fifo);
+            } else {
+                EXPECT_EQ(fileBytes(path), theirs);
+            }
+        }
+        if (databaseFifo) {
+            EXPECT_FALSE(databaseFifo->released()) << "start-up waited on the database FIFO";
+        }
+        if (defaultsFifo) {
+            EXPECT_FALSE(defaultsFifo->released()) << "start-up waited on the defaults FIFO";
+        }
+        EXPECT_EQ(alert->buttonTitles(), (std::vector<std::string>{"De acuerdo!"}));
+        EXPECT_NE(dynamic_cast<LoginController*>(window->rootViewController()), nullptr);
+
+        // The app's own database takes the place.
+        std::string error;
+        auto database = db::Database::open(&error);
+        ASSERT_TRUE(database) << error;
+        auto media = std::make_shared<Media>();
+        media->setId("nuevo");
+        ASSERT_TRUE(database->write([&] { database->add(media); }, &error)) << error;
+        database.reset();
+        ASSERT_TRUE(alert->pressButton("De acuerdo!"));
+        testkit::pumpFor(std::chrono::milliseconds(20));
+    }
+}
+
+TEST_F(StoresAtLaunch, ADatabaseOfANewerVersionEndsStartUpAndIsLeftAsItIs) {
+    const fs::path databasePath = folder / "default.sqlite";
+    setenv("TREVANTO_DATABASE_FILE", databasePath.c_str(), 1);
+    {
+        auto configuration = catalogueDatabaseConfiguration();
+        configuration.path = databasePath.string();
+        std::string error;
+        auto database = db::Database::open(configuration, &error);
+        ASSERT_TRUE(database) << error;
+        auto media = std::make_shared<Media>();
+        media->setId("guardado");
+        ASSERT_TRUE(database->write([&] { database->add(media); }, &error)) << error;
+    }
+    {
+        std::string error;
+        auto connection = db::sqlite::Connection::open(databasePath.string(), &error);
+        ASSERT_TRUE(connection) << error;
+        connection->exec("PRAGMA user_version = 99");
+    }
+    ASSERT_FALSE(fs::exists(databasePath.string() + "-wal"));
+    const std::string newer = fileBytes(databasePath);
+
+    AppDelegate delegate;
+    EXPECT_FALSE(launch(delegate));
+    ASSERT_TRUE(testkit::waitUntil([] { return topAlert() != nullptr; }));
+    auto alert = topAlert();
+    EXPECT_EQ(alert->title(), "Error");
+    EXPECT_TRUE(contains(alert->subtitle(), databasePath.string())) << alert->subtitle();
+    EXPECT_TRUE(contains(alert->subtitle(), "versión más reciente")) << alert->subtitle();
+    EXPECT_EQ(alert->buttonTitles(), (std::vector<std::string>{"Salir"}));
+    EXPECT_EQ(dynamic_cast<LoginController*>(window->rootViewController()), nullptr);
+    EXPECT_NE(services::PushMessaging::shared().delegate(), &delegate);
+    testkit::pumpFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(fileBytes(databasePath), newer);
+    EXPECT_TRUE(setAside().empty());
 }

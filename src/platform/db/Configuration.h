@@ -11,14 +11,18 @@ namespace db {
 class Database;
 class ObjectSchema;
 
-// How handles of the default database are opened: which file, at which schema version,
-// what runs when the file is at an older version, and which types it stores.
+// How handles of the default database are opened: which file, at which schema version, whose
+// mark it carries, what runs when the file is at an older version, and which types it stores.
 struct Configuration {
     // The database file; empty means the default file (see defaultDatabasePath()).
     std::string path;
     // The version stored in the file (PRAGMA user_version). 0 opens the file at whatever
     // version it has and changes nothing.
     std::uint64_t schemaVersion = 0;
+    // The mark of the program whose files these are (PRAGMA application_id), set when a file is
+    // created. A file with another mark, or unmarked with tables that are not of `objectTypes`, is
+    // another program's and is never written. 0: no mark is set or looked at.
+    std::uint32_t applicationId = 0;
     // Runs inside a write transaction when an existing file is at an older version, with
     // that version; the new version is stored afterwards. May be empty.
     std::function<void(Database&, std::uint64_t oldVersion)> migration;

@@ -156,7 +156,8 @@ std::shared_ptr<Database> Database::open(const Configuration& settings, std::str
     if (!connection) return nullptr;
     std::shared_ptr<Database> handle(new Database(std::move(*connection), path));
     try {
-        handle->prepareConnection(dispatch::isMainThread() ? settings.mainThreadBusyTimeout : settings.busyTimeout);
+        handle->prepareConnection(dispatch::isMainThread() ? settings.mainThreadBusyTimeout : settings.busyTimeout,
+                                  settings);
     } catch (const std::exception& e) {
         if (error) *error = e.what();
         return nullptr;
@@ -173,8 +174,12 @@ Database::Database(sqlite::Connection connection, std::string path)
 
 Database::~Database() = default;
 
-void Database::prepareConnection(std::chrono::milliseconds busyTimeout) {
+void Database::prepareConnection(std::chrono::milliseconds busyTimeout, const Configuration& settings) {
     connection_.setBusyTimeout(static_cast<int>(busyTimeout.count()));
+    // A file of a newer version or of another program is refused before anything is written to
+    // it, the journal mode included.
+    refuseNewer(schemaVersion(), settings);
+    refuseOtherProgram(settings);
     connection_.exec("PRAGMA journal_mode = WAL");
     connection_.exec("PRAGMA synchronous = NORMAL");
     registerCaseFoldingFunctions(connection_.get());
@@ -198,20 +203,31 @@ std::vector<const ObjectSchema*> Database::missingTables(const std::vector<const
     return missing;
 }
 
+void Database::refuseNewer(std::uint64_t stored, const Configuration& settings) {
+    if (settings.schemaVersion != 0 && stored > settings.schemaVersion)
+        throw Error("database file is at schema version " + std::to_string(stored) + ", newer than " +
+                    std::to_string(settings.schemaVersion));
+}
+
+FileOwner::Verdict Database::refuseOtherProgram(const Configuration& settings) {
+    const auto owner = fileOwner(connection_.get(), settings);
+    if (owner.verdict == FileOwner::Verdict::otherProgram)
+        throw Error("database file is another program's: " + owner.reason);
+    return owner.verdict;
+}
+
 bool Database::prepareSchema(const Configuration& settings, std::string* error) {
-    auto readVersion = [&] { return static_cast<std::uint64_t>(connection_.queryInteger("PRAGMA user_version")); };
-    auto refuseNewer = [&](std::uint64_t stored) {
-        if (settings.schemaVersion != 0 && stored > settings.schemaVersion)
-            throw Error("database file is at schema version " + std::to_string(stored) + ", newer than " +
-                        std::to_string(settings.schemaVersion));
+    auto marked = [&] {
+        return settings.applicationId == 0 ||
+               static_cast<std::uint32_t>(connection_.queryInteger("PRAGMA application_id")) == settings.applicationId;
     };
-    // Reading the version and the table names takes no lock in WAL mode, so an open of a
-    // file that is ready never waits behind another connection's write.
+    // Reading the version, the mark and the table names takes no lock in WAL mode, so an open of
+    // a file that is ready never waits behind another connection's write.
     try {
-        auto stored = readVersion();
-        refuseNewer(stored);
+        auto stored = schemaVersion();
+        refuseNewer(stored, settings);
         bool current = settings.schemaVersion == 0 || stored == settings.schemaVersion;
-        if (current && missingTables(settings.objectTypes).empty()) {
+        if (current && marked() && missingTables(settings.objectTypes).empty()) {
             tables_.insert(settings.objectTypes.begin(), settings.objectTypes.end());
             return true;
         }
@@ -222,8 +238,11 @@ bool Database::prepareSchema(const Configuration& settings, std::string* error) 
     return transaction(
         [&] {
             // Read again under the lock: another connection may have done the work meanwhile.
-            auto stored = readVersion();
-            refuseNewer(stored);
+            auto stored = schemaVersion();
+            refuseNewer(stored, settings);
+            // A new file, or the app's own from before the mark, gets the mark.
+            if (refuseOtherProgram(settings) == FileOwner::Verdict::unmarked)
+                connection_.exec("PRAGMA application_id = " + std::to_string(settings.applicationId));
             bool migrate = settings.schemaVersion != 0 && stored < settings.schemaVersion;
             if (migrate) {
                 bool fresh = connection_.queryInteger("SELECT count(*) FROM sqlite_master") == 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/Configuration.h"
+#include "platform/db/FileOwner.h"
 #include "platform/db/ObjectSchema.h"
 #include "platform/db/Row.h"
 #include "platform/db/Sqlite.h"
@@ -159,7 +160,11 @@ public:
 
 private:
     Database(sqlite::Connection connection, std::string path);
-    void prepareConnection(std::chrono::milliseconds busyTimeout);
+    void prepareConnection(std::chrono::milliseconds busyTimeout, const Configuration& configuration);
+    // Throw db::Error for a file at a newer schema version than the configuration's, and for
+    // another program's file (FileOwner); the latter gives the verdict otherwise.
+    static void refuseNewer(std::uint64_t stored, const Configuration& configuration);
+    FileOwner::Verdict refuseOtherProgram(const Configuration& configuration);
     // Brings the file to the configured version and creates missing tables; takes the write
     // lock only when one of them is needed.
     bool prepareSchema(const Configuration& configuration, std::string* error);

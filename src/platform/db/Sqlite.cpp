@@ -11,7 +11,8 @@ namespace db::sqlite {
 namespace {
 
 [[noreturn]] void fail(sqlite3* connection, const std::string& what) {
-    throw Error(what + ": " + (connection ? sqlite3_errmsg(connection) : "out of memory"));
+    if (!connection) throw Error(what + ": out of memory", SQLITE_NOMEM);
+    throw Error(what + ": " + sqlite3_errmsg(connection), sqlite3_extended_errcode(connection));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "platform/foundation/DamagedFile.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/StoreFile.h"
+#include "platform/json/Json.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -27,8 +29,10 @@ std::string defaultPath() {
     return (base / "trevanto" / "defaults.json").string();
 }
 
-// Writes `text` to `path` through a private temporary file and an atomic rename,
-// so the file is never world-readable, not even for a moment.
+// Writes `text` to `path` through a new private file in the same folder and an atomic rename,
+// so the file is never world-readable, not even for a moment, and a reader never sees half of
+// it. The temporary file is made exclusively under a fresh name (mkstemp: O_CREAT | O_EXCL, mode
+// 0600), so nothing planted beside the file - a link at any name - is followed or written to.
 bool writePrivateFile(const std::string& path, const std::string& text) {
     std::error_code ec;
     std::filesystem::path target(path);
@@ -36,45 +40,26 @@ bool writePrivateFile(const std::string& path, const std::string& text) {
         std::filesystem::create_directories(target.parent_path(), ec);
         ::chmod(target.parent_path().c_str(), 0700);
     }
-    std::string temp = path + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    std::string temp = path + ".tmp-XXXXXX";
+    const int fd = ::mkstemp(temp.data());
     if (fd < 0) return false;
-    ::fchmod(fd, 0600);
     const char* data = text.data();
     size_t left = text.size();
+    bool written = true;
     while (left > 0) {
-        ssize_t n = ::write(fd, data, left);
+        const ssize_t n = ::write(fd, data, left);
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return false;
+            written = false;
+            break;
         }
         data += n;
         left -= static_cast<size_t>(n);
     }
-    ::close(fd);
-    return ::rename(temp.c_str(), path.c_str()) == 0;
-}
-
-// Reads the whole file at `path` into `text`: 0, or the errno of what failed (ENOENT: no file).
-int readWholeFile(const std::string& path, std::string& text) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    char buffer[16384];
-    int failure = 0;
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            text.append(buffer, static_cast<std::size_t>(n));
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            failure = errno;
-            break;
-        }
-    }
-    ::close(fd);
-    return failure;
+    if (::close(fd) != 0) written = false;
+    if (written && ::rename(temp.c_str(), path.c_str()) == 0) return true;
+    ::unlink(temp.c_str());
+    return false;
 }
 
 }  // namespace
@@ -100,27 +85,41 @@ std::string UserDefaults::file() const {
 void UserDefaults::load() {
     values_ = nlohmann::json::object();
     report_ = {};
-    std::string text;
-    if (const int failure = readWholeFile(path_, text); failure == ENOENT) {
-        return;
-    } else if (failure != 0) {
-        report_ = {LoadReport::Outcome::unreadable, {}, std::strerror(failure)};
-        console::line("User defaults " + path_ + " cannot be read (" + report_.reason +
+    auto refuse = [&](const std::string& reason) {
+        report_ = {LoadReport::Outcome::unreadable, {}, reason};
+        console::line("User defaults " + path_ + " cannot be read (" + reason +
                       "); the file is left as it is and changes are not saved until the next start");
-        return;
+    };
+    std::string text;
+    std::string damage;
+    auto file = StoreFile::open(path_);
+    switch (file.kind()) {
+    case StoreFile::Kind::missing: return;
+    case StoreFile::Kind::failed: return refuse(std::strerror(file.error()));
+    case StoreFile::Kind::folder: return refuse(std::strerror(EISDIR));
+    case StoreFile::Kind::special: damage = "not a regular file: " + file.description(); break;
+    case StoreFile::Kind::regular:
+        if (const int failure = file.readAll(kMaxFileBytes, text); failure == EFBIG) {
+            damage = "larger than " + std::to_string(kMaxFileBytes) + " bytes";
+        } else if (failure != 0) {
+            return refuse(std::strerror(failure));
+        }
+        break;
     }
-    auto parsed = nlohmann::json::parse(text, nullptr, false);
-    if (parsed.is_object()) {
-        values_ = std::move(parsed);
-        return;
+    if (damage.empty()) {
+        auto parsed = nlohmann::json::parse(text, nullptr, false);
+        if (parsed.is_object()) {
+            values_ = std::move(parsed);
+            return;
+        }
+        damage = text.empty() ? "empty" : parsed.is_discarded() ? "not JSON" : "not a JSON object";
     }
-    const std::string what = text.empty() ? "empty" : parsed.is_discarded() ? "not JSON" : "not a JSON object";
     std::string moveError;
     if (auto aside = setAsideDamagedFile(path_, &moveError)) {
-        report_ = {LoadReport::Outcome::setAside, *aside, what};
-        console::line("User defaults " + path_ + " are damaged (" + what + "); kept as " + *aside + ", starting empty");
+        report_ = {LoadReport::Outcome::setAside, *aside, damage};
+        console::line("User defaults " + path_ + " are damaged (" + damage + "); kept as " + *aside + ", starting empty");
     } else {
-        report_ = {LoadReport::Outcome::unreadable, {}, what + ", cannot be moved aside: " + moveError};
+        report_ = {LoadReport::Outcome::unreadable, {}, damage + ", cannot be moved aside: " + moveError};
         console::line("User defaults " + path_ + " are damaged (" + report_.reason +
                       "); the file is left as it is and changes are not saved until the next start");
     }
@@ -129,7 +128,14 @@ void UserDefaults::load() {
 void UserDefaults::save() const {
     // A file that could not be read may hold everything the user had: never written over.
     if (report_.outcome == LoadReport::Outcome::unreadable) return;
-    if (!writePrivateFile(path_, values_.dump())) console::line("cannot save user defaults");
+    const std::string text = values_.dump();
+    // A file past the bound would be set aside as the next start reads it: the last one that
+    // fits is kept instead.
+    if (text.size() > kMaxFileBytes) {
+        console::line("cannot save user defaults: larger than " + std::to_string(kMaxFileBytes) + " bytes");
+        return;
+    }
+    if (!writePrivateFile(path_, text)) console::line("cannot save user defaults");
 }
 
 UserDefaults::LoadReport UserDefaults::loadReport() const {
@@ -142,6 +148,7 @@ std::optional<std::string> UserDefaults::string(const std::string& key) const {
     auto it = values_.find(key);
     if (it == values_.end()) return std::nullopt;
     if (it->is_string()) return it->get<std::string>();
+    if (it->is_number_unsigned()) return std::to_string(it->get<std::uint64_t>());
     if (it->is_number_integer()) return std::to_string(it->get<std::int64_t>());
     if (it->is_boolean()) return it->get<bool>() ? "1" : "0";
     return std::nullopt;
@@ -164,7 +171,8 @@ std::int64_t UserDefaults::integer(const std::string& key) const {
     std::lock_guard lock(mutex_);
     auto it = values_.find(key);
     if (it == values_.end()) return 0;
-    if (it->is_number()) return it->get<std::int64_t>();
+    // A number without a 64-bit value (1e300, a fraction, past 2^63) counts as missing.
+    if (it->is_number()) return jsonInteger(*it).value_or(0);
     if (it->is_boolean()) return it->get<bool>() ? 1 : 0;
     if (it->is_string()) {
         try {

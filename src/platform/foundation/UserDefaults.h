@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -12,11 +13,13 @@
 // The user's settings and session state under fixed keys, kept in one JSON file that
 // only the user can read (mode 0600). Every change is written through at once.
 //
-// A file that is there but is not a JSON object (cut short, garbage) is set aside
-// (setAsideDamagedFile) as it is loaded, and the store starts empty. A file that is there but
-// cannot be read is never replaced: the store starts empty and keeps changes in memory only,
-// until the next load. Either is said once on the console, and kept in loadReport() for the app
-// to tell the user.
+// The file is opened without blocking and read only when it is a regular file of at most
+// kMaxFileBytes. A file that is there but is not a JSON object (cut short, garbage, larger than
+// that) or is not a file at all (a FIFO, a device) is set aside (setAsideDamagedFile) as it is
+// loaded, and the store starts empty. A file that is there but cannot be read (or a folder in its
+// place) is never replaced: the store starts empty and keeps changes in memory only, until the
+// next load. Either is said once on the console, and kept in loadReport() for the app to tell
+// the user.
 class UserDefaults {
 public:
     struct LoadReport {
@@ -25,6 +28,11 @@ public:
         std::string setAsidePath;
         std::string reason;
     };
+
+    // The largest file read, and written. Settings and the site's cookies take a few
+    // kilobytes; the cookies of one answer are bounded by the HTTP client's header limits, far
+    // below this.
+    static constexpr std::size_t kMaxFileBytes = 4 * 1024 * 1024;
 
     // The process-wide store. Its file is $TREVANTO_DEFAULTS_FILE, else
     // $XDG_CONFIG_HOME/trevanto/defaults.json (~/.config/... when unset).
@@ -36,7 +44,7 @@ public:
 
     std::optional<std::string> string(const std::string& key) const;
     bool boolean(const std::string& key) const;            // false when missing
-    std::int64_t integer(const std::string& key) const;    // 0 when missing
+    std::int64_t integer(const std::string& key) const;    // 0 when missing or out of 64-bit range
     std::optional<std::vector<std::string>> stringArray(const std::string& key) const;
     std::optional<std::map<std::string, std::string>> dictionary(const std::string& key) const;
     std::optional<std::vector<std::map<std::string, std::string>>> dictionaryArray(const std::string& key) const;

@@ -87,8 +87,7 @@ std::optional<std::string> Json::string() const {
     return raw().get<std::string>();
 }
 
-std::optional<std::int64_t> Json::integer() const {
-    const nlohmann::json& value = raw();
+std::optional<std::int64_t> jsonInteger(const nlohmann::json& value) {
     constexpr auto max = std::numeric_limits<std::int64_t>::max();
     if (value.is_number_unsigned()) {
         auto n = value.get<std::uint64_t>();
@@ -104,6 +103,8 @@ std::optional<std::int64_t> Json::integer() const {
     }
     return std::nullopt;
 }
+
+std::optional<std::int64_t> Json::integer() const { return jsonInteger(raw()); }
 
 std::optional<double> Json::number() const {
     if (!raw().is_number()) return std::nullopt;

@@ -67,3 +67,7 @@ private:
     const nlohmann::json* value_ = nullptr;       // this value inside it
     bool present_ = false;  // an explicit null member exists, even though its value is null
 };
+
+// The 64-bit integer a JSON number stands for: integer numbers and whole floats inside
+// [-2^63, 2^63); nullopt for anything else (another type, a fraction, a number out of range).
+std::optional<std::int64_t> jsonInteger(const nlohmann::json& value);

@@ -1,0 +1,75 @@
+#include "platform/foundation/StoreFile.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+StoreFile StoreFile::open(const std::string& path) {
+    StoreFile file;
+    // O_NONBLOCK: a FIFO opens at once instead of waiting for a writer; it changes nothing for a
+    // regular file.
+    file.fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (file.fd_ < 0) {
+        file.error_ = errno;
+        file.kind_ = file.error_ == ENOENT ? Kind::missing : Kind::failed;
+        return file;
+    }
+    struct stat info {};
+    if (::fstat(file.fd_, &info) != 0) {
+        file.error_ = errno;
+        file.kind_ = Kind::failed;
+        return file;
+    }
+    file.mode_ = info.st_mode;
+    file.size_ = static_cast<std::uint64_t>(info.st_size);
+    if (S_ISREG(info.st_mode)) file.kind_ = Kind::regular;
+    else if (S_ISDIR(info.st_mode)) file.kind_ = Kind::folder;
+    else file.kind_ = Kind::special;
+    return file;
+}
+
+StoreFile::~StoreFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+StoreFile::StoreFile(StoreFile&& other) noexcept
+    : kind_(other.kind_), fd_(other.fd_), mode_(other.mode_), size_(other.size_), error_(other.error_) {
+    other.fd_ = -1;
+}
+
+std::string StoreFile::description() const {
+    switch (kind_) {
+    case Kind::missing: return "nothing";
+    case Kind::regular: return "a regular file";
+    case Kind::folder: return "a folder";
+    case Kind::failed: return "a file that cannot be opened";
+    case Kind::special: break;
+    }
+    if (S_ISFIFO(mode_)) return "a FIFO";
+    if (S_ISCHR(mode_)) return "a character device";
+    if (S_ISBLK(mode_)) return "a block device";
+    if (S_ISSOCK(mode_)) return "a socket";
+    return "not a regular file";
+}
+
+int StoreFile::readAll(std::size_t limit, std::string& text) {
+    if (kind_ != Kind::regular) return EINVAL;
+    text.clear();
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+        if (n > 0) {
+            text.append(buffer, static_cast<std::size_t>(n));
+            if (text.size() > limit) {
+                text.clear();
+                return EFBIG;
+            }
+        } else if (n == 0) {
+            return 0;
+        } else if (errno != EINTR) {
+            return errno;
+        }
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// A store's file (the database, the user defaults) opened for reading without blocking, and what
+// it turned out to be. Opening a FIFO for reading waits for a writer and reading a device may
+// never end, so a store takes its data only from a regular file; what is there is told from the
+// open descriptor, so nothing can be swapped in between the look and the read. Links are followed:
+// what counts is what the path leads to.
+class StoreFile {
+public:
+    enum class Kind {
+        missing,  // nothing at the path
+        regular,
+        folder,   // a folder: may hold anything of the user's, never moved
+        special,  // a FIFO, a device or a socket: holds no store, set aside
+        failed,   // cannot be opened (permissions, I/O): see error()
+    };
+
+    static StoreFile open(const std::string& path);
+    ~StoreFile();
+    StoreFile(StoreFile&& other) noexcept;
+    StoreFile& operator=(StoreFile&&) = delete;
+    StoreFile(const StoreFile&) = delete;
+    StoreFile& operator=(const StoreFile&) = delete;
+
+    Kind kind() const { return kind_; }
+    // The size of a regular file as it was opened.
+    std::uint64_t size() const { return size_; }
+    // The errno of the failed open (Kind::failed).
+    int error() const { return error_; }
+    // What is there in words for the console: "a FIFO", "a character device", "a folder" ...
+    std::string description() const;
+
+    // Reads a regular file whole into `text` when it holds at most `limit` bytes: 0 then, EFBIG
+    // when it holds more (reading stops as soon as it passes the limit, and `text` is left
+    // empty), or the errno of a failed read.
+    int readAll(std::size_t limit, std::string& text);
+
+private:
+    StoreFile() = default;
+    Kind kind_ = Kind::missing;
+    int fd_ = -1;
+    unsigned mode_ = 0;
+    std::uint64_t size_ = 0;
+    int error_ = 0;
+};
