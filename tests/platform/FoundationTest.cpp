@@ -54,6 +54,7 @@ TEST(UserDefaults, ADamagedFileIsSetAsideAsItIsAndANewOneWritten) {
         {"garbage", std::string("\x89PNG\r\n\x1a\n\0\xff", 10)},
         {"empty", ""},
         {"not an object", "[1, 2]"},
+        {"nested a million deep", "{\"a\":" + std::string(1000000, '[') + std::string(1000000, ']') + "}"},
     };
     for (const auto& [what, text] : damaged) {
         SCOPED_TRACE(what);

@@ -159,8 +159,7 @@ TEST_F(StoresAtLaunch, WhatIsNoStoreOfTheAppIsSetAsideTheAppStartsAndTheUserIsTo
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const auto& path : setAside()) fs::remove(path);
-        fs::remove(databasePath);
+        for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
         std::optional<testkit::PlantedFifo> databaseFifo, defaultsFifo;
         std::string theirs;
         if (c.fifos) {

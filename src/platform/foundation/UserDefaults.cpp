@@ -107,7 +107,8 @@ void UserDefaults::load() {
         break;
     }
     if (damage.empty()) {
-        auto parsed = nlohmann::json::parse(text, nullptr, false);
+        // The JSON reader's nesting limit: writing back a tree nested deeper could exhaust the stack.
+        auto parsed = Json::parseTree(text);
         if (parsed.is_object()) {
             values_ = std::move(parsed);
             return;
