@@ -13,6 +13,7 @@
 // Needs the programs nginx and wrk, which the project itself does not install:
 //   apt-get install nginx wrk      (or nginx-light)
 // Without them the benchmark is skipped with a message.
+#include "support/NginxServer.h"
 #include "support/WorkFolder.h"
 #include "platform/media/server/LocalFileServer.h"
 
@@ -82,21 +83,6 @@ fs::path writeMovie() {
     return path;
 }
 
-std::optional<std::string> findProgram(const std::string& name) {
-    std::vector<std::string> folders;
-    if (const char* path = std::getenv("PATH")) {
-        std::stringstream list(path);
-        for (std::string folder; std::getline(list, folder, ':');) folders.push_back(folder);
-    }
-    // nginx lives in sbin, which a user's PATH may lack.
-    folders.insert(folders.end(), {"/usr/sbin", "/usr/local/sbin"});
-    for (const auto& folder : folders) {
-        const fs::path candidate = fs::path(folder) / name;
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
-    }
-    return std::nullopt;
-}
-
 pid_t spawn(const std::vector<std::string>& arguments, const std::optional<fs::path>& output = std::nullopt) {
     std::vector<char*> argv;
     for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
@@ -110,80 +96,8 @@ pid_t spawn(const std::vector<std::string>& arguments, const std::optional<fs::p
     return failed ? -1 : pid;
 }
 
-bool accepts(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return ok;
-}
-
-int freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
-// nginx on 127.0.0.1 serving the work folder, as an unprivileged process with everything it
-// writes inside the work folder.
-class Nginx {
-public:
-    explicit Nginx(const std::string& program) : port_(freePort()) {
-        const fs::path prefix = workFolder() / "nginx";
-        fs::create_directories(prefix / "logs");
-        std::ofstream conf(prefix / "nginx.conf");
-        // Started by root, nginx's workers would take another user that cannot read the work folder.
-        if (::geteuid() == 0) conf << "user root;\n";
-        conf << "worker_processes auto;\n"
-            << "pid " << (prefix / "nginx.pid").string() << ";\n"
-            << "error_log " << (prefix / "logs/error.log").string() << " warn;\n"
-            << "events { worker_connections 1024; }\n"
-            << "http {\n"
-            << "  access_log off;\n"
-            << "  sendfile on;\n"
-            << "  client_body_temp_path " << (prefix / "body").string() << ";\n"
-            << "  proxy_temp_path " << (prefix / "proxy").string() << ";\n"
-            << "  fastcgi_temp_path " << (prefix / "fastcgi").string() << ";\n"
-            << "  uwsgi_temp_path " << (prefix / "uwsgi").string() << ";\n"
-            << "  scgi_temp_path " << (prefix / "scgi").string() << ";\n"
-            << "  types { video/mp4 mp4; }\n"
-            << "  server {\n"
-            << "    listen 127.0.0.1:" << port_ << ";\n"
-            << "    root " << workFolder().string() << ";\n"
-            << "    add_header Cache-Control max-age=300;\n"
-            << "  }\n"
-            << "}\n";
-        conf.close();
-        pid_ = spawn({program, "-p", prefix.string(), "-e", (prefix / "logs/error.log").string(), "-c",
-                      (prefix / "nginx.conf").string(), "-g", "daemon off;"});
-        for (int i = 0; pid_ > 0 && i < 500 && !accepts(port_); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ~Nginx() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGQUIT);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-    }
-    Nginx(const Nginx&) = delete;
-    Nginx& operator=(const Nginx&) = delete;
-
-    bool running() const { return pid_ > 0 && accepts(port_); }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/" + kFileName; }
-
-private:
-    int port_;
-    pid_t pid_ = -1;
-};
+// nginx serving the work folder with the file server's content type and caching field.
+std::string nginxFileLines() { return "  types { video/mp4 mp4; }\n  add_header Cache-Control max-age=300;\n"; }
 
 // Asks for block `index` and checks the status, the Content-Range and the block's mark.
 bool answersRange(const std::string& url, std::size_t index) {
@@ -240,8 +154,8 @@ Load runWrk(const std::string& wrk, const fs::path& script, const std::string& u
 }
 
 void BM_RangeRequests_FileServerVsNginx(benchmark::State& state) {
-    const auto nginxProgram = findProgram("nginx");
-    const auto wrkProgram = findProgram("wrk");
+    const auto nginxProgram = benchsupport::findProgram("nginx");
+    const auto wrkProgram = benchsupport::findProgram("wrk");
     if (!nginxProgram || !wrkProgram) {
         state.SkipWithError(!nginxProgram ? "skipped: nginx is not installed (apt-get install nginx)"
                                           : "skipped: wrk is not installed (apt-get install wrk)");
@@ -249,7 +163,8 @@ void BM_RangeRequests_FileServerVsNginx(benchmark::State& state) {
     }
     const fs::path movie = writeMovie();
     const fs::path script = writeScript();
-    Nginx nginx(*nginxProgram);
+    benchsupport::NginxServer nginx(*nginxProgram, workFolder(), workFolder() / "nginx", nginxFileLines());
+    const std::string nginxUrl = nginx.url(std::string("/") + kFileName);
     if (!nginx.running()) {
         state.SkipWithError("nginx did not start");
         return;
@@ -263,7 +178,7 @@ void BM_RangeRequests_FileServerVsNginx(benchmark::State& state) {
     }
     const std::string serverUrl = *server.url();
     for (std::size_t index : {std::size_t{0}, std::size_t{17}, kFileSize / kRange - 1}) {
-        if (!answersRange(serverUrl, index) || !answersRange(nginx.url(), index)) {
+        if (!answersRange(serverUrl, index) || !answersRange(nginxUrl, index)) {
             state.SkipWithError("a range came back wrong");
             return;
         }
@@ -277,9 +192,9 @@ void BM_RangeRequests_FileServerVsNginx(benchmark::State& state) {
         Load ours, theirs;
         if (serverFirst) {
             ours = runWrk(*wrkProgram, script, serverUrl, connections);
-            theirs = runWrk(*wrkProgram, script, nginx.url(), connections);
+            theirs = runWrk(*wrkProgram, script, nginxUrl, connections);
         } else {
-            theirs = runWrk(*wrkProgram, script, nginx.url(), connections);
+            theirs = runWrk(*wrkProgram, script, nginxUrl, connections);
             ours = runWrk(*wrkProgram, script, serverUrl, connections);
         }
         serverFirst = !serverFirst;

@@ -67,10 +67,13 @@ inline int freeLoopbackPort() {
 }
 
 // nginx with its default worker count and sendfile, serving `root`; its configuration, logs and
-// temporary folders live in `prefix`. Stopped (gracefully) when destroyed.
+// temporary folders live in `prefix`; `httpLines` are added to its http block (types, headers), so
+// that it answers with the same header fields as the server it is measured against. Stopped
+// (gracefully) when destroyed.
 class NginxServer {
 public:
-    NginxServer(const std::string& program, const std::filesystem::path& root, const std::filesystem::path& prefix)
+    NginxServer(const std::string& program, const std::filesystem::path& root, const std::filesystem::path& prefix,
+                const std::string& httpLines = {})
         : port_(freeLoopbackPort()) {
         namespace fs = std::filesystem;
         std::error_code ec;
@@ -91,6 +94,7 @@ public:
              << "  uwsgi_temp_path " << (prefix / "uwsgi").string() << ";\n"
              << "  scgi_temp_path " << (prefix / "scgi").string() << ";\n"
              << "  default_type application/octet-stream;\n"
+             << httpLines
              << "  server {\n"
              << "    listen 127.0.0.1:" << port_ << ";\n"
              << "    root " << root.string() << ";\n"
