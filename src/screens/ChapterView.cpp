@@ -105,11 +105,6 @@ void ChapterView::viewDidLayoutSubviews() {
     if (!seasonCollectionView) return;
     const ui::Rect bounds = view()->bounds();
     seasonCollectionView->setFrame(ui::Rect(0, 0, bounds.width(), kStripHeight));
-    // A wider window leaves less to scroll: keep the strip's offset within its new range, so
-    // seasons that now fit do not stay scrolled out on the left.
-    const ui::Point offset = seasonCollectionView->contentOffset();
-    const double maxX = seasonCollectionView->maximumContentOffset().x();
-    if (offset.x() > maxX) seasonCollectionView->setContentOffset(ui::Point(maxX, offset.y()), false);
     chaptersLabel->setFrame(ui::Rect(10, kStripHeight, std::max(0.0, bounds.width() - 20), kLabelHeight));
     const double top = kStripHeight + kLabelHeight;
     chapterCollectionView->setFrame(ui::Rect(0, top, bounds.width(), std::max(0.0, bounds.height() - top)));

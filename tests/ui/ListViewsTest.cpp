@@ -195,6 +195,54 @@ TEST(TableView, ManyRowsScrollWithFewCells) {
     EXPECT_LE(table.createdCellCount(), 11u);
 }
 
+// A list scrolled down and then given a larger window (more columns, so fewer rows; or a taller
+// view) shows the end of its content, never an empty area; a smaller window keeps the offset.
+TEST(ScrollView, ALargerWindowBringsAnOffsetPastTheEndBackIntoRange) {
+    Titles titles;
+    titles.count = 30;
+    ui::CollectionView grid(ui::Rect(0, 0, 375, 600), ::grid());
+    grid.registerClass<TitleCell>("MediaCell");
+    grid.setDataSource(&titles);
+    QCoreApplication::sendPostedEvents();
+    grid.scrollToItem({0, 29}, ui::ScrollPosition::bottom, false);
+    const double phoneEnd = grid.contentOffset().y();
+    ASSERT_GT(phoneEnd, 1000);  // ten rows of three
+    // Narrower and shorter: more to scroll, the offset stays where the user left it.
+    grid.setFrame(ui::Rect(0, 0, 320, 500));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_DOUBLE_EQ(grid.contentOffset().y(), phoneEnd);
+    // Eight columns at 1024 wide leave four rows: the last of them is in view.
+    grid.setFrame(ui::Rect(0, 0, 1024, 600));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_DOUBLE_EQ(grid.contentOffset().y(), grid.maximumContentOffset().y());
+    EXPECT_LT(grid.contentOffset().y(), 400);
+    EXPECT_NE(grid.cellForItem({0, 29}), nullptr);
+    EXPECT_FALSE(grid.visibleCells().empty());
+    // A window tall enough for everything shows it from the top.
+    grid.setFrame(ui::Rect(0, 0, 1024, 1200));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_DOUBLE_EQ(grid.contentOffset().y(), 0);
+    EXPECT_NE(grid.cellForItem({0, 0}), nullptr);
+
+    struct Rows : ui::TableViewDataSource {
+        int numberOfRowsInSection(ui::TableView&, int) override { return 40; }
+        ui::TableViewCell* cellForRowAt(ui::TableView& t, ui::IndexPath p) override {
+            return t.dequeueReusableCell("Row", p);
+        }
+    } rows;
+    ui::TableView table(ui::Rect(0, 0, 320, 440));
+    table.registerClass<ui::TableViewCell>("Row");
+    table.setDataSource(&rows);
+    table.scrollToRow({0, 39}, false);
+    ASSERT_GT(table.contentOffset().y(), 1000);
+    // A taller window: the offset moves up to the new end and the last row stays in view.
+    table.setFrame(ui::Rect(0, 0, 320, 1400));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_DOUBLE_EQ(table.contentOffset().y(), table.maximumContentOffset().y());
+    EXPECT_NE(table.cellForRow({0, 39}), nullptr);
+    EXPECT_NE(table.cellForRow({0, 10}), nullptr);
+}
+
 // Wheel and drag as a desktop user scrolls: the view that scrolls along the wheel's or the
 // drag's axis moves, a drag is no click, and the indicators show while the view moves.
 namespace {

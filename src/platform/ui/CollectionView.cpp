@@ -42,6 +42,7 @@ void CollectionView::reloadData() {
 void CollectionView::layoutSubviews() {
     if (frame().size() != laidOutFor_) dirty_ = true;
     updateVisibleCells();
+    keepOffsetInRangeAfterResize();
 }
 
 void CollectionView::ensureLayout() {

@@ -90,6 +90,16 @@ void ScrollView::applyOffset(Point offset) {
     if (onScroll) onScroll(*this);
 }
 
+void ScrollView::keepOffsetInRangeAfterResize() {
+    if (frame().size() == rangeCheckedFor_) return;
+    rangeCheckedFor_ = frame().size();
+    const Point offset = contentOffset();
+    const Point last = maximumContentOffset();
+    const Point kept(std::min(offset.x(), std::max(last.x(), minimumContentOffset().x())),
+                     std::min(offset.y(), std::max(last.y(), minimumContentOffset().y())));
+    if (kept != offset) setContentOffset(kept, false);
+}
+
 void ScrollView::userScroll(Point offset) {
     if (offset == contentOffset()) return;
     QPointer<ScrollView> self(this);

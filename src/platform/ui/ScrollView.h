@@ -11,7 +11,7 @@ class ScrollIndicators;
 
 // A view whose subviews lie on a larger content area; the content offset is the bounds
 // origin, so subviews keep content coordinates while the area scrolls. Programmatic offsets
-// are taken as given.
+// are taken as given, until the view's size changes.
 //
 // The user scrolls it with the wheel (a vertical wheel moves it only when it scrolls
 // vertically, else the wheel goes on to the view around it; a horizontal wheel or
@@ -54,6 +54,10 @@ public:
 protected:
     // Subclasses bring their visible content up to date here.
     virtual void didScroll() {}
+    // After a change of the view's size (and the content laid out for it): an offset left past
+    // the end of the content (a wider window holds more columns and so fewer rows) moves back to
+    // the last offset the user could scroll to, so the view never shows an empty area.
+    void keepOffsetInRangeAfterResize();
     void wheelEvent(QWheelEvent* event) override;
     // The kinetic scroller's questions (where the content may go) and its moves.
     bool event(QEvent* event) override;
@@ -64,6 +68,7 @@ private:
     void userScroll(Point offset);
     void scrollerStateChanged();
     Size contentSize_;
+    Size rangeCheckedFor_;
     EdgeInsets inset_;
     bool scrollEnabled_ = true;
     AnimationClock::Id scrolling_ = 0;

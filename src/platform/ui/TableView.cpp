@@ -220,6 +220,7 @@ void TableView::applyUpdates(PendingUpdates updates) {
 void TableView::layoutSubviews() {
     if (frame().width() != laidOutWidth_) dirty_ = true;
     updateVisible();
+    keepOffsetInRangeAfterResize();
 }
 
 void TableView::ensureLayout() {
