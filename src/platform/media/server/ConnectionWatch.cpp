@@ -32,12 +32,19 @@ void ConnectionWatch::forgetFile(Watched& watched) {
     watched.file = -1;
 }
 
+void ConnectionWatch::wakeBy(Clock::time_point due) {
+    if (sleepsUntil_ && *sleepsUntil_ <= due) return;
+    // Set here, so that further calls before the watcher runs do not wake it again.
+    sleepsUntil_ = due;
+    changed_.notify_all();
+}
+
 void ConnectionWatch::awaitHead(int socket) {
     std::lock_guard lock(mutex_);
     Watched& watched = connections_[socket];
     forgetFile(watched);
     watched.headDue = Clock::now() + headLimit_;
-    changed_.notify_all();
+    wakeBy(*watched.headDue);
 }
 
 void ConnectionWatch::headArrived(int socket) {
@@ -51,7 +58,7 @@ void ConnectionWatch::sending(int socket, int file, std::uint64_t end) {
     forgetFile(watched);
     watched.file = ::fcntl(file, F_DUPFD_CLOEXEC, 0);
     watched.end = end;
-    changed_.notify_all();
+    wakeBy(Clock::now() + kFileCheck);
 }
 
 void ConnectionWatch::closed(int socket) {
@@ -82,6 +89,7 @@ void ConnectionWatch::watch() {
             if (watched.headDue && (!wake || *watched.headDue < *wake)) wake = watched.headDue;
             if (watched.file >= 0 && (!wake || now + kFileCheck < *wake)) wake = now + kFileCheck;
         }
+        sleepsUntil_ = wake;
         if (wake) changed_.wait_until(lock, *wake);
         else changed_.wait(lock);
     }

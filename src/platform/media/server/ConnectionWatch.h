@@ -45,11 +45,15 @@ private:
 
     void watch();
     static void forgetFile(Watched& watched);
+    // Wakes the watcher when `due` comes before the time it sleeps until (most calls do not:
+    // a connection's deadline lies seconds ahead, the next look at the files sent a moment).
+    void wakeBy(Clock::time_point due);
 
     const std::chrono::milliseconds headLimit_;
     std::mutex mutex_;
     std::condition_variable changed_;
     bool stopping_ = false;                        // guarded by mutex_
+    std::optional<Clock::time_point> sleepsUntil_;  // guarded by mutex_; none: until woken
     std::unordered_map<int, Watched> connections_;  // guarded by mutex_
     std::thread watcher_;
 };

@@ -23,8 +23,8 @@ namespace {
 
 // Threads that wait on the connections (each with its own epoll set). The work per request is
 // small (the kernel copies the file with sendfile), so a few serve many peers. Measured with 1 MiB
-// ranges over 8 connections: 4 threads did best; 2 or 8 threads, or the library's turbo mode,
-// did not do better.
+// ranges over 8 and 64 connections: 2, 6, 8, 16 or 64 threads, the library's turbo mode or poll
+// in place of epoll did no better than 4 threads.
 constexpr unsigned int kThreads = 4;
 // Memory per connection for its request head and the answer's head: heads beyond about half of
 // it are answered 431 and the connection ends.
