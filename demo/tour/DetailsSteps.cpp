@@ -3,6 +3,7 @@
 #include "StepLists.h"
 #include "TourHelpers.h"
 
+#include "model/MyMedia.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
@@ -11,6 +12,8 @@
 #include "platform/ui/SegmentedControl.h"
 #include "screens/DetailsViewController.h"
 #include "screens/MediaBaseViewController.h"
+
+#include <algorithm>
 
 namespace tour {
 
@@ -38,9 +41,22 @@ MediaBaseViewController* catalogueShowing(Tour& tour, int segment) {
     return catalogue;
 }
 
-// Clicks the first title of the grid and waits for its details with their pictures.
-DetailsViewController* openFirstTitle(Tour& tour, MediaBaseViewController& catalogue, bool serie) {
-    catalogue.collectionView->touchItem(ui::IndexPath{0, 0});
+// The grid's first film, or its first series that the account follows (one with an episode to
+// continue watching, whatever order the grid shows).
+int titleToOpen(const MediaBaseViewController& catalogue, bool serie) {
+    if (!serie) return 0;
+    const auto& following = MyMedia::shared().followingSeries;
+    for (std::size_t i = 0; i < catalogue.dataSource.size(); ++i) {
+        const std::string id = catalogue.dataSource[i]->id();
+        if (std::any_of(following.begin(), following.end(), [&](const auto& media) { return media->id() == id; }))
+            return static_cast<int>(i);
+    }
+    return 0;
+}
+
+// Clicks that title of the grid and waits for its details with their pictures.
+DetailsViewController* openCatalogueTitle(Tour& tour, MediaBaseViewController& catalogue, bool serie) {
+    catalogue.collectionView->touchItem(ui::IndexPath{0, titleToOpen(catalogue, serie)});
     DetailsViewController* details = nullptr;
     if (!tour.waitFor([&] {
             auto* stack = catalogue.navigationController();
@@ -84,7 +100,7 @@ void backToCatalogue(Tour& tour, DetailsViewController& details) {
 
 bool seriesDetails(Tour& tour) {
     auto* catalogue = catalogueShowing(tour, 0);
-    auto* details = catalogue ? openFirstTitle(tour, *catalogue, true) : nullptr;
+    auto* details = catalogue ? openCatalogueTitle(tour, *catalogue, true) : nullptr;
     if (!details || !tour.shoot("details-series")) return false;
     if (!shootSheet(tour, *details, [details] { details->markButton->sendActions(ui::ControlEvent::touchUpInside); },
                     "details-status")) {
@@ -96,7 +112,7 @@ bool seriesDetails(Tour& tour) {
 
 bool filmDetails(Tour& tour) {
     auto* catalogue = catalogueShowing(tour, 1);
-    auto* details = catalogue ? openFirstTitle(tour, *catalogue, false) : nullptr;
+    auto* details = catalogue ? openCatalogueTitle(tour, *catalogue, false) : nullptr;
     if (!details || !tour.shoot("details-film")) return false;
     if (!shootSheet(tour, *details, [details] { details->PlayButton->sendActions(ui::ControlEvent::touchUpInside); },
                     "details-audio")) {
