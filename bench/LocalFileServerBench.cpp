@@ -6,10 +6,10 @@
 // Target: at each, the file server answers 90 % or more of nginx's requests per second.
 // Counters: server_rps, nginx_rps (means over the rounds), ratio (of the means), ratio_best (best
 // round against best round). Each server goes first every other round.
-// A last row opens 1000 connections at once to the file server with its own limits (from 40
-// loopback addresses, so that the overall limit is what turns peers away), each asking for a
-// range, and counts after 5 s: answered, refused (closed or reset with no answer) and left
-// (neither; target 0).
+// A last row opens 1000 connections at once to the file server from loopback, each asking for a
+// range, with the per-address limit raised to the overall one (so that the overall limit is what
+// turns peers away), and counts after 5 s: answered, refused (closed or reset with no answer) and
+// left (neither; target 0).
 // Needs the programs nginx and wrk, which the project itself does not install:
 //   apt-get install nginx wrk      (or nginx-light)
 // Without them the benchmark is skipped with a message.
@@ -171,7 +171,7 @@ void BM_RangeRequests_FileServerVsNginx(benchmark::State& state) {
     }
     media::FileServerLimits limits;
     limits.connectionsPerPeer = limits.connections;
-    media::LocalFileServer server(movie.string(), {}, "127.0.0.1", limits);
+    media::LocalFileServer server(movie.string(), {}, "127.0.0.1", {}, limits);
     if (!server.start(0)) {
         state.SkipWithError("the file server did not start");
         return;
@@ -224,7 +224,6 @@ struct CrowdOutcome {
 
 CrowdOutcome openCrowd(int port, const std::string& path) {
     constexpr int kPeers = 1000;
-    constexpr int kAddresses = 40;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     struct Peer {
         int fd = -1;
@@ -234,9 +233,6 @@ CrowdOutcome openCrowd(int port, const std::string& path) {
     std::vector<Peer> peers(kPeers);
     for (int i = 0; i < kPeers; ++i) {
         const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl((127u << 24) | (1u << 8) | static_cast<unsigned>(1 + i % kAddresses));
         sockaddr_in server{};
         server.sin_family = AF_INET;
         server.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -244,8 +240,7 @@ CrowdOutcome openCrowd(int port, const std::string& path) {
         const std::size_t first = static_cast<std::size_t>(i) % (kFileSize / kRange) * kRange;
         const std::string request = "GET " + path + " HTTP/1.1\r\nHost: x\r\nRange: bytes=" + std::to_string(first) +
                                     "-" + std::to_string(first + kRange - 1) + "\r\n\r\n";
-        if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
-            ::connect(fd, reinterpret_cast<const sockaddr*>(&server), sizeof server) != 0 ||
+        if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&server), sizeof server) != 0 ||
             ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) < 0)
             peers[static_cast<std::size_t>(i)].ended = true;
         peers[static_cast<std::size_t>(i)].fd = fd;
@@ -293,7 +288,9 @@ void BM_ThousandConnectionsAtOnce_FileServer(benchmark::State& state) {
     int rounds = 0;
     for (auto _ : state) {
         // A fresh server each round: the answered connections of the last one stay open otherwise.
-        media::LocalFileServer server(movie.string(), {}, "127.0.0.1");
+        media::FileServerLimits limits;
+        limits.connectionsPerPeer = limits.connections;
+        media::LocalFileServer server(movie.string(), {}, "127.0.0.1", {}, limits);
         if (!server.start(0)) {
             state.SkipWithError("the file server did not start");
             return;

@@ -59,13 +59,9 @@ void DownloadsViewController::playDownloadedFile() {
         return;
     }
     // The receiver is told the file's own length (999 s when it cannot be read), read through
-    // the server itself: any file name makes a valid address there.
-    std::string probeAddress;
-    if (server && server->isRunning()) {
-        const auto slash = address.find('/', std::string("http://").size());
-        if (slash != std::string::npos)
-            probeAddress = "http://127.0.0.1:" + std::to_string(server->port()) + address.substr(slash);
-    }
+    // the server itself at the address the receiver is given (the server takes this machine as
+    // a peer): any file name makes a valid address there.
+    const std::string probeAddress = server && server->isRunning() ? address : std::string();
     media::probeDuration(probeAddress, {}, [title, address](double seconds) {
         media::MediaInformation information;
         information.contentID = address;
@@ -102,14 +98,16 @@ std::string DownloadsViewController::startFileServer() {
         console::line("port " + std::to_string(started.port()));
     };
     listener.stopped = [](const media::LocalFileServer&) { console::line("server stopted"); };
-    // The address the receiver reaches: the one this machine's end of the Cast connection has.
+    // The server listens on the address the receiver reaches (the one this machine's end of the
+    // Cast connection has) and serves that receiver alone, besides this machine.
     std::string host = fileServerHost;
-    if (host.empty()) {
-        media::CastSessionManager& sessions = media::CastContext::sharedInstance().sessionManager();
-        if (media::CastSession* session = sessions.hasConnectedSession() ? sessions.currentSession() : nullptr)
-            host = session->localAddress();
+    std::string receiver;
+    media::CastSessionManager& sessions = media::CastContext::sharedInstance().sessionManager();
+    if (media::CastSession* session = sessions.hasConnectedSession() ? sessions.currentSession() : nullptr) {
+        if (host.empty()) host = session->localAddress();
+        receiver = session->receiverAddress();
     }
-    server = std::make_unique<media::LocalFileServer>(*pathString, std::move(listener), host);
+    server = std::make_unique<media::LocalFileServer>(*pathString, std::move(listener), host, receiver);
     if (!server->start(fileServerPort)) console::line("The file server could not start");
     return server->url().value_or(std::string());
 }

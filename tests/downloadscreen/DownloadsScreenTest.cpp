@@ -2,6 +2,7 @@
 #include "FakeCastReceiver.h"
 #include "FakeFileHost.h"
 #include "FakeServer.h"
+#include "RawPeer.h"
 #include "downloads/DownloadsViewController.h"
 #include "downloads/DownloadingCell.h"
 #include "downloads/engine/Config.h"
@@ -251,14 +252,15 @@ TEST_F(DownloadsScreenTest, AFailedDownloadIsCheckedWithOneHeadRequestAndRetried
 TEST_F(DownloadsScreenTest, VerCastsTheFileThroughTheLocalServerWhichEndsWithTheScreen) {
     const std::string clip = testkit::readFixture("media/clip.mp4");
     writeFile(DownloadsViewController::downloadsFolder() + "/Clip.mp4", clip);
-    testkit::FakeCastReceiver receiver("Salón");
+    // The receiver at 127.0.0.3 reaches this machine at 127.0.0.1.
+    testkit::FakeCastReceiver receiver("Salón", "127.0.0.3");
     auto& sessions = media::CastContext::sharedInstance().sessionManager();
     sessions.startSession(std::make_shared<const media::CastDevice>(receiver.device()));
     ASSERT_TRUE(waitUntil([&] { return sessions.hasConnectedSession(); }));
 
     DownloadsViewController* screen = open();
-    // The address named to the receiver is the one it reaches this machine on (the fake
-    // receiver listens on the loopback), not the machine's first network address.
+    // The address named to the receiver is the one it reaches this machine on, not the
+    // machine's first network address.
     screen->fileServerHost.clear();
     screen->tableView()->touchRow(ui::IndexPath::forRow(0, 1));
     ASSERT_TRUE(sheet()->pressAction("Ver"));
@@ -278,15 +280,19 @@ TEST_F(DownloadsScreenTest, VerCastsTheFileThroughTheLocalServerWhichEndsWithThe
         return dynamic_cast<media::ExpandedControlsViewController*>(window->topmostViewController()) != nullptr;
     }));
 
-    // What the receiver would ask for.
+    // What the receiver would ask for, from its own address; another device is turned away.
     const std::uint16_t port = screen->server->port();
     const std::string path = address.substr(address.find('/', 7));
-    httplib::Client client("127.0.0.1", port);
-    auto part = client.Get(path.c_str(), {{"Range", "bytes=0-1023"}});
-    ASSERT_TRUE(part);
-    EXPECT_EQ(part->status, 206);
-    EXPECT_EQ(part->body, clip.substr(0, 1024));
-    EXPECT_EQ(part->get_header_value("Content-Range"), "bytes 0-1023/" + std::to_string(clip.size()));
+    testkit::RawPeer fromReceiver(port, "127.0.0.3");
+    ASSERT_TRUE(fromReceiver.send("GET " + path + " HTTP/1.1\r\nHost: x\r\nRange: bytes=0-1023\r\n\r\n"));
+    ASSERT_TRUE(fromReceiver.waitFor(clip.substr(0, 1024), std::chrono::seconds(5))) << fromReceiver.received().substr(0, 300);
+    EXPECT_EQ(fromReceiver.received().rfind("HTTP/1.1 206 Partial Content\r\n", 0), 0u);
+    EXPECT_NE(fromReceiver.received().find("Content-Range: bytes 0-1023/" + std::to_string(clip.size()) + "\r\n"),
+              std::string::npos);
+    testkit::RawPeer fromElsewhere(port, "127.0.0.2");
+    fromElsewhere.send("GET " + path + " HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_TRUE(fromElsewhere.waitForEnd(std::chrono::seconds(2)));
+    EXPECT_EQ(fromElsewhere.received(), "");
 
     window.reset();
     testkit::pumpFor(std::chrono::milliseconds(50));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -268,7 +269,7 @@ TEST_F(LocalFileServerTest, SlowPeersAreCutAtTheirLimits) {
 }
 
 TEST_F(LocalFileServerTest, DrippingPeersFromOneAddressLeaveRoomForAnother) {
-    media::LocalFileServer server(file.string(), {}, "127.0.0.1");
+    media::LocalFileServer server(file.string(), {}, "127.0.0.1", "127.0.0.2");
     ASSERT_TRUE(server.start(0));
     std::vector<std::unique_ptr<testkit::RawPeer>> crowd;
     for (int i = 0; i < 300; ++i) {
@@ -293,14 +294,17 @@ TEST_F(LocalFileServerTest, AThousandConnectionsAtOnceAreEachAnsweredOrRefused) 
         files.rlim_cur = std::min<rlim_t>(files.rlim_max, 4096);
         ::setrlimit(RLIMIT_NOFILE, &files);
     }
-    media::LocalFileServer server(file.string(), {}, "127.0.0.1");
+    // All from the receiver, which may hold as many as the whole server: the overall limit is
+    // what turns peers away.
+    media::FileServerLimits limits;
+    limits.connectionsPerPeer = limits.connections;
+    media::LocalFileServer server(file.string(), {}, "127.0.0.1", "127.0.1.1", limits);
     ASSERT_TRUE(server.start(0));
     const std::string get = request(pathOf(*server.url()));
-    // From 40 addresses, under each one's share: the overall limit is what turns peers away.
     const auto started = Clock::now();
     std::vector<std::unique_ptr<testkit::RawPeer>> crowd;
     for (int i = 0; i < 1000; ++i) {
-        crowd.push_back(std::make_unique<testkit::RawPeer>(server.port(), "127.0.1." + std::to_string(1 + i % 40)));
+        crowd.push_back(std::make_unique<testkit::RawPeer>(server.port(), "127.0.1.1"));
         ASSERT_TRUE(crowd.back()->connected()) << i;
         crowd.back()->send(get);
     }
@@ -314,6 +318,86 @@ TEST_F(LocalFileServerTest, AThousandConnectionsAtOnceAreEachAnsweredOrRefused) 
     EXPECT_EQ(answered + refused, crowd.size());
     EXPECT_GT(answered, 0u);
     EXPECT_GT(refused, 0u);
+}
+
+TEST_F(LocalFileServerTest, OnlyItsReceiverAndThisMachineAreServedAndOnlyAtItsAddress) {
+    // The receiver is 127.0.0.3; 127.0.0.2 stands for any other device of the network.
+    media::LocalFileServer server(file.string(), {}, "127.0.0.1", "127.0.0.3");
+    ASSERT_TRUE(server.start(0));
+    const std::string get = request(pathOf(*server.url()));
+    testkit::RawPeer receiver(server.port(), "127.0.0.3");
+    ASSERT_TRUE(receiver.send(get));
+    ASSERT_TRUE(receiver.waitFor("HTTP/1.1 200 OK", kPrompt)) << receiver.received();
+
+    // Others, more than the overall limit, are each closed at once without a byte.
+    std::vector<std::unique_ptr<testkit::RawPeer>> strangers;
+    const auto came = Clock::now();
+    for (int i = 0; i < 300; ++i) {
+        strangers.push_back(std::make_unique<testkit::RawPeer>(server.port(), "127.0.0.2"));
+        strangers.back()->send(get);
+    }
+    EXPECT_EQ(testkit::RawPeer::awaitEach(strangers, "HTTP/1.1", kPrompt), 0u);
+    EXPECT_LT(Clock::now() - came, kPrompt);
+    std::size_t served = 0;
+    for (const auto& stranger : strangers) served += stranger->ended() && stranger->received().empty() ? 0 : 1;
+    EXPECT_EQ(served, 0u);
+
+    // Meanwhile the receiver goes on over its connection, and this machine is served too.
+    const std::size_t first = receiver.received().size();
+    ASSERT_TRUE(receiver.send(request(pathOf(*server.url()), "Range: bytes=0-9\r\n")));
+    EXPECT_TRUE(receiver.waitFor("HTTP/1.1 206", kPrompt)) << receiver.received().substr(first);
+    testkit::RawPeer local(server.port(), "127.0.0.1");
+    ASSERT_TRUE(local.send(get));
+    EXPECT_TRUE(local.waitFor("HTTP/1.1 200 OK", kPrompt)) << local.received();
+
+    // Nothing listens on this machine's other addresses.
+    const int other = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(server.port());
+    ::inet_pton(AF_INET, "127.0.0.3", &address.sin_addr);
+    EXPECT_NE(::connect(other, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(errno, ECONNREFUSED);
+    ::close(other);
+}
+
+TEST_F(LocalFileServerTest, RequestsOfManyQueryArgumentsAreAnsweredOrRefused) {
+    media::LocalFileServer server(file.string(), {}, "127.0.0.1");
+    ASSERT_TRUE(server.start(0));
+    struct Case {
+        int count;
+        const char* argument;  // "" for "a<n>=<n>"
+        const char* status;
+    };
+    const std::vector<Case> cases = {
+        {1, "", "HTTP/1.1 200 OK\r\n"},
+        {64, "", "HTTP/1.1 200 OK\r\n"},
+        {65, "", "HTTP/1.1 414 URI Too Long\r\n"},
+        {450, "", "HTTP/1.1 414 URI Too Long\r\n"},
+        {500, "", "HTTP/1.1 414 URI Too Long\r\n"},
+        {5000, "a", "HTTP/1.1 414 URI Too Long\r\n"},
+    };
+    for (const Case& c : cases) {
+        std::string query;
+        for (int i = 0; i < c.count; ++i) {
+            const std::string number = std::to_string(i);
+            query.append(i ? "&" : "?");
+            if (*c.argument) query.append(c.argument);
+            else query.append("a").append(number).append("=").append(number);
+        }
+        testkit::RawPeer peer(server.port());
+        ASSERT_TRUE(peer.send(request(pathOf(*server.url()) + query)));
+        EXPECT_TRUE(peer.waitFor("\r\n\r\n", kPrompt)) << c.count << ": " << peer.received().substr(0, 200);
+        EXPECT_EQ(peer.received().rfind(c.status, 0), 0u) << c.count << ": " << peer.received().substr(0, 200);
+        // A refused request ends its connection; an answered one keeps it for the next request.
+        if (std::string(c.status).find("414") != std::string::npos) {
+            EXPECT_TRUE(peer.waitForEnd(kPrompt)) << c.count;
+        } else {
+            const std::size_t first = peer.received().size();
+            ASSERT_TRUE(peer.send(request(pathOf(*server.url()), "Range: bytes=0-0\r\n")));
+            EXPECT_TRUE(peer.waitFor("HTTP/1.1 206", kPrompt)) << c.count << ": " << peer.received().substr(first);
+        }
+    }
 }
 
 TEST_F(LocalFileServerTest, APathThatBecameAFifoIsAnErrorAndTheServerStillStops) {

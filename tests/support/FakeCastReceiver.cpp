@@ -17,8 +17,9 @@ constexpr const char* kMedia = "urn:x-cast:com.google.cast.media";
 
 }  // namespace
 
-FakeCastReceiver::FakeCastReceiver(std::string friendlyName) : name_(std::move(friendlyName)) {
-    listen(QHostAddress::LocalHost, 0);
+FakeCastReceiver::FakeCastReceiver(std::string friendlyName, std::string address)
+    : name_(std::move(friendlyName)), address_(std::move(address)) {
+    listen(QHostAddress(QString::fromStdString(address_)), 0);
 }
 
 FakeCastReceiver::~FakeCastReceiver() {
@@ -32,7 +33,7 @@ media::CastDevice FakeCastReceiver::device() const {
     device.deviceID = "fake-" + std::to_string(port());
     device.friendlyName = name_;
     device.modelName = "Fake receiver";
-    device.host = "127.0.0.1";
+    device.host = address_;
     device.port = static_cast<uint16_t>(port());
     return device;
 }

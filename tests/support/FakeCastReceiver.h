@@ -14,7 +14,7 @@
 
 namespace testkit {
 
-// A Cast receiver on 127.0.0.1 for tests: TLS with a self-signed certificate, the
+// A Cast receiver on a loopback address (127.0.0.1 unless told) for tests: TLS with a self-signed certificate, the
 // length-prefixed frames, and JSON replies of the receiver platform and of the default
 // media receiver. It records every message it was sent. Runs on the GUI thread, so tests
 // pump the event loop (waitUntil) while it answers.
@@ -29,7 +29,7 @@ public:
         std::string type() const { return payload.value("type", ""); }
     };
 
-    explicit FakeCastReceiver(std::string friendlyName = "Salón");
+    explicit FakeCastReceiver(std::string friendlyName = "Salón", std::string address = "127.0.0.1");
     ~FakeCastReceiver() override;
 
     int port() const { return serverPort(); }
@@ -80,6 +80,7 @@ private:
     nlohmann::json mediaStatus(long requestId) const;
 
     std::string name_;
+    std::string address_;
     std::vector<Message> messages_;
     std::vector<QPointer<QSslSocket>> sockets_;
     std::map<QSslSocket*, QByteArray> buffers_;

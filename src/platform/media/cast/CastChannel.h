@@ -39,11 +39,9 @@ public:
     bool isClosed() const { return socket_.state() == QAbstractSocket::UnconnectedState; }
     // This machine's IPv4 address on the connection (the address the receiver reaches it on);
     // empty while not connected or over IPv6.
-    std::string localAddress() const {
-        bool ipv4 = false;
-        const quint32 address = socket_.localAddress().toIPv4Address(&ipv4);
-        return ipv4 ? QHostAddress(address).toString().toStdString() : std::string();
-    }
+    std::string localAddress() const { return ipv4Text(socket_.localAddress()); }
+    // The receiver's IPv4 address on the connection; empty while not connected or over IPv6.
+    std::string peerAddress() const { return ipv4Text(socket_.peerAddress()); }
 
     // Sends `payload` as JSON text on `ns` to `destination`.
     void send(const std::string& ns, const std::string& destination, const nlohmann::json& payload);
@@ -56,6 +54,11 @@ public:
     std::function<void(const std::string& error)> onClosed;
 
 private:
+    static std::string ipv4Text(const QHostAddress& address) {
+        bool ipv4 = false;
+        const quint32 value = address.toIPv4Address(&ipv4);
+        return ipv4 ? QHostAddress(value).toString().toStdString() : std::string();
+    }
     void readFrames();
     void fail(const std::string& error);
 

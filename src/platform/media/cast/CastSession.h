@@ -34,6 +34,8 @@ public:
     const std::string& sessionID() const { return sessionID_; }
     // This machine's address on the connection to the receiver; empty when there is none.
     std::string localAddress() const { return channel_.localAddress(); }
+    // The receiver's address on that connection; empty when there is none.
+    std::string receiverAddress() const { return channel_.peerAddress(); }
     // The media control channel; null until the session is connected.
     RemoteMediaClient* remoteMediaClient() const { return media_.get(); }
 

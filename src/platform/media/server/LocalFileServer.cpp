@@ -8,14 +8,17 @@
 
 #include <microhttpd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 
 namespace media {
 
@@ -29,6 +32,12 @@ constexpr unsigned int kThreads = 4;
 // Memory per connection for its request head and the answer's head: heads beyond about half of
 // it are answered 431 and the connection ends.
 constexpr std::size_t kConnectionMemory = 32 * 1024;
+// Query arguments a request may carry (the receiver asks for the address it was given, which has
+// none). The library keeps each argument in the connection's memory, and when a query of a few
+// hundred fills it, it neither answers nor ends the connection; so a request with more is answered
+// here, before the library splits its query.
+constexpr std::size_t kMaxArguments = 64;
+constexpr char kTooManyArguments[] = "HTTP/1.1 414 URI Too Long\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 
 std::string randomToken() {
     std::random_device device;
@@ -57,6 +66,13 @@ enum class Stage : std::uintptr_t {
 Stage stageOf(void* request) { return static_cast<Stage>(reinterpret_cast<std::uintptr_t>(request)); }
 void* marked(Stage stage) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(stage)); }
 
+// The number of arguments in the query of a request target, as the library splits it.
+std::size_t argumentCount(const char* target) {
+    const char* query = std::strchr(target, '?');
+    if (!query) return 0;
+    return 1 + static_cast<std::size_t>(std::count(query, query + std::strlen(query), '&'));
+}
+
 // Whether the request comes with a body (which is never read: the answer then goes at once, and
 // the library ends the connection after it).
 bool hasBody(MHD_Connection* connection) {
@@ -70,9 +86,9 @@ bool hasBody(MHD_Connection* connection) {
 // Everything of one run, from start() to stop(). The daemon goes first: its threads call into
 // the rest until they end.
 struct LocalFileServer::Running {
-    Running(std::string filePath, std::string servedPath, const Limits& limits)
+    Running(std::string filePath, std::string servedPath, const Limits& limits, std::vector<in_addr_t> admitted)
         : filePath(std::move(filePath)), servedPath(std::move(servedPath)), limits(limits),
-          watch(std::chrono::seconds(limits.headSeconds)) {}
+          admitted(std::move(admitted)), watch(std::chrono::seconds(limits.headSeconds)) {}
     ~Running() {
         if (daemon) MHD_stop_daemon(daemon);
     }
@@ -82,17 +98,39 @@ struct LocalFileServer::Running {
     const std::string filePath;
     const std::string servedPath;
     const Limits limits;
+    // The IPv4 addresses (network order) whose connections are taken.
+    const std::vector<in_addr_t> admitted;
     ConnectionWatch watch;
     std::atomic<int> open{0};
     MHD_Daemon* daemon = nullptr;
 
-    // The overall limit is kept here rather than by the library, which at its own limit stops
-    // accepting and leaves further peers waiting in the listen queue; this way they are accepted
-    // and closed at once. (Peers accepted at the same moment by several threads may pass it
-    // together: the limit holds give or take a connection per thread.)
-    static MHD_Result onAccept(void* self, const sockaddr* /*address*/, socklen_t /*length*/) {
+    // Every accepted connection comes here first; one refused is closed at once. Only the
+    // admitted addresses are taken. The overall limit is kept here rather than by the library,
+    // which at its own limit stops accepting and leaves further peers waiting in the listen
+    // queue; this way they are accepted and closed at once. (Peers accepted at the same moment
+    // by several threads may pass it together: the limit holds give or take a connection per
+    // thread.)
+    static MHD_Result onAccept(void* self, const sockaddr* address, socklen_t length) {
         const auto& run = *static_cast<const Running*>(self);
+        if (!address || address->sa_family != AF_INET || length < static_cast<socklen_t>(sizeof(sockaddr_in)))
+            return MHD_NO;
+        sockaddr_in peer{};
+        std::memcpy(&peer, address, sizeof peer);
+        if (std::find(run.admitted.begin(), run.admitted.end(), peer.sin_addr.s_addr) == run.admitted.end()) return MHD_NO;
         return run.open.load() < run.limits.connections ? MHD_YES : MHD_NO;
+    }
+
+    // Called with each request's target once its first line has come, before the library splits
+    // the query; gives the request's first stage. A request of too many arguments is answered
+    // 414 on its socket, and the socket is shut down: the library then sees the end and closes
+    // the connection.
+    static void* onTarget(void* /*self*/, const char* target, MHD_Connection* connection) {
+        if (argumentCount(target) > kMaxArguments) {
+            const int socket = socketOf(connection);
+            ::send(socket, kTooManyArguments, sizeof kTooManyArguments - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+            ::shutdown(socket, SHUT_RDWR);
+        }
+        return marked(Stage::headNotSeen);
     }
 
     // Called when a request's head has come, again for each part of its body, and once more when
@@ -158,24 +196,30 @@ std::string localNetworkAddress() {
     return "127.0.0.1";
 }
 
-LocalFileServer::LocalFileServer(std::string filePath, Listener listener, std::string host, Limits limits)
-    : filePath_(std::move(filePath)), listener_(std::move(listener)), host_(std::move(host)), limits_(limits),
-      token_(randomToken()) {}
+LocalFileServer::LocalFileServer(std::string filePath, Listener listener, std::string host, std::string receiver,
+                                 Limits limits)
+    : filePath_(std::move(filePath)), listener_(std::move(listener)), host_(std::move(host)),
+      receiver_(std::move(receiver)), limits_(limits), token_(randomToken()) {}
 
 LocalFileServer::~LocalFileServer() { stop(); }
 
 std::optional<std::string> LocalFileServer::url() const {
     if (!running_) return std::nullopt;
-    return "http://" + (host_.empty() ? localNetworkAddress() : host_) + ":" + std::to_string(port_) + "/" + token_;
+    return "http://" + boundHost_ + ":" + std::to_string(port_) + "/" + token_;
 }
 
 bool LocalFileServer::start(std::uint16_t port) {
     stop();
-    auto run = std::make_unique<Running>(filePath_, "/" + token_, limits_);
+    const std::string host = host_.empty() ? localNetworkAddress() : host_;
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
     address.sin_port = htons(port);
+    if (::inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1) return false;
+    // This machine reaches the server from the address it listens on, or from the loopback.
+    std::vector<in_addr_t> admitted = {address.sin_addr.s_addr, htonl(INADDR_LOOPBACK)};
+    in_addr receiver{};
+    if (::inet_pton(AF_INET, receiver_.c_str(), &receiver) == 1) admitted.push_back(receiver.s_addr);
+    auto run = std::make_unique<Running>(filePath_, "/" + token_, limits_, std::move(admitted));
     run->daemon = MHD_start_daemon(
         MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL, port, &Running::onAccept, run.get(), &Running::onRequest, run.get(),
         MHD_OPTION_SOCK_ADDR, &address,
@@ -188,11 +232,13 @@ bool LocalFileServer::start(std::uint16_t port) {
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,
         MHD_OPTION_NOTIFY_CONNECTION, &Running::onConnection, run.get(),
         MHD_OPTION_NOTIFY_COMPLETED, &Running::onRequestEnded, run.get(),
+        MHD_OPTION_URI_LOG_CALLBACK, &Running::onTarget, run.get(),
         MHD_OPTION_END);
     if (!run->daemon) return false;
     const MHD_DaemonInfo* bound = MHD_get_daemon_info(run->daemon, MHD_DAEMON_INFO_BIND_PORT);
     if (!bound || bound->port == 0) return false;
     port_ = bound->port;
+    boundHost_ = host;
     running_ = std::move(run);
     if (listener_.started) listener_.started(*this);
     return true;

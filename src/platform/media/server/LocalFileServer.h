@@ -31,9 +31,12 @@ struct FileServerLimits {
 // Answers carry "Cache-Control: max-age=300". The file is opened again for every request (it
 // must be a regular file; anything else is 404) and sent with sendfile(2).
 //
-// The connections are kept by libmicrohttpd: a few threads, each waiting on many connections
-// with epoll, from start() to stop() (or the server's destruction). The limits below keep one
-// slow or hostile peer from holding the server.
+// The server listens on one address of this machine, the one its receiver reaches, and takes
+// connections only from that receiver and from this machine (the address it listens on, and
+// 127.0.0.1); any other peer is closed as soon as it is accepted. The connections are kept by
+// libmicrohttpd: a few threads, each waiting on many connections with epoll, from start() to
+// stop() (or the server's destruction). The limits below keep one slow or hostile peer among
+// those from holding the server.
 class LocalFileServer {
 public:
     struct Listener {
@@ -45,15 +48,18 @@ public:
 
     static constexpr std::uint16_t defaultPort = 60692;
 
-    // Serves `filePath`; `host` is the address named in url() (empty: this machine's first
-    // non-loopback IPv4 address, else 127.0.0.1).
-    explicit LocalFileServer(std::string filePath, Listener listener = {}, std::string host = {}, Limits limits = {});
+    // Serves `filePath`. `host` is the IPv4 address of this machine the server listens on and
+    // names in url() (empty: this machine's first non-loopback IPv4 address, else 127.0.0.1).
+    // `receiver` is the IPv4 address of the one other machine served (empty: none).
+    explicit LocalFileServer(std::string filePath, Listener listener = {}, std::string host = {},
+                             std::string receiver = {}, Limits limits = {});
     ~LocalFileServer();
     LocalFileServer(const LocalFileServer&) = delete;
     LocalFileServer& operator=(const LocalFileServer&) = delete;
 
-    // Listens on every IPv4 interface at `port` (0: a free port). False when the port cannot be
-    // bound. Returns once connections are accepted.
+    // Listens on the host address at `port` (0: a free port). False when the host is no IPv4
+    // address of this machine or the port cannot be bound there. Returns once connections are
+    // accepted.
     bool start(std::uint16_t port = defaultPort);
     // Closes the listening socket and every open connection, and waits for the server's threads.
     void stop();
@@ -69,10 +75,12 @@ private:
     std::string filePath_;
     Listener listener_;
     std::string host_;
+    std::string receiver_;
     Limits limits_;
     std::string token_;
     std::unique_ptr<Running> running_;
     std::uint16_t port_ = 0;
+    std::string boundHost_;
 };
 
 // This machine's first IPv4 address that is up and not loopback; "127.0.0.1" when none.
