@@ -39,6 +39,9 @@ std::string databaseMessage(const db::DatabaseFileCheck& check) {
         return "La base de datos " + check.path + " es de una versión más reciente de la aplicación (versión " +
                std::to_string(check.storedVersion) + ") y esta versión no puede usarla. No se ha modificado. "
                "Abra la aplicación con la versión más reciente.";
+    case DatabaseOutcome::noDataFolder:
+        return "No hay una carpeta personal donde guardar los datos: la variable HOME no está definida y el usuario "
+               "no tiene una carpeta personal propia. Defina HOME y vuelva a abrir la aplicación.";
     }
     return {};
 }
@@ -73,7 +76,7 @@ bool checkStoresAtLaunch() {
     const auto database = db::checkDatabaseFile(db::Database::defaultConfiguration());
     const std::string databaseText = databaseMessage(database);
     if (database.outcome == DatabaseOutcome::folderNotWritable || database.outcome == DatabaseOutcome::fileUnusable ||
-        database.outcome == DatabaseOutcome::newerSchema) {
+        database.outcome == DatabaseOutcome::newerSchema || database.outcome == DatabaseOutcome::noDataFolder) {
         showClosingAlert(databaseText);
         return false;
     }

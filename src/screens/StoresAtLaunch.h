@@ -3,7 +3,8 @@
 // Checks the default database file (db::checkDatabaseFile; configureCatalogueDatabase() must
 // have run) and reads what the user defaults found of their file (UserDefaults::loadReport()),
 // then tells the user once, in one alert on the main queue, of a store that was set aside or
-// cannot be saved. False when start-up must end because the database cannot be kept (its folder
-// cannot be written, or its file cannot be opened or moved) or was made by a newer version of
+// cannot be saved. False when start-up must end because the database cannot be kept (there is no
+// data folder, its folder cannot be written, or its file cannot be opened or moved) or was made
+// by a newer version of
 // the app (left untouched): the alert names the folder or file, and its one button closes the app.
 bool checkStoresAtLaunch();

@@ -1,5 +1,7 @@
 #include "EventLoop.h"
 #include "FakeFileHost.h"
+#include "PlantedFifo.h"
+#include "PlantedSocket.h"
 #include "SessionRecorder.h"
 #include "SmallFileSystem.h"
 #include "platform/net/BackgroundSession.h"
@@ -8,8 +10,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 using net::BackgroundSession;
 using net::DownloadTask;
@@ -428,4 +432,61 @@ TEST(BackgroundSession, ATaskRunningWhenTheProcessDiedContinuesAfterTheListing) 
     EXPECT_TRUE(recorder.of("file", tasks[0])[0].bytes == body);
     ASSERT_EQ(host.server().requestsTo("/f.mp4").size(), 1u);
     EXPECT_EQ(host.server().requestsTo("/f.mp4")[0].header("Range"), "bytes=204800-");
+}
+
+TEST(BackgroundSession, WhatIsNoRegularFileAtTheJournalPathIsSetAsideUntouched) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        fs::file_type kind;  // of what is planted, and of what is set aside
+        bool dangling;       // a link that leads nowhere (else to another file)
+    };
+    const Case cases[] = {
+        {"a link to another file", fs::file_type::symlink, false},
+        {"a link that leads nowhere", fs::file_type::symlink, true},
+        {"a socket", fs::file_type::socket, false},
+        {"a FIFO", fs::file_type::fifo, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        fs::create_directories(folder / "session");
+        const fs::path journal = folder / "session/journal.sqlite";
+        const fs::path target = folder / "theirs.db";
+        if (!c.dangling) {
+            std::ofstream(target) << "not the journal's";
+            fs::permissions(target, fs::perms(0644), fs::perm_options::replace);
+        }
+        std::optional<testkit::PlantedFifo> fifo;
+        if (c.kind == fs::file_type::symlink) fs::create_symlink(target, journal);
+        else if (c.kind == fs::file_type::socket) ASSERT_TRUE(testkit::plantSocket(journal));
+        else fifo.emplace(journal);
+        {
+            SessionRecorder recorder;
+            BackgroundSession session(configIn(folder), recorder);
+            ASSERT_TRUE(session.damagedJournal());
+            EXPECT_EQ(fs::symlink_status(*session.damagedJournal()).type(), c.kind);
+            auto task = session.downloadTask({"http://127.0.0.1:9/f.mp4", {}});
+            task->setTaskDescription("kept");
+            listTasks(session);
+        }
+        if (fifo) {
+            EXPECT_FALSE(fifo->released()) << "the session waited on the FIFO";
+        }
+        // What was there is as it was; the new journal is the session's own file, and keeps its task.
+        if (c.dangling) {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(target))) << "the link was followed";
+        } else if (c.kind == fs::file_type::symlink) {
+            EXPECT_EQ(readFile(target.string()), "not the journal's");
+            EXPECT_EQ(fs::status(target).permissions(), fs::perms(0644));
+        }
+        EXPECT_EQ(fs::symlink_status(journal).type(), fs::file_type::regular);
+        EXPECT_EQ(fs::status(journal).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+        SessionRecorder recorder;
+        BackgroundSession session(configIn(folder), recorder);
+        EXPECT_FALSE(session.damagedJournal());
+        auto tasks = listTasks(session);
+        ASSERT_EQ(tasks.size(), 1u);
+        EXPECT_EQ(tasks[0]->taskDescription(), "kept");
+    }
 }

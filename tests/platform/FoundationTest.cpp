@@ -1,4 +1,5 @@
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/PrivateFiles.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/json/Json.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,7 +18,9 @@
 #include <utility>
 #include <vector>
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -441,4 +445,35 @@ TEST(Json, MembersItemsAndListsAreViewsOfTheDocument) {
     // A view keeps its document alive.
     EXPECT_EQ(item["c"].string(), "x");
     EXPECT_FALSE(Json()["c"].exists());
+}
+
+TEST(PrivateFiles, WithoutHomeTheAppsFoldersAreInTheUsersOwnHomeAndNeverInTheSharedTemporaryFolder) {
+    // The environment of a process started without $HOME (a service, a bare su).
+    const char* names[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "TREVANTO_DATA_DIR"};
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    for (const char* name : names) {
+        const char* value = std::getenv(name);
+        saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        unsetenv(name);
+    }
+    // The home the user database names, when it is a folder of this user's.
+    std::filesystem::path ownHome;
+    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir) {
+        struct stat info {};
+        if (::stat(entry->pw_dir, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid()) ownHome = entry->pw_dir;
+    }
+    EXPECT_EQ(privatefiles::homeFolder(), ownHome);
+    const auto shared = std::filesystem::temp_directory_path().string() + "/";
+    const std::pair<std::filesystem::path, const char*> folders[] = {
+        {privatefiles::dataFolder(), ".local/share/trevanto"},
+        {privatefiles::configFolder(), ".config/trevanto"},
+        {privatefiles::cacheFolder(), ".cache/trevanto"},
+    };
+    for (const auto& [folder, underHome] : folders) {
+        EXPECT_EQ(folder, ownHome.empty() ? std::filesystem::path() : ownHome / underHome);
+        EXPECT_NE(folder.string().rfind(shared, 0), 0u) << folder;
+    }
+    for (const auto& [name, value] : saved) {
+        if (value) setenv(name.c_str(), value->c_str(), 1);
+    }
 }

@@ -1,13 +1,19 @@
 #include "PlantedFifo.h"
+#include "PlantedSocket.h"
 #include "ShellTest.h"
 
+#include "FakePictures.h"
 #include "model/Media.h"
 #include "platform/db/Sqlite.h"
+#include "platform/net/BackgroundSession.h"
+#include "platform/ui/ImageLoader.h"
+#include "platform/ui/ImageView.h"
 #include "screens/AppDelegate.h"
 #include "screens/LoginController.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +21,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -43,6 +51,7 @@ protected:
         ShellTest::TearDown();
         UserDefaults::standard().setFile(previousDefaults);
         unsetenv("TREVANTO_DATABASE_FILE");
+        setenv("TREVANTO_DATA_DIR", dataFolder.c_str(), 1);
         fs::remove_all(folder);
     }
 
@@ -150,21 +159,26 @@ TEST_F(StoresAtLaunch, WhatIsNoStoreOfTheAppIsSetAsideTheAppStartsAndTheUserIsTo
     setenv("TREVANTO_DATABASE_FILE", databasePath.c_str(), 1);
     struct Case {
         const char* what;
-        bool fifos;             // FIFOs for both stores, else another program's database
+        fs::file_type planted;  // in place of both stores; a regular file: another program's database
         const char* toldText;   // what the alert says of the database
     };
     const Case cases[] = {
-        {"FIFOs in place of both stores", true, "Los datos guardados"},
-        {"another program's database", false, "no es una base de datos de esta aplicación"},
+        {"FIFOs in place of both stores", fs::file_type::fifo, "Los datos guardados"},
+        {"sockets in place of both stores", fs::file_type::socket, "Los datos guardados"},
+        {"another program's database", fs::file_type::regular, "no es una base de datos de esta aplicación"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
         std::optional<testkit::PlantedFifo> databaseFifo, defaultsFifo;
         std::string theirs;
-        if (c.fifos) {
+        const bool noFiles = c.planted != fs::file_type::regular;
+        if (c.planted == fs::file_type::fifo) {
             databaseFifo.emplace(databasePath);
             defaultsFifo.emplace(defaultsPath);
+        } else if (c.planted == fs::file_type::socket) {
+            ASSERT_TRUE(testkit::plantSocket(databasePath));
+            ASSERT_TRUE(testkit::plantSocket(defaultsPath));
         } else {
             std::string error;
             auto connection = db::sqlite::Connection::open(databasePath.string(), &error);
@@ -183,11 +197,11 @@ TEST_F(StoresAtLaunch, WhatIsNoStoreOfTheAppIsSetAsideTheAppStartsAndTheUserIsTo
         auto alert = topAlert();
         EXPECT_TRUE(contains(alert->subtitle(), c.toldText)) << alert->subtitle();
         const auto aside = setAside();
-        ASSERT_EQ(aside.size(), c.fifos ? 2u : 1u);
+        ASSERT_EQ(aside.size(), noFiles ? 2u : 1u);
         for (const auto& path : aside) {
             EXPECT_TRUE(contains(alert->subtitle(), path.string())) << alert->subtitle();
-            if (c.fifos) {
-                EXPECT_EQ(fs::symlink_status(path).type(), fs::file_type::fifo);
+            if (noFiles) {
+                EXPECT_EQ(fs::symlink_status(path).type(), c.planted);
             } else {
                 EXPECT_EQ(fileBytes(path), theirs);
             }
@@ -249,4 +263,69 @@ TEST_F(StoresAtLaunch, ADatabaseOfANewerVersionEndsStartUpAndIsLeftAsItIs) {
     testkit::pumpFor(std::chrono::milliseconds(50));
     EXPECT_EQ(fileBytes(databasePath), newer);
     EXPECT_TRUE(setAside().empty());
+}
+
+namespace {
+
+// Hands every address the same small picture, at once.
+class OnePicture : public ui::ImageFetcher {
+public:
+    void fetch(const std::string&, std::function<void(std::optional<QByteArray>)> completion) override {
+        QImage image(4, 4, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        completion(QByteArray::fromStdString(testkit::pngBytes(image)));
+    }
+};
+
+class NoReports : public net::BackgroundSessionDelegate {};
+
+}  // namespace
+
+TEST_F(StoresAtLaunch, TheDataFolderAndEverythingTheAppPutsInItAreTheUsersAlone) {
+    // What a usual umask lets through.
+    struct UsualUmask {
+        mode_t previous = ::umask(022);
+        ~UsualUmask() { ::umask(previous); }
+    } usual;
+    const fs::path old = folder / "old";
+    fs::create_directories(old);
+    fs::permissions(old, fs::perms(0755), fs::perm_options::replace);
+    const fs::path fresh = folder / "new" / "trevanto";
+    for (const fs::path& data : {fresh, old}) {
+        SCOPED_TRACE(data.string());
+        setenv("TREVANTO_DATA_DIR", data.c_str(), 1);
+        AppDelegate delegate;
+        ASSERT_TRUE(launch(delegate));
+        // The database, its journal files, a download session's journal and the image cache.
+        std::string error;
+        auto database = db::Database::open(&error);
+        ASSERT_TRUE(database) << error;
+        EXPECT_EQ(database->path(), (data / "default.sqlite").string());
+        auto media = std::make_shared<Media>();
+        media->setId("privado");
+        ASSERT_TRUE(database->write([&] { database->add(media); }, &error)) << error;
+        NoReports reports;
+        auto session = std::make_unique<net::BackgroundSession>(net::BackgroundSessionConfiguration::background("modes"), reports);
+        ui::ImageLoader loader;
+        loader.setFetcher(std::make_shared<OnePicture>());
+        ui::ImageView view(ui::Rect(0, 0, 4, 4));
+        bool shown = false;
+        loader.setImage(view, "https://pictures.test/a.png", {}, [&](bool ok) { shown = ok; });
+        ASSERT_TRUE(testkit::waitUntil([&] { return shown; }));
+        ASSERT_TRUE(testkit::waitUntil([&] { return fs::exists(loader.diskCacheDirectory()) && !fs::is_empty(loader.diskCacheDirectory()); }));
+
+        EXPECT_EQ(fs::status(data).permissions(), fs::perms::owner_all);
+        std::vector<std::string> seen;
+        for (const auto& entry : fs::recursive_directory_iterator(data)) {
+            const fs::path name = fs::relative(entry.path(), data);
+            seen.push_back(name.string());
+            if (entry.is_directory()) EXPECT_EQ(entry.status().permissions(), fs::perms::owner_all) << name;
+            else EXPECT_EQ(entry.status().permissions(), fs::perms::owner_read | fs::perms::owner_write) << name;
+        }
+        for (const char* expected : {"default.sqlite", "default.sqlite-wal", "default.sqlite-shm", "BackgroundSessions",
+                                     "BackgroundSessions/modes/journal.sqlite", "ImageCache"})
+            EXPECT_NE(std::find(seen.begin(), seen.end(), expected), seen.end()) << expected;
+        session.reset();
+        database.reset();
+    }
 }

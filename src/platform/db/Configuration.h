@@ -38,8 +38,8 @@ struct Configuration {
     std::chrono::milliseconds mainThreadBusyTimeout{500};
 };
 
-// The default file: settings::databaseFile when set, else "default.sqlite" in
-// $TREVANTO_DATA_DIR, $XDG_DATA_HOME/trevanto or ~/.local/share/trevanto.
+// The default file: settings::databaseFile when set, else "default.sqlite" in the data folder
+// (privatefiles::dataFolder()); empty when there is no data folder (no home).
 std::string defaultDatabasePath();
 
 }  // namespace db

@@ -6,6 +6,7 @@
 #include "platform/db/Predicate.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/PrivateFiles.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -149,9 +150,16 @@ std::shared_ptr<Database> Database::open(std::string* error) {
 
 std::shared_ptr<Database> Database::open(const Configuration& settings, std::string* error) {
     std::string path = settings.path.empty() ? defaultDatabasePath() : settings.path;
+    if (path.empty()) {
+        if (error) *error = "there is no data folder to keep the database in";
+        return nullptr;
+    }
     std::error_code ec;
     auto folder = std::filesystem::path(path).parent_path();
-    if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+    if (!folder.empty()) privatefiles::makeFolder(folder, ec);
+    // Made here with mode 0600 (SQLite would make it readable by every user); SQLite gives its
+    // journal files the mode of the database file.
+    privatefiles::makeFileIfMissing(path);
     auto connection = sqlite::Connection::open(path, error);
     if (!connection) return nullptr;
     std::shared_ptr<Database> handle(new Database(std::move(*connection), path));

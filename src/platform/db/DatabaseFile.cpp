@@ -4,6 +4,7 @@
 #include "platform/db/FileOwner.h"
 #include "platform/foundation/DamagedFile.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/PrivateFiles.h"
 #include "platform/foundation/StoreFile.h"
 
 #include <sqlite3.h>
@@ -26,11 +27,11 @@ namespace {
 // The files SQLite keeps beside a database; they belong to it and move with it.
 constexpr const char* kJournalSuffixes[] = {"-wal", "-shm", "-journal"};
 
-// Whether a new file can be made in `folder`; the reason when not.
+// Whether a new file can be made in `folder` (made private when missing, and set so when it is
+// the app's data folder); the reason when not.
 bool folderTakesFiles(const std::filesystem::path& folder, std::string& reason) {
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) {
+    if (!privatefiles::makeFolder(folder, ec, folder == privatefiles::dataFolder())) {
         reason = ec.message();
         return false;
     }
@@ -147,6 +148,12 @@ DatabaseFileCheck checkDatabaseFile(const Configuration& configuration) {
     DatabaseFileCheck check;
     const std::string path = configuration.path.empty() ? defaultDatabasePath() : configuration.path;
     check.path = path;
+    if (path.empty()) {
+        check.outcome = Outcome::noDataFolder;
+        check.reason = "$HOME is not set and this user has no home folder of their own";
+        console::line("There is no data folder (" + check.reason + "); the app cannot keep its data");
+        return check;
+    }
     std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (folder.empty()) folder = ".";
     check.folder = folder.string();
@@ -192,6 +199,7 @@ DatabaseFileCheck checkDatabaseFile(const Configuration& configuration) {
         check.reason = std::strerror(EISDIR);
         return unusable(Outcome::fileUnusable, "Database file " + path + " cannot be opened");
     case StoreFile::Kind::special:
+    case StoreFile::Kind::link:
         check.reason = "not a regular file: " + file.description();
         if (!setAside(Cause::notRegularFile, path, path))
             return unusable(Outcome::fileUnusable, "Database file " + path + " is " + file.description());

@@ -15,6 +15,7 @@ struct DatabaseFileCheck {
         folderNotWritable,  // no file can be made in `folder`
         fileUnusable,       // the file cannot be opened, or must be set aside and cannot be moved
         newerSchema,        // made by a newer version of the program: left as it is, not to be opened
+        noDataFolder,       // no path given and no data folder to put the file in (no home)
     };
     // Why something was set aside (or would have been, when it cannot be moved).
     enum class Cause {
@@ -38,7 +39,8 @@ struct DatabaseFileCheck {
 
 // Checks the database file of `configuration` (its path, else defaultDatabasePath()) before
 // anything opens it, once as the app starts. The folder must take new files (SQLite writes its
-// journal beside the database). What is at the path, and at the journal files' names, is opened
+// journal beside the database); a missing one is made with mode 0700, and the app's data folder
+// is set to it. What is at the path, and at the journal files' names, is opened
 // without blocking and must be a regular file: SQLite waits forever on a FIFO. An existing file
 // must be a database that passes `PRAGMA quick_check`, and, when the configuration has a mark,
 // the program's own (FileOwner). A damaged file, another program's, or something that is no

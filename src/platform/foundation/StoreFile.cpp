@@ -6,14 +6,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-StoreFile StoreFile::open(const std::string& path) {
+StoreFile StoreFile::open(const std::string& path, Links links) {
     StoreFile file;
     // O_NONBLOCK: a FIFO opens at once instead of waiting for a writer; it changes nothing for a
     // regular file.
-    file.fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int noFollow = links == Links::notFollowed ? O_NOFOLLOW : 0;
+    file.fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | noFollow);
     if (file.fd_ < 0) {
         file.error_ = errno;
         file.kind_ = file.error_ == ENOENT ? Kind::missing : Kind::failed;
+        // A socket cannot be opened (ENXIO), and a link where links are not followed is refused
+        // (ELOOP): what is there is then told from the path.
+        struct stat info {};
+        const int looked = noFollow ? ::lstat(path.c_str(), &info) : ::stat(path.c_str(), &info);
+        if (file.kind_ == Kind::failed && looked == 0) {
+            file.mode_ = info.st_mode;
+            if (S_ISLNK(info.st_mode)) file.kind_ = Kind::link;
+            else if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) file.kind_ = Kind::special;
+        }
         return file;
     }
     struct stat info {};
@@ -44,6 +54,7 @@ std::string StoreFile::description() const {
     case Kind::missing: return "nothing";
     case Kind::regular: return "a regular file";
     case Kind::folder: return "a folder";
+    case Kind::link: return "a symbolic link";
     case Kind::failed: return "a file that cannot be opened";
     case Kind::special: break;
     }
@@ -72,4 +83,8 @@ int StoreFile::readAll(std::size_t limit, std::string& text) {
             return errno;
         }
     }
+}
+
+bool StoreFile::makePrivate() const {
+    return kind_ == Kind::regular && ::fchmod(fd_, S_IRUSR | S_IWUSR) == 0;
 }

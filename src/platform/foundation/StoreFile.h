@@ -7,8 +7,9 @@
 // A store's file (the database, the user defaults) opened for reading without blocking, and what
 // it turned out to be. Opening a FIFO for reading waits for a writer and reading a device may
 // never end, so a store takes its data only from a regular file; what is there is told from the
-// open descriptor, so nothing can be swapped in between the look and the read. Links are followed:
-// what counts is what the path leads to.
+// open descriptor, so nothing can be swapped in between the look and the read. Links are followed
+// unless the store says otherwise: what counts is then what the path leads to. (A socket cannot be
+// opened at all; it is told from the path.)
 class StoreFile {
 public:
     enum class Kind {
@@ -16,10 +17,12 @@ public:
         regular,
         folder,   // a folder: may hold anything of the user's, never moved
         special,  // a FIFO, a device or a socket: holds no store, set aside
+        link,     // a symbolic link, where links are not followed: holds no store, set aside
         failed,   // cannot be opened (permissions, I/O): see error()
     };
+    enum class Links { followed, notFollowed };
 
-    static StoreFile open(const std::string& path);
+    static StoreFile open(const std::string& path, Links links = Links::followed);
     ~StoreFile();
     StoreFile(StoreFile&& other) noexcept;
     StoreFile& operator=(StoreFile&&) = delete;
@@ -38,6 +41,8 @@ public:
     // when it holds more (reading stops as soon as it passes the limit, and `text` is left
     // empty), or the errno of a failed read.
     int readAll(std::size_t limit, std::string& text);
+    // Makes a regular file readable and writable by its owner alone; false when that failed.
+    bool makePrivate() const;
 
 private:
     StoreFile() = default;

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/DamagedFile.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/PrivateFiles.h"
 #include "platform/foundation/StoreFile.h"
 #include "platform/json/Json.h"
 
@@ -10,56 +11,12 @@
 #include <cstring>
 #include <filesystem>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
 std::string defaultPath() {
     if (const char* file = std::getenv("TREVANTO_DEFAULTS_FILE"); file && *file) return file;
-    std::filesystem::path base;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
-        base = xdg;
-    } else if (const char* home = std::getenv("HOME"); home && *home) {
-        base = std::filesystem::path(home) / ".config";
-    } else {
-        base = std::filesystem::temp_directory_path();
-    }
-    return (base / "trevanto" / "defaults.json").string();
-}
-
-// Writes `text` to `path` through a new private file in the same folder and an atomic rename,
-// so the file is never world-readable, not even for a moment, and a reader never sees half of
-// it. The temporary file is made exclusively under a fresh name (mkstemp: O_CREAT | O_EXCL, mode
-// 0600), so nothing planted beside the file - a link at any name - is followed or written to.
-bool writePrivateFile(const std::string& path, const std::string& text) {
-    std::error_code ec;
-    std::filesystem::path target(path);
-    if (target.has_parent_path()) {
-        std::filesystem::create_directories(target.parent_path(), ec);
-        ::chmod(target.parent_path().c_str(), 0700);
-    }
-    std::string temp = path + ".tmp-XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
-    const char* data = text.data();
-    size_t left = text.size();
-    bool written = true;
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            written = false;
-            break;
-        }
-        data += n;
-        left -= static_cast<size_t>(n);
-    }
-    if (::close(fd) != 0) written = false;
-    if (written && ::rename(temp.c_str(), path.c_str()) == 0) return true;
-    ::unlink(temp.c_str());
-    return false;
+    const std::filesystem::path folder = privatefiles::configFolder();
+    return folder.empty() ? std::string() : (folder / "defaults.json").string();
 }
 
 }  // namespace
@@ -97,7 +54,8 @@ void UserDefaults::load() {
     case StoreFile::Kind::missing: return;
     case StoreFile::Kind::failed: return refuse(std::strerror(file.error()));
     case StoreFile::Kind::folder: return refuse(std::strerror(EISDIR));
-    case StoreFile::Kind::special: damage = "not a regular file: " + file.description(); break;
+    case StoreFile::Kind::special:
+    case StoreFile::Kind::link: damage = "not a regular file: " + file.description(); break;
     case StoreFile::Kind::regular:
         if (const int failure = file.readAll(kMaxFileBytes, text); failure == EFBIG) {
             damage = "larger than " + std::to_string(kMaxFileBytes) + " bytes";
@@ -136,7 +94,11 @@ void UserDefaults::save() const {
         console::line("cannot save user defaults: larger than " + std::to_string(kMaxFileBytes) + " bytes");
         return;
     }
-    if (!writePrivateFile(path_, text)) console::line("cannot save user defaults");
+    if (path_.empty()) {
+        console::line("cannot save user defaults: there is no home folder to keep them in");
+        return;
+    }
+    if (!privatefiles::writeFile(path_, text)) console::line("cannot save user defaults");
 }
 
 UserDefaults::LoadReport UserDefaults::loadReport() const {

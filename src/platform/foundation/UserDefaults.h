@@ -34,8 +34,9 @@ public:
     // below this.
     static constexpr std::size_t kMaxFileBytes = 4 * 1024 * 1024;
 
-    // The process-wide store. Its file is $TREVANTO_DEFAULTS_FILE, else
-    // $XDG_CONFIG_HOME/trevanto/defaults.json (~/.config/... when unset).
+    // The process-wide store. Its file is $TREVANTO_DEFAULTS_FILE, else defaults.json in the
+    // settings folder (privatefiles::configFolder(); without a home there is none, and nothing
+    // is saved).
     static UserDefaults& standard();
 
     // Points the store at another file (tests use a temporary one) and loads it.

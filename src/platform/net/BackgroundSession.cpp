@@ -1,30 +1,14 @@
 #include "platform/net/BackgroundSession.h"
 
+#include "platform/foundation/PrivateFiles.h"
 #include "platform/net/SessionCore.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace net {
 
-namespace {
-
-std::string environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value ? value : "";
-}
-
-std::filesystem::path dataFolder() {
-    if (auto data = environment("TREVANTO_DATA_DIR"); !data.empty()) return data;
-    if (auto xdg = environment("XDG_DATA_HOME"); !xdg.empty()) return std::filesystem::path(xdg) / "trevanto";
-    if (auto home = environment("HOME"); !home.empty()) return std::filesystem::path(home) / ".local/share/trevanto";
-    return std::filesystem::temp_directory_path() / "trevanto";
-}
-
-}  // namespace
-
 BackgroundSessionConfiguration BackgroundSessionConfiguration::background(const std::string& identifier) {
-    return {identifier, (dataFolder() / "BackgroundSessions" / identifier).string()};
+    return {identifier, (privatefiles::dataFolder() / "BackgroundSessions" / identifier).string()};
 }
 
 BackgroundSession::BackgroundSession(BackgroundSessionConfiguration configuration, BackgroundSessionDelegate& delegate)

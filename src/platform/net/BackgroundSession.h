@@ -20,8 +20,7 @@ struct BackgroundSessionConfiguration {
     std::string directory;
 
     // The configuration of the session `identifier` in the app's data folder
-    // ($TREVANTO_DATA_DIR, $XDG_DATA_HOME/trevanto or ~/.local/share/trevanto) under
-    // "BackgroundSessions/<identifier>".
+    // (privatefiles::dataFolder()) under "BackgroundSessions/<identifier>".
     static BackgroundSessionConfiguration background(const std::string& identifier);
 };
 

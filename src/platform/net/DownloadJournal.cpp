@@ -1,6 +1,9 @@
 #include "platform/net/DownloadJournal.h"
 
+#include "platform/foundation/DamagedFile.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/PrivateFiles.h"
+#include "platform/foundation/StoreFile.h"
 
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
@@ -8,7 +11,6 @@
 #include <ctime>
 #include <filesystem>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,6 +49,14 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
+// The files SQLite keeps beside the journal (WAL mode).
+constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm"};
+
+// Whether what was found at a path is there but no regular file, a folder aside.
+bool isNoFile(const StoreFile& found) {
+    return found.kind() == StoreFile::Kind::link || found.kind() == StoreFile::Kind::special;
+}
+
 std::string encodeHeaders(const DownloadRequest& request) {
     nlohmann::json headers = nlohmann::json::array();
     for (const auto& [name, value] : request.headers) headers.push_back({name, value});
@@ -68,9 +78,25 @@ std::vector<std::pair<std::string, std::string>> decodeHeaders(const std::string
 }  // namespace
 
 DownloadJournal::DownloadJournal(const std::string& file) {
+    // Only a regular file at the path holds a journal: a link (whose target is no business of the
+    // journal's), a FIFO, a device or a socket there is set aside untouched, before anything
+    // opens it. So are such things at the names of SQLite's files beside it, each by itself.
+    if (auto found = StoreFile::open(file, StoreFile::Links::notFollowed); isNoFile(found)) {
+        error_ = "not a regular file: " + found.description();
+        putAside(file);
+    }
+    for (const char* suffix : kCompanionSuffixes) {
+        const std::string companion = file + suffix;
+        auto found = StoreFile::open(companion, StoreFile::Links::notFollowed);
+        if (!isNoFile(found)) continue;
+        std::string moveError;
+        const auto aside = setAsideDamagedFile(companion, &moveError);
+        console::line("download journal: " + companion + " is " + found.description() +
+                      (aside ? "; set aside as " + *aside : "; cannot be set aside: " + moveError));
+    }
     if (openChecked(file)) return;
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) {
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) != 0) {
         console::line("download journal: " + error_);
         return;
     }
@@ -88,18 +114,22 @@ void DownloadJournal::close() {
 }
 
 bool DownloadJournal::openChecked(const std::string& file) {
-    // Create the file ourselves so that it is private from the first byte.
-    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd >= 0) ::close(fd);
+    // A new file is made here so that it is private from the first byte (SQLite gives its own
+    // files beside it the same mode); one that is there is made private through its descriptor.
+    if (auto found = StoreFile::open(file, StoreFile::Links::notFollowed); found.kind() == StoreFile::Kind::regular)
+        found.makePrivate();
+    else
+        privatefiles::makeFileIfMissing(file);
     auto failed = [&](const std::string& what) {
         error_ = what + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
         close();
         return false;
     };
-    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    // Nothing swapped in for the file since is followed.
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr) !=
+        SQLITE_OK) {
         return failed("cannot open the download journal");
     }
-    ::chmod(file.c_str(), 0600);
     sqlite3_busy_timeout(db_, 2000);
     // Few small writes, next to transfers that keep the disk busy: no fsync per change.
     if (sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
@@ -125,13 +155,18 @@ void DownloadJournal::putAside(const std::string& file) {
     const std::filesystem::path original(file);
     std::filesystem::path aside;
     std::error_code ec;
+    // Links are looked at, not followed: a link is moved (or removed) itself.
+    const auto present = [](const std::filesystem::path& path) {
+        struct stat info {};
+        return ::lstat(path.c_str(), &info) == 0;
+    };
     for (int n = 0;; ++n) {
         std::string name = original.stem().string();
         name.append("-damaged-").append(stamp);
         if (n > 0) name.append("-").append(std::to_string(n));
         name.append(original.extension().string());
         aside = original.parent_path() / name;
-        if (!std::filesystem::exists(aside, ec)) break;
+        if (!present(aside)) break;
     }
     std::filesystem::rename(original, aside, ec);
     if (ec) {
@@ -139,9 +174,9 @@ void DownloadJournal::putAside(const std::string& file) {
         std::filesystem::remove(original, ec);
     }
     // Its write-ahead log and index belong to it, not to the new journal.
-    for (const char* suffix : {"-wal", "-shm"}) {
+    for (const char* suffix : kCompanionSuffixes) {
         std::filesystem::path companion = original.string() + suffix;
-        if (!std::filesystem::exists(companion, ec)) continue;
+        if (!present(companion)) continue;
         std::filesystem::rename(companion, aside.string() + suffix, ec);
         if (ec) std::filesystem::remove(companion, ec);
     }

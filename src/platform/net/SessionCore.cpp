@@ -1,6 +1,7 @@
 #include "platform/net/SessionCore.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/PrivateFiles.h"
 
 #include <filesystem>
 #include <set>
@@ -52,8 +53,7 @@ SessionCore::~SessionCore() {
 void SessionCore::open() {
     initialiseCurl();
     std::error_code ec;
-    fs::create_directories(configuration_.directory, ec);
-    fs::permissions(configuration_.directory, fs::perms::owner_all, fs::perm_options::replace, ec);
+    privatefiles::makeFolder(configuration_.directory, ec, true);
     journal_ = std::make_unique<DownloadJournal>((fs::path(configuration_.directory) / "journal.sqlite").string());
 
     std::set<std::string> partials;
@@ -106,7 +106,7 @@ void SessionCore::keepUnnamedPartials(const std::set<std::string>& named) {
     std::error_code ec;
     for (const auto& item : fs::directory_iterator(configuration_.directory, ec)) {
         if (item.path().extension() != ".part" || named.count(item.path().filename().string())) continue;
-        fs::create_directories(folder, ec);
+        privatefiles::makeFolder(folder, ec);
         fs::rename(item.path(), folder / item.path().filename(), ec);
         if (ec) console::line("download session: could not keep " + item.path().string() + ": " + ec.message());
     }

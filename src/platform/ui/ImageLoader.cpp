@@ -2,17 +2,17 @@
 #include "platform/ui/Theme.h"
 
 #include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/PrivateFiles.h"
 #include "platform/net/HttpSession.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/ImageView.h"
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QStandardPaths>
 #include <QUrl>
 
 #include <cstdlib>
-#include <fstream>
+#include <string_view>
 
 namespace ui {
 namespace {
@@ -45,12 +45,12 @@ private:
     net::HttpSession session_;
 };
 
+// The disk cache is the user's alone, like the data folder; without a home there is none.
 std::filesystem::path defaultDiskDirectory() {
     if (const char* data = std::getenv("TREVANTO_DATA_DIR"); data && *data)
         return std::filesystem::path(data) / "ImageCache";
-    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (base.isEmpty()) base = QStringLiteral("/tmp");
-    return std::filesystem::path(base.toStdString()) / "trevanto" / "images";
+    const std::filesystem::path cache = privatefiles::cacheFolder();
+    return cache.empty() ? cache : cache / "images";
 }
 
 void removeSpinners(ImageView& view) {
@@ -73,6 +73,7 @@ ImageLoader::ImageLoader()
 ImageLoader::~ImageLoader() { *alive_ = false; }
 
 std::filesystem::path ImageLoader::diskPath(const std::string& url) const {
+    if (diskDirectory_.empty()) return {};
     const QByteArray hash = QCryptographicHash::hash(QByteArray::fromStdString(url), QCryptographicHash::Sha1).toHex();
     return diskDirectory_ / hash.toStdString();
 }
@@ -157,11 +158,9 @@ void ImageLoader::load(const std::string& url, Delivery delivery) {
                 dispatch::global().async([this, alive, url, file, data = *bytes] {
                     QImage decoded;
                     decoded.loadFromData(data);
-                    if (!decoded.isNull()) {
-                        std::error_code ec;
-                        std::filesystem::create_directories(file.parent_path(), ec);
-                        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-                        out.write(data.constData(), data.size());
+                    if (!decoded.isNull() && !file.empty()) {
+                        const std::string_view bytes(data.constData(), static_cast<std::size_t>(data.size()));
+                        privatefiles::writeFile(file.string(), bytes);
                     }
                     dispatch::main().async([this, alive, url, decoded] {
                         if (alive.lock()) deliver(url, decoded);
