@@ -1,8 +1,11 @@
 // The media API's JSON records of the model: writers (toDictionary) and readers
 // (initFromJSON). Keys are the field names; writers never write null; readers give a
 // missing or mistyped value the field's default and never fail. Over an object stored under
-// the same key, a reader keeps every stored value the record leaves empty or out; records
-// without their key (and array entries that are not records) are skipped.
+// the same key, a title's record keeps every stored value it leaves empty or out; a details,
+// season, episode or link record only fills what is stored empty, never drops a stored
+// season, episode or listed link, and never brings a seen mark. Seasons and episodes come out
+// in their numbers' order. Records without their key (and array entries that are not records)
+// are skipped.
 #include "model/Artistas.h"
 #include "model/Capitulo.h"
 #include "model/Enlace.h"
@@ -10,6 +13,7 @@
 #include "model/MediaDetails.h"
 #include "model/Temporada.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace {
@@ -54,7 +58,8 @@ template <class T> std::shared_ptr<T> storedWithKey(const std::string& key) {
 
 // A record's empty or missing value never blanks what is stored under the same key: an empty
 // text takes the stored text, and a number or flag the record leaves out (or gives in another
-// kind) takes the stored one. What the record does give wins.
+// kind) takes the stored one. What the record does give wins. Used for the catalogue entry
+// (`Media`) and for a person (`Artistas`, shared by the titles they appear in).
 void keepStoredScalars(db::Object& built, const db::Object& stored, const Json& record) {
     const auto& schema = built.objectSchema();
     for (std::size_t index = 0; index < schema.properties().size(); ++index) {
@@ -74,9 +79,51 @@ void keepStoredScalars(db::Object& built, const db::Object& stored, const Json& 
     }
 }
 
-// An empty or missing list keeps the stored one.
+// The details, seasons, episodes and links a title page stored are fresher than the API's
+// copy, which is only written when some device posts it: over a stored object the record
+// only fills what is still empty (an empty text, a zero number); a stored flag stays.
+void fillStoredScalars(db::Object& built, const db::Object& stored) {
+    const auto& schema = built.objectSchema();
+    for (std::size_t index = 0; index < schema.properties().size(); ++index) {
+        const auto& property = schema.property(index);
+        if (!property.isScalar() || index == schema.primaryKeyIndex()) continue;
+        auto storedValue = stored.value(property.name);
+        bool storedEmpty = false;
+        if (property.kind == db::PropertyKind::Text) storedEmpty = std::get<std::string>(storedValue).empty();
+        else if (property.kind == db::PropertyKind::Integer) storedEmpty = std::get<std::int64_t>(storedValue) == 0;
+        if (!storedEmpty) built.setValue(property.name, storedValue);
+    }
+}
+
+// A stored list that is not empty stays as it is (a links page or title page listed it);
+// an empty one takes the record's.
 template <class T> void keepStoredList(const db::List<T>& built, const db::List<T>& stored) {
-    if (built.isEmpty() && !stored.isEmpty()) built.append(stored.toVector());
+    if (stored.isEmpty()) return;
+    built.removeAll();
+    built.append(stored.toVector());
+}
+
+// The stored entries (each replaced by the record's object of the same key, which already
+// holds the stored values) followed by the record's new ones, ordered by `number` (stable, so
+// entries of one number keep their order). Nothing stored is dropped.
+template <class T, class Number>
+void mergeByKey(const db::List<T>& built, const std::vector<std::shared_ptr<T>>& stored, Number number) {
+    std::vector<std::shared_ptr<T>> fromRecord = built.toVector();
+    std::vector<std::shared_ptr<T>> merged;
+    for (const auto& kept : stored) {
+        auto same = std::find_if(fromRecord.begin(), fromRecord.end(),
+                                 [&](const auto& item) { return item->id() == kept->id(); });
+        merged.push_back(same != fromRecord.end() ? *same : kept);
+    }
+    for (const auto& item : fromRecord) {
+        const bool listed = std::any_of(merged.begin(), merged.end(),
+                                        [&](const auto& entry) { return entry->id() == item->id(); });
+        if (!listed) merged.push_back(item);
+    }
+    std::stable_sort(merged.begin(), merged.end(),
+                     [&](const auto& a, const auto& b) { return number(*a) < number(*b); });
+    built.removeAll();
+    built.append(merged);
 }
 
 // One object per element of the array under `key`, in array order. An element that is not a
@@ -109,7 +156,7 @@ std::shared_ptr<Enlace> Enlace::initFromJSON(const Json& record) {
     enlace->setHref(text(record, "href"));
     enlace->setFinalLink(text(record, "finalLink"));
     enlace->setHostLink(text(record, "hostLink"));
-    if (auto stored = storedWithKey<Enlace>(enlace->href())) keepStoredScalars(*enlace, *stored, record);
+    if (auto stored = storedWithKey<Enlace>(enlace->href())) fillStoredScalars(*enlace, *stored);
     return enlace;
 }
 
@@ -123,6 +170,8 @@ std::shared_ptr<Artistas> Artistas::initFromJSON(const Json& record) {
     artista->setInterpreta(text(record, "interpreta"));
     artista->setImagen(text(record, "imagen"));
     artista->setHref(text(record, "href"));
+    // A person is shared by every title they appear in, and the character is the title's own:
+    // what the record gives wins.
     if (auto stored = storedWithKey<Artistas>(artista->href())) keepStoredScalars(*artista, *stored, record);
     return artista;
 }
@@ -154,13 +203,14 @@ std::shared_ptr<Capitulo> Capitulo::initFromJSON(const Json& record) {
     episode->setFecha(text(record, "fecha"));
     episode->setPoster(text(record, "poster"));
     episode->setHref(text(record, "href"));
-    episode->setVisto(flag(record, "visto"));
+    // The API is shared by every user: its "visto" is somebody's, never this user's. An episode
+    // first known through it starts unseen; a stored one keeps the user's mark.
+    episode->setVisto(false);
     readList(record, "enlaces", "href", episode->enlaces());
     episode->setNumeroEnlaces(text(record, "numeroEnlaces"));
     if (auto stored = storedWithKey<Capitulo>(episode->id())) {
-        keepStoredScalars(*episode, *stored, record);
+        fillStoredScalars(*episode, *stored);
         keepStoredList(episode->enlaces(), stored->enlaces());
-        // The seen mark is the user's, kept on the device: a stored episode's mark wins.
         episode->setVisto(stored->visto());
     }
     return episode;
@@ -182,10 +232,11 @@ std::shared_ptr<Temporada> Temporada::initFromJSON(const Json& record) {
     temporada->setNumero(integer(record, "numero"));
     temporada->setImagen(text(record, "imagen"));
     readList(record, "capitulos", "id", temporada->capitulos());
-    if (auto stored = storedWithKey<Temporada>(temporada->id())) {
-        keepStoredScalars(*temporada, *stored, record);
-        keepStoredList(temporada->capitulos(), stored->capitulos());
-    }
+    auto stored = storedWithKey<Temporada>(temporada->id());
+    if (stored) fillStoredScalars(*temporada, *stored);
+    // Every stored episode stays, the record's new ones join, all in their numbers' order.
+    mergeByKey(temporada->capitulos(), stored ? stored->capitulos().toVector() : std::vector<std::shared_ptr<Capitulo>>{},
+               [](const Capitulo& episode) { return episode.capitulo(); });
     return temporada;
 }
 
@@ -206,16 +257,21 @@ std::shared_ptr<MediaDetails> MediaDetails::initFromJSON(const Json& record) {
     details->setThemoviedb(text(record, "themoviedb"));
     readList(record, "enlaces", "href", details->enlaces());
     readList(record, "temporadas", "id", details->temporadas());
-    if (auto stored = storedWithKey<MediaDetails>(details->id())) {
-        keepStoredScalars(*details, *stored, record);
+    auto stored = storedWithKey<MediaDetails>(details->id());
+    if (stored) {
+        fillStoredScalars(*details, *stored);
         keepStoredList(details->genero(), stored->genero());
-        if (details->artistas().isEmpty() && !stored->artistas().isEmpty()) {
+        if (!stored->artistas().isEmpty()) {
+            details->artistas().removeAll();
+            details->interpretaciones().removeAll();
             details->artistas().append(stored->artistas().toVector());
             details->interpretaciones().append(stored->interpretaciones().toVector());
         }
         keepStoredList(details->enlaces(), stored->enlaces());
-        keepStoredList(details->temporadas(), stored->temporadas());
     }
+    // Every stored season stays, the record's new ones join, all in their numbers' order.
+    mergeByKey(details->temporadas(), stored ? stored->temporadas().toVector() : std::vector<std::shared_ptr<Temporada>>{},
+               [](const Temporada& season) { return season.numero(); });
     return details;
 }
 

@@ -27,6 +27,7 @@ std::vector<std::shared_ptr<Temporada>> buildSeasons(const std::string& mediaId,
     for (const auto& season : seasons) {
         auto temporada = Temporada::initFromScrape(season.numero);
         temporada->setId(mediaId + "T" + std::to_string(season.numero));
+        std::vector<std::shared_ptr<Capitulo>> episodes;
         for (const auto& episode : season.capitulos) {
             // An episode is stored under its id: one without cannot be told from another
             // title's and is left out.
@@ -34,10 +35,13 @@ std::vector<std::shared_ptr<Temporada>> buildSeasons(const std::string& mediaId,
             auto capitulo = Capitulo::initFromScrape(episode.id, season.numero, episode.capitulo, episode.nombre,
                                                      episode.fecha, "", episode.href, episode.numeroEnlaces);
             capitulo->setVisto(episode.visto);
-            temporada->capitulos().append(capitulo);
+            episodes.push_back(std::move(capitulo));
         }
+        sortEpisodes(episodes);
+        temporada->capitulos().append(episodes);
         built.push_back(std::move(temporada));
     }
+    sortSeasons(built);
     return built;
 }
 
@@ -64,8 +68,17 @@ void storeDetails(db::Database& database, const std::shared_ptr<MediaDetails>& d
     media->setMediaDetails(details);
 }
 
-bool storeNewTitleDetails(db::Database& database, const std::shared_ptr<Media>& media, const ScrapedTitle& title) {
+bool storeNewTitleDetails(db::Database& database, const std::shared_ptr<Media>& media, const ScrapedTitle& title,
+                          const MarkRule& takeMark) {
     auto seasons = buildSeasons(media->id(), title.temporadas);
+    if (takeMark) {
+        for (const auto& season : seasons) {
+            for (const auto& episode : season->capitulos().toVector()) {
+                auto stored = database.object<Capitulo>(episode->id());
+                if (stored && !takeMark(*stored, episode->visto())) episode->setVisto(stored->visto());
+            }
+        }
+    }
     auto cast = buildCast(title.artistas);
     bool stored = database.write([&] {
         database.add(seasons);
@@ -81,7 +94,8 @@ bool storeNewTitleDetails(db::Database& database, const std::shared_ptr<Media>& 
     return database.write([&] { storeDetails(database, details, media); });
 }
 
-void updateTitleDetails(const std::shared_ptr<Media>& media, const ScrapedTitle& title, db::Database& database) {
+void updateTitleDetails(const std::shared_ptr<Media>& media, const ScrapedTitle& title, db::Database& database,
+                        const MarkRule& takeMark) {
     auto details = media->mediaDetails();
     if (!details) return;
     // Built the same way as on the first load, so a reload stores the same texts.
@@ -104,14 +118,18 @@ void updateTitleDetails(const std::shared_ptr<Media>& media, const ScrapedTitle&
     details->setHref(fresh->href());
 
     auto seasons = buildSeasons(media->id(), title.temporadas);
-    for (const auto& stored : details->temporadas().toVector()) mergeSeason(stored, seasons, database);
+    for (const auto& stored : details->temporadas().toVector()) mergeSeason(stored, seasons, database, takeMark);
     console::line("aqui");
     database.add(seasons);
-    details->temporadas().append(seasons);
+    auto all = details->temporadas().toVector();
+    all.insert(all.end(), seasons.begin(), seasons.end());
+    sortSeasons(all);
+    details->temporadas().removeAll();
+    details->temporadas().append(all);
 }
 
 void mergeSeason(const std::shared_ptr<Temporada>& stored, std::vector<std::shared_ptr<Temporada>>& fresh,
-                 db::Database& database) {
+                 db::Database& database, const MarkRule& takeMark) {
     const std::string id = stored->id();
     auto match = std::find_if(fresh.begin(), fresh.end(), [&](const auto& season) { return season->id() == id; });
     // A season the page no longer shows stays as it is.
@@ -120,15 +138,22 @@ void mergeSeason(const std::shared_ptr<Temporada>& stored, std::vector<std::shar
     std::erase_if(fresh, [&](const auto& season) { return season->id() == id; });
 
     auto freshEpisodes = counterpart->capitulos().toVector();
-    for (const auto& episode : stored->capitulos().toVector()) mergeEpisode(episode, freshEpisodes);
+    auto episodes = stored->capitulos().toVector();
+    for (const auto& episode : episodes) mergeEpisode(episode, freshEpisodes, takeMark);
     for (const auto& episode : freshEpisodes) {
-        if (stored->capitulos().filter("id == %@", episode->id()).first()) continue;
+        const bool listed = std::any_of(episodes.begin(), episodes.end(),
+                                        [&](const auto& kept) { return kept->id() == episode->id(); });
+        if (listed) continue;
         database.add(episode);
-        stored->capitulos().append(episode);
+        episodes.push_back(episode);
     }
+    sortEpisodes(episodes);
+    stored->capitulos().removeAll();
+    stored->capitulos().append(episodes);
 }
 
-void mergeEpisode(const std::shared_ptr<Capitulo>& stored, const std::vector<std::shared_ptr<Capitulo>>& fresh) {
+void mergeEpisode(const std::shared_ptr<Capitulo>& stored, const std::vector<std::shared_ptr<Capitulo>>& fresh,
+                  const MarkRule& takeMark) {
     const std::string id = stored->id();
     auto match = std::find_if(fresh.begin(), fresh.end(), [&](const auto& episode) { return episode->id() == id; });
     if (match == fresh.end()) return;
@@ -140,7 +165,17 @@ void mergeEpisode(const std::shared_ptr<Capitulo>& stored, const std::vector<std
     stored->setNumeroEnlaces(page.numeroEnlaces());
     stored->setPoster(page.poster());
     stored->setTemporada(page.temporada());
-    stored->setVisto(page.visto());
+    if (!takeMark || takeMark(*stored, page.visto())) stored->setVisto(page.visto());
+}
+
+void sortSeasons(std::vector<std::shared_ptr<Temporada>>& seasons) {
+    std::stable_sort(seasons.begin(), seasons.end(),
+                     [](const auto& a, const auto& b) { return a->numero() < b->numero(); });
+}
+
+void sortEpisodes(std::vector<std::shared_ptr<Capitulo>>& episodes) {
+    std::stable_sort(episodes.begin(), episodes.end(),
+                     [](const auto& a, const auto& b) { return a->capitulo() < b->capitulo(); });
 }
 
 }  // namespace site

@@ -2,6 +2,7 @@
 
 #include "site/TitlePage.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,10 @@ class Database;
 
 namespace site {
 
+// Whether a page's seen mark (`pageSeen`) is taken over the stored episode's. By default
+// every mark is.
+using MarkRule = std::function<bool(const Capitulo& stored, bool pageSeen)>;
+
 // The cover of a title: its poster address with every "medium" replaced by "big".
 std::string coverFromPoster(const std::string& poster);
 
@@ -31,22 +36,32 @@ std::shared_ptr<MediaDetails> buildDetails(const Media& media, const ScrapedTitl
 // First load of a title without stored details: stores the seasons with their episodes and
 // the cast, then the new details linked to the title. False when a write failed (the
 // details are then not stored).
-[[nodiscard]] bool storeNewTitleDetails(db::Database& database, const std::shared_ptr<Media>& media, const ScrapedTitle& title);
+// An episode already stored under a page episode's id keeps its mark unless `takeMark` lets
+// the page's in.
+[[nodiscard]] bool storeNewTitleDetails(db::Database& database, const std::shared_ptr<Media>& media,
+                                        const ScrapedTitle& title, const MarkRule& takeMark = {});
 // Inside a write transaction: stores `details` and links the title to it.
 void storeDetails(db::Database& database, const std::shared_ptr<MediaDetails>& details,
                   const std::shared_ptr<Media>& media);
 
 // Later loads, inside a write transaction: refreshes the stored details in place, replaces
-// their genres and cast, merges the page's seasons into the stored ones and appends the
-// seasons that are new.
-void updateTitleDetails(const std::shared_ptr<Media>& media, const ScrapedTitle& title, db::Database& database);
+// their genres and cast, merges the page's seasons into the stored ones and adds the seasons
+// that are new; seasons end in their numbers' order.
+void updateTitleDetails(const std::shared_ptr<Media>& media, const ScrapedTitle& title, db::Database& database,
+                        const MarkRule& takeMark = {});
 
 // Merges the page's counterpart of a stored season (same id) into it and takes every season
-// with that id out of `fresh`; the counterpart's new episodes are appended to the stored ones.
+// with that id out of `fresh`; the counterpart's new episodes join the stored ones, all in
+// their numbers' order.
 void mergeSeason(const std::shared_ptr<Temporada>& stored, std::vector<std::shared_ptr<Temporada>>& fresh,
-                 db::Database& database);
+                 db::Database& database, const MarkRule& takeMark = {});
 // Copies the page's values of the episode with the same id into a stored episode; its image,
-// synopsis and links stay.
-void mergeEpisode(const std::shared_ptr<Capitulo>& stored, const std::vector<std::shared_ptr<Capitulo>>& fresh);
+// synopsis and links stay, and its seen mark unless `takeMark` lets the page's in.
+void mergeEpisode(const std::shared_ptr<Capitulo>& stored, const std::vector<std::shared_ptr<Capitulo>>& fresh,
+                  const MarkRule& takeMark = {});
+
+// Orders seasons by number and episodes by number; entries of one number keep their order.
+void sortSeasons(std::vector<std::shared_ptr<Temporada>>& seasons);
+void sortEpisodes(std::vector<std::shared_ptr<Capitulo>>& episodes);
 
 }  // namespace site

@@ -49,7 +49,7 @@ TEST_F(TitleDetailsStore, FirstLoadStoresDetailsSeasonsAndCast) {
     auto media = storeTitle("s1", "https://www.sitio.test/serie/s1", true);
     ASSERT_TRUE(site::storeNewTitleDetails(
         *database, media,
-        series({{1, {episode("e1", 1, true), episode("e2", 2, false)}}, {0, {episode("x1", 1, false)}}})));
+        series({{1, {episode("e2", 2, false), episode("e1", 1, true)}}, {0, {episode("x1", 1, false)}}})));
 
     auto details = media->mediaDetails();
     ASSERT_TRUE(details);
@@ -63,11 +63,12 @@ TEST_F(TitleDetailsStore, FirstLoadStoresDetailsSeasonsAndCast) {
     ASSERT_EQ(details->artistas().count(), 1u);
     EXPECT_EQ(details->artistas()[0]->nombre(), "Ana");
 
+    // Seasons and episodes in their numbers' order, whatever the page's order.
     ASSERT_EQ(details->temporadas().count(), 2u);
-    auto first = details->temporadas()[0];
+    auto first = details->temporadas()[1];
     EXPECT_EQ(first->id(), "s1T1");
     EXPECT_EQ(first->nombre(), "Temporada 1");
-    EXPECT_EQ(details->temporadas()[1]->nombre(), "Extra");
+    EXPECT_EQ(details->temporadas()[0]->nombre(), "Extra");
     EXPECT_EQ(episodeIds(first), (std::vector<std::string>{"e1", "e2"}));
     EXPECT_TRUE(first->capitulos()[0]->visto());
     EXPECT_FALSE(first->capitulos()[1]->visto());
@@ -108,7 +109,7 @@ TEST_F(TitleDetailsStore, ReloadMergesIntoStoredSeasons) {
         series({{1, {episode("a1", 1, true), episode("a2", 2, false), episode("a3", 3, false)}},
                 {0, {episode("z1", 1, false)}}})));
     auto details = media->mediaDetails();
-    auto season = details->temporadas()[0];
+    auto season = details->temporadas()[1];
     auto kept = season->capitulos()[1];  // a2
     auto link = Enlace::initFromScrape("openload", "ana", "HD", "Buena", "spanish", "", "https://www.sitio.test/l/1");
     write([&] {
@@ -119,16 +120,19 @@ TEST_F(TitleDetailsStore, ReloadMergesIntoStoredSeasons) {
         season->capitulos()[2]->setVisto(true);  // seen on the device, unseen on the page
     });
 
-    // The page drops a1 and the extras, renames a2, lists season 1 twice, adds a4 and a season 2.
-    auto reload = series({{1, {episode("a2", 2, true, "Nuevo nombre"), episode("a3", 3, false), episode("a4", 4, false)}},
-                          {1, {episode("dup", 9, false)}},
-                          {2, {episode("b1", 1, false)}}});
+    // The page drops a1 and the extras, renames a2, lists season 1 twice, adds a4 (listed
+    // first) and a season 2 (listed first).
+    auto reload = series({{2, {episode("b1", 1, false)}},
+                          {1, {episode("a4", 4, false), episode("a2", 2, true, "Nuevo nombre"), episode("a3", 3, false)}},
+                          {1, {episode("dup", 9, false)}}});
     reload.genero = {"Suspense"};
     reload.artistas = {{"Luis", "", "Tomás", "https://www.sitio.test/star/luis"}};
     write([&] { site::updateTitleDetails(media, reload, *database); });
 
     ASSERT_EQ(details->temporadas().count(), 3u);
-    EXPECT_EQ(details->temporadas()[1]->id(), "s2T0");  // the stored order first, new seasons after
+    // Kept and new seasons and episodes alike in their numbers' order.
+    EXPECT_EQ(details->temporadas()[0]->id(), "s2T0");
+    EXPECT_EQ(details->temporadas()[1]->id(), "s2T1");
     EXPECT_EQ(details->temporadas()[2]->id(), "s2T2");
     EXPECT_EQ(episodeIds(season), (std::vector<std::string>{"a1", "a2", "a3", "a4"}));
     EXPECT_EQ(season->imagen(), "https://banners.test/t1.jpg");

@@ -211,28 +211,39 @@ TEST_F(DatabaseTest, AHandWrittenRecordIsReadIntoEveryFieldAndWrittenBackUnchang
     EXPECT_EQ(episode->fecha(), "2019-02-05");
     EXPECT_EQ(episode->poster(), "https://img/e5p.jpg");
     EXPECT_EQ(episode->href(), "https://site/aportes/capitulo/5");
-    EXPECT_TRUE(episode->visto());
+    EXPECT_FALSE(episode->visto());  // the shared API's mark is somebody else's
     EXPECT_EQ(episode->numeroEnlaces(), "1");
     EXPECT_EQ(episode->enlaces()[0]->idioma(), "Latino");
 
-    // Written back, it is the hand-written record again, but for the status that was not read.
+    // Written back, it is the hand-written record again, but for the status and the seen mark
+    // that were not read.
     auto expected = record;
     expected["status"] = "";
+    expected["mediaDetails"]["temporadas"][0]["capitulos"][0]["visto"] = false;
     EXPECT_EQ(media->toDictionary(), expected);
     media->setStatus("Following");
-    EXPECT_EQ(media->toDictionary(), record);
-    EXPECT_EQ(episode->toDictionary(), record["mediaDetails"]["temporadas"][0]["capitulos"][0]);
+    expected["status"] = "Following";
+    EXPECT_EQ(media->toDictionary(), expected);
+    EXPECT_EQ(episode->toDictionary(), expected["mediaDetails"]["temporadas"][0]["capitulos"][0]);
     EXPECT_EQ(film->toDictionary(), record["mediaDetails"]["enlaces"][0]);
 }
 
-TEST_F(DatabaseTest, ARecordNeverBlanksWhatIsStored) {
-    write([&] { database->add(Media::initFromJSON(parse(kFullRecord))); });
+TEST_F(DatabaseTest, ARecordNeverBlanksWhatIsStoredAndOnlyFillsTheDetailsGaps) {
+    // Stored with two gaps the next record fills: the cover and an episode's image.
+    auto first = nlohmann::json::parse(kFullRecord);
+    first["mediaDetails"]["cover"] = "";
+    first["mediaDetails"]["temporadas"][0]["capitulos"][0]["image"] = "";
+    write([&] { database->add(Media::initFromJSON(parse(first.dump()))); });
+    write([&] { database->object<Capitulo>("s9-2x5")->setVisto(true); });  // the user's mark
     // The same title from the API with every value empty or left out, and one new synopsis.
     auto sparse = Media::initFromJSON(parse(R"({
       "id": "s9", "title": "", "year": "", "poster": "", "isSerie": "yes",
-      "mediaDetails": {"id": "s9", "sinopsis": "Nueva", "cover": "", "genero": [], "artistas": [], "enlaces": [],
+      "mediaDetails": {"id": "s9", "sinopsis": "Nueva", "cover": "https://img/c.jpg", "isSerie": false,
+        "genero": ["Comedia"], "artistas": [{"nombre": "Otro", "href": "/actor/otro"}],
+        "enlaces": [{"href": "https://site/l/vieja"}],
         "temporadas": [{"id": "s9T2", "nombre": "", "capitulos": [
-          {"id": "s9-2x5", "nombre": "Cinco bis", "image": "", "sinopsis": "", "enlaces": []}]}]}
+          {"id": "s9-2x5", "nombre": "Cinco bis", "capitulo": 7, "image": "https://img/e5.jpg", "sinopsis": "",
+           "visto": false, "enlaces": [{"href": "https://site/l/vieja"}]}]}]}
     })"));
     write([&] { database->add(sparse); });
     auto stored = database->object<Media>("s9");
@@ -244,7 +255,8 @@ TEST_F(DatabaseTest, ARecordNeverBlanksWhatIsStored) {
     EXPECT_TRUE(stored->isSerie());
     auto details = stored->mediaDetails();
     ASSERT_TRUE(details);
-    EXPECT_EQ(details->sinopsis(), "Nueva");  // a value the record gives wins
+    // The details the title page stored are fresher than the API's copy: only the gaps fill.
+    EXPECT_EQ(details->sinopsis(), "Una sinopsis");
     EXPECT_EQ(details->cover(), "https://img/c.jpg");
     EXPECT_EQ(details->href(), "https://site/aportes/serie/9");
     EXPECT_EQ(details->imdb(), "tt9");
@@ -253,24 +265,26 @@ TEST_F(DatabaseTest, ARecordNeverBlanksWhatIsStored) {
     ASSERT_EQ(details->artistas().count(), 1u);
     EXPECT_EQ(details->artistas()[0]->nombre(), "Ana");
     ASSERT_EQ(details->enlaces().count(), 1u);
+    EXPECT_EQ(details->enlaces()[0]->href(), "https://site/l/f");
     auto season = details->temporadas()[0];
     EXPECT_EQ(season->nombre(), "Temporada 2");
     EXPECT_EQ(season->numero(), 2);
     EXPECT_EQ(season->imagen(), "https://img/t2.jpg");
     auto episode = season->capitulos()[0];
-    EXPECT_EQ(episode->nombre(), "Cinco bis");
+    EXPECT_EQ(episode->nombre(), "Cinco");
     EXPECT_EQ(episode->image(), "https://img/e5.jpg");
     EXPECT_EQ(episode->sinopsis(), "Pasa algo");
     EXPECT_EQ(episode->temporada(), 2);
     EXPECT_EQ(episode->capitulo(), 5);
-    EXPECT_EQ(episode->enlaces().count(), 1u);
+    ASSERT_EQ(episode->enlaces().count(), 1u);
+    EXPECT_EQ(episode->enlaces()[0]->href(), "https://site/l/5");
     EXPECT_TRUE(episode->visto());
 
     // A record of the title without details leaves the stored details linked.
     write([&] { database->add(Media::initFromJSON(parse(R"({"id": "s9", "title": "Otra"})"))); });
     EXPECT_EQ(stored->title(), "Otra");
     ASSERT_TRUE(stored->mediaDetails());
-    EXPECT_EQ(stored->mediaDetails()->sinopsis(), "Nueva");
+    EXPECT_EQ(stored->mediaDetails()->sinopsis(), "Una sinopsis");
 }
 
 TEST_F(DatabaseTest, WrittenAndReadBackTitleKeepsEveryListInOrder) {
@@ -298,16 +312,60 @@ TEST_F(DatabaseTest, ReadTitleStoresWithItsWholeGraphInOneWrite) {
     EXPECT_EQ(stored->mediaDetails()->genero().toVector(), (std::vector<std::string>{"Drama", "Misterio"}));
 }
 
-TEST_F(DatabaseTest, EpisodeReaderKeepsTheStoredSeenMark) {
+TEST_F(DatabaseTest, EpisodeReaderNeverTakesTheSharedRecordsSeenMark) {
     auto seen = Capitulo::initFromScrape("e1", 1, 1, "Uno", "", "", "", "0");
     seen->setVisto(true);
-    write([&] { database->add(seen); });
+    auto unseen = Capitulo::initFromScrape("e3", 1, 3, "Tres", "", "", "", "0");
+    write([&] {
+        database->add(seen);
+        database->add(unseen);
+    });
     struct Case { const char* record; bool visto; };
     for (const auto& c : std::vector<Case>{{R"({"id": "e1", "visto": false})", true},
+                                           {R"({"id": "e3", "visto": true})", false},
                                            {R"({"id": "e2", "visto": false})", false},
-                                           {R"({"id": "e2", "visto": true})", true},
+                                           {R"({"id": "e2", "visto": true})", false},
                                            {R"({"id": "e2"})", false}}) {
         EXPECT_EQ(Capitulo::initFromJSON(parse(c.record))->visto(), c.visto) << c.record;
+    }
+}
+
+TEST_F(DatabaseTest, ARecordKeepsEveryStoredSeasonAndEpisodeInNumberOrder) {
+    // Stored from the title page: season 1 with E1-E4 and season 2.
+    write([&] {
+        database->add(Media::initFromJSON(parse(R"({"id": "o", "mediaDetails": {"id": "o", "temporadas": [
+          {"id": "oT1", "numero": 1, "capitulos": [{"id": "o1", "capitulo": 1}, {"id": "o2", "capitulo": 2},
+                                                   {"id": "o3", "capitulo": 3}, {"id": "o4", "capitulo": 4}]},
+          {"id": "oT2", "numero": 2, "capitulos": [{"id": "o21", "capitulo": 1}]}]}})")));
+    });
+    // An older copy: no E3, E4 before E2, a new E5 first, season 3 before season 1, no season 2.
+    struct Case {
+        const char* what;
+        const char* record;
+        std::vector<std::string> seasons;
+        std::vector<std::string> episodes;  // season 1's
+    };
+    const Case cases[] = {
+        {"older record", R"({"id": "o", "mediaDetails": {"id": "o", "temporadas": [
+           {"id": "oT3", "numero": 3, "capitulos": [{"id": "o31", "capitulo": 1}]},
+           {"id": "oT1", "numero": 1, "capitulos": [{"id": "o5", "capitulo": 5}, {"id": "o1", "capitulo": 1},
+                                                    {"id": "o4", "capitulo": 4}, {"id": "o2", "capitulo": 2}]}]}})",
+         {"oT1", "oT2", "oT3"}, {"o1", "o2", "o3", "o4", "o5"}},
+        {"the same record again", R"({"id": "o", "mediaDetails": {"id": "o", "temporadas": [
+           {"id": "oT1", "numero": 1, "capitulos": [{"id": "o4", "capitulo": 4}, {"id": "o1", "capitulo": 1}]}]}})",
+         {"oT1", "oT2", "oT3"}, {"o1", "o2", "o3", "o4", "o5"}},
+        {"a record without seasons", R"({"id": "o", "mediaDetails": {"id": "o"}})",
+         {"oT1", "oT2", "oT3"}, {"o1", "o2", "o3", "o4", "o5"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write([&] { database->add(Media::initFromJSON(parse(c.record))); });
+        auto details = database->object<Media>("o")->mediaDetails();
+        std::vector<std::string> seasons, episodes;
+        for (const auto& season : details->temporadas()) seasons.push_back(season->id());
+        for (const auto& episode : details->temporadas()[0]->capitulos()) episodes.push_back(episode->id());
+        EXPECT_EQ(seasons, c.seasons);
+        EXPECT_EQ(episodes, c.episodes);
     }
 }
 
