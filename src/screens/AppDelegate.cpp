@@ -2,6 +2,7 @@
 
 #include "downloads/engine/Config.h"
 #include "model/CatalogueDatabase.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
@@ -14,8 +15,13 @@
 #include "platform/ui/Window.h"
 #include "screens/CastShell.h"
 #include "screens/NotificationAddress.h"
+#include "screens/SessionLapseNotice.h"
 #include "screens/StoresAtLaunch.h"
+#include "site/Scrapper.h"
+#include "site/SessionLapse.h"
 #include "support/ErrorAlert.h"
+
+#include <QPointer>
 
 AppDelegate::AppDelegate() = default;
 
@@ -24,6 +30,7 @@ AppDelegate::~AppDelegate() {
         services::UserNotificationCenter::current().setDelegate(nullptr);
     if (services::PushMessaging::shared().delegate() == this) services::PushMessaging::shared().setDelegate(nullptr);
     castshell::setLogger({});
+    if (sessionLapseToken_) NotificationCenter::defaultCenter().removeObserver(*sessionLapseToken_);
 }
 
 AppDelegate* AppDelegate::shared() { return dynamic_cast<AppDelegate*>(ui::Application::shared().delegate()); }
@@ -71,8 +78,25 @@ bool AppDelegate::didFinishLaunching(ui::Application& application) {
     });
     castshell::enableExpandedControls();
 
+    // A lapsed site session (found now or by a title page later) brings up the login screen.
+    if (!sessionLapseToken_) {
+        // Posted on the main queue, where this delegate lives; the window may be gone by the
+        // time the queued notice runs.
+        sessionLapseToken_ = NotificationCenter::defaultCenter().addObserver(
+            site::kSessionLapsedNotification, [this](const std::any&) {
+                QPointer<ui::Window> target(this->window());
+                dispatch::main().async([target] {
+                    if (target) showSessionLapse(target.data());
+                });
+            });
+    }
     if (ui::Window* window = this->window()) {
         if (UserDefaults::standard().boolean("logged")) {
+            // The stored "logged" says what the last start knew: the site says whether the
+            // session still holds.
+            Scrapper::shared().verifySession([](Scrapper::SessionState state) {
+                if (state == Scrapper::SessionState::signedOut) site::reportSessionLapse();
+            });
             if (auto main = ui::Storyboard::named("Main").instantiateViewController("MainView")) {
                 window->setRootViewController(std::move(main));
             }

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -64,5 +65,7 @@ public:
 
 private:
     std::unique_ptr<services::NotificationInbox> inbox_;
+    // The observer of a lapsed site session (site/SessionLapse.h), while this delegate lives.
+    std::optional<std::uint64_t> sessionLapseToken_;
     void openNotificationAddress(const nlohmann::json& userInfo);
 };

@@ -9,6 +9,7 @@
 #include "site/Scrapper.h"
 #include "site/SiteRequest.h"
 #include "site/SiteText.h"
+#include "site/UserMarks.h"
 
 #include <optional>
 #include <string>
@@ -64,6 +65,8 @@ void Scrapper::setEpisodeStatus(const std::string& id, const std::string& status
     if (!idSegment || !statusSegment) return refuse(completion);  // the address would name another page
 
     const bool seen = status == "seen";
+    // From now on a title page that was requested before this mark does not undo it.
+    site::noteUserMark(id);
     std::optional<bool> previous;  // set when the local mark was written
     if (auto database = db::Database::open()) {
         try {

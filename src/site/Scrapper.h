@@ -57,6 +57,13 @@ public:
     // version gate); when not, loads the login page, its form token and its captcha image.
     // Returns at once; the completion runs once, on the main queue.
     void checkSession(SessionCompletion completion);
+    // What the site's home page says of the session's cookies: its title "Inicio" (the same
+    // test the session check makes) is a signed-in session; any other accepted page is a
+    // visitor's; no answer or an error status says nothing.
+    enum class SessionState { signedIn, signedOut, unknown };
+    // Asks the home page alone (no version gate, no login page); its cookies are kept, the form
+    // token stays as it is. Returns at once; the completion runs once, on the main queue.
+    void verifySession(std::function<void(SessionState)> completion);
     // Posts the login form with the form token of the last check, then checks the session
     // again to confirm it. On success remembers the user ("user", "logged") and the cookies.
     // Returns at once; the completion runs once, on the main queue.

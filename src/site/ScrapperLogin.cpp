@@ -9,6 +9,7 @@
 #include "platform/html/HtmlDocument.h"
 #include "platform/net/HttpSession.h"
 #include "site/PageDefinition.h"
+#include "site/SessionLapse.h"
 #include "site/SignIn.h"
 #include "site/SiteRequest.h"
 
@@ -126,6 +127,17 @@ void Scrapper::checkSession(SessionCompletion completion) {
     });
 }
 
+void Scrapper::verifySession(std::function<void(SessionState)> completion) {
+    net::HttpSession::defaultSession().get(
+        PageDefinition::shared().baseURL, [completion = std::move(completion)](const net::HttpResponse& home) {
+            if (!site::isAccepted(home)) return completion(SessionState::unknown);
+            auto document = site::parsePage(home);
+            if (!document) return completion(SessionState::unknown);
+            saveCookies(home);
+            completion(document->title() == kSignedInTitle ? SessionState::signedIn : SessionState::signedOut);
+        });
+}
+
 void Scrapper::login(const std::string& user, const std::string& password, const std::string& captcha,
                      LoginCompletion completion) {
     const PageDefinition& pages = PageDefinition::shared();
@@ -155,6 +167,7 @@ void Scrapper::login(const std::string& user, const std::string& password, const
             checkSession([this, user, answer, completion](std::optional<std::string> message,
                                                           std::optional<QImage>, bool logged) {
                 if (logged) {
+                    site::sessionRestored();
                     UserDefaults::standard().set("user", user);
                     UserDefaults::standard().set("logged", true);
                     saveCookies(answer);

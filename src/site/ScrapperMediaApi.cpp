@@ -12,6 +12,7 @@
 #include "platform/net/HttpSession.h"
 #include "site/MediaApiRequest.h"
 #include "site/SiteText.h"
+#include "site/StoreChanges.h"
 
 #include <charconv>
 
@@ -105,6 +106,7 @@ void Scrapper::getMedia(const std::string& id, MediaCompletion completion) {
                 completion(true, nullptr);
                 return;
             }
+            site::postTitleStored(id);
             completion(false, media);
         });
 }

@@ -70,6 +70,23 @@ void parseEpisode(const HtmlElement& link, const std::string& baseURL, std::int6
     episodes.push_back(std::move(episode));
 }
 
+std::pair<std::int64_t, std::int64_t> seasonEpisodeNumbers(const std::string& position) {
+    std::vector<std::string> pieces;
+    std::string piece;
+    for (char c : position) {
+        if (c != 'x') {
+            piece += c;
+            continue;
+        }
+        if (!piece.empty()) pieces.push_back(piece);
+        piece.clear();
+    }
+    if (!piece.empty()) pieces.push_back(piece);
+    const std::int64_t season = pieces.size() > 0 ? decimalInteger(pieces[0]) : 0;
+    const std::int64_t episode = pieces.size() > 1 ? decimalInteger(pieces[1]) : 0;
+    return {season, episode};
+}
+
 void recordCurrentSeasonEpisode(const std::string& mediaId, const std::optional<std::string>& value) {
     auto& defaults = UserDefaults::standard();
     if (!value) {

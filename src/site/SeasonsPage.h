@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class HtmlElement;
@@ -44,6 +45,10 @@ void parseSeason(const HtmlElement& list, const std::string& baseURL, std::int64
 // when it is the first unseen episode of the current season.
 void parseEpisode(const HtmlElement& link, const std::string& baseURL, std::int64_t season,
                   std::int64_t currentSeason, NextEpisode& next, std::vector<ScrapedEpisode>& episodes);
+
+// "2x5" -> (2, 5): split at "x" with empty pieces dropped, each piece a decimal integer or 0;
+// a missing piece gives 0.
+std::pair<std::int64_t, std::int64_t> seasonEpisodeNumbers(const std::string& position);
 
 // The user default that tells which episode of which title the user would watch next. The
 // value is only meaningful for the title recorded beside it.

@@ -1,15 +1,20 @@
 #include "site/TitleDetailsFetch.h"
 
+#include "model/Capitulo.h"
 #include "model/Media.h"
 #include "platform/db/ObjectDatabase.h"
 #include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Log.h"
 #include "platform/html/HtmlDocument.h"
 #include "platform/net/HttpSession.h"
 #include "site/PageDefinition.h"
 #include "site/Scrapper.h"
+#include "site/SessionLapse.h"
 #include "site/SiteRequest.h"
+#include "site/StoreChanges.h"
 #include "site/TitleDetailsStore.h"
 #include "site/TitlePage.h"
+#include "site/UserMarks.h"
 
 #include <mutex>
 
@@ -32,6 +37,53 @@ struct EnrichmentRegistry {
 EnrichmentRegistry& registry() {
     static EnrichmentRegistry instance;
     return instance;
+}
+
+// The stored episodes the page lists unseen while they are stored seen, leaving out those the
+// user marked after the page was requested.
+std::vector<std::string> marksTakenAway(db::Database& database, const ScrapedTitle& page, MarkTick requestedAt) {
+    std::vector<std::string> ids;
+    for (const auto& season : page.temporadas) {
+        for (const auto& episode : season.capitulos) {
+            if (episode.visto || episode.id.empty() || markedSince(episode.id, requestedAt)) continue;
+            auto stored = database.object<Capitulo>(episode.id);
+            if (stored && stored->visto()) ids.push_back(episode.id);
+        }
+    }
+    return ids;
+}
+
+// Whether the page names an episode before the one recorded for this title.
+bool positionMovesBack(const std::string& mediaId, const std::optional<std::string>& page) {
+    auto recorded = currentSeasonEpisode(mediaId);
+    if (!recorded || !page) return false;
+    return seasonEpisodeNumbers(*page) < seasonEpisodeNumbers(*recorded);
+}
+
+// Asks the home page whether the session is signed in; only then are the held marks taken
+// away (unless the user has marked those episodes since the page was requested) and the
+// page's position recorded.
+void takeHeldChanges(Scrapper& scrapper, const std::string& mediaId, std::vector<std::string> removals,
+                     std::optional<std::string> position, MarkTick requestedAt) {
+    scrapper.verifySession([mediaId, removals = std::move(removals), position = std::move(position),
+                            requestedAt](Scrapper::SessionState state) {
+        if (state == Scrapper::SessionState::signedOut) return reportSessionLapse();
+        if (state != Scrapper::SessionState::signedIn) return;
+        auto database = db::Database::open();
+        if (!database) return;
+        const bool written = database->write([&] {
+            for (const auto& id : removals) {
+                auto episode = database->object<Capitulo>(id);
+                if (episode && episode->visto() && !markedSince(id, requestedAt)) episode->setVisto(false);
+            }
+        });
+        if (!written) {
+            console::line("the page's seen marks could not be stored");
+            return;
+        }
+        recordCurrentSeasonEpisode(mediaId, position);
+        postTitleStored(mediaId);
+    });
 }
 
 }  // namespace
@@ -61,6 +113,7 @@ void fetchTitleDetails(const std::shared_ptr<Media>& media, Scrapper& scrapper, 
     });
 
     db::ThreadSafeReference<Media> pageReference(stored);
+    const MarkTick requestedAt = currentMarkTick();
     // Only a page of the site itself is fetched: its form token becomes the one sent back
     // to the site. Any other address fails the load.
     if (!isSiteAddress(stored->href())) {
@@ -69,13 +122,14 @@ void fetchTitleDetails(const std::shared_ptr<Media>& media, Scrapper& scrapper, 
     }
     // Requested as every site page is; the handler decides what counts as a title page.
     net::HttpSession::defaultSession().get(
-        stored->href(), [pageReference, completion, &scrapper, answered](const net::HttpResponse& answer) {
-            parseTitlePage(answer, pageReference, completion, scrapper, answered);
+        stored->href(), [pageReference, completion, &scrapper, answered, requestedAt](const net::HttpResponse& answer) {
+            parseTitlePage(answer, pageReference, completion, scrapper, answered, requestedAt);
         });
 }
 
 void parseTitlePage(const net::HttpResponse& answer, db::ThreadSafeReference<Media> title,
-                    DetailsCompletion completion, Scrapper& scrapper, AnsweredFlag answered) {
+                    DetailsCompletion completion, Scrapper& scrapper, AnsweredFlag answered,
+                    std::uint64_t requestedAt) {
     auto database = db::Database::open();
     auto media = database ? database->resolve(title) : nullptr;
     if (!media) return answerOnce(answered, completion, true);
@@ -88,12 +142,22 @@ void parseTitlePage(const net::HttpResponse& answer, db::ThreadSafeReference<Med
 
     auto scraped = readTitlePage(*document, PageDefinition::shared().baseURL);
     scrapper.loginToken = scraped.formToken;
-    recordCurrentSeasonEpisode(media->id(), scraped.currentSeasonEpisode);
+
+    // What the page would take away waits for the session's verdict; the rest is stored now.
+    auto removals = marksTakenAway(*database, scraped, requestedAt);
+    const bool held = !removals.empty() || positionMovesBack(media->id(), scraped.currentSeasonEpisode);
+    MarkRule takeMark = [requestedAt, held](const Capitulo& stored, bool pageSeen) {
+        if (markedSince(stored.id(), requestedAt)) return false;
+        return !(held && stored.visto() && !pageSeen);
+    };
+    if (!held) recordCurrentSeasonEpisode(media->id(), scraped.currentSeasonEpisode);
 
     bool stored = !media->mediaDetails()
-                      ? storeNewTitleDetails(*database, media, scraped)
-                      : database->write([&] { updateTitleDetails(media, scraped, *database); });
+                      ? storeNewTitleDetails(*database, media, scraped, takeMark)
+                      : database->write([&] { updateTitleDetails(media, scraped, *database, takeMark); });
     if (!stored) return answerOnce(answered, completion, true);
+    postTitleStored(media->id());
+    if (held) takeHeldChanges(scrapper, media->id(), std::move(removals), scraped.currentSeasonEpisode, requestedAt);
 
     auto details = media->mediaDetails();
     if (details && details->isSerie()) {

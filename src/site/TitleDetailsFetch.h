@@ -2,6 +2,7 @@
 
 #include "platform/db/ThreadSafeReference.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -40,9 +41,18 @@ void fetchTitleDetails(const std::shared_ptr<Media>& media, Scrapper& scrapper, 
 
 // The title page's answer handler (main queue): reads the page, stores new details or
 // updates the stored ones, starts the TheTVDB enrichment of a series, and answers the
-// screen when nobody has yet.
+// screen when nobody has yet. `requestedAt` is the user-mark clock's reading when the page
+// was requested: a mark the user set since then stays as the user set it.
+//
+// The page's markup does not say whether it was served to the signed-in user. When it would
+// take a stored seen mark away or move the title's continue position back, those changes
+// wait for the home page's verdict (Scrapper::verifySession): signed in, they are made; a
+// visitor's session keeps the stored marks and position and is reported as lapsed
+// (site::reportSessionLapse); no verdict keeps them too. Everything else the page brings is
+// stored at once.
 void parseTitlePage(const net::HttpResponse& answer, db::ThreadSafeReference<Media> title,
-                    DetailsCompletion completion, Scrapper& scrapper, AnsweredFlag answered);
+                    DetailsCompletion completion, Scrapper& scrapper, AnsweredFlag answered,
+                    std::uint64_t requestedAt);
 
 // The completion the TheTVDB enrichment calls when its chain ends (a failed login included):
 // answers the screen with false unless someone already has. Main queue.

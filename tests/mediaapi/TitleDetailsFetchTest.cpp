@@ -2,8 +2,11 @@
 // that every source still stores what it brings.
 
 #include "ClientFixture.h"
+#include "SeriesPages.h"
 #include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "site/SeasonsPage.h"
+#include "site/SessionLapse.h"
 #include "site/TitleDetailsFetch.h"
 
 #include <mutex>
@@ -98,6 +101,41 @@ protected:
 
     std::size_t pageRequests(const std::string& path) const { return site->requestsTo(path).size(); }
 
+    // Serves a page written by the test behind `pageGate`.
+    void servePageText(const std::string& path, const std::string& body) {
+        site->server().route("GET", path, [body, this](const httplib::Request&, httplib::Response& res) {
+            pageGate.wait();
+            res.set_content(body, "text/html; charset=utf-8");
+        });
+    }
+
+    // The episode numbers of a stored season, in stored order.
+    static std::vector<std::int64_t> numbers(const std::shared_ptr<Temporada>& season) {
+        std::vector<std::int64_t> out;
+        for (const auto& episode : season->capitulos()) out.push_back(episode->capitulo());
+        return out;
+    }
+
+    // The stored episodes of `id`'s season 1 that are marked seen, by number.
+    std::set<int> seenOf(const std::string& id, std::vector<int> candidates = {1, 2, 3, 4}) {
+        std::set<int> seen;
+        for (int n : candidates) {
+            auto episode = database->object<Capitulo>(testkit::episodeId(id, 1, n));
+            if (episode && episode->visto()) seen.insert(n);
+        }
+        return seen;
+    }
+
+    // Taps the title and waits until its page has been answered and read.
+    void tapAndWaitForPage(const std::string& id, const std::string& path) {
+        const std::size_t before = pageRequests(path);
+        auto screen = std::make_shared<RecordingScreen>();
+        tap(id, screen);
+        ASSERT_TRUE(testkit::waitUntil([&] { return pageRequests(path) == before + 1 && screen->calls() == 1; }));
+        ASSERT_TRUE(testkit::waitUntil([&] { return site->server().answering() == 0; }));
+        testkit::pumpFor(100ms);
+    }
+
     std::shared_ptr<EnrichmentRecord> enrichment;
     testkit::Gate pageGate;
 };
@@ -134,11 +172,14 @@ TEST_F(TitleDetailsFetch, FilmTappedFirstTimeIsAnsweredByThePageFirst) {
     EXPECT_FALSE(site::currentSeasonEpisode("faro").has_value());
     EXPECT_TRUE(enrichment->keys.empty());  // films are not enriched
 
-    // The media API's late answer still stores its title, and does not reach the screen.
+    // The media API's late answer does not reach the screen, and its older copy replaces
+    // nothing the page stored.
     api->answers().open();
-    ASSERT_TRUE(testkit::waitUntil([&] { return film->mediaDetails() && film->mediaDetails()->sinopsis() == "Desde la API"; }));
-    testkit::pumpFor(50ms);
+    ASSERT_TRUE(testkit::waitUntil([&] { return api->server().answering() == 0; }));
+    testkit::pumpFor(100ms);
     EXPECT_EQ(screen->calls(), 1u);
+    EXPECT_EQ(film->mediaDetails()->sinopsis(),
+              "Una farera jubilada descubre que la isla guarda un secreto.\n    Nadie en el pueblo quiere hablar de ello.");
     // Its empty values blank nothing the page stored: the links button keeps its address.
     EXPECT_EQ(film->mediaDetails()->href(), site->url() + "/aportes/peli/418231");
     EXPECT_EQ(film->mediaDetails()->fecha(), "14 de marzo de 2017");
@@ -168,6 +209,7 @@ TEST_F(TitleDetailsFetch, MediaApiAnswersFirstAndThePageStillStores) {
 }
 
 TEST_F(TitleDetailsFetch, SeriesTappedFirstTimeThenAgain) {
+    site->setSignedIn(true);  // the reload takes a mark away: the session is asked and holds
     auto series = storeTitle("marea", site->url() + "/serie/marea", true);
     servePage("/serie/marea", "title-series.html");
 
@@ -245,6 +287,157 @@ TEST_F(TitleDetailsFetch, SeriesTappedFirstTimeThenAgain) {
     EXPECT_EQ(details->artistas()[1]->nombre(), "Rubén Casal");
     EXPECT_EQ(site::currentSeasonEpisode("marea"), "2x4");
     EXPECT_EQ(Scrapper::shared().loginToken, "series-reload-token");
+}
+
+TEST_F(TitleDetailsFetch, AnOlderMediaApiRecordNeverDropsOrReordersThePagesEpisodes) {
+    site->setSignedIn(true);
+    const std::string path = "/serie/olas";
+    auto series = storeTitle("olas", site->url() + path, true);
+    servePageText(path, testkit::seriesPage(site->url(), "olas", "Desde la web", 1, {{1, {1, 2, 3, 4}}}));
+    // The API's copy is older: it lacks E3, lists E4 before E2 and has a season 2 the page has not.
+    api->putTitle(testkit::seriesRecord("olas", {{1, {1, 4, 2}}, {2, {1}}}, "Desde la API", "https://img.test/api.jpg"));
+    auto season = [&](std::size_t index) { return series->mediaDetails()->temporadas()[index]; };
+
+    // First opening: the page answers, then the API.
+    api->answers().close();
+    tapAndWaitForPage("olas", path);
+    ASSERT_TRUE(series->mediaDetails());
+    EXPECT_EQ(numbers(season(0)), (std::vector<std::int64_t>{1, 2, 3, 4}));
+    api->answers().open();
+    ASSERT_TRUE(testkit::waitUntil([&] { return series->mediaDetails()->temporadas().count() == 2; }));
+    EXPECT_EQ(numbers(season(0)), (std::vector<std::int64_t>{1, 2, 3, 4}));
+    EXPECT_EQ(season(1)->numero(), 2);
+    EXPECT_EQ(series->mediaDetails()->sinopsis(), "Desde la web");
+    // What the page left empty the record fills; what the page gave stays.
+    auto fourth = database->object<Capitulo>(testkit::episodeId("olas", 1, 4));
+    EXPECT_EQ(fourth->image(), "https://img.test/api.jpg");
+    EXPECT_EQ(fourth->nombre(), "4 Episodio 4");
+
+    // Second opening, the other order: the API answers, then the page.
+    pageGate.close();
+    const std::size_t apiBefore = api->server().requestsTo("/media/get/olas").size();
+    auto screen = std::make_shared<RecordingScreen>();
+    tap("olas", screen);
+    ASSERT_TRUE(testkit::waitUntil([&] {
+        return api->server().requestsTo("/media/get/olas").size() == apiBefore + 1 && api->server().answering() == 0;
+    }));
+    testkit::pumpFor(100ms);
+    EXPECT_EQ(numbers(season(0)), (std::vector<std::int64_t>{1, 2, 3, 4}));
+    pageGate.open();
+    ASSERT_TRUE(testkit::waitUntil([&] { return site->server().answering() == 0 && pageRequests(path) == 2; }));
+    testkit::pumpFor(100ms);
+    EXPECT_EQ(numbers(season(0)), (std::vector<std::int64_t>{1, 2, 3, 4}));
+    ASSERT_EQ(series->mediaDetails()->temporadas().count(), 2u);
+}
+
+TEST_F(TitleDetailsFetch, SeenMarksNeverComeFromTheMediaApi) {
+    site->setSignedIn(true);
+    const std::string path = "/serie/brisa";
+    auto series = storeTitle("brisa", site->url() + path, true);
+    // Another user's marks in the shared record.
+    api->putTitle(testkit::seriesRecord("brisa", {{1, {1, 2}, {1, 2}}}));
+    servePageText(path, testkit::seriesPage(site->url(), "brisa", "Web", 1, {{1, {1, 2}, {1}}}));
+
+    // The record answers first: its episodes start unseen.
+    pageGate.close();
+    auto screen = std::make_shared<RecordingScreen>();
+    tap("brisa", screen);
+    ASSERT_TRUE(testkit::waitUntil([&] { return screen->calls() == 1; }));
+    ASSERT_TRUE(series->mediaDetails());
+    EXPECT_EQ(seenOf("brisa", {1, 2}), std::set<int>{});
+    // The user's page marks E1 seen.
+    pageGate.open();
+    ASSERT_TRUE(testkit::waitUntil([&] { return seenOf("brisa", {1, 2}) == std::set<int>{1}; }));
+
+    // Opened again with the record answering after the page: E1 stays seen, E2 unseen.
+    api->putTitle(testkit::seriesRecord("brisa", {{1, {1, 2}, {2}}}));
+    api->answers().close();
+    tapAndWaitForPage("brisa", path);
+    api->answers().open();
+    ASSERT_TRUE(testkit::waitUntil([&] { return api->server().answering() == 0; }));
+    testkit::pumpFor(100ms);
+    EXPECT_EQ(seenOf("brisa", {1, 2}), std::set<int>{1});
+}
+
+TEST_F(TitleDetailsFetch, AMarkMadeWhileAnOlderPageLoadsIsKept) {
+    site->setSignedIn(true);
+    const std::string path = "/serie/rocas";
+    auto series = storeTitle("rocas", site->url() + path, true);
+    servePageText(path, testkit::seriesPage(site->url(), "rocas", "Web", 1, {{1, {1, 2, 3}}}));
+    tapAndWaitForPage("rocas", path);
+    ASSERT_EQ(seenOf("rocas"), std::set<int>{});
+
+    // Requested before the user's marks (E1 seen, E2 seen then unseen), answered after them with
+    // what the site knew then: nothing seen, E2 seen.
+    servePageText(path, testkit::seriesPage(site->url(), "rocas", "Web", 1, {{1, {1, 2, 3}, {2}}}));
+    pageGate.close();
+    auto screen = std::make_shared<RecordingScreen>();
+    tap("rocas", screen);
+    ASSERT_TRUE(testkit::waitUntil([&] { return pageRequests(path) == 2; }));
+    int answers = 0;
+    for (const auto& [id, status] : std::vector<std::pair<int, const char*>>{{1, "seen"}, {2, "seen"}, {2, "unseen"}}) {
+        Scrapper::shared().setEpisodeStatus(testkit::episodeId("rocas", 1, id), status, [&](bool failed) {
+            EXPECT_FALSE(failed);
+            ++answers;
+        });
+    }
+    ASSERT_TRUE(testkit::waitUntil([&] { return answers == 3; }));
+    EXPECT_EQ(seenOf("rocas"), std::set<int>{1});
+    pageGate.open();
+    ASSERT_TRUE(testkit::waitUntil([&] { return site->server().answering() == 0; }));
+    testkit::pumpFor(150ms);
+    EXPECT_EQ(seenOf("rocas"), std::set<int>{1});
+
+    // A page requested after the marks is taken as it comes.
+    servePageText(path, testkit::seriesPage(site->url(), "rocas", "Web", 1, {{1, {1, 2, 3}, {3}}}));
+    tapAndWaitForPage("rocas", path);
+    EXPECT_TRUE(testkit::waitUntil([&] { return seenOf("rocas") == std::set<int>{3}; }));
+}
+
+TEST_F(TitleDetailsFetch, AVisitorsPageKeepsTheMarksAndPositionUntilTheSessionIsKnown) {
+    std::atomic<int> lapses = 0;
+    auto token = NotificationCenter::defaultCenter().addObserver(site::kSessionLapsedNotification,
+                                                                 [&](const std::any&) { ++lapses; });
+    struct Case {
+        const char* what;
+        bool signedIn;                // what the home page says when the visitor's page lands
+        std::set<int> seen;           // the marks after that page
+        std::string position;
+        int lapses;                   // lapses reported so far
+    };
+    const Case cases[] = {
+        {"lapsed session: the home page is a visitor's", false, {1, 2}, "1x3", 1},
+        {"lapsed session again: told once", false, {1, 2}, "1x3", 1},
+        {"signed-in session: the unmarks are the user's own", true, {}, "1x1", 1},
+    };
+    const std::string path = "/serie/faro";
+    auto series = storeTitle("faro", site->url() + path, true);
+    // The signed-in user's page: E1 and E2 seen, E3 next. Marks that add nothing never ask the
+    // home page.
+    site->setSignedIn(true);
+    site::sessionRestored();
+    servePageText(path, testkit::seriesPage(site->url(), "faro", "Web", 1, {{1, {1, 2, 3, 4}, {1, 2}}}));
+    tapAndWaitForPage("faro", path);
+    ASSERT_EQ(seenOf("faro"), (std::set<int>{1, 2}));
+    ASSERT_EQ(site::currentSeasonEpisode("faro"), "1x3");
+    EXPECT_TRUE(site->requestsTo("/").empty());
+
+    // The same title as a visitor gets it: nothing seen.
+    servePageText(path, testkit::seriesPage(site->url(), "faro", "Web", 1, {{1, {1, 2, 3, 4}}}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        site->setSignedIn(c.signedIn);
+        const std::size_t homeRequests = site->requestsTo("/").size();
+        tapAndWaitForPage("faro", path);
+        ASSERT_TRUE(testkit::waitUntil([&] { return site->requestsTo("/").size() == homeRequests + 1; }));
+        ASSERT_TRUE(testkit::waitUntil([&] { return site->server().answering() == 0; }));
+        testkit::pumpFor(150ms);
+        EXPECT_EQ(seenOf("faro"), c.seen);
+        EXPECT_EQ(site::currentSeasonEpisode("faro"), c.position);
+        EXPECT_EQ(lapses.load(), c.lapses);
+    }
+    NotificationCenter::defaultCenter().removeObserver(token);
+    site::sessionRestored();
 }
 
 TEST_F(TitleDetailsFetch, ErrorPagesLeaveStoredDetailsUntouched) {

@@ -13,7 +13,10 @@
 #include "screens/BaseTabBarController.h"
 #include "screens/LoginController.h"
 #include "screens/MiCuentaTableViewController.h"
+#include "screens/SessionLapseNotice.h"
 #include "site/Scrapper.h"
+#include "site/SeasonsPage.h"
+#include "site/SessionLapse.h"
 
 #include <QNetworkCookie>
 
@@ -72,6 +75,54 @@ TEST_F(Account, FirstScreenFollowsLoggedAndLaunchStartsThePlatformServices) {
         EXPECT_EQ(db::Database::defaultConfiguration().schemaVersion, catalogueSchemaVersion);
         testkit::pumpFor(std::chrono::milliseconds(20));
     }
+}
+
+TEST_F(Account, StartUpAsksTheSiteWhetherTheStoredSessionStillHolds) {
+    auto seen = std::make_shared<Capitulo>();
+    seen->setId("m-1-1");
+    seen->setVisto(true);
+    write([&] { database->add(seen); });
+    struct Case {
+        const char* what;
+        bool signedIn;  // what the home page says of the stored session's cookies
+    };
+    for (const auto& c : {Case{"the session holds", true}, Case{"the session has lapsed", false}}) {
+        SCOPED_TRACE(c.what);
+        site::sessionRestored();
+        testkit::FakeSite::shared().setSignedIn(c.signedIn);
+        UserDefaults::standard().set("logged", true);
+        UserDefaults::standard().set("user", std::string(testkit::FakeSite::userName));
+        site::recordCurrentSeasonEpisode("m", std::string("1x3"));
+        window->setRootViewController(ui::Storyboard::named("Main").instantiateInitialViewController());
+        AppDelegate delegate;
+        delegate.setWindow(window.get());
+        ASSERT_TRUE(delegate.didFinishLaunching(ui::Application::shared()));
+        ASSERT_TRUE(testkit::waitUntil([] { return !testkit::FakeSite::shared().requestsTo("/").empty(); }));
+        if (c.signedIn) {
+            testkit::pumpFor(std::chrono::milliseconds(300));
+            // The main view stays (the Cast container may have taken it in by now).
+            EXPECT_NE(window->rootViewController(), nullptr);
+            EXPECT_EQ(dynamic_cast<LoginController*>(window->rootViewController()), nullptr);
+            EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+            EXPECT_TRUE(UserDefaults::standard().boolean("logged"));
+        } else {
+            // Told once, and taken to sign in; nothing of the account is forgotten.
+            ASSERT_TRUE(testkit::waitUntil([&] { return topAlert() != nullptr; }));
+            EXPECT_EQ(topAlert()->title(), kSessionLapseTitle);
+            EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
+            auto* login = dynamic_cast<LoginController*>(window->rootViewController());
+            ASSERT_NE(login, nullptr);
+            EXPECT_FALSE(UserDefaults::standard().boolean("logged"));
+            EXPECT_EQ(UserDefaults::standard().string("user"), std::string(testkit::FakeSite::userName));
+            // Its session check ends here, not in the next test.
+            EXPECT_TRUE(testkit::waitUntil([&] { return !login->captchaImage->image().isNull(); }));
+        }
+        EXPECT_TRUE(database->object<Capitulo>("m-1-1")->visto());
+        EXPECT_EQ(site::currentSeasonEpisode("m"), "1x3");
+        for (const auto& alert : ui::AlertView::visibleAlerts()) alert->hideView();
+        testkit::FakeSite::shared().server().clearRequests();
+    }
+    site::sessionRestored();
 }
 
 TEST_F(Account, RowsVersionAndHelpChannels) {

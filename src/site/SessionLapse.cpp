@@ -1,0 +1,25 @@
+#include "site/SessionLapse.h"
+
+#include "platform/foundation/NotificationCenter.h"
+
+#include <atomic>
+
+namespace site {
+
+namespace {
+
+std::atomic<bool>& reported() {
+    static std::atomic<bool> flag = false;
+    return flag;
+}
+
+}  // namespace
+
+void reportSessionLapse() {
+    if (reported().exchange(true)) return;
+    NotificationCenter::defaultCenter().post(kSessionLapsedNotification);
+}
+
+void sessionRestored() { reported() = false; }
+
+}  // namespace site
