@@ -1,5 +1,6 @@
-// One click: an audio label -> language preferences -> the title's or episode's links (stored,
-// and refreshed from the links page) -> the automatic choice -> a candidate chain.
+// One click: an audio label -> language preferences -> the title's or episode's links (as the
+// links page lists them now; the stored ones when it cannot be had) -> the automatic choice ->
+// a candidate chain.
 
 #include "model/MediaDetails.h"
 #include "model/MyMedia.h"
@@ -27,52 +28,41 @@ void MediaManager::oneClick(ChainKind kind, const std::string& label) {
     if (!actualChapter) return loadEnlaces(kind, finalMedia, preferences);
 
     auto episode = actualChapter;
-    // Set once the choice has run (or the request ended with an alert): it runs at most once.
-    auto chosen = std::make_shared<bool>(false);
-    if (!episode->isManaged()) {
-        *chosen = true;
-        return showNoEnlaceAlert();
-    }
-    if (episode->enlaces().count() > 0) {
-        choose(kind, false, episode, preferences);
-        *chosen = true;
-    }
-    if (!net::parseUrl(episode->href())) {
-        if (!*chosen) showNoEnlaceAlert();
-        *chosen = true;
-        return;
-    }
+    if (!episode->isManaged()) return showNoEnlaceAlert();
+    const bool hasStored = episode->enlaces().count() > 0;
+    // Without a links page to ask, the stored links are all there is.
+    if (!net::parseUrl(episode->href())) return choose(kind, !hasStored, episode, preferences);
+    // The choice is made among the links the site lists now: it waits for the links page, which
+    // makes the stored list exactly the page's; when the page cannot be had, the stored links
+    // are chosen from.
     db::ThreadSafeReference<Capitulo> reference(episode);
     std::weak_ptr<MediaManager> weak = weakSelf();
-    site::getPage(episode->href(), [weak, kind, episode, reference, chosen, preferences](const net::HttpResponse& answer) {
-        parseEnlacesPage(answer, reference, chosen, [weak, kind, episode, chosen, preferences](bool failed) {
-            *chosen = true;
-            if (auto self = weak.lock()) self->choose(kind, failed, episode, preferences);
+    site::getPage(episode->href(), [weak, kind, episode, reference, preferences](const net::HttpResponse& answer) {
+        parseEnlacesPage(answer, reference, nullptr, [weak, kind, episode, preferences](bool failed) {
+            auto self = weak.lock();
+            if (!self) return;
+            const bool nothing = failed && (!episode->isManaged() || episode->enlaces().count() == 0);
+            self->choose(kind, nothing, episode, preferences);
         });
     });
 }
 
 void MediaManager::loadEnlaces(ChainKind kind, const std::shared_ptr<Media>& media, const Preferences& preferences) {
-    auto chosen = std::make_shared<bool>(false);
     auto details = media ? media->mediaDetails() : nullptr;
-    if (details && details->enlaces().count() > 0) {
-        choose(kind, false, nullptr, preferences);
-        *chosen = true;
-    }
+    const bool hasStored = details && details->enlaces().count() > 0;
     const std::string address = details ? details->href() : std::string();
-    if (!media || !media->isManaged() || !net::parseUrl(address)) {
-        // Only while the choice has not started: a running chain keeps the overlay and ends
-        // with an alert of its own.
-        if (!*chosen) showNoEnlaceAlert();
-        *chosen = true;
-        return;
-    }
+    if (!media || !media->isManaged() || !net::parseUrl(address)) return choose(kind, !hasStored, nullptr, preferences);
+    // As for an episode: the links page first, the stored links when it cannot be had.
     db::ThreadSafeReference<Media> reference(media);
     std::weak_ptr<MediaManager> weak = weakSelf();
-    site::getPage(address, [weak, kind, reference, chosen, preferences](const net::HttpResponse& answer) {
-        parseMediaEnlacesPage(answer, reference, chosen, [weak, kind, chosen, preferences](bool failed) {
-            *chosen = true;
-            if (auto self = weak.lock()) self->choose(kind, failed, nullptr, preferences);
+    site::getPage(address, [weak, kind, reference, preferences](const net::HttpResponse& answer) {
+        parseMediaEnlacesPage(answer, reference, nullptr, [weak, kind, preferences](bool failed) {
+            auto self = weak.lock();
+            if (!self) return;
+            auto film = self->finalMedia;
+            auto stored = film && film->isManaged() ? film->mediaDetails() : nullptr;
+            const bool nothing = failed && (!stored || stored->enlaces().count() == 0);
+            self->choose(kind, nothing, nullptr, preferences);
         });
     });
 }

@@ -3,7 +3,9 @@
 #include "model/MediaDetails.h"
 #include "site/SiteRequest.h"
 #include "site/SiteText.h"
+#include "site/StoreChanges.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -26,44 +28,64 @@ std::string imageNameAt(const std::vector<HtmlElement>& images, std::size_t inde
     return site::imageName(images[index].attr("src", ""));
 }
 
-// Reads one link element and stores it under `list`; see parseEnlace.
-bool storeLink(const HtmlElement& element, const db::List<Enlace>& list, db::Database& database) {
+// The link an "a.aporte" element describes, or null for one without an address.
+std::shared_ptr<Enlace> scrapeLink(const HtmlElement& element) {
     auto href = element.attr("href");
-    if (!href || href->empty()) return true;  // nothing to key the link by
-
+    if (!href || href->empty()) return nullptr;  // nothing to key the link by
     auto hostImage = element.selectFirst(".host > img");
     auto languages = element.selectAll(".language > img");
-    auto scraped = Enlace::initFromScrape(hostImage ? site::imageName(hostImage->attr("src", "")) : std::string(),
-                                          firstText(element, ".right > .uploader > .fake-link"),
-                                          firstText(element, ".videoquality"), firstText(element, ".audioquality"),
-                                          imageNameAt(languages, 0), imageNameAt(languages, 1), *href);
+    return Enlace::initFromScrape(hostImage ? site::imageName(hostImage->attr("src", "")) : std::string(),
+                                  firstText(element, ".right > .uploader > .fake-link"),
+                                  firstText(element, ".videoquality"), firstText(element, ".audioquality"),
+                                  imageNameAt(languages, 0), imageNameAt(languages, 1), *href);
+}
 
+// Inside a write: the stored link with the scraped one's address, refreshed with what the
+// page shows and keeping what was resolved for it (here or under another item), or the
+// scraped link newly stored.
+std::shared_ptr<Enlace> storeScraped(const std::shared_ptr<Enlace>& scraped, db::Database& database) {
+    auto stored = database.object<Enlace>(scraped->href());
+    if (!stored) {
+        database.add(scraped);
+        return scraped;
+    }
+    stored->setHost(scraped->host());
+    stored->setUploader(scraped->uploader());
+    stored->setCalidad(scraped->calidad());
+    stored->setSonido(scraped->sonido());
+    stored->setIdioma(scraped->idioma());
+    stored->setSubtitulos(scraped->subtitulos());
+    return stored;
+}
+
+// Reads one link element and stores it under `list`; see parseEnlace.
+bool storeLink(const HtmlElement& element, const db::List<Enlace>& list, db::Database& database) {
+    auto scraped = scrapeLink(element);
+    if (!scraped) return true;
     return database.write([&] {
-        auto stored = database.object<Enlace>(*href);
-        if (!stored) {
-            database.add(scraped);
-            list.append(scraped);
-            return;
-        }
-        // Known link (here or under another item): refresh what the page shows and keep
-        // what was resolved for it.
-        stored->setHost(scraped->host());
-        stored->setUploader(scraped->uploader());
-        stored->setCalidad(scraped->calidad());
-        stored->setSonido(scraped->sonido());
-        stored->setIdioma(scraped->idioma());
-        stored->setSubtitulos(scraped->subtitulos());
-        if (list.filter("href == %@", *href).isEmpty()) list.append(stored);
+        auto link = storeScraped(scraped, database);
+        if (list.filter("href == %@", link->href()).isEmpty()) list.append(link);
     });
 }
 
-// Stores every link of a parsed links page under `list`; false when a write failed.
+// Stores every link of a parsed links page and makes `list` exactly the page's links, in page
+// order (an address listed twice counts once), in one write; false when it failed.
 bool storeLinks(const HtmlDocument& page, const db::List<Enlace>& list, db::Database& database) {
-    bool allStored = true;
+    std::vector<std::shared_ptr<Enlace>> scraped;
     for (const auto& element : page.selectAll(kLinkSelector)) {
-        if (!storeLink(element, list, database)) allStored = false;
+        auto link = scrapeLink(element);
+        if (!link) continue;
+        const bool seen = std::any_of(scraped.begin(), scraped.end(),
+                                      [&](const auto& other) { return other->href() == link->href(); });
+        if (!seen) scraped.push_back(std::move(link));
     }
-    return allStored;
+    return database.write([&] {
+        std::vector<std::shared_ptr<Enlace>> links;
+        links.reserve(scraped.size());
+        for (const auto& link : scraped) links.push_back(storeScraped(link, database));
+        list.removeAll();
+        list.append(links);
+    });
 }
 
 }  // namespace
@@ -89,6 +111,7 @@ void parseEnlacesPage(const net::HttpResponse& answer, const db::ThreadSafeRefer
     auto page = site::parsePage(answer);
     if (!page) return report(done, continuation, true);
     bool stored = storeLinks(*page, episode->enlaces(), *database);
+    if (stored) site::postLinksStored(episode->id());
     report(done, continuation, !stored);
 }
 
@@ -107,6 +130,7 @@ void parseMediaEnlacesPage(const net::HttpResponse& answer, const db::ThreadSafe
     auto page = site::parsePage(answer);
     if (!page) return report(done, continuation, true);
     bool stored = storeLinks(*page, details->enlaces(), *database);
+    if (stored) site::postLinksStored(title->id());
     report(done, continuation, !stored);
 }
 

@@ -20,8 +20,9 @@
 using DoneFlag = std::shared_ptr<bool>;
 using LinksContinuation = std::function<void(bool failed)>;
 
-// Stores the links of an episode's links page and lists the new ones under the episode,
-// after those already listed. Reports failure (while `done` is false) for no answer, a
+// Stores the links of an episode's links page and makes the episode's list exactly the
+// page's links in page order: a link kept keeps its resolution data, a link the page no
+// longer shows leaves the list. Reports failure (while `done` is false) for no answer, a
 // status other than 200, an episode that is no longer stored, an unreadable page or a
 // link that could not be written.
 void parseEnlacesPage(const net::HttpResponse& answer, const db::ThreadSafeReference<Capitulo>& episode,

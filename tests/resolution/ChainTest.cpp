@@ -1,5 +1,5 @@
-// The candidate chain: candidates tried in order until one resolves; a failing redirect moves
-// on; a link page without a path, or no candidate left, ends with one alert.
+// The candidate chain: candidates tried in order until one resolves; a failing redirect, a link
+// page gone or without a path moves on; no candidate left ends with one alert.
 
 #include "MediaScreenFixture.h"
 
@@ -63,10 +63,8 @@ TEST_F(CandidateChain, EndingsShowOneAlert) {
         {"no link matches", {makeLink("e1", "streamcloud", "RIP", "latino")}},
         {"every candidate fails", {makeLink("e2", "openload", "RIP", "latino", "", "/ir/bad2"),
                                    makeLink("e3", "powvideo", "RIP", "latino", "", "/ir/dead3")}},
-        {"link page answers 404", {makeLink("gone", "openload", "RIP", "latino", "", ""),
-                                   makeLink("e4", "openload", "RIP", "latino", "", "/ir/e4")}},
-        {"link page without a path", {makeLink("nopath", "openload", "RIP", "latino", "", ""),
-                                      makeLink("e5", "openload", "RIP", "latino", "", "/ir/e5")}},
+        {"the only link page answers 404", {makeLink("gone", "openload", "RIP", "latino", "", "")}},
+        {"the only link page has no path", {makeLink("nopath", "openload", "RIP", "latino", "", "")}},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -82,9 +80,32 @@ TEST_F(CandidateChain, EndingsShowOneAlert) {
         EXPECT_EQ(overlayParts(), 0);
         for (const auto& alert : ui::AlertView::visibleAlerts()) alert->hideView();
     }
-    // The 404 link page ended the request before the second candidate.
-    EXPECT_TRUE(site->requestsTo("/ir/e4").empty());
-    EXPECT_TRUE(site->requestsTo("/ir/e5").empty());
+}
+
+TEST_F(CandidateChain, ALinkPageGoneOrWithoutAPathIsSkipped) {
+    site->serveText("/aportes/ver/gone", "no", 404);
+    site->serveText("/aportes/ver/nopath", "<html><body><p>sin enlace</p></body></html>");
+    struct Case {
+        const char* what;
+        const char* first;
+        const char* next;
+    };
+    const Case cases[] = {{"link page answers 404", "gone", "e4"}, {"link page without a path", "nopath", "e5"}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        handOff->played.clear();
+        screen->finalMedia = storeFilm(std::string("c5").append(std::to_string(++n)),
+                                       {makeLink(c.first, "openload", "Hd 1080", "latino", "", ""),
+                                        makeLink(c.next, "openload", "RIP", "latino", "", std::string("/ir/") + c.next)});
+        screen->oneClickPlay("LATINO");
+        ASSERT_TRUE(waitForEnd());
+        testkit::pumpFor(100ms);
+        EXPECT_EQ(site->requestsTo(std::string("/aportes/ver/") + c.first).size(), 1u);
+        ASSERT_EQ(handOff->played.size(), 1u);
+        EXPECT_EQ(handOff->played[0].url, videoHost->protectedStream(c.next));
+        EXPECT_TRUE(alertTexts().empty());
+    }
 }
 
 TEST_F(CandidateChain, ClosedScreenStopsItsChain) {

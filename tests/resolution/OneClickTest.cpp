@@ -140,6 +140,35 @@ TEST_F(OneClick, LinksPageWhenNothingIsStored) {
     EXPECT_EQ(database->object<Enlace>(site->url() + "/aportes/ver/x2")->finalLink(), "/ir/x2");
 }
 
+TEST_F(OneClick, ChoosesAmongTheLinksThePageListsNow) {
+    // Stored from an earlier visit: l1 (its link page is gone now), l2 (latino), l3. The links page
+    // lists l4 and l2 now.
+    site->serveText("/aportes/capitulo/s5e1", linksPage(site->url(), {{"l4", "openload", "RIP", "spanish", ""},
+                                                                     {"l2", "openload", "RIP", "latino", ""}}));
+    site->serveText("/aportes/ver/l1", "gone", 404);
+    site->serveText("/aportes/ver/l4", "<html><body><div class=\"visit-buttons\"><a href=\"/ir/l4\">v</a></div></body></html>");
+    auto serie = storeSerie("s5");
+    auto l2 = makeLink("l2", "openload", "RIP", "latino");
+    auto episode = storeEpisode("s5e1", {makeLink("l1", "openload", "Hd 1080", "spanish", "", ""), l2,
+                                         makeLink("l3", "openload", "Hd 720", "spanish", "", "/ir/l3")},
+                                site->url() + "/aportes/capitulo/s5e1");
+    screen->finalMedia = serie;
+    screen->actualChapter = episode;
+    screen->oneClickPlay("CASTELLANO");
+    ASSERT_TRUE(waitForEnd());
+    testkit::pumpFor(100ms);
+
+    std::vector<std::string> stored;
+    for (const auto& link : episode->enlaces()) stored.push_back(link->href().substr(link->href().rfind('/') + 1));
+    EXPECT_EQ(stored, (std::vector<std::string>{"l4", "l2"}));
+    EXPECT_EQ(l2->finalLink(), "/ir/l2");  // a kept link keeps what was resolved for it
+    ASSERT_EQ(handOff->played.size(), 1u);
+    EXPECT_EQ(codeOf(handOff->played[0].url), "l4");
+    EXPECT_EQ(resolvedPages("openload"), std::vector<std::string>{videoHost->page("l4")});
+    EXPECT_TRUE(site->requestsTo("/ir/l3").empty());
+    EXPECT_TRUE(alertTexts().empty());
+}
+
 TEST_F(OneClick, RequestsThatEndWithTheNoLinkAlert) {
     struct Case {
         const char* what;

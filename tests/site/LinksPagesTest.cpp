@@ -141,6 +141,61 @@ TEST_F(LinksPages, RescrapingUpdatesInPlaceAndKeepsResolvedFields) {
     EXPECT_EQ(stored->hostLink(), "https://host.example/v/1");
 }
 
+TEST_F(LinksPages, APageAnswerMakesTheListExactlyThePagesLinks) {
+    // A links page written as the site writes it: one "a.aporte" per code, in page order.
+    auto page = [&](std::vector<std::string> codes) {
+        std::string html = "<html><body><div id=\"online\">";
+        for (const auto& code : codes)
+            html += "<a class=\"aporte\" href=\"" + site->url() + "/aportes/ver/" + code +
+                    "\"><span class=\"host\"><img src=\"/h/openload.png\"></span></a>";
+        return html + "</div></body></html>";
+    };
+    const std::string base = site->url() + "/aportes/ver/";
+    struct Case {
+        const char* what;
+        std::vector<std::string> before;  // the codes the page listed
+        std::vector<std::string> now;     // the codes it lists now (an address twice counts once)
+        std::vector<std::string> stored;  // the episode's list after the answer
+    };
+    const Case cases[] = {
+        {"links dropped, one added before a kept one", {"l1", "l2", "l3"}, {"l4", "l2"}, {"l4", "l2"}},
+        {"same links in another order", {"l1", "l2"}, {"l2", "l1"}, {"l2", "l1"}},
+        {"a link listed twice", {"l1"}, {"l5", "l1", "l5"}, {"l5", "l1"}},
+        {"no link left", {"l1", "l2"}, {}, {}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto episode = storeEpisode("x-" + std::to_string(++n));
+        const std::string path = "/aportes/capitulo/" + episode->id();
+        site->serveText(path, page(c.before));
+        ASSERT_FALSE(loadEpisodeLinks(episode, episode->href()).failed);
+        // What the chain resolved for a link stays with it.
+        write([&] {
+            for (const auto& link : episode->enlaces()) link->setFinalLink("/ir/" + link->href().substr(base.size()));
+        });
+
+        site->serveText(path, page(c.now));
+        ASSERT_FALSE(loadEpisodeLinks(episode, episode->href()).failed);
+        std::vector<std::string> expected;
+        for (const auto& code : c.stored) expected.push_back(base + code);
+        EXPECT_EQ(hrefs(episode->enlaces()), expected);
+        for (const auto& link : episode->enlaces()) {
+            const std::string code = link->href().substr(base.size());
+            const bool known = std::find(c.before.begin(), c.before.end(), code) != c.before.end();
+            EXPECT_EQ(link->finalLink(), known ? "/ir/" + code : "") << code;
+        }
+    }
+
+    // A film's list follows its page the same way.
+    auto film = storeFilm("p-9", true);
+    site->serveText("/aportes/peli/p-9", page({"f1", "f2", "f3"}));
+    ASSERT_FALSE(loadFilmLinks(film, film->mediaDetails()->href()).failed);
+    site->serveText("/aportes/peli/p-9", page({"f4", "f2"}));
+    ASSERT_FALSE(loadFilmLinks(film, film->mediaDetails()->href()).failed);
+    EXPECT_EQ(hrefs(film->mediaDetails()->enlaces()), (std::vector<std::string>{base + "f4", base + "f2"}));
+}
+
 TEST_F(LinksPages, DoneFlagSilencesTheAnswerButLinksAreStored) {
     auto episode = storeEpisode("c-1");
     auto outcome = loadEpisodeLinks(episode, episode->href(), std::make_shared<bool>(true));

@@ -53,7 +53,7 @@ void tryEnlace(ChainKind kind, std::weak_ptr<ChainScreen> screen, Candidates lis
     std::shared_ptr<Enlace> link = list[index];
     if (link && link->isManaged() && link->finalLink().empty() && net::parseUrl(link->href())) {
         site::getPage(link->href(), [kind, screen, list, index, link](const net::HttpResponse& answer) {
-            // Whatever the page gave, the redirect step decides: no path ends the request.
+            // Whatever the page gave, the redirect step decides: no path moves on.
             parseFinalLink(answer, link, [kind, screen, list, index, link](bool) {
                 fetchHostLink(kind, screen, link, list, index);
             });
@@ -70,10 +70,9 @@ void fetchHostLink(ChainKind kind, std::weak_ptr<ChainScreen> screen, const std:
     if (link && link->isManaged()) {
         if (auto database = db::Database::open()) stored = database->resolve(db::ThreadSafeReference<Enlace>(link));
     }
-    if (!stored || stored->finalLink().empty()) {
-        onMainQueue(screen, [](ChainScreen& s) { s.showNoEnlaceAlert(); });
-        return;
-    }
+    // A link no longer stored, or whose link page is gone or shows no redirect path, is a failed
+    // candidate like any other: the next one is tried.
+    if (!stored || stored->finalLink().empty()) return tryEnlace(kind, std::move(screen), std::move(list), index + 1);
     const std::string host = stored->host();
     auto address = hostPageRedirectAddress(stored->finalLink());
     if (!address) return tryEnlace(kind, std::move(screen), std::move(list), index + 1);

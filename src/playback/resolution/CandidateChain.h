@@ -41,9 +41,8 @@ public:
 // Endings:
 // - index == list size: screen.chainRanOut (also for an empty list; no request is made);
 // - the candidate is no longer stored, or has no redirect path once its link page was read
-//   (a page that failed included): screen.showNoEnlaceAlert, and no later candidate is tried;
-// - redirect address refused (see hostPageRedirectAddress), redirect without a response:
-//   the next candidate of the same chain;
+//   (a page that failed included), redirect address refused (see hostPageRedirectAddress),
+//   redirect without a response: the next candidate of the same chain;
 // - the host page reached: the descriptor exchange, whose end goes to
 //   screen.candidateResolved (play) or screen.startDownload (download).
 void tryEnlace(ChainKind kind, std::weak_ptr<ChainScreen> screen, Candidates list, std::size_t index);
