@@ -14,6 +14,7 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Theme.h"
 #include "playback/EnlacesCell.h"
+#include "site/StoreChanges.h"
 #include "support/HexColor.h"
 #include "support/LoadingOverlay.h"
 
@@ -48,6 +49,12 @@ void Enlaces::viewDidLoad() {
         bar.setBarTintColor(colorFromHexString("#1F2124"));
     }
     setTitle("ENLACES DISPONIBLES");
+    QPointer<Enlaces> self(this);
+    follower_.follow(
+        site::kLinksStoredNotification, [self] { return self ? self->linksOwnerId() : std::string(); },
+        [self] {
+            if (self && self->table) self->table->reloadData();
+        });
     createDownloadFolder();
     console::line("done");
 }
@@ -61,6 +68,14 @@ void Enlaces::createDownloadFolder() {
         if (error) console::line("cannot create the download folder: " + error.message());
     }
     console::line("\"custom download path: " + myDownloadPath + "\"");
+}
+
+std::string Enlaces::linksOwnerId() const {
+    auto details = finalMedia ? finalMedia->mediaDetails() : nullptr;
+    if (!details) return {};
+    if (!details->isSerie()) return finalMedia->id();
+    const auto& episode = MyMedia::shared().capituloActual;
+    return episode ? episode->id() : std::string();
 }
 
 std::size_t Enlaces::enlaceCount() const {

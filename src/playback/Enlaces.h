@@ -3,6 +3,7 @@
 #include "platform/ui/TableView.h"
 #include "playback/MediaManager.h"
 #include "playback/StreamHandOff.h"
+#include "screens/StoreFollower.h"
 
 #include <QPointer>
 
@@ -69,6 +70,12 @@ public:
     void showDownloadStartedAlert(bool episode);
 
 private:
+    // The id the links page of the shown links is stored under: the current episode's, or the
+    // film's.
+    std::string linksOwnerId() const;
+
+    // Reloads the table whenever the shown links are stored from their links page.
+    StoreFollower follower_;
     void startNamedDownload(const playback::StreamRequest& stream, bool failed, const std::string& fileName,
                             bool episode);
     void endDownloadWithError(std::optional<std::string> message = std::nullopt);

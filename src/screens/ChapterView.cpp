@@ -17,6 +17,7 @@
 #include "screens/SeasonsTableButton.h"
 #include "screens/TemporadasYcapitulos.h"
 #include "site/SeasonsPage.h"
+#include "site/StoreChanges.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,21 +34,6 @@ constexpr double kChapterCellHeight = 150;
 constexpr double kGridMargin = 10;
 constexpr double kChapterCellMinWidth = 355;
 
-std::vector<std::string> splitAtX(const std::string& text) {
-    std::vector<std::string> pieces;
-    std::string piece;
-    for (char c : text) {
-        if (c == 'x') {
-            if (!piece.empty()) pieces.push_back(piece);
-            piece.clear();
-        } else {
-            piece += c;
-        }
-    }
-    if (!piece.empty()) pieces.push_back(piece);
-    return pieces;
-}
-
 }  // namespace
 
 double chapterCellWidth(double gridWidth) {
@@ -59,10 +45,7 @@ double chapterCellWidth(double gridWidth) {
 
 std::pair<std::int64_t, std::int64_t> seasonEpisodeNumbers(const std::optional<std::string>& position) {
     if (!position) return {0, 0};
-    const auto pieces = splitAtX(*position);
-    const std::int64_t season = pieces.size() > 0 ? site::decimalInteger(pieces[0]) : 0;
-    const std::int64_t episode = pieces.size() > 1 ? site::decimalInteger(pieces[1]) : 0;
-    return {season, episode};
+    return site::seasonEpisodeNumbers(*position);
 }
 
 ChapterView::ChapterView() = default;
@@ -114,6 +97,26 @@ void ChapterView::viewDidLayoutSubviews() {
 void ChapterView::viewDidLoad() {
     setSelectedSeason(0);
     appendSeasonsTableButton(*this);
+    QPointer<ChapterView> self(this);
+    follower_.follow(
+        site::kTitleStoredNotification, [self] { return self && self->finalMedia ? self->finalMedia->id() : std::string(); },
+        [self] {
+            if (self) self->titleStored();
+        });
+}
+
+void ChapterView::titleStored() {
+    // The season shown stays shown wherever it now stands among the seasons.
+    int index = 0;
+    if (auto d = details(); d && !shownSeasonId_.empty()) {
+        const auto seasons = d->temporadas().toVector();
+        for (std::size_t i = 0; i < seasons.size(); ++i) {
+            if (seasons[i]->id() == shownSeasonId_) index = static_cast<int>(i);
+        }
+    }
+    if (seasonCollectionView) seasonCollectionView->reloadData();
+    setSelectedSeason(index);
+    if (chapterCollectionView) chapterCollectionView->reloadData();
 }
 
 void ChapterView::viewDidAppear(bool animated) {
@@ -143,6 +146,8 @@ std::shared_ptr<Temporada> ChapterView::season(int index) const {
 
 void ChapterView::setSelectedSeason(int index) {
     selectedSeason_ = index;
+    auto selected = season(index);
+    shownSeasonId_ = selected ? selected->id() : std::string();
     QPointer<ChapterView> weak(this);
     dispatch::main().async([weak] {
         if (!weak || !weak->chaptersLabel) return;

@@ -2,6 +2,7 @@
 
 #include "platform/ui/CollectionView.h"
 #include "playback/MediaManager.h"
+#include "screens/StoreFollower.h"
 
 #include <QPointer>
 
@@ -59,6 +60,10 @@ public:
     // Goes to the season and episode recorded for this title ("2x5"): selects the season in
     // the strip and offers the sheet for the episode when both are there.
     void resumeCurrentSeasonEpisode();
+    // The title's seasons, episodes or marks were stored while the screen is open: the strip,
+    // the label and the grid show them in place, on the same season (by id) when it is still
+    // there.
+    void titleStored();
 
 private:
     std::shared_ptr<MediaDetails> details() const;
@@ -66,6 +71,9 @@ private:
     void selectSeason(int index);
 
     int selectedSeason_ = 0;
+    // The id of the season selected, so that it stays selected when seasons are added.
+    std::string shownSeasonId_;
+    StoreFollower follower_;
 };
 
 // The width of an episode cell in a grid `gridWidth` wide: the grid's width less its margins,

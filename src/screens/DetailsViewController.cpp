@@ -29,6 +29,7 @@
 #include "screens/DetailsTexts.h"
 #include "screens/ThemedViews.h"
 #include "site/SeasonsPage.h"
+#include "site/StoreChanges.h"
 #include "support/ErrorAlert.h"
 #include "support/LoadingOverlay.h"
 
@@ -187,6 +188,13 @@ void DetailsViewController::viewDidLoad() {
     if (auto* navigation = navigationController())
         navigation->navigationBar().setBarTintColor(ui::theme::color(ui::theme::navigationBarDetails));
     fillView();
+    QPointer<DetailsViewController> self(this);
+    follower_.follow(
+        site::kTitleStoredNotification,
+        [self] { return self && self->finalMedia && self->finalMedia->isManaged() ? self->finalMedia->id() : std::string(); },
+        [self] {
+            if (self) self->titleStored();
+        });
     if (RatingStars) {
         QPointer<DetailsViewController> weak(this);
         RatingStars->didFinishTouching = [weak](double rating) {
@@ -220,6 +228,20 @@ bool DetailsViewController::isGuest() {
 
 void DetailsViewController::fillView() {
     if (!finalMedia) return;
+    showStoredDetails();
+    QPointer<DetailsViewController> weak(this);
+    dispatch::asyncAfter(1000ms, [weak] {
+        if (weak) weak->updateContinueButton();
+    });
+}
+
+void DetailsViewController::titleStored() {
+    if (!finalMedia || !titleOutlet) return;
+    showStoredDetails();
+    updateContinueButton();
+}
+
+void DetailsViewController::showStoredDetails() {
     auto d = details();
     titleOutlet->setText(finalMedia->title());
     fechaOutlet->setText(d ? d->fecha() : "Indefinida");
@@ -242,11 +264,6 @@ void DetailsViewController::fillView() {
     }
     RatingStars->setRating(details::starsForRating(finalMedia->rating()));
     castStrip->reloadData();
-
-    QPointer<DetailsViewController> weak(this);
-    dispatch::asyncAfter(1000ms, [weak] {
-        if (weak) weak->updateContinueButton();
-    });
 }
 
 void DetailsViewController::updateContinueButton() {

@@ -3,6 +3,7 @@
 #include "platform/db/ThreadSafeReference.h"
 #include "platform/ui/CollectionView.h"
 #include "playback/MediaManager.h"
+#include "screens/StoreFollower.h"
 
 #include <QPointer>
 
@@ -83,8 +84,12 @@ public:
     void didChangeStatus(bool failed, const db::ThreadSafeReference<Media>& reference, const std::string& status);
 
     // --- Header and continue watching ---
+    // Shows the stored details and reads the continue button a second later.
     void fillView();
     void updateContinueButton();
+    // A title page or media-API record of this title was stored while the screen is open:
+    // texts, cover, cast and the continue button show it in place.
+    void titleStored();
     // Where the in-app browser went last (tests, diagnostics); empty until it opened one.
     const std::string& lastOpenedAddress() const { return lastOpened_; }
 
@@ -110,6 +115,10 @@ private:
     void layoutContent();
     void openInBrowser(const std::optional<std::string>& address);
 
+    // Texts, cover, stars and cast from the stored details.
+    void showStoredDetails();
+
     std::string lastOpened_;
     bool synopsisExpanded_ = false;
+    StoreFollower follower_;
 };

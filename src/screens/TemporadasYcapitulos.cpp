@@ -16,6 +16,7 @@
 #include "platform/ui/Theme.h"
 #include "screens/AudioLanguageSheet.h"
 #include "screens/CapitulosCell.h"
+#include "site/StoreChanges.h"
 #include "support/HexColor.h"
 #include "support/LoadingOverlay.h"
 
@@ -45,6 +46,12 @@ void TemporadasYcapitulos::viewDidLoad() {
         bar.setBackgroundColor(colorFromHexString("#1F2124"));
     }
     MediaManager::viewDidLoad();
+    QPointer<TemporadasYcapitulos> self(this);
+    follower_.follow(
+        site::kTitleStoredNotification, [self] { return self && self->finalMedia ? self->finalMedia->id() : std::string(); },
+        [self] {
+            if (self && self->tableView) self->tableView->reloadData();
+        });
 }
 
 void TemporadasYcapitulos::prepare(ui::StoryboardSegue& segue, const std::any& sender) {

@@ -2,6 +2,7 @@
 
 #include "platform/ui/TableView.h"
 #include "playback/MediaManager.h"
+#include "screens/StoreFollower.h"
 
 #include <QPointer>
 
@@ -51,4 +52,7 @@ public:
 private:
     std::shared_ptr<MediaDetails> details() const;
     std::shared_ptr<Temporada> season(int section) const;
+
+    // Reloads the table whenever the title's seasons, episodes or marks are stored.
+    StoreFollower follower_;
 };

@@ -4,7 +4,14 @@
 
 #include "EpisodesFixture.h"
 
+#include "FakeMediaApi.h"
+#include "SeriesPages.h"
 #include "UiScopes.h"
+#include "model/MyMedia.h"
+#include "site/LinksPages.h"
+#include "site/Scrapper.h"
+#include "site/SiteRequest.h"
+#include "site/StoreChanges.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DeviceProfile.h"
@@ -241,4 +248,65 @@ TEST_F(ChapterViewTest, TheSeasonsTableIsReachedFromTheDetailsThroughTheEpisodes
     ASSERT_NE(table->finalMedia, nullptr);
     EXPECT_EQ(table->finalMedia->id(), "s-path");
     EXPECT_EQ(table->numberOfSections(*table->tableView), 4);
+}
+
+TEST_F(ChapterViewTest, OpenEpisodeScreensFollowWhatIsStoredWhileTheyAreOpen) {
+    auto& api = testkit::FakeMediaApi::shared();
+    api.reset();
+    auto title = storeSeries("fol", {{1, {1, 2}}, {3, {1}}});
+    auto* screen = show<ChapterView>(title);
+    ASSERT_NE(screen, nullptr);
+    screen->seasonCollectionView->touchItem({0, 1});  // season 3 on screen
+    auto table = ui::Storyboard::named(kBoard).instantiate<TemporadasYcapitulos>("TemporadasYcapitulos");
+    table->finalMedia = title;
+    table->view();
+    ASSERT_EQ(table->tableView->numberOfSections(), 2);
+
+    // A media-API record brings season 2 and season 1's E3.
+    api.putTitle(testkit::seriesRecord("fol", {{1, {1, 2, 3}}, {2, {1, 2}}}));
+    bool answered = false;
+    Scrapper::shared().getMedia("fol", [&](bool failed, std::shared_ptr<Media>) {
+        EXPECT_FALSE(failed);
+        answered = true;
+    });
+    ASSERT_TRUE(testkit::waitUntil([&] { return answered; }));
+    ASSERT_TRUE(testkit::waitUntil([&] { return screen->seasonCollectionView->numberOfItemsInSection(0) == 3; }));
+    // Season 3 stays on screen, now third in the strip.
+    EXPECT_EQ(screen->selectedSeason(), 2);
+    EXPECT_EQ(labelAfterTheQueue(*screen), "Cap\u00edtulos Temporada 3");
+    EXPECT_EQ(screen->chapterCollectionView->numberOfItemsInSection(0), 1);
+    screen->seasonCollectionView->touchItem({0, 0});
+    EXPECT_EQ(screen->chapterCollectionView->numberOfItemsInSection(0), 3);
+    EXPECT_EQ(table->tableView->numberOfSections(), 3);
+    EXPECT_EQ(table->tableView->numberOfRowsInSection(0), 3);
+
+    // The user's mark on the other screen, stored with a title page's answer, shows here.
+    write([&] { episode("fol-1-2")->setVisto(true); });
+    site::postTitleStored("fol");
+    auto* second = dynamic_cast<ChapterCell*>(screen->chapterCollectionView->cellForItem({0, 1}));
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(testkit::waitUntil([&] { return second->seenBackground && !second->seenBackground->isHidden(); }));
+}
+
+TEST_F(ChapterViewTest, AnOpenLinksScreenFollowsItsLinksPage) {
+    auto title = storeSeries("lk", {{1, {1}}});
+    auto shown = episode("lk-1-1");
+    MyMedia::shared().capituloActual = shown;
+    auto links = ui::Storyboard::named(kBoard).instantiate<Enlaces>("Enlaces");
+    links->finalMedia = title;
+    links->view();
+    ASSERT_EQ(links->table->numberOfRowsInSection(0), 0);
+
+    // The links page lands after the screen opened.
+    bool answered = false;
+    db::ThreadSafeReference<Capitulo> reference(shown);
+    site::getPage(site->url() + "/aportes/capitulo/lk-1-1", [&](const net::HttpResponse& answer) {
+        parseEnlacesPage(answer, reference, nullptr, [&](bool failed) {
+            EXPECT_FALSE(failed);
+            answered = true;
+        });
+    });
+    ASSERT_TRUE(testkit::waitUntil([&] { return answered; }));
+    EXPECT_TRUE(testkit::waitUntil([&] { return links->table->numberOfRowsInSection(0) == 3; }));
+    MyMedia::shared().capituloActual = nullptr;
 }

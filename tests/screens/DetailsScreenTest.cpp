@@ -3,6 +3,9 @@
 
 #include "DatabaseTest.h"
 #include "EventLoop.h"
+#include "FakeMediaApi.h"
+#include "FakeSite.h"
+#include "SeriesPages.h"
 
 #include "controls/RatingStarsView.h"
 #include "model/Artistas.h"
@@ -11,6 +14,7 @@
 #include "model/MyMedia.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/html/HtmlDocument.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
@@ -21,7 +25,11 @@
 #include "screens/AudioLanguageSheet.h"
 #include "screens/DetailsViewController.h"
 #include "screens/UserListMoves.h"
+#include "site/Scrapper.h"
 #include "site/SeasonsPage.h"
+#include "site/TitleDetailsFetch.h"
+#include "site/TitleDetailsStore.h"
+#include "site/TitlePage.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +169,56 @@ TEST_F(DetailsScreenTest, ContinueWatchingNamesTheEpisodeRecordedForThisTitleOnl
     EXPECT_TRUE(film->SeguirViendoButton->isHidden());
     film->tappedCurrent();
     EXPECT_TRUE(film->CurrentSeasonTapped);
+}
+
+namespace {
+
+// The opener as the catalogue tab would be: the details are stored, so it is told at once.
+class OpenedScreen : public site::TitleDetailsScreen {
+public:
+    void showDetails(db::ThreadSafeReference<Media>) override {}
+};
+
+}  // namespace
+
+TEST_F(DetailsScreenTest, AnOpenScreenFollowsATitlePageThatLandsAfterTheFirstSecond) {
+    auto& site = testkit::FakeSite::shared();
+    testkit::FakeMediaApi::shared().reset();
+    site.reset();
+    site.setSignedIn(true);
+    // Stored from the last visit: E1 seen, the user would go on with 1x2.
+    auto series = Media::initFromScrape("ola", "Ola", "2019", "", "7", site.url() + "/serie/ola");
+    series->setIsSerie(true);
+    write([&] { database->add(series); });
+    const std::vector<testkit::PageSeason> before{{1, {1, 2, 3, 4}, {1}}};
+    ASSERT_TRUE(site::storeNewTitleDetails(
+        *database, series,
+        site::readTitlePage(*HtmlDocument::parse(testkit::seriesPage(site.url(), "ola", "Antes", 1, before, {"Ana"})),
+                            site.url())));
+    site::recordCurrentSeasonEpisode("ola", std::string("1x2"));
+
+    // Since then the user watched E2 elsewhere; the page now takes longer than a second.
+    site.serveText("/serie/ola", testkit::seriesPage(site.url(), "ola", "Ahora", 1, {{1, {1, 2, 3, 4}, {1, 2}}},
+                                                     {"Ana", "Luis"}));
+    site.pages().close();
+    auto screen = open(series);
+    site::fetchTitleDetails(series, Scrapper::shared(), db::ThreadSafeReference<Media>(series),
+                            std::make_shared<OpenedScreen>());
+    testkit::pumpFor(1300ms);
+    EXPECT_EQ(screen->SeguirViendoButton->title(), "Seguir viendo\n1x2");
+    EXPECT_EQ(screen->resumenTextOutlet->text(), "Antes");
+    EXPECT_EQ(screen->castStrip->numberOfItemsInSection(0), 1);
+
+    site.pages().open();
+    EXPECT_TRUE(testkit::waitUntil([&] { return screen->SeguirViendoButton->title() == "Seguir viendo\n1x3"; }));
+    EXPECT_FALSE(screen->SeguirViendoButton->isHidden());
+    EXPECT_EQ(screen->resumenTextOutlet->text(), "Ahora");
+    // The strip shows the page's cast: its cells were made again.
+    EXPECT_EQ(screen->castStrip->numberOfItemsInSection(0), 2);
+    auto* cell = dynamic_cast<ArtistaCell*>(screen->cellForItemAt(*screen->castStrip, {0, 1}));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->nombre->text(), "Luis");
+    EXPECT_EQ(site.requestsTo("/").size(), 0u);  // nothing was taken away: no session check
 }
 
 TEST_F(DetailsScreenTest, ExternalPageOfASeriesIsImdbAndOfAFilmTheMovieDatabase) {
