@@ -3,8 +3,11 @@
 #include "model/Artistas.h"
 #include "model/Capitulo.h"
 #include "model/Enlace.h"
+#include "model/ListaUsuario.h"
 #include "model/Media.h"
 #include "model/MediaDetails.h"
+#include "model/PaginaCatalogo.h"
+#include "model/StoredLists.h"
 #include "model/Temporada.h"
 #include "platform/db/Database.h"
 
@@ -12,9 +15,12 @@ db::Configuration catalogueDatabaseConfiguration() {
     db::Configuration configuration;
     configuration.schemaVersion = catalogueSchemaVersion;
     configuration.applicationId = catalogueApplicationId;
-    configuration.migration = [](db::Database&, std::uint64_t) {};
-    configuration.objectTypes = {&Media::schema(),    &MediaDetails::schema(), &Temporada::schema(),
-                                 &Capitulo::schema(), &Enlace::schema(),       &Artistas::schema()};
+    configuration.migration = [](db::Database& database, std::uint64_t oldVersion) {
+        if (oldVersion < 7) fillStoredListsFromStatus(database);
+    };
+    configuration.objectTypes = {&Media::schema(),    &MediaDetails::schema(),   &Temporada::schema(),
+                                 &Capitulo::schema(), &Enlace::schema(),         &Artistas::schema(),
+                                 &PaginaCatalogo::schema(), &ListaUsuario::schema()};
     return configuration;
 }
 

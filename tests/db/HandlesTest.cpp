@@ -1,7 +1,12 @@
 #include "DatabaseTest.h"
 
 #include "EventLoop.h"
+#include "model/Artistas.h"
+#include "model/Enlace.h"
 #include "model/Media.h"
+#include "model/MediaDetails.h"
+#include "model/StoredLists.h"
+#include "model/Temporada.h"
 #include "platform/dispatch/Dispatch.h"
 
 #include <atomic>
@@ -49,8 +54,8 @@ TEST_F(DatabaseTest, HandlesRefuseUseFromAnotherThread) {
     EXPECT_TRUE(refused);
 }
 
-TEST_F(DatabaseTest, FileReopensAtVersionSixWithItsObjects) {
-    EXPECT_EQ(database->schemaVersion(), 6u);
+TEST_F(DatabaseTest, FileReopensAtItsVersionWithItsObjects) {
+    EXPECT_EQ(database->schemaVersion(), catalogueSchemaVersion);
     write([&] { database->add(Media::initFromScrape("m1", "Título", "2020", "", "", "")); });
     database.reset();
 
@@ -63,7 +68,7 @@ TEST_F(DatabaseTest, FileReopensAtVersionSixWithItsObjects) {
     auto reopened = db::Database::open();
     ASSERT_TRUE(reopened);
     EXPECT_FALSE(migrated);
-    EXPECT_EQ(reopened->schemaVersion(), 6u);
+    EXPECT_EQ(reopened->schemaVersion(), catalogueSchemaVersion);
     EXPECT_EQ(reopened->object<Media>("m1")->title(), "Título");
 }
 
@@ -73,16 +78,16 @@ TEST_F(DatabaseTest, OlderFilesMigrateAndNewerFilesAreRefused) {
 
     db::Configuration older;
     older.path = path;
-    older.schemaVersion = 7;
+    older.schemaVersion = catalogueSchemaVersion + 1;
     std::uint64_t migratedFrom = 0;
     older.migration = [&](db::Database&, std::uint64_t version) { migratedFrom = version; };
     ASSERT_TRUE(db::Database::open(older));
-    EXPECT_EQ(migratedFrom, 6u);
+    EXPECT_EQ(migratedFrom, catalogueSchemaVersion);
 
     std::string error;
     db::Configuration atSix;
     atSix.path = path;
-    atSix.schemaVersion = 6;
+    atSix.schemaVersion = catalogueSchemaVersion;
     EXPECT_EQ(db::Database::open(atSix, &error), nullptr);
     EXPECT_NE(error.find("newer"), std::string::npos);
 }
@@ -93,4 +98,71 @@ TEST(DatabaseOpen, UnusableFileFailsWithAReason) {
     configuration.path = "/proc/no-such-dir/default.sqlite";
     EXPECT_EQ(db::Database::open(configuration, &error), nullptr);
     EXPECT_FALSE(error.empty());
+}
+
+TEST_F(DatabaseTest, AFileOfTheEarlierSchemaKeepsItsTitlesAndGetsItsPagesAndListsFromTheirStatus) {
+    // A file as the app stored it before pages and lists were kept apart from `status`.
+    const std::string earlierPath = path + ".earlier";
+    db::Configuration earlier;
+    earlier.path = earlierPath;
+    earlier.schemaVersion = 6;
+    earlier.applicationId = catalogueApplicationId;
+    earlier.objectTypes = {&Media::schema(),    &MediaDetails::schema(), &Temporada::schema(),
+                           &Capitulo::schema(), &Enlace::schema(),       &Artistas::schema()};
+    struct Title {
+        const char* id;
+        const char* status;
+        bool serie;
+        int page;
+    };
+    const Title titles[] = {{"c2", "CatalogoSeriesMasVistas", true, 0}, {"c3", "CatalogoSeriesMasVistas", true, 1},
+                            {"c1", "CatalogoSeriesMasVistas", true, 0}, {"l1", "Pending", false, 0},
+                            {"l2", "Following", true, 0},               {"n1", "", false, 4}};
+    {
+        std::string error;
+        auto old = db::Database::open(earlier, &error);
+        ASSERT_TRUE(old) << error;
+        ASSERT_TRUE(old->write([&] {
+            for (const auto& t : titles) {
+                auto media = Media::initFromScrape(t.id, std::string("Título ").append(t.id), "2001", "", "7", "");
+                media->setStatus(t.status);
+                media->setIsSerie(t.serie);
+                media->setCatalogPage(t.page);
+                if (std::string(t.id) == "n1") {
+                    auto details = MediaDetails::initFromScrape("Sinopsis", "", "", "", "", "", "", false, "");
+                    details->setId("n1");
+                    media->setMediaDetails(details);
+                }
+                old->add(media);
+            }
+        }, &error)) << error;
+    }
+
+    auto configuration = catalogueDatabaseConfiguration();
+    configuration.path = earlierPath;
+    std::string error;
+    auto migrated = db::Database::open(configuration, &error);
+    ASSERT_TRUE(migrated) << error;
+    EXPECT_EQ(migrated->schemaVersion(), catalogueSchemaVersion);
+    auto ids = [](const std::vector<std::shared_ptr<Media>>& list) {
+        std::vector<std::string> out;
+        for (const auto& title : list) out.push_back(title->id());
+        return out;
+    };
+    // Nothing lost: every title with its fields and details.
+    for (const auto& t : titles) {
+        auto media = migrated->object<Media>(t.id);
+        ASSERT_TRUE(media) << t.id;
+        EXPECT_EQ(media->title(), std::string("Título ").append(t.id));
+        EXPECT_EQ(media->status(), t.status);
+        EXPECT_EQ(media->catalogPage(), t.page);
+    }
+    ASSERT_TRUE(migrated->object<Media>("n1")->mediaDetails());
+    EXPECT_EQ(migrated->object<Media>("n1")->mediaDetails()->sinopsis(), "Sinopsis");
+    // The pages and lists their status named, in the order the titles were first stored.
+    EXPECT_EQ(ids(storedCatalogPage(*migrated, "CatalogoSeriesMasVistas", 0)), (std::vector<std::string>{"c2", "c1"}));
+    EXPECT_EQ(ids(storedCatalogPage(*migrated, "CatalogoSeriesMasVistas", 1)), std::vector<std::string>{"c3"});
+    EXPECT_EQ(ids(storedUserList(*migrated, "Pending", false)), std::vector<std::string>{"l1"});
+    EXPECT_EQ(ids(storedUserList(*migrated, "Following", true)), std::vector<std::string>{"l2"});
+    EXPECT_TRUE(storedUserList(*migrated, "Pending", true).empty());
 }

@@ -165,7 +165,7 @@ TEST_F(DatabaseTest, AnOpenDoesNotWaitBehindAnotherThreadsWrite) {
     std::string error;
     auto handle = db::Database::open(noWaiting(path), &error);
     ASSERT_TRUE(handle) << error;
-    EXPECT_EQ(handle->schemaVersion(), 6u);
+    EXPECT_EQ(handle->schemaVersion(), catalogueSchemaVersion);
     EXPECT_EQ(handle->objects<Media>().count(), 1u);
     // Opening committed nothing, so no handle's cached reads were dropped.
     EXPECT_TRUE(database->stamp() == before);
