@@ -29,14 +29,14 @@ namespace tour {
 
 namespace {
 
-// Keeps the first catalogue page's titles.
+// Keeps the first catalogue page's titles, as the latest answer has them.
 class FirstPage final : public CatalogPageHandler {
 public:
-    void showCatalogPage(bool failed, std::vector<std::shared_ptr<Media>> shown) override {
+    void showCatalogPage(bool, std::vector<std::shared_ptr<Media>> shown, bool) override {
         done = true;
-        if (!failed) titles = std::move(shown);
+        if (!shown.empty()) titles = std::move(shown);
     }
-    void appendCatalogPage(bool, std::vector<std::shared_ptr<Media>>) override {}
+    void appendCatalogPage(bool, std::vector<std::shared_ptr<Media>>, bool) override {}
     bool done = false;
     std::vector<std::shared_ptr<Media>> titles;
 };

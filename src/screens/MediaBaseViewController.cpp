@@ -13,12 +13,15 @@
 #include "screens/CastBarButton.h"
 #include "screens/CatalogPaging.h"
 #include "screens/MediaCollectionViewCell.h"
+#include "screens/ShownTitles.h"
 #include "screens/TitleOpening.h"
 #include "site/CatalogLoader.h"
 #include "site/Scrapper.h"
 #include "site/SearchMedia.h"
 #include "support/ErrorAlert.h"
 #include "support/LoadingOverlay.h"
+
+#include <set>
 
 namespace {
 
@@ -68,24 +71,38 @@ std::optional<CatalogSection> sectionForSegment(int index) {
 
 }  // namespace
 
-// One catalogue page asked for: hands the loader's answer to the screen while the screen
-// exists and still shows what the page was asked for.
+// One catalogue page asked for: hands the loader's answers to the screen while the screen
+// exists and still shows what the page was asked for. An answer without titles reaches the
+// screen only when it ends a load that showed nothing: a first page that failed or was empty,
+// a next page that brought nothing (paging unlocks); otherwise what the load showed stays.
 class MediaBaseViewController::PageRequest : public CatalogPageHandler {
 public:
-    PageRequest(MediaBaseViewController& screen, std::uint64_t generation)
-        : screen_(&screen), generation_(generation) {}
+    PageRequest(MediaBaseViewController& screen, std::uint64_t generation, int page)
+        : screen_(&screen), generation_(generation), page_(page) {}
 
-    void showCatalogPage(bool failed, MediaList titles) override {
-        if (current()) screen_->showCatalogPage(failed, std::move(titles));
-    }
-    void appendCatalogPage(bool failed, MediaList titles) override {
-        if (current()) screen_->appendCatalogPage(failed, std::move(titles));
+    void showCatalogPage(bool failed, MediaList titles, bool last) override { answer(failed, std::move(titles), last); }
+    void appendCatalogPage(bool failed, MediaList titles, bool last) override {
+        answer(failed, std::move(titles), last);
     }
 
 private:
+    void answer(bool failed, MediaList titles, bool last) {
+        if (!current()) return;
+        if (titles.empty() && (!last || shown_)) return;
+        const bool first = !shown_;
+        if (!titles.empty()) shown_ = true;
+        if (page_ == 0) {
+            screen_->showCatalogPage(failed, std::move(titles), first);
+        } else {
+            screen_->appendCatalogPage(page_, std::move(titles), first);
+        }
+    }
+
     bool current() const { return screen_ && screen_->generation_ == generation_; }
     QPointer<MediaBaseViewController> screen_;
     std::uint64_t generation_;
+    int page_;
+    bool shown_ = false;
 };
 
 MediaBaseViewController::MediaBaseViewController() = default;
@@ -142,21 +159,28 @@ void MediaBaseViewController::load() {
         customSeries_o_pelis = *type;
     awaitingFirstPage_ = true;
     loadCatalogPage(customSeries_o_pelis, cuestomVisto_novedades_todo, 0, Scrapper::shared(),
-                    std::make_shared<PageRequest>(*this, ++generation_));
+                    std::make_shared<PageRequest>(*this, ++generation_, 0));
 }
 
-void MediaBaseViewController::showCatalogPage(bool failed, MediaList titles) {
+void MediaBaseViewController::showCatalogPage(bool failed, MediaList titles, bool first) {
     QPointer<MediaBaseViewController> self(this);
     if (!failed && !titles.empty()) {
-        dataSource = std::move(titles);
-        searching = false;
-        awaitingFirstPage_ = false;
-        dispatch::main().async([self] {
-            if (!self) return;
-            hideLoadingOverlay(self->view());
-            self->segmentedControlSeries_o_pelis->setEnabled(true);
-            self->collectionView->reloadData();
-        });
+        if (first) {
+            // The first answer of a first page: the grid's pages start over.
+            pages_.clear();
+            searching = false;
+            awaitingFirstPage_ = false;
+        }
+        if (pages_.empty()) pages_.emplace_back();
+        pages_[0] = std::move(titles);
+        showPages();
+        if (first) {
+            dispatch::main().async([self] {
+                if (!self) return;
+                hideLoadingOverlay(self->view());
+                self->segmentedControlSeries_o_pelis->setEnabled(true);
+            });
+        }
         return;
     }
     dispatch::main().async([self] {
@@ -167,13 +191,38 @@ void MediaBaseViewController::showCatalogPage(bool failed, MediaList titles) {
     });
 }
 
-void MediaBaseViewController::appendCatalogPage(bool failed, MediaList titles) {
-    // A page that failed or brought nothing unlocks paging all the same: the next scroll to
-    // the end asks for it again.
-    searching = false;
-    if (failed || titles.empty()) return;
-    dataSource.insert(dataSource.end(), titles.begin(), titles.end());
-    actualPage += 1;
+void MediaBaseViewController::appendCatalogPage(int page, MediaList titles, bool first) {
+    // The first answer unlocks paging; one that failed or brought nothing unlocks it all the
+    // same: the next scroll to the end asks for the page again.
+    if (first) searching = false;
+    if (titles.empty() || page < 1 || page > static_cast<int>(pages_.size())) return;
+    if (page == static_cast<int>(pages_.size())) pages_.emplace_back();
+    pages_[static_cast<std::size_t>(page)] = std::move(titles);
+    showPages();
+}
+
+MediaBaseViewController::MediaList MediaBaseViewController::pagesInGridOrder() const {
+    MediaList titles;
+    std::set<std::string> shown;
+    for (const auto& page : pages_) {
+        for (const auto& title : page) {
+            if (title && shown.insert(title->id()).second) titles.push_back(title);
+        }
+    }
+    return titles;
+}
+
+bool MediaBaseViewController::setDataSource(MediaList titles) {
+    auto texts = shownTitleTexts(titles);
+    dataSource = std::move(titles);
+    if (texts == shownTexts_) return false;
+    shownTexts_ = std::move(texts);
+    return true;
+}
+
+void MediaBaseViewController::showPages() {
+    actualPage = std::max(0, static_cast<int>(pages_.size()) - 1);
+    if (!setDataSource(pagesInGridOrder())) return;
     QPointer<MediaBaseViewController> self(this);
     dispatch::main().async([self] {
         if (self) self->collectionView->reloadData();
@@ -221,23 +270,23 @@ void MediaBaseViewController::searchBarSearchButtonClicked(ui::SearchBar& bar) {
 
 void MediaBaseViewController::showSearchResults(const MediaList& titles) {
     if (!searchOpen_) return;
-    dataSource = titles;
+    const bool changed = setDataSource(titles);
     QPointer<MediaBaseViewController> self(this);
-    dispatch::main().async([self] {
+    dispatch::main().async([self, changed] {
         if (!self) return;
         hideLoadingOverlay(self->view());
         self->searching = true;
-        self->collectionView->reloadData();
+        if (changed) self->collectionView->reloadData();
     });
 }
 
 void MediaBaseViewController::searchBarCancelButtonClicked(ui::SearchBar&) {
     if (searchOpen_) {
-        dataSource = previousDataSource;
+        const bool changed = setDataSource(previousDataSource);
         closeSearch();
         searching = false;
         hideLoadingOverlay(view());
-        collectionView->reloadData();
+        if (changed) collectionView->reloadData();
     }
     view()->endEditing(true);
 }
@@ -278,7 +327,7 @@ void MediaBaseViewController::willDisplayCell(ui::CollectionView&, ui::Collectio
     if (!wantsNextCatalogPage(static_cast<int>(dataSource.size()), indexPath.item, searching)) return;
     searching = true;
     loadNextCatalogPage(customSeries_o_pelis, cuestomVisto_novedades_todo, actualPage + 1, Scrapper::shared(),
-                        std::make_shared<PageRequest>(*this, generation_));
+                        std::make_shared<PageRequest>(*this, generation_, actualPage + 1));
 }
 
 // ---- opening a title ----

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class Media;
@@ -35,7 +36,8 @@ public:
 
     using MediaList = std::vector<std::shared_ptr<Media>>;
 
-    // The titles of the grid, in grid order.
+    // The titles of the grid, in grid order: the catalogue pages one after the other, a title
+    // that an earlier page shows left out, or the search results.
     MediaList dataSource;
     // The title whose details screen is being opened.
     std::shared_ptr<Media> finalMedia;
@@ -63,9 +65,10 @@ public:
     void didChangeSerie_o_peli();
     void didChangeVisto_novedades_todo();
 
-    // Answers of the catalogue loader, of the search and of the details fetch.
-    void showCatalogPage(bool failed, MediaList titles);
-    void appendCatalogPage(bool failed, MediaList titles);
+    // Answers of the catalogue loader (see CatalogPageHandler; `first` for a load's first
+    // answer), of the search and of the details fetch.
+    void showCatalogPage(bool failed, MediaList titles, bool first);
+    void appendCatalogPage(int page, MediaList titles, bool first);
     void showSearchResults(const MediaList& titles) override;
     void showDetails(db::ThreadSafeReference<Media> title);
 
@@ -87,10 +90,20 @@ private:
     class PageRequest;
     void changeTypeOrSection();
     void closeSearch();
+    // Makes `titles` the grid's list; true when the grid shows something else and has to be
+    // redrawn (a redraw keeps the scroll offset, so the user stays where the titles stay).
+    bool setDataSource(MediaList titles);
+    // Shows the catalogue pages, one after the other, a title shown by an earlier page left out.
+    void showPages();
+    MediaList pagesInGridOrder() const;
 
     // Grows with every first page, next page or search asked for; an answer carries the
     // generation it was asked in and is dropped when a newer one exists.
     std::uint64_t generation_ = 0;
     bool searchOpen_ = false;
     bool awaitingFirstPage_ = false;
+    // The titles of each catalogue page in the grid, by page number, as their last answer had them.
+    std::vector<MediaList> pages_;
+    // What the grid's cells show of each title of `dataSource` as last drawn.
+    std::vector<std::string> shownTexts_;
 };

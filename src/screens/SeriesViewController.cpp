@@ -3,6 +3,7 @@
 #include "downloads/engine/Config.h"
 #include "model/Media.h"
 #include "model/MyMedia.h"
+#include "screens/ShownTitles.h"
 #include "platform/db/ObjectDatabase.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
@@ -246,10 +247,16 @@ void SeriesViewController::runStep(bool series, std::size_t index) {
     auto report = [self, series, index, first](bool /*failed*/, bool /*anotherReportFollows*/) {
         if (!self) return;
         const Step& step = (series ? seriesSteps() : pelisSteps())[index];
-        (self.data()->*step.assign)(MyMedia::shared().*step.list);
+        const SeriesViewController::MediaList& list = MyMedia::shared().*step.list;
         ui::CollectionView* grid = self.data()->*step.grid;
+        // A list that shows what its row shows already is not redrawn.
+        auto texts = shownTitleTexts(list);
+        auto& shown = self->shownTexts_[grid];
+        const bool changed = !shown || *shown != texts;
+        shown = std::move(texts);
+        (self.data()->*step.assign)(list);
         QPointer<ui::CollectionView> target(grid);
-        dispatch::main().async([target] { crossDissolveReload(target.data()); });
+        if (changed) dispatch::main().async([target] { crossDissolveReload(target.data()); });
         if (*first) {
             *first = false;
             self->runStep(series, index + 1);

@@ -5,6 +5,7 @@
 #include "platform/ui/ViewController.h"
 #include "screens/ListSectionPlacement.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -107,5 +108,7 @@ private:
     std::optional<MediaList> siguiendo_;
     std::optional<MediaList> favoritas_;
     std::optional<MediaList> vistas_;
+    // What each row showed when the chained refresh last drew it (shownTitleTexts).
+    std::map<const ui::CollectionView*, std::optional<std::vector<std::string>>> shownTexts_;
     ui::ScrollView* scroll_ = nullptr;
 };

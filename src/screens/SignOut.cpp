@@ -3,6 +3,7 @@
 #include "model/Capitulo.h"
 #include "model/Media.h"
 #include "model/MyMedia.h"
+#include "model/StoredLists.h"
 #include "platform/db/ObjectDatabase.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
@@ -35,6 +36,7 @@ void forgetAccountMarks() {
         [&] {
             for (const char* key : kListKeys) database->objects<Media>().filter("status == %@", key).setValue("status", std::string());
             database->objects<Capitulo>().filter("visto == true").setValue("visto", false);
+            forgetStoredUserLists(*database);
         },
         &error);
     if (!written) console::line("cannot clear the account's marks: " + error);
@@ -55,5 +57,6 @@ void signOut() {
                        &lists.pendingMovies, &lists.seenMovies, &lists.favoriteMovies}) {
         list->clear();
     }
+    lists.listsReadSinceSignIn.clear();
     forgetAccountMarks();
 }

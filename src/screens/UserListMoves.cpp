@@ -2,8 +2,39 @@
 
 #include "model/Media.h"
 #include "model/MyMedia.h"
+#include "model/StoredLists.h"
+#include "platform/db/ObjectDatabase.h"
+#include "platform/foundation/Log.h"
 
 #include <algorithm>
+
+namespace {
+
+// The stored list word of a status word; empty for none.
+std::string listWord(const std::string& status, bool isSerie) {
+    if (status == "pending") return "Pending";
+    if (status == "favorite") return "Favorites";
+    if (status == "seen") return "Seen";
+    if (status == "following" && isSerie) return "Following";
+    return {};
+}
+
+void moveInStoredLists(const std::shared_ptr<Media>& title, const std::string& word, bool isSerie) {
+    std::string error;
+    auto database = db::Database::open(&error);
+    if (!database) {
+        console::line("the stored lists could not follow a mark: " + error);
+        return;
+    }
+    try {
+        if (!database->write([&] { moveInStoredUserLists(*database, title, word, isSerie); }, &error))
+            console::line("the stored lists could not follow a mark: " + error);
+    } catch (const db::Error& e) {
+        console::line(std::string("the stored lists could not follow a mark: ") + e.what());
+    }
+}
+
+}  // namespace
 
 void moveInUserLists(const std::shared_ptr<Media>& title, const std::string& status, bool isSerie) {
     MyMedia& lists = MyMedia::shared();
@@ -20,4 +51,5 @@ void moveInUserLists(const std::shared_ptr<Media>& title, const std::string& sta
     if (status == "seen") target = isSerie ? &lists.seenSeries : &lists.seenMovies;
     if (status == "following" && isSerie) target = &lists.followingSeries;
     if (target) target->push_back(title);
+    moveInStoredLists(title, listWord(status, isSerie), isSerie);
 }

@@ -1,6 +1,7 @@
 #include "site/CatalogLoader.h"
 
 #include "model/Media.h"
+#include "model/StoredLists.h"
 #include "platform/db/ObjectDatabase.h"
 #include "platform/html/HtmlDocument.h"
 #include "platform/net/HttpResponse.h"
@@ -16,84 +17,97 @@ using Titles = std::vector<std::shared_ptr<Media>>;
 
 constexpr const char* kPagePredicate = "status == %@ AND isSerie == %@ AND catalogPage == %@";
 
-// The state one load shares among its sources. A source answers the handler only while
-// nobody has; the first answer with titles wins. An empty or failed site page waits for the
-// media API, so that titles from the API are not hidden behind an error or an empty grid,
-// and a following page is appended exactly once.
+// The state one load shares among its sources. The stored page and the media API may answer
+// first, whichever has titles first; the site's page then takes their place and ends the load.
+// A media-API answer never follows the site's page. An empty or failed site page keeps what
+// was shown; when nothing was, it waits for the media API, so that titles from the API are not
+// hidden behind an error or an empty grid.
 class CatalogLoad {
 public:
     CatalogLoad(std::shared_ptr<CatalogPageHandler> handler, bool append)
         : handler_(std::move(handler)), append_(append) {}
 
     void storedTitles(Titles titles) {
-        if (!titles.empty()) deliver(false, std::move(titles));
+        if (titles.empty()) return;
+        shown_ = true;
+        answer(false, std::move(titles), false);
     }
 
     void mediaApiAnswered(Titles titles) {
         mediaApiDone_ = true;
-        if (answered_) return;
-        if (!titles.empty()) {
-            deliver(false, std::move(titles));
-        } else if (heldSitePage_) {
-            auto [failed, siteTitles] = std::move(*heldSitePage_);
-            heldSitePage_.reset();
-            deliver(failed, std::move(siteTitles));
+        if (done_) return;
+        if (!shown_ && !titles.empty()) {
+            shown_ = true;
+            // After an empty or failed site page, the API's titles are the last answer.
+            const bool last = heldSiteFailure_.has_value();
+            done_ = last;
+            answer(false, std::move(titles), last);
+        } else if (heldSiteFailure_) {
+            finish(*heldSiteFailure_);
         }
     }
 
     void sitePageAnswered(bool failed, Titles titles) {
-        if (answered_) return;
+        if (done_) return;
         if (!failed && !titles.empty()) {
-            deliver(false, std::move(titles));
-        } else if (mediaApiDone_) {
-            deliver(failed, std::move(titles));
+            done_ = true;
+            answer(false, std::move(titles), true);
+        } else if (shown_ || mediaApiDone_) {
+            finish(failed);
         } else {
-            heldSitePage_.emplace(failed, std::move(titles));
+            heldSiteFailure_ = failed;
         }
     }
 
 private:
-    void deliver(bool failed, Titles titles) {
-        answered_ = true;
+    void finish(bool failed) {
+        done_ = true;
+        answer(failed, {}, true);
+    }
+
+    void answer(bool failed, Titles titles, bool last) {
         if (append_) {
-            handler_->appendCatalogPage(failed, std::move(titles));
+            handler_->appendCatalogPage(failed, std::move(titles), last);
         } else {
-            handler_->showCatalogPage(failed, std::move(titles));
+            handler_->showCatalogPage(failed, std::move(titles), last);
         }
     }
 
     std::shared_ptr<CatalogPageHandler> handler_;
     bool append_;
-    bool answered_ = false;
+    bool shown_ = false;
+    bool done_ = false;
     bool mediaApiDone_ = false;
-    std::optional<std::pair<bool, Titles>> heldSitePage_;
+    std::optional<bool> heldSiteFailure_;  // an empty (false) or failed (true) site page waiting for the API
 };
 
-// The titles stored under the page's key, type and number, in the database's order.
-db::Results<Media> storedPage(db::Database& database, const std::string& key, bool serie, int page) {
+// The titles whose status says they were stored from this page.
+db::Results<Media> filedUnderPage(db::Database& database, const std::string& key, bool serie, int page) {
     return database.objects<Media>().filter(kPagePredicate, key, serie, static_cast<std::int64_t>(page));
 }
 
+// The page as the site last served it, in the site's order.
 Titles storedTitles(CatalogType type, CatalogSection section, int page) {
     auto database = db::Database::open();
     if (!database) return {};
     try {
-        return storedPage(*database, catalogStatusKey(type, section), isSerie(type), page).toVector();
+        return storedCatalogPage(*database, catalogStatusKey(type, section), page);
     } catch (const std::exception&) {
         return {};
     }
 }
 
-// Stores the titles of a site page in the open write transaction and gives them in page order:
-// the titles that were on this page before and are not on it now lose the status key; a stored
-// title gets the page's texts, number and key in one update (id, details and the rest stay);
-// a new one is added. One query finds the stored titles of the whole page.
+// Stores the titles of a site page in the open write transaction and gives them in page order,
+// each once: a stored title gets the page's texts, number and key in one update (id, details
+// and the rest stay); a new one is added; the stored page lists them in the site's order. The
+// titles whose status still names this page and are not on it now lose the status key (the
+// media API's records carry it). One query finds the stored titles of the whole page.
 Titles storeCatalogTitles(db::Database& database, const Titles& scraped, const std::string& key, bool serie,
                           int page) {
     std::vector<std::string> keys;
     for (const auto& title : scraped) keys.push_back(title->id());
     const std::set<std::string> onPage(keys.begin(), keys.end());
-    for (const auto& title : storedPage(database, key, serie, page)) {
+    for (const auto& title : filedUnderPage(database, key, serie, page)) {
         if (!onPage.count(title->id())) title->setStatus(std::string());
     }
     auto stored = database.objectsByKey<Media>(keys);
@@ -119,7 +133,8 @@ Titles storeCatalogTitles(db::Database& database, const Titles& scraped, const s
                                   {"isSerie", serie}});
         titles.push_back(found->second);
     }
-    return titles;
+    setStoredCatalogPage(database, key, serie, page, titles);
+    return storedCatalogPage(database, key, page);
 }
 
 std::string attributeOfFirst(const HtmlElement& item, std::string_view selector, std::string_view attribute) {

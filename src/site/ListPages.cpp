@@ -110,9 +110,8 @@ bool isListPage(const HtmlDocument& page) {
 
 void parseSeriesListPage(const net::HttpResponse& answer, const std::string& word,
                          const ListPageCompletion& completion) {
-    // The word's series are the page's titles, in the order they were first stored.
     const bool stored = storeListPage(answer, word, true, [&](StoredUserList&& list) {
-        seriesList(MyMedia::shared(), word) = std::move(list.inStoreOrder);
+        seriesList(MyMedia::shared(), word) = std::move(list.inPageOrder);
     });
     if (completion) completion(!stored);
 }
@@ -135,12 +134,9 @@ void parseMediaListPage(const net::HttpResponse& answer, const SearchResultList&
     auto database = db::Database::open();
     if (!database) return finish(true);
 
-    // The page's titles not listed yet, each once, in page order.
+    // The page's titles, each once, in page order.
     MediaList titles;
     std::set<std::string> seen;
-    for (const auto& listed : *results) {
-        if (listed) seen.insert(listed->id());
-    }
     for (const auto& item : *items) {
         if (!seen.insert(item.id).second) continue;
         auto title = buildTitle(item);
@@ -161,6 +157,6 @@ void parseMediaListPage(const net::HttpResponse& answer, const SearchResultList&
     } catch (const db::Error&) {
         return finish(true);
     }
-    results->insert(results->end(), found.begin(), found.end());
+    *results = std::move(found);
     finish(false);
 }

@@ -21,8 +21,8 @@ using SearchPageCompletion = std::function<void(bool failed, const MediaList& re
 
 // The user's series list of a list word ("Pending", "Following", "Favorites", "Seen"):
 // every title on the page is stored with that word as its status, stored series that the
-// page no longer shows lose the word, and the word's MyMedia series list is set to the
-// stored series of the word. Failure (nothing stored or cleared, MyMedia unchanged) for no
+// page no longer shows lose the word, the stored user list becomes the page's titles, and the
+// word's MyMedia series list is set to them, in page order. Failure (nothing stored or cleared, MyMedia unchanged) for no
 // answer, a status other than 200, a page that is not a list page (the login page served
 // once the session has expired, an empty or unreadable body), a database that cannot be
 // opened or a write that fails (a locked or full database). The page is stored in one write
@@ -35,9 +35,9 @@ void parseSeriesListPage(const net::HttpResponse& answer, const std::string& wor
 void parsePelisListPage(const net::HttpResponse& answer, const std::string& word,
                         const ListPageCompletion& completion);
 
-// The search results page: titles not stored yet are stored, and every title of the page
-// not in `results` yet is appended to it (a stored title as it is stored). When the new
-// titles cannot be stored, nothing is appended and the page fails. The completion gets the
+// The search results page: titles not stored yet are stored, and `results` becomes the page's
+// titles, each once, in page order (a stored title as it is stored). When the new titles
+// cannot be stored, `results` stays as it was and the page fails. The completion gets the
 // list as it then is, also on failure.
 void parseMediaListPage(const net::HttpResponse& answer, const SearchResultList& results,
                         const SearchPageCompletion& completion);

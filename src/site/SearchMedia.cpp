@@ -40,27 +40,34 @@ private:
 void searchMedia(const std::string& query, Scrapper& scrapper, SearchResultsHandler& screen) {
     auto reporter = std::make_shared<Reporter>(screen);
     const std::string typed = site::typedSearchText(query);
+    // Set once the search page's titles are shown: the media API never replaces them.
+    auto pageShown = std::make_shared<bool>(false);
 
-    scrapper.findMedia(query, [reporter](bool failed, const MediaList& titles) {
-        if (!failed && !titles.empty()) reporter->report(titles);
+    scrapper.findMedia(query, [reporter, pageShown](bool failed, const MediaList& titles) {
+        if (!failed && !titles.empty() && !*pageShown) reporter->report(titles);
     });
 
     auto results = std::make_shared<MediaList>();
     if (auto database = db::Database::open()) {
+        MediaList matches;
         try {
-            *results = database->objects<Media>().filter("title CONTAINS[nc] %@", typed).toVector();
+            matches = database->objects<Media>().filter("title CONTAINS[nc] %@", typed).toVector();
         } catch (const db::Error&) {
-            results->clear();
+            matches.clear();
         }
-        if (!results->empty()) reporter->report(*results);
+        if (!matches.empty()) reporter->report(matches);
     }
 
-    auto readPage = [reporter, results](const net::HttpResponse& answer) {
-        parseMediaListPage(answer, results, [reporter](bool failed, const MediaList& list) {
-            // A failed page brings nothing new: it does not replace what an earlier report
-            // of this search shows; it is reported only to end a search that showed nothing.
-            if (failed && reporter->reported()) return;
-            reporter->report(list);
+    auto readPage = [reporter, results, pageShown](const net::HttpResponse& answer) {
+        parseMediaListPage(answer, results, [reporter, pageShown](bool failed, const MediaList& list) {
+            if (!failed && !list.empty()) {
+                *pageShown = true;
+                reporter->report(list);
+                return;
+            }
+            // An empty or failed page brings nothing: it keeps what an earlier report of this
+            // search shows, and is reported only to end a search that showed nothing.
+            if (!reporter->reported()) reporter->report({});
         });
     };
     auto segment = site::pathSegment(typed);

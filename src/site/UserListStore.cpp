@@ -1,5 +1,7 @@
 #include "site/UserListStore.h"
 
+#include "model/StoredLists.h"
+
 #include <unordered_map>
 
 namespace {
@@ -31,6 +33,7 @@ std::optional<StoredUserList> storeUserList(db::Database& database, const std::v
     }
 
     MediaList stored;
+    MediaList inPageOrder;
     const bool written = database.write([&] {
         // Nothing is read first: the titles that lose the word are found by the update itself,
         // and the stored rows of the page's titles come back from the statements that write them.
@@ -38,14 +41,13 @@ std::optional<StoredUserList> storeUserList(db::Database& database, const std::v
             .filter("status == %@ AND isSerie == %@", word, isSerie)
             .setValueExcept("status", std::string(), keys);
         stored = database.storeFields<Media>(listFields(), std::move(rows));
+        std::unordered_map<std::string, std::shared_ptr<Media>> byKey;
+        byKey.reserve(stored.size());
+        for (const auto& title : stored) byKey.emplace(title->id(), title);
+        inPageOrder.reserve(keys.size());
+        for (const auto& key : keys) inPageOrder.push_back(byKey.at(key));
+        setStoredUserList(database, word, isSerie, inPageOrder);
     });
     if (!written) return std::nullopt;
-
-    std::unordered_map<std::string, std::shared_ptr<Media>> byKey;
-    byKey.reserve(stored.size());
-    for (const auto& title : stored) byKey.emplace(title->id(), title);
-    StoredUserList list{std::move(stored), {}};
-    list.inPageOrder.reserve(keys.size());
-    for (const auto& key : keys) list.inPageOrder.push_back(byKey.at(key));
-    return list;
+    return StoredUserList{std::move(stored), std::move(inPageOrder)};
 }

@@ -1,6 +1,8 @@
 #include "site/UserListSync.h"
 
+#include "model/ListaUsuario.h"
 #include "model/MyMedia.h"
+#include "model/StoredLists.h"
 #include "platform/db/ObjectDatabase.h"
 #include "site/ListPages.h"
 #include "site/PageDefinition.h"
@@ -9,7 +11,7 @@
 namespace {
 
 struct ListKind {
-    const char* predicate;
+    bool isSerie;
     MediaList MyMedia::* list;
     std::string page;
     void (*parse)(const net::HttpResponse&, const std::string&, const ListPageCompletion&);
@@ -17,42 +19,41 @@ struct ListKind {
 
 ListKind seriesKind(const std::string& word) {
     const auto& book = PageDefinition::shared();
-    const char* predicate = "status == %@ and isSerie == true";
-    if (word == "Following") return {predicate, &MyMedia::followingSeries, book.seriesFollowing, parseSeriesListPage};
-    if (word == "Favorites") return {predicate, &MyMedia::favoriteSeries, book.seriesFavorites, parseSeriesListPage};
-    if (word == "Seen") return {predicate, &MyMedia::seenSeries, book.seriesSeen, parseSeriesListPage};
-    return {predicate, &MyMedia::pendingSeries, book.seriesPending, parseSeriesListPage};
+    if (word == "Following") return {true, &MyMedia::followingSeries, book.seriesFollowing, parseSeriesListPage};
+    if (word == "Favorites") return {true, &MyMedia::favoriteSeries, book.seriesFavorites, parseSeriesListPage};
+    if (word == "Seen") return {true, &MyMedia::seenSeries, book.seriesSeen, parseSeriesListPage};
+    return {true, &MyMedia::pendingSeries, book.seriesPending, parseSeriesListPage};
 }
 
 ListKind pelisKind(const std::string& word) {
     const auto& book = PageDefinition::shared();
-    const char* predicate = "status == %@ and isSerie == false";
-    if (word == "Favorites") return {predicate, &MyMedia::favoriteMovies, book.moviesFavorites, parsePelisListPage};
-    if (word == "Seen") return {predicate, &MyMedia::seenMovies, book.moviesSeen, parsePelisListPage};
-    return {predicate, &MyMedia::pendingMovies, book.moviesPending, parsePelisListPage};
+    if (word == "Favorites") return {false, &MyMedia::favoriteMovies, book.moviesFavorites, parsePelisListPage};
+    if (word == "Seen") return {false, &MyMedia::seenMovies, book.moviesSeen, parsePelisListPage};
+    return {false, &MyMedia::pendingMovies, book.moviesPending, parsePelisListPage};
 }
 
 void sync(const ListKind& kind, const std::string& word, const SyncCompletion& completion) {
     auto report = [&completion](bool failed, bool more) {
         if (completion) completion(failed, more);
     };
-    MediaList& list = MyMedia::shared().*kind.list;
-    if (!list.empty()) return report(false, false);
+    MyMedia& state = MyMedia::shared();
+    const std::string listKey = ListaUsuario::claveDe(word, kind.isSerie);
+    if (state.listsReadSinceSignIn.count(listKey)) return report(false, false);
 
-    MediaList stored;
+    // The stored list holds the site's last page and the marks made since.
     if (auto database = db::Database::open()) {
         try {
-            stored = database->objects<Media>().filter(kind.predicate, word).toVector();
+            state.*kind.list = storedUserList(*database, word, kind.isSerie);
         } catch (const db::Error&) {
-            stored.clear();
+            // The list in memory stays as it is.
         }
     }
-    list = stored;
     report(false, true);
 
     auto parse = kind.parse;
-    site::getPage(kind.page, [parse, word, completion](const net::HttpResponse& answer) {
-        parse(answer, word, [&completion](bool failed) {
+    site::getPage(kind.page, [parse, word, listKey, completion](const net::HttpResponse& answer) {
+        parse(answer, word, [&completion, &listKey](bool failed) {
+            if (!failed) MyMedia::shared().listsReadSinceSignIn.insert(listKey);
             if (completion) completion(failed, false);
         });
     });

@@ -10,10 +10,12 @@ class Scrapper;
 // being loaded, and false for the last report, so a caller can chain on the last one.
 using SyncCompletion = std::function<void(bool failed, bool anotherReportFollows)>;
 
-// A series list ("Pending", "Following", "Favorites", "Seen"). While the word's MyMedia
-// series list is empty, it is set at once to the stored series of the word (first report)
-// and the list page is then loaded into it (second report, failed when the page failed).
-// A list that already holds titles is left as it is and reported once.
+// A series list ("Pending", "Following", "Favorites", "Seen"). Until the site has served the
+// list's page since the sign-in (MyMedia::listsReadSinceSignIn), the word's MyMedia series
+// list is set at once to the stored list, in the site's order with the marks made since
+// (first report), and the list page is then loaded into it (second report, failed when the
+// page failed; a failed page is asked again by the next sync). Once the page has been read,
+// the list is left as it is and reported once, whatever it holds.
 void syncSeriesList(const std::string& word, Scrapper& scrapper, const SyncCompletion& completion);
 
 // The same for a film list ("Pending", "Favorites", "Seen").

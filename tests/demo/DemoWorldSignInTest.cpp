@@ -46,10 +46,10 @@ int loadEnvironment(const std::string& path) {
 
 struct PageRecorder : CatalogPageHandler {
     std::optional<std::size_t> shown;
-    void showCatalogPage(bool failed, std::vector<std::shared_ptr<Media>> titles) override {
+    void showCatalogPage(bool failed, std::vector<std::shared_ptr<Media>> titles, bool) override {
         if (!failed && !titles.empty()) shown = titles.size();
     }
-    void appendCatalogPage(bool, std::vector<std::shared_ptr<Media>>) override {}
+    void appendCatalogPage(bool, std::vector<std::shared_ptr<Media>>, bool) override {}
 };
 
 }  // namespace

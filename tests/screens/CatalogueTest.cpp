@@ -31,11 +31,37 @@ TEST(CatalogPaging, AsksForTheNextPageOnlyNearTheEndOfAGridOfMoreThanFiftyTitles
             << c.count << " titles, item " << c.index << (c.locked ? ", locked" : "");
 }
 
+// The catalogue tab counting the cells it makes: a grid that is drawn again makes them again.
+class CountingCatalogue : public MediaBaseViewController {
+public:
+    int cellsMade = 0;
+    ui::CollectionViewCell* cellForItemAt(ui::CollectionView& grid, ui::IndexPath indexPath) override {
+        ++cellsMade;
+        return MediaBaseViewController::cellForItemAt(grid, indexPath);
+    }
+};
+
+std::vector<std::string> numbered(const std::string& prefix, int from, int to) {
+    std::vector<std::string> ids;
+    for (int i = from; i <= to; ++i) ids.push_back(std::string(prefix).append(std::to_string(i)));
+    return ids;
+}
+
+std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 class CatalogueTest : public ScreensTest {
 protected:
     MediaBaseViewController* show(int tab = 2) {
         screen = showInTab(ui::Storyboard::named("Main").instantiate<MediaBaseViewController>("Catalogo"), tab);
         return screen;
+    }
+    std::vector<std::string> gridIds() const {
+        std::vector<std::string> ids;
+        for (const auto& media : screen->dataSource) ids.push_back(media->id());
+        return ids;
     }
     std::vector<std::string> gridTitles() const {
         std::vector<std::string> titles;
@@ -157,6 +183,142 @@ TEST_F(CatalogueTest, APageAskedForBeforeAChangeOfSectionIsDropped) {
     EXPECT_TRUE(std::find(titles.begin(), titles.end(), "Serie 0") == titles.end());
 }
 
+TEST_F(CatalogueTest, MostViewedNewsMostViewedShowsEachWholePageInTheSitesOrderAndPagesOn) {
+    // The sections share thirty titles.
+    const auto top = numbered("a", 1, 60);
+    const auto news = joined(numbered("a", 31, 60), numbered("b", 1, 30));
+    site->serveTitles("/series/top/0", top);
+    site->serveTitles("/series/index/0", news);
+    show();
+    ASSERT_TRUE(testkit::waitUntil([&] { return gridIds() == top; }));
+    screen->segmentedControlVisto_novedades_todo->setSelectedSegmentIndex(1);
+    screen->didChangeVisto_novedades_todo();
+    ASSERT_TRUE(testkit::waitUntil([&] { return gridIds() == news; }));
+    // Back on the most viewed: its stored page shows at once, whole, before the site answers.
+    site->pages().close();
+    screen->segmentedControlVisto_novedades_todo->setSelectedSegmentIndex(0);
+    screen->didChangeVisto_novedades_todo();
+    EXPECT_EQ(gridIds(), top);
+    site->pages().open();
+    ASSERT_TRUE(testkit::waitUntil([&] { return site->requestsTo("/series/top/0").size() == 2 && site->server().answering() == 0; }));
+    testkit::pumpFor(100ms);
+    EXPECT_EQ(gridIds(), top);
+    display(45);
+    ASSERT_TRUE(testkit::waitUntil([&] { return site->requestsTo("/series/top/1").size() == 1; }));
+    ASSERT_TRUE(testkit::waitUntil([&] { return screen->actualPage == 1; }));
+}
+
+TEST_F(CatalogueTest, TheSitesPageTakesThePlaceOfAStoredOrMediaApiPageAndPagingGoesOn) {
+    // 40 of the site's 60 titles, stored earlier or mirrored by the media API; the site's page
+    // answers after them.
+    const auto site60 = numbered("n", 1, 60);
+    const auto first40 = numbered("n", 1, 40);
+    for (bool stored : {true, false}) {
+        SCOPED_TRACE(stored ? "a stored page" : "a media-API page");
+        site->reset();
+        api->reset();
+        if (stored) {
+            StoredTitles titles;
+            for (const auto& id : first40) titles.push_back(storeTitle(id, "Guardada " + id));
+            write([&] { setStoredCatalogPage(*database, "CatalogoSeriesMasVistas", true, 0, titles); });
+        } else {
+            write([&] { setStoredCatalogPage(*database, "CatalogoSeriesMasVistas", true, 0, {}); });
+            nlohmann::json records = nlohmann::json::array();
+            for (const auto& id : first40) records.push_back({{"id", id}, {"title", "API " + id}, {"isSerie", true}});
+            api->putCatalogPage("CatalogoSeriesMasVistas", 0, records);
+        }
+        site->serveTitles("/series/top/0", site60, 400ms);
+        show();
+        ASSERT_TRUE(testkit::waitUntil([&] { return gridIds() == first40; }));
+        display(30);  // 40 titles never page
+        ASSERT_TRUE(testkit::waitUntil([&] { return gridIds() == site60; }));
+        EXPECT_TRUE(site->requestsTo("/series/top/1").empty());
+        display(45);
+        ASSERT_TRUE(testkit::waitUntil([&] { return site->requestsTo("/series/top/1").size() == 1; }));
+        window.reset();
+    }
+}
+
+TEST_F(CatalogueTest, AMediaApiPageAfterTheSitesPageChangesNothing) {
+    const auto site60 = numbered("n", 1, 60);
+    nlohmann::json records = nlohmann::json::array();
+    for (const auto& id : numbered("n", 1, 40)) records.push_back({{"id", id}, {"title", "API " + id}, {"isSerie", true}});
+    api->putCatalogPage("CatalogoSeriesMasVistas", 0, records);
+    site->serveTitles("/series/top/0", site60);
+    api->answers().close();
+    show();
+    ASSERT_TRUE(testkit::waitUntil([&] { return gridIds() == site60; }));
+    api->answers().open();
+    ASSERT_TRUE(testkit::waitUntil([&] { return api->server().answering() == 0; }));
+    testkit::pumpFor(200ms);
+    EXPECT_EQ(gridIds(), site60);
+}
+
+TEST_F(CatalogueTest, OverlappingPagesShowEachTitleOnce) {
+    // The stored page 0 is stale: the site has gained a title, so its page 1 starts with the
+    // stored page's last title. Page 0's answer comes before page 1's, or after it.
+    const auto stale = numbered("t", 1, 60);
+    const auto page0 = joined({"t0"}, numbered("t", 1, 59));
+    const auto page1 = numbered("t", 60, 119);
+    for (bool page0First : {true, false}) {
+        SCOPED_TRACE(page0First ? "page 0 first" : "page 1 first");
+        site->reset();
+        StoredTitles titles;
+        for (const auto& id : stale) titles.push_back(storeTitle(id, "Título " + id));
+        write([&] { setStoredCatalogPage(*database, "CatalogoSeriesMasVistas", true, 0, titles); });
+        site->serveTitles("/series/top/0", page0, page0First ? 0ms : 600ms);
+        site->serveTitles("/series/top/1", page1);
+        site->pages().close();
+        show();
+        ASSERT_EQ(gridIds(), stale);
+        site->pages().open();
+        if (page0First) {
+            ASSERT_TRUE(testkit::waitUntil([&] { return gridIds() == page0; }));
+        }
+        display(50);
+        if (page0First) {
+            ASSERT_TRUE(testkit::waitUntil([&] { return gridIds().size() == 120; }));
+        } else {
+            // Page 1 first: t60 is shown once, on page 0 as stored.
+            ASSERT_TRUE(testkit::waitUntil([&] { return gridIds().size() == 119; }));
+            EXPECT_EQ(gridIds(), joined(stale, numbered("t", 61, 119)));
+            ASSERT_TRUE(testkit::waitUntil([&] { return gridIds().size() == 120; }));
+        }
+        EXPECT_EQ(gridIds(), joined(page0, page1));
+        window.reset();
+    }
+}
+
+TEST_F(CatalogueTest, TheSitesPageRedrawsTheGridOnlyWhenItChangesAndKeepsItsPlace) {
+    for (bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "a changed page" : "the same page");
+        storeCatalogPage(60);
+        if (changed) {
+            // The site has renamed one title.
+            auto ids = numbered("s", 0, 59);
+            site->serveTitles("/series/top/0", ids, 0ms, [](const std::string& id) {
+                return id == "s3" ? std::string("Serie renombrada") : "Serie " + id.substr(1);
+            });
+        }
+        site->pages().close();
+        auto* counting = showInTab(std::make_unique<CountingCatalogue>(), 2);
+        screen = counting;
+        ASSERT_EQ(screen->dataSource.size(), 60u);
+        ASSERT_TRUE(testkit::waitUntil([&] { return counting->cellsMade > 0; }));
+        screen->collectionView->setContentOffset(ui::Point(0, 300));
+        testkit::pumpFor(100ms);
+        const int made = counting->cellsMade;
+        site->pages().open();
+        ASSERT_TRUE(testkit::waitUntil([&] { return site->requestsTo("/series/top/0").size() == 1 && site->server().answering() == 0; }));
+        testkit::pumpFor(200ms);
+        EXPECT_EQ(counting->cellsMade > made, changed);
+        EXPECT_EQ(screen->collectionView->contentOffset(), ui::Point(0, 300));
+        EXPECT_EQ(screen->dataSource.size(), 60u);
+        window.reset();
+        site->reset();
+    }
+}
+
 TEST_F(CatalogueTest, ASearchShowsEachAnswerAndCancelBringsBackTheListBeforeIt) {
     storeCatalogPage(4);
     storeTitle("s-301", "La casa de papel", "", true, 9);
@@ -224,11 +386,11 @@ TEST_F(CatalogueTest, ASecondSearchKeepsTheListSetAsideByTheFirst) {
 }
 
 TEST_F(CatalogueTest, ATitleWithStoredDetailsOpensItsDetailsWithoutARequest) {
-    storeCatalogPage(2);
-    auto media = storeTitle("s-900", "Con detalles", "CatalogoSeriesMasVistas", true, 0);
+    storeCatalogPage(3);
+    auto media = database->object<Media>("s2");
     write([&] {
         auto details = std::make_shared<MediaDetails>();
-        details->setId("s-900");
+        details->setId("s2");
         details->setSinopsis("Ya guardada");
         media->setMediaDetails(details);
     });
@@ -237,10 +399,10 @@ TEST_F(CatalogueTest, ATitleWithStoredDetailsOpensItsDetailsWithoutARequest) {
     site->pages().close();
     api->answers().close();
     auto it = std::find_if(screen->dataSource.begin(), screen->dataSource.end(),
-                           [](const auto& m) { return m->id() == "s-900"; });
+                           [](const auto& m) { return m->id() == "s2"; });
     ASSERT_NE(it, screen->dataSource.end());
     screen->collectionView->touchItem(ui::IndexPath{0, static_cast<int>(it - screen->dataSource.begin())});
-    ASSERT_NE(openedDetails(*screen, "s-900"), nullptr);
+    ASSERT_NE(openedDetails(*screen, "s2"), nullptr);
     ASSERT_TRUE(testkit::waitUntil([&] { return !overlayShown(screen->view()); }));
 }
 

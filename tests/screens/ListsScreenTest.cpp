@@ -10,6 +10,7 @@
 #include "screens/MediaBaseViewController.h"
 #include "screens/MediaCollectionViewCell.h"
 #include "screens/SeriesViewController.h"
+#include "screens/UserListMoves.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -74,7 +75,10 @@ protected:
         ui::DeviceProfile::setCurrent(ui::DeviceProfile::phone());
     }
 
-    SeriesViewController* show(int tab) {
+    // Shows the series (0) or films (1) tab; the lists MyMedia holds titles for were read from
+    // the site before, unless `filledListsRead` is false.
+    SeriesViewController* show(int tab, bool filledListsRead = true) {
+        if (filledListsRead) readFilledListsSinceSignIn();
         screen = showInTab(ui::Storyboard::named("Main").instantiate<SeriesViewController>(
                                tab == 1 ? "PelisList" : "SeriesList"),
                            tab);
@@ -226,6 +230,26 @@ TEST_F(ListsScreenTest, FilmsTabSyncsItsThreeListsOnceEachAndNeverShowsFollowing
     EXPECT_EQ(site->requestsTo("/pelis/seen").size(), 1u);
     EXPECT_EQ(listRequests(), 3u);
     EXPECT_TRUE(hidden(screen->siguiendoCollectionView, screen->siguiendoOutlet));
+}
+
+TEST_F(ListsScreenTest, AFilmMarkedBeforeTheFilmsTabLoadsLeavesItsListToBeAskedAndShownWhole) {
+    const std::vector<std::string> pending{"m1", "m2", "m3", "m4"};
+    site->serveTitles("/pelis/pending", pending);
+    // "Pendiente" on a film's details screen, before the films tab was ever shown.
+    moveInUserLists(storeTitle("m3", "Marcada", "", false), "pending", false);
+    ASSERT_EQ(MyMedia::shared().pendingMovies.size(), 1u);
+    show(1, false);
+    ASSERT_TRUE(testkit::waitUntil([&] { return site->requestsTo("/pelis/pending").size() == 1; }));
+    ASSERT_TRUE(testkit::waitUntil([&] { return screen->pendientesData() && screen->pendientesData()->size() == 4; }));
+    std::vector<std::string> shownIds;
+    for (const auto& title : *screen->pendientesData()) shownIds.push_back(title->id());
+    EXPECT_EQ(shownIds, pending);
+    // Asked once: the next appearance leaves it as it is.
+    window.reset();
+    show(1, false);
+    testkit::pumpFor(200ms);
+    EXPECT_EQ(site->requestsTo("/pelis/pending").size(), 1u);
+    EXPECT_EQ(screen->pendientesData()->size(), 4u);
 }
 
 TEST_F(ListsScreenTest, FailingListPagesAreAskedForOnceEachPerAppearance) {

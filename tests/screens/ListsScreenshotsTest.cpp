@@ -63,6 +63,7 @@ TEST_F(ListsScreenshots, SeriesListsWithOnlyPendingAndSeen) {
     MyMedia::shared().seenSeries = titles({"Marea salvaje", "Los días de Bilbao", "El pacto dorado"}, 3);
     // The account follows nothing and has no favourites.
     site->serveText("/series/(following|favorites)", "<html><body><div class='media-list'></div></body></html>");
+    readFilledListsSinceSignIn();
     auto* screen = showInTab(ui::Storyboard::named("Main").instantiate<SeriesViewController>("SeriesList"), 0);
     const char* names[] = {"Series", "Pelis", "Catálogo", "Calendario", "Cuenta"};
     for (int i = 0; i < 5; ++i) tabBar->viewControllers()[i]->tabBarItem().title = names[i];

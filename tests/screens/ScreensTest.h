@@ -9,7 +9,9 @@
 #include "FakeSite.h"
 #include "model/Media.h"
 #include "model/MediaDetails.h"
+#include "model/ListaUsuario.h"
 #include "model/MyMedia.h"
+#include "model/StoredLists.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/DeviceProfile.h"
 #include "platform/ui/NavigationController.h"
@@ -28,6 +30,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -48,6 +51,7 @@ protected:
         for (auto* list : {&state.pendingSeries, &state.favoriteSeries, &state.followingSeries, &state.seenSeries,
                            &state.pendingMovies, &state.seenMovies, &state.favoriteMovies})
             list->clear();
+        state.listsReadSinceSignIn.clear();
         ui::Storyboard::named("Main").clear();
         registerDetailsScenes();
         registerCatalogueScenes();
@@ -93,22 +97,54 @@ protected:
         media->setStatus(status);
         media->setIsSerie(serie);
         media->setCatalogPage(page);
-        write([&] { database->add(media); });
+        write([&] {
+            database->add(media);
+            // A title stored under a list word is in that stored list, at its end.
+            if (status == "Pending" || status == "Following" || status == "Favorites" || status == "Seen") {
+                auto list = storedUserList(*database, status, serie);
+                list.push_back(media);
+                setStoredUserList(*database, status, serie, list);
+            }
+        });
         return media;
     }
 
-    // `count` series stored as page `page` of the most viewed series.
+    // `count` series stored as page `page` of the most viewed series ("Serie <n>", ids
+    // <prefix><n>), which the site's page lists as they are stored.
     void storeCatalogPage(int count, int page = 0, const std::string& prefix = "s") {
+        std::vector<std::string> ids;
         write([&] {
+            StoredTitles titles;
             for (int i = 0; i < count; ++i) {
-                auto media = Media::initFromScrape(prefix + std::to_string(i), "Serie " + std::to_string(i), "2001", "",
-                                                   "7", site->url() + "/t/" + prefix + std::to_string(i));
+                const std::string id = std::string(prefix).append(std::to_string(i));
+                auto media = Media::initFromScrape(id, "Serie " + std::to_string(i), "2001",
+                                                   site->url() + "/img/" + id + ".jpg", "7", site->url() + "/t/" + id);
                 media->setStatus("CatalogoSeriesMasVistas");
                 media->setIsSerie(true);
                 media->setCatalogPage(page);
                 database->add(media);
+                titles.push_back(media);
+                ids.push_back(id);
             }
+            setStoredCatalogPage(*database, "CatalogoSeriesMasVistas", true, page, titles);
         });
+        site->serveTitles("/series/top/" + std::to_string(page), ids, std::chrono::milliseconds(0),
+                          [prefix](const std::string& id) { return "Serie " + id.substr(prefix.size()); });
+    }
+
+    // The lists MyMedia holds titles for count as read from the site since the sign-in (the
+    // others do not): a sync then leaves them as they are and asks only the empty ones.
+    static void readFilledListsSinceSignIn() {
+        auto& state = MyMedia::shared();
+        state.listsReadSinceSignIn.clear();
+        const std::tuple<const char*, bool, const MyMedia::MediaList*> lists[] = {
+            {"Pending", true, &state.pendingSeries},  {"Following", true, &state.followingSeries},
+            {"Favorites", true, &state.favoriteSeries}, {"Seen", true, &state.seenSeries},
+            {"Pending", false, &state.pendingMovies}, {"Favorites", false, &state.favoriteMovies},
+            {"Seen", false, &state.seenMovies}};
+        for (const auto& [word, serie, list] : lists) {
+            if (!list->empty()) state.listsReadSinceSignIn.insert(ListaUsuario::claveDe(word, serie));
+        }
     }
 
     static bool overlayShown(ui::View* view) { return view->viewWithTag(kLoadingOverlayTag) != nullptr; }

@@ -1,7 +1,9 @@
 #include "ShellTest.h"
 #include "model/Capitulo.h"
 #include "model/Media.h"
+#include "model/ListaUsuario.h"
 #include "model/MyMedia.h"
+#include "model/StoredLists.h"
 #include "platform/foundation/Settings.h"
 #include "platform/net/CookieStorage.h"
 #include "platform/services/AudioSession.h"
@@ -172,9 +174,12 @@ TEST_F(Account, LogoutForgetsTheAccountAndReturnsToOneLoginScreen) {
         seen->setId("s-1-1-1");
         seen->setVisto(true);
         database->add(seen);
+        setStoredUserList(*database, "Pending", true, {pending});
+        setStoredCatalogPage(*database, "CatalogoPelisTodo", false, 0, {catalogue});
     });
     MyMedia::shared().pendingSeries = {pending};
     MyMedia::shared().seenMovies = {catalogue};
+    MyMedia::shared().listsReadSinceSignIn.insert(ListaUsuario::claveDe("Pending", true));
 
     account.LogoutAction();
 
@@ -190,6 +195,10 @@ TEST_F(Account, LogoutForgetsTheAccountAndReturnsToOneLoginScreen) {
     EXPECT_EQ(database->object<Media>("s-1")->status(), "");
     EXPECT_EQ(database->object<Media>("p-2")->status(), "CatalogoPelisTodo");
     EXPECT_FALSE(database->object<Capitulo>("s-1-1-1")->visto());
+    // The next account's lists are asked of the site; the catalogue stays.
+    EXPECT_TRUE(storedUserList(*database, "Pending", true).empty());
+    EXPECT_TRUE(MyMedia::shared().listsReadSinceSignIn.empty());
+    EXPECT_EQ(storedCatalogPage(*database, "CatalogoPelisTodo", 0).size(), 1u);
 
     auto* login = dynamic_cast<LoginController*>(window->rootViewController());
     ASSERT_NE(login, nullptr);

@@ -26,18 +26,19 @@ public:
         bool append;
         bool failed;
         std::vector<std::string> ids;
+        bool last;
     };
-    void showCatalogPage(bool failed, std::vector<std::shared_ptr<Media>> titles) override {
-        record(false, failed, titles);
+    void showCatalogPage(bool failed, std::vector<std::shared_ptr<Media>> titles, bool last) override {
+        record(false, failed, titles, last);
     }
-    void appendCatalogPage(bool failed, std::vector<std::shared_ptr<Media>> titles) override {
-        record(true, failed, titles);
+    void appendCatalogPage(bool failed, std::vector<std::shared_ptr<Media>> titles, bool last) override {
+        record(true, failed, titles, last);
     }
     std::vector<Answer> answers;
 
 private:
-    void record(bool append, bool failed, const std::vector<std::shared_ptr<Media>>& titles) {
-        Answer answer{append, failed, {}};
+    void record(bool append, bool failed, const std::vector<std::shared_ptr<Media>>& titles, bool last) {
+        Answer answer{append, failed, {}, last};
         for (const auto& title : titles) answer.ids.push_back(title->id());
         answers.push_back(std::move(answer));
     }
@@ -108,13 +109,19 @@ TEST_F(CatalogLoader, FirstPageFromTheSiteIsStoredThenAnsweredFromStorage) {
     EXPECT_EQ(title->poster(), FakeSite::shared().url() + "/img/posters/301.jpg");
     EXPECT_EQ(title->href(), FakeSite::shared().url() + "/peli/mar-adentro");
 
-    // The next load answers from storage before it returns; the requests still run.
+    EXPECT_TRUE(screen->answers[0].last);
+
+    // The next load answers from storage before it returns; the site's page, still asked,
+    // then answers as the page and ends the load.
     screen->answers.clear();
     load(CatalogType::peli, CatalogSection::todo, 0);
     ASSERT_EQ(screen->answers.size(), 1u);
     EXPECT_EQ(screen->answers[0].ids, (Ids{"p-301", "p-302"}));
+    EXPECT_FALSE(screen->answers[0].last);
     ASSERT_TRUE(finished());
-    EXPECT_EQ(screen->answers.size(), 1u);
+    ASSERT_EQ(screen->answers.size(), 2u);
+    EXPECT_EQ(screen->answers[1].ids, (Ids{"p-301", "p-302"}));
+    EXPECT_TRUE(screen->answers[1].last);
     EXPECT_EQ(FakeSite::shared().requestsTo("/pelis/all/0").size(), 2u);
 }
 
@@ -146,31 +153,100 @@ TEST_F(CatalogLoader, AsksTheSectionsAddressAndKey) {
     }
 }
 
-TEST_F(CatalogLoader, NextPageIsAppendedOnceWhicheverSourceAnswersFirst) {
-    FakeMediaApi::shared().putCatalogPage("CatalogoPelisNovedades", 5, nlohmann::json::array({apiRecord("api-1"), apiRecord("api-2")}));
+TEST_F(CatalogLoader, TheSitesPageTakesThePlaceOfAMediaApiPageAndNothingFollowsIt) {
+    // The media API mirrors 40 of the site's 60 titles (pages 5 and 6, one per case).
+    Ids site60, api40;
+    nlohmann::json records = nlohmann::json::array();
+    for (int i = 1; i <= 60; ++i) site60.push_back(std::string("n").append(std::to_string(i)));
+    for (int i = 1; i <= 40; ++i) {
+        api40.push_back(std::string("n").append(std::to_string(i)));
+        records.push_back(apiRecord(std::string("n").append(std::to_string(i))));
+    }
+    struct Case {
+        bool apiFirst;
+        int page;
+        std::vector<Ids> answers;
+    };
+    for (const Case& c : {Case{true, 5, {api40, site60}}, Case{false, 6, {site60}}}) {
+        SCOPED_TRACE(c.apiFirst ? "the media API first" : "the site first");
+        FakeMediaApi::shared().putCatalogPage("CatalogoPelisNovedades", c.page, records);
+        const std::string path = "/pelis/index/" + std::to_string(c.page);
+        screen->answers.clear();
+        if (c.apiFirst) {
+            FakeSite::shared().serveTitles(path, site60, std::chrono::milliseconds(300));
+        } else {
+            FakeSite::shared().serveTitles(path, site60);
+            FakeMediaApi::shared().answers().close();
+        }
+        load(CatalogType::peli, CatalogSection::novedades, c.page, true);
+        if (!c.apiFirst) {
+            ASSERT_TRUE(testkit::waitUntil([&] { return !screen->answers.empty(); }));
+            FakeMediaApi::shared().answers().open();
+        }
+        ASSERT_TRUE(finished());
+        ASSERT_EQ(screen->answers.size(), c.answers.size());
+        for (std::size_t i = 0; i < c.answers.size(); ++i) {
+            EXPECT_TRUE(screen->answers[i].append);
+            EXPECT_EQ(screen->answers[i].ids, c.answers[i]);
+            EXPECT_EQ(screen->answers[i].last, i + 1 == c.answers.size());
+        }
+        // The stored page is the site's, in its order.
+        load(CatalogType::peli, CatalogSection::novedades, c.page, true);
+        EXPECT_EQ(screen->answers.back().ids, site60);
+        ASSERT_TRUE(finished());
+    }
+}
 
-    // The media API first: the site's page is stored but not appended.
-    holdSitePage("/pelis/index/5", "catalog-pelis.html");
-    load(CatalogType::peli, CatalogSection::novedades, 5, true);
-    ASSERT_TRUE(testkit::waitUntil([&] { return !screen->answers.empty(); }));
-    siteGate.open();
+TEST_F(CatalogLoader, AStoredPageComesBackInTheSitesOrder) {
+    // Stored first in one order by another section, then served by this one in another.
+    FakeSite::shared().serveTitles("/series/index/0", {"o1", "o2", "o3", "o4"});
+    load(CatalogType::serie, CatalogSection::novedades, 0);
     ASSERT_TRUE(finished());
-    ASSERT_EQ(screen->answers.size(), 1u);
-    EXPECT_TRUE(screen->answers[0].append);
-    EXPECT_EQ(screen->answers[0].ids, (Ids{"api-1", "api-2"}));
-    ASSERT_TRUE(stored("p-302"));
-    EXPECT_EQ(stored("p-302")->catalogPage(), 5);
+    const Ids ranking{"o3", "o1", "o4", "o2"};
+    FakeSite::shared().serveTitles("/series/top/0", ranking);
+    load(CatalogType::serie, CatalogSection::masVistos, 0);
+    ASSERT_TRUE(finished());
 
-    // The site first: the media API's later titles are not appended again.
     screen->answers.clear();
-    FakeMediaApi::shared().answers().close();
-    load(CatalogType::peli, CatalogSection::novedades, 6, true);
-    FakeMediaApi::shared().putCatalogPage("CatalogoPelisNovedades", 6, nlohmann::json::array({apiRecord("api-3")}));
-    ASSERT_TRUE(testkit::waitUntil([&] { return !screen->answers.empty(); }));
-    FakeMediaApi::shared().answers().open();
+    load(CatalogType::serie, CatalogSection::masVistos, 0);
+    ASSERT_FALSE(screen->answers.empty());
+    EXPECT_EQ(screen->answers[0].ids, ranking);
     ASSERT_TRUE(finished());
-    ASSERT_EQ(screen->answers.size(), 1u);
-    EXPECT_EQ(screen->answers[0].ids, (Ids{"p-301", "p-302"}));
+    // The other section keeps its own page and order.
+    screen->answers.clear();
+    load(CatalogType::serie, CatalogSection::novedades, 0);
+    ASSERT_FALSE(screen->answers.empty());
+    EXPECT_EQ(screen->answers[0].ids, (Ids{"o1", "o2", "o3", "o4"}));
+    ASSERT_TRUE(finished());
+}
+
+TEST_F(CatalogLoader, SectionsThatShareTitlesKeepTheirWholePages) {
+    // Most viewed: a1..a60; new: a31..a60 and b1..b30. Back on the most viewed, its stored page
+    // is its 60 titles in its order.
+    Ids top, news;
+    for (int i = 1; i <= 60; ++i) top.push_back(std::string("a").append(std::to_string(i)));
+    for (int i = 31; i <= 60; ++i) news.push_back(std::string("a").append(std::to_string(i)));
+    for (int i = 1; i <= 30; ++i) news.push_back(std::string("b").append(std::to_string(i)));
+    FakeSite::shared().serveTitles("/series/top/0", top);
+    FakeSite::shared().serveTitles("/series/index/0", news);
+    for (auto section : {CatalogSection::masVistos, CatalogSection::novedades, CatalogSection::masVistos}) {
+        screen->answers.clear();
+        load(CatalogType::serie, section, 0);
+        ASSERT_TRUE(finished());
+        EXPECT_EQ(screen->answers.back().ids, section == CatalogSection::masVistos ? top : news);
+    }
+    // Stored pages answer whole.
+    for (auto section : {CatalogSection::masVistos, CatalogSection::novedades}) {
+        screen->answers.clear();
+        load(CatalogType::serie, section, 0);
+        ASSERT_FALSE(screen->answers.empty());
+        EXPECT_EQ(screen->answers[0].ids, section == CatalogSection::masVistos ? top : news);
+        ASSERT_TRUE(finished());
+    }
+    // The status follows the last page stored (the new titles here), as the media API's
+    // records carry it.
+    EXPECT_EQ(stored("a1")->status(), "CatalogoSeriesMasVistas");
+    EXPECT_EQ(stored("a40")->status(), "CatalogoSeriesNovedades");
 }
 
 TEST_F(CatalogLoader, SiteFailureIsShownOnlyWhenNoSourceHasTitles) {
@@ -187,6 +263,21 @@ TEST_F(CatalogLoader, SiteFailureIsShownOnlyWhenNoSourceHasTitles) {
     ASSERT_EQ(screen->answers.size(), 1u);
     EXPECT_FALSE(screen->answers[0].failed);
     EXPECT_EQ(screen->answers[0].ids, (Ids{"api-s1"}));
+    EXPECT_TRUE(screen->answers[0].last);
+
+    // A stored page shown first stays: the failure only ends the load.
+    FakeSite::shared().serveTitles("/series/top/6", {"k1", "k2"});
+    load(CatalogType::serie, CatalogSection::masVistos, 6);
+    ASSERT_TRUE(finished());
+    screen->answers.clear();
+    FakeSite::shared().serveText("/series/top/6", "error", 500);
+    load(CatalogType::serie, CatalogSection::masVistos, 6);
+    ASSERT_TRUE(finished());
+    ASSERT_EQ(screen->answers.size(), 2u);
+    EXPECT_EQ(screen->answers[0].ids, (Ids{"k1", "k2"}));
+    EXPECT_FALSE(screen->answers[0].last);
+    EXPECT_TRUE(screen->answers[1].ids.empty());
+    EXPECT_TRUE(screen->answers[1].last);
 
     // Nobody has titles: one failure.
     screen->answers.clear();
@@ -223,10 +314,14 @@ TEST_F(CatalogLoader, AnEmptySitePageClearsThePageAndAnswersEmpty) {
 
     screen->answers.clear();
     FakeSite::shared().serveText("/series/index/8", "<html><body><p>Nada</p></body></html>");
-    // Page 8 is answered from storage, and its site page, now empty, clears it.
+    // Page 8 is answered from storage, and its site page, now empty, keeps what was shown and
+    // clears the stored page.
     load(CatalogType::serie, CatalogSection::novedades, 8);
     ASSERT_TRUE(finished());
-    ASSERT_EQ(screen->answers.size(), 1u);
+    ASSERT_EQ(screen->answers.size(), 2u);
+    EXPECT_EQ(screen->answers[0].ids, (Ids{"s-401", "s-402"}));
+    EXPECT_TRUE(screen->answers[1].ids.empty());
+    EXPECT_TRUE(screen->answers[1].last);
     EXPECT_EQ(stored("s-401")->status(), "");
 
     screen->answers.clear();
@@ -265,7 +360,7 @@ TEST_F(CatalogLoader, ItemsAreReadAsTheSiteShowsThem) {
     EXPECT_EQ(title->href(), FakeSite::shared().url() + "/peli/los-otros");
 }
 
-TEST_F(CatalogLoader, ATitleThatMovesToTheNextPageLeavesTheOldOne) {
+TEST_F(CatalogLoader, ATitleThatMovesToTheNextPageStaysOnTheStoredOldPageUntilTheSiteServesIt) {
     FakeSite::shared().servePage("/pelis/all/30", "catalog-pelis.html");
     load(CatalogType::peli, CatalogSection::todo, 30);
     ASSERT_TRUE(finished());
@@ -275,6 +370,12 @@ TEST_F(CatalogLoader, ATitleThatMovesToTheNextPageLeavesTheOldOne) {
     ASSERT_TRUE(finished());
     EXPECT_EQ(stored("p-301")->catalogPage(), 31);
 
+    // Page 30 as stored still lists it; the site's page 30, now empty, clears it.
+    screen->answers.clear();
+    load(CatalogType::peli, CatalogSection::todo, 30);
+    ASSERT_FALSE(screen->answers.empty());
+    EXPECT_EQ(screen->answers[0].ids, (Ids{"p-301", "p-302"}));
+    ASSERT_TRUE(finished());
     screen->answers.clear();
     load(CatalogType::peli, CatalogSection::todo, 30);
     EXPECT_TRUE(screen->answers.empty());  // nothing stored for page 30 any more

@@ -74,8 +74,9 @@ TEST_F(Search, ReportsStoredMatchesThenTheApiThenThePage) {
     EXPECT_EQ(screen.reports[1], Ids{"api-1"});
     site->pages().open();
     ASSERT_TRUE(testkit::waitUntil([&] { return screen.reports.size() == 3; }));
-    // The page's s-301 is the stored title and is listed once; "Serie" is not "serie".
-    EXPECT_EQ(screen.reports[2], (Ids{"m-1", "s-301", "p-302", "s-303"}));
+    // The site decides: the page's titles in its order, s-301 once, as the stored title;
+    // "Serie" is not "serie".
+    EXPECT_EQ(screen.reports[2], (Ids{"s-301", "p-302", "s-303"}));
     EXPECT_EQ(known->title(), "La casa de papel (guardada)");
     EXPECT_EQ(known->status(), "Following");
     ASSERT_TRUE(database->object<Media>("p-302"));
@@ -86,17 +87,33 @@ TEST_F(Search, ReportsStoredMatchesThenTheApiThenThePage) {
     EXPECT_EQ(screen.reports.size(), 3u);
 }
 
-TEST_F(Search, PageFirstThenApiLeavesTheApiTitles) {
+TEST_F(Search, AMediaApiAnswerNeverReplacesThePage) {
+    // The API knows one of the page's titles under the same id, and one of its own.
+    api->putTitle(apiTitle("p-302", "El laberinto del fauno"));
     api->putTitle(apiTitle("api-2", "Fauno api"));
-    RecordingScreen screen;
-    api->answers().close();
-    searchMedia("fauno", Scrapper::shared(), screen);
-    EXPECT_TRUE(screen.reports.empty());  // nothing stored matches
-    ASSERT_TRUE(testkit::waitUntil([&] { return screen.reports.size() == 1; }));
-    EXPECT_EQ(screen.reports[0], (Ids{"s-301", "p-302", "s-303"}));
-    api->answers().open();
-    ASSERT_TRUE(testkit::waitUntil([&] { return screen.reports.size() == 2; }));
-    EXPECT_EQ(screen.reports[1], Ids{"api-2"});
+    const Ids page{"s-301", "p-302", "s-303"};
+    for (bool apiFirst : {false, true}) {
+        SCOPED_TRACE(apiFirst ? "the media API first" : "the page first");
+        RecordingScreen screen;
+        (apiFirst ? site->pages() : api->answers()).close();
+        searchMedia("fauno", Scrapper::shared(), screen);
+        // Titles the first case stored match at once in the second.
+        const std::size_t atOnce = screen.reports.size();
+        EXPECT_EQ(atOnce, apiFirst ? 1u : 0u);
+        ASSERT_TRUE(testkit::waitUntil([&] { return screen.reports.size() == atOnce + 1; }));
+        site->pages().open();
+        api->answers().open();
+        if (apiFirst) {
+            EXPECT_EQ(screen.reports.back(), (Ids{"p-302", "api-2"}));
+            ASSERT_TRUE(testkit::waitUntil([&] { return screen.reports.size() == atOnce + 2; }));
+        } else {
+            ASSERT_TRUE(testkit::waitUntil([&] { return api->server().answering() == 0; }));
+            testkit::pumpFor(std::chrono::milliseconds(200));
+            EXPECT_EQ(screen.reports.size(), atOnce + 1);
+        }
+        // The page's three titles stay, each once, in the page's order.
+        EXPECT_EQ(screen.reports.back(), page);
+    }
 }
 
 TEST_F(Search, AFailedPageDoesNotWipeWhatIsShown) {
@@ -200,8 +217,9 @@ TEST_F(Search, AScreenThatIsGoneGetsNoReport) {
     // The same search from a screen that stays shows what the gone one would have got.
     RecordingScreen live;
     searchMedia("casa", Scrapper::shared(), live);
-    site->pages().open();
     api->answers().open();
+    ASSERT_TRUE(testkit::waitUntil([&] { return live.reports.size() == 2; }));
+    site->pages().open();
     ASSERT_TRUE(testkit::waitUntil([&] { return live.reports.size() == 3; }));
     ASSERT_TRUE(testkit::waitUntil([&] {
         return site->requestsTo("/search/casa").size() == 2 && api->server().requestsTo("/media/find/casa").size() == 2;

@@ -10,6 +10,7 @@
 #include "model/Media.h"
 #include "model/MediaDetails.h"
 #include "model/MyMedia.h"
+#include "model/StoredLists.h"
 #include "platform/db/ObjectDatabase.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/CookieStorage.h"
@@ -40,6 +41,7 @@ protected:
                            &state.pendingMovies, &state.seenMovies, &state.favoriteMovies}) {
             list->clear();
         }
+        state.listsReadSinceSignIn.clear();
         UserDefaults::standard().remove("savedCookies");
         auto& cookies = net::CookieStorage::shared();
         for (const auto& cookie : cookies.cookies()) cookies.deleteCookie(cookie);
@@ -51,8 +53,20 @@ protected:
         auto media = Media::initFromScrape(id, title, "2001", "poster-" + id, "7", site->url() + "/t/" + id);
         media->setStatus(status);
         media->setIsSerie(serie);
-        write([&] { database->add(media); });
+        write([&] {
+            database->add(media);
+            // A title stored under a list word is in that stored list, at its end.
+            if (isListWord(status)) {
+                auto list = storedUserList(*database, status, serie);
+                list.push_back(media);
+                setStoredUserList(*database, status, serie, list);
+            }
+        });
         return media;
+    }
+
+    static bool isListWord(const std::string& word) {
+        return word == "Pending" || word == "Following" || word == "Favorites" || word == "Seen";
     }
 
     // GETs a site page and waits for its answer.

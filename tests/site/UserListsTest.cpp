@@ -6,6 +6,7 @@
 #include "site/ListPages.h"
 #include "site/PageDefinition.h"
 #include "site/UserListSync.h"
+#include "screens/UserListMoves.h"
 
 namespace {
 
@@ -61,8 +62,9 @@ TEST_F(UserLists, SeriesListReportsStoredTitlesThenThePage) {
     EXPECT_FALSE(reports[1].failed);
     EXPECT_FALSE(reports[1].anotherReportFollows);
 
-    // Database order: s-102 was stored before the two new ones.
-    EXPECT_EQ(shown[1], (std::vector<std::string>{"s-102", "s-101", "s-103"}));
+    // The page's order, though s-102 was stored before the two new ones.
+    EXPECT_EQ(shown[1], (std::vector<std::string>{"s-101", "s-102", "s-103"}));
+    EXPECT_EQ(ids(storedUserList(*database, "Seen", true)), (std::vector<std::string>{"s-101", "s-102", "s-103"}));
     EXPECT_EQ(site->requestsTo("/series/seen").size(), 1u);
     EXPECT_EQ(stored("s-901")->status(), "");
     EXPECT_EQ(stored("s-902")->status(), "");
@@ -80,7 +82,7 @@ TEST_F(UserLists, SeriesListReportsStoredTitlesThenThePage) {
     EXPECT_EQ(wire->href(), site->url() + "/serie/the-wire");  // the last anchor
     EXPECT_TRUE(wire->isSerie());
 
-    // A list that holds titles is reported once and not requested again.
+    // A list read since the sign-in is reported once and not requested again.
     auto again = sync(syncSeriesList, "Seen");
     ASSERT_EQ(again.size(), 1u);
     EXPECT_FALSE(again[0].failed);
@@ -111,6 +113,77 @@ TEST_F(UserLists, EachListWordHasItsPageAndItsList) {
         EXPECT_EQ((MyMedia::shared().*c.list).size(), 3u - (c.operation == syncPelisList)) << c.path;
         for (const auto& title : MyMedia::shared().*c.list) EXPECT_EQ(title->status(), c.word) << c.path;
     }
+}
+
+TEST_F(UserLists, ListsAndCataloguePagesKeepTheirTitlesWhicheverIsStoredFirst) {
+    std::vector<std::string> top;
+    for (int i = 1; i <= 60; ++i) top.push_back(std::string("s").append(std::to_string(i)));
+    const std::vector<std::string> following{"s10", "s5"};
+    site->serveTitles("/series/top/0", top);
+    site->serveTitles("/series/following", following);
+    struct Loader : CatalogPageHandler {
+        bool done = false;
+        void showCatalogPage(bool, MediaList, bool last) override { done = done || last; }
+        void appendCatalogPage(bool, MediaList, bool) override {}
+    };
+    for (bool listFirst : {true, false}) {
+        SCOPED_TRACE(listFirst ? "the list first" : "the catalogue first");
+        MyMedia::shared().followingSeries.clear();
+        MyMedia::shared().listsReadSinceSignIn.clear();
+        auto syncList = [&] { EXPECT_FALSE(sync(syncSeriesList, "Following").back().failed); };
+        auto loadCatalogue = [&] {
+            auto loader = std::make_shared<Loader>();
+            loadCatalogPage(CatalogType::serie, CatalogSection::masVistos, 0, Scrapper::shared(), loader);
+            EXPECT_TRUE(testkit::waitUntil([&] { return loader->done; }));
+        };
+        if (listFirst) {
+            syncList();
+            loadCatalogue();
+        } else {
+            loadCatalogue();
+            syncList();
+        }
+        // Both stay whole: the stored catalogue page and, at the next sign-in, the stored list.
+        EXPECT_EQ(ids(storedCatalogPage(*database, "CatalogoSeriesMasVistas", 0)), top);
+        EXPECT_EQ(ids(MyMedia::shared().followingSeries), following);
+        MyMedia::shared().followingSeries.clear();
+        MyMedia::shared().listsReadSinceSignIn.clear();
+        site->serveText("/series/following", site->page("login.html"));  // the session has expired
+        std::vector<std::vector<std::string>> shown;
+        syncSeriesList("Following", Scrapper::shared(),
+                       [&](bool, bool) { shown.push_back(ids(MyMedia::shared().followingSeries)); });
+        ASSERT_TRUE(testkit::waitUntil([&] { return shown.size() == 2; }));
+        EXPECT_EQ(shown[0], following);
+        EXPECT_EQ(shown[1], following);
+        site->serveTitles("/series/following", following);
+    }
+}
+
+TEST_F(UserLists, EachListIsAskedOncePerSignInWhateverMemoryHolds) {
+    // A film marked before its list was read is in memory and in the stored list; a list whose
+    // first page failed holds the stored titles. Either way the page is asked, once it is read.
+    const std::vector<std::string> page{"p1", "p2", "p3", "p4"};
+    site->serveTitles("/pelis/pending", page);
+    auto marked = storeTitle("p4", "Marcada");
+    moveInUserLists(marked, "pending", false);
+    ASSERT_EQ(ids(MyMedia::shared().pendingMovies), std::vector<std::string>{"p4"});
+    EXPECT_EQ(ids(storedUserList(*database, "Pending", false)), std::vector<std::string>{"p4"});
+    auto reports = sync(syncPelisList, "Pending");
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_FALSE(reports[1].failed);
+    EXPECT_EQ(ids(MyMedia::shared().pendingMovies), page);
+    EXPECT_EQ(sync(syncPelisList, "Pending").size(), 1u);
+    EXPECT_EQ(site->requestsTo("/pelis/pending").size(), 1u);
+
+    storeTitle("s0", "Guardada", "Seen", true);
+    site->serveText("/series/seen", "down", 500);
+    EXPECT_TRUE(sync(syncSeriesList, "Seen").back().failed);
+    EXPECT_EQ(ids(MyMedia::shared().seenSeries), std::vector<std::string>{"s0"});
+    site->serveTitles("/series/seen", {"s1"});
+    EXPECT_FALSE(sync(syncSeriesList, "Seen").back().failed);
+    EXPECT_EQ(ids(MyMedia::shared().seenSeries), std::vector<std::string>{"s1"});
+    EXPECT_EQ(sync(syncSeriesList, "Seen").size(), 1u);
+    EXPECT_EQ(site->requestsTo("/series/seen").size(), 2u);
 }
 
 TEST_F(UserLists, FilmListKeepsPageOrderAndSkipsItemsWithoutId) {

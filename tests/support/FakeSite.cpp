@@ -1,6 +1,7 @@
 #include "FakeSite.h"
 
 #include <cstdlib>
+#include <thread>
 
 namespace testkit {
 
@@ -45,6 +46,31 @@ void FakeSite::serveText(const std::string& pattern, const std::string& body, in
     server_->route("GET", pattern, [this, body, status](const httplib::Request&, httplib::Response& res) {
         pages_.wait();
         res.status = status;
+        setSessionCookies(res);
+        res.set_content(body, kHtml);
+    });
+}
+
+std::string FakeSite::titlesPage(const std::vector<std::string>& ids, const TitleOf& titleOf) const {
+    std::string body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Lista</title></head><body>"
+                       "<div class=\"container media-list\">";
+    for (const auto& id : ids) {
+        body += "<div class=\"media-container\"><div class=\"media-dropdown mini dropdown\" data-id=\"" + id +
+                "\"><a class=\"dropdown-toggle\" href=\"#\">...</a></div><a href=\"" + url() + "/t/" + id +
+                "\"><span class=\"media-cover\"><img class=\"media-cover-img\" data-src=\"" + url() + "/img/" + id +
+                ".jpg\"></span><span class=\"media-title\">" + (titleOf ? titleOf(id) : "Título " + id) +
+                "</span><span class=\"year\">2001</span><span class=\"rating\"><span class=\"value\">7</span></span>"
+                "<span class=\"media-sub\">" + (id.rfind('s', 0) == 0 ? "serie" : "peli") + "</span></a></div>";
+    }
+    return body + "</div></body></html>";
+}
+
+void FakeSite::serveTitles(const std::string& pattern, const std::vector<std::string>& ids,
+                           std::chrono::milliseconds delay, const TitleOf& titleOf) {
+    const std::string body = titlesPage(ids, titleOf);
+    server_->route("GET", pattern, [this, body, delay](const httplib::Request&, httplib::Response& res) {
+        pages_.wait();
+        std::this_thread::sleep_for(delay);
         setSessionCookies(res);
         res.set_content(body, kHtml);
     });

@@ -4,6 +4,8 @@
 #include "FakeServer.h"
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -58,6 +60,16 @@ public:
     void servePage(const std::string& pattern, const std::string& name, int status = 200);
     // Serves a fixed body (with cookies) for GET requests whose path matches `pattern`.
     void serveText(const std::string& pattern, const std::string& body, int status = 200);
+    // A catalogue, list or search page listing the titles `ids` in that order: each item has
+    // the title titleOf(id) ("Título <id>" without it), the year 2001, the rating 7, the poster
+    // <url>/img/<id>.jpg and the address <url>/t/<id>; a search page's items say "serie" for ids
+    // that start with "s".
+    using TitleOf = std::function<std::string(const std::string& id)>;
+    std::string titlesPage(const std::vector<std::string>& ids, const TitleOf& titleOf = nullptr) const;
+    // Serves titlesPage(ids, titleOf) for GET requests whose path matches `pattern`, each answer
+    // held back `delay` after the gate (so that another source answers first).
+    void serveTitles(const std::string& pattern, const std::vector<std::string>& ids,
+                     std::chrono::milliseconds delay = std::chrono::milliseconds(0), const TitleOf& titleOf = nullptr);
     // Every page answer (GET) waits at this gate before it is written; tests close it to
     // hold pages back and open it to let them through.
     Gate& pages() { return pages_; }
