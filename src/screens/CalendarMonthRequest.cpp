@@ -1,6 +1,7 @@
 #include "screens/CalendarMonthRequest.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/json/JsonText.h"
 #include "platform/foundation/Settings.h"
 #include "platform/net/HttpSession.h"
 
@@ -28,8 +29,10 @@ void fetchCalendarMonth(std::int64_t from, std::function<void(bool failed, std::
     std::string line = address;
     for (const auto& [name, value] : parameters) line += " " + name + "=" + value;
     console::line(line);
+    auto request = net::HttpRequest::get(address, std::move(parameters));
+    request.deadline = net::kApiDeadline;
     net::HttpSession::defaultSession().request(
-        net::HttpRequest::get(address, std::move(parameters)),
+        std::move(request),
         [completion = std::move(completion)](const net::HttpResponse& response) {
             std::optional<std::vector<Json>> entries = entriesOf(response);
             if (!entries) {
@@ -37,7 +40,7 @@ void fetchCalendarMonth(std::int64_t from, std::function<void(bool failed, std::
                 return;
             }
             std::string listed = "[";
-            for (const Json& entry : *entries) listed += (listed.size() > 1 ? ", " : "") + entry.raw().dump();
+            for (const Json& entry : *entries) listed += (listed.size() > 1 ? ", " : "") + jsonConsoleText(entry.raw());
             console::line(listed + "]");
             completion(false, std::move(*entries));
         });

@@ -2,6 +2,7 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/json/JsonText.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/HttpSession.h"
@@ -33,12 +34,13 @@ void checkServerNotice() {
     const auto version = ui::Bundle::main().infoValue("CFBundleShortVersionString");
     if (!version) return;
     console::line(*version);
-    const auto request = net::HttpRequest::get(settings::noticeUrl.value() + "/check-version/trevanto/" + *version);
+    auto request = net::HttpRequest::get(settings::noticeUrl.value() + "/check-version/trevanto/" + *version);
+    request.deadline = net::kApiDeadline;
     net::HttpSession::defaultSession().request(request, [version = *version](const net::HttpResponse& response) {
         if (response.status != 200) return;
         const auto json = response.json();
         if (!json) return;
-        console::line(json->raw().dump());
+        console::line(jsonConsoleText(json->raw()));
         const auto notice = noticeToShow(*json, version, UserDefaults::standard().string(kNoticeMarkerKey).value_or(""));
         if (!notice) return;
         dispatch::main().async([notice = *notice, version] { showServerNotice(notice, version); });

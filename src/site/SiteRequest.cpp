@@ -1,6 +1,8 @@
 #include "site/SiteRequest.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/json/JsonText.h"
 #include "platform/net/CookieStorage.h"
 #include "platform/net/HttpSession.h"
 #include "platform/net/UrlEncoding.h"
@@ -62,6 +64,14 @@ void saveCookies(const net::HttpResponse& answer) {
     for (const auto& cookie : cookies) {
         std::map<std::string, std::string> properties;
         const auto json = net::CookieStorage::properties(cookie);
+        // The cookie store keeps a cookie's bytes as the server sent them, and sends them back
+        // so; the defaults hold JSON, which holds UTF-8 text only, so a cookie with other bytes
+        // (a Latin-1 value) is left out of this copy.
+        if (!jsonText(json)) {
+            console::line("a cookie from " + address.host().toStdString() +
+                          " is left out of the saved cookies: its text is not UTF-8");
+            continue;
+        }
         for (auto item = json.begin(); item != json.end(); ++item) {
             properties[item.key()] = item.value().is_string() ? item.value().get<std::string>() : item.value().dump();
         }

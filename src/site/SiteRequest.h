@@ -40,5 +40,7 @@ std::string siteHost();
 // property dictionary per cookie; the defaults file is readable by the user alone) and in
 // the shared cookie storage, both for the address that was asked for (not the one reached
 // after redirects). An answer without an HTTP response changes nothing. Called on every
-// accepted site page before it is read.
+// accepted site page before it is read. A cookie whose text is not UTF-8 is stored in the
+// cookie storage byte for byte but left out of "savedCookies" (JSON holds text only), with a
+// console line.
 void saveCookies(const net::HttpResponse& answer);

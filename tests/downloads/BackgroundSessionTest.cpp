@@ -29,8 +29,9 @@ net::BackgroundSessionConfiguration configIn(const TempFolder& folder) {
 }
 
 // The resume data of a transfer that the server cut after `cut` bytes.
-std::string resumeDataAfterDrop(BackgroundSession& session, SessionRecorder& recorder, const std::string& url) {
-    auto task = session.downloadTask({url, {}});
+std::string resumeDataAfterDrop(BackgroundSession& session, SessionRecorder& recorder, const std::string& url,
+                                std::vector<std::pair<std::string, std::string>> headers = {}) {
+    auto task = session.downloadTask({url, std::move(headers)});
     task->resume();
     auto done = recorder.completion(task);
     EXPECT_TRUE(done && done->error);
@@ -121,7 +122,8 @@ TEST(BackgroundSession, AnErrorStatusFailsTheTaskInsteadOfDeliveringTheErrorPage
 }
 
 // A connection dropped half-way, then a task from the resume data against servers that do
-// and do not continue the same file.
+// and do not continue the same file. Validators and header values in Latin-1 (bytes that are
+// not UTF-8) are kept in the resume data and sent back exactly.
 TEST(BackgroundSession, ResumeAppendsOnlyWhenTheServerContinuesTheSameEntity) {
     struct Case {
         const char* name;
@@ -130,13 +132,18 @@ TEST(BackgroundSession, ResumeAppendsOnlyWhenTheServerContinuesTheSameEntity) {
         const char* etag;
         const char* lastModified;
         bool expectAppend;
+        bool latin1Header = false;  // the request carries a cookie in Latin-1
     };
     const Case cases[] = {
         {"206 same ETag", true, false, "\"e1\"", "", true},
         {"206 same Last-Modified", true, false, "", "Tue, 01 Jul 2025 10:00:00 GMT", true},
         {"no range support: 200", false, false, "\"e1\"", "", false},
         {"206 of a changed file", true, true, "\"e1\"", "", false},
+        {"206 same Latin-1 ETag", true, false, "\"caf\xE9\"", "", true, true},
+        {"206 same Latin-1 Last-Modified", true, false, "", "Mi\xE9, 02 Jul 2025 10:00:00 GMT", true, true},
+        {"206 of a changed file after a Latin-1 ETag", true, true, "\"caf\xE9\"", "", false},
     };
+    const std::vector<std::pair<std::string, std::string>> latin1Cookie = {{"Cookie", "lang=espa\xF1ol"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder folder;
@@ -146,11 +153,14 @@ TEST(BackgroundSession, ResumeAppendsOnlyWhenTheServerContinuesTheSameEntity) {
         host.serve("/f.mp4", {original, c.etag, c.lastModified, c.ranges, cut, std::chrono::milliseconds(0), 200});
         SessionRecorder recorder;
         BackgroundSession session(configIn(folder), recorder);
-        std::string resumeData = resumeDataAfterDrop(session, recorder, host.url("/f.mp4"));
+        std::string resumeData = resumeDataAfterDrop(session, recorder, host.url("/f.mp4"),
+                                                     c.latin1Header ? latin1Cookie : decltype(latin1Cookie){});
         ASSERT_FALSE(resumeData.empty());
         auto data = net::ResumeData::decode(resumeData);
         ASSERT_TRUE(data);
         EXPECT_EQ(readFile(data->partialFile), original.substr(0, cut));
+        EXPECT_EQ(data->validators.etag, c.etag);
+        EXPECT_EQ(data->validators.lastModified, c.lastModified);
 
         std::string served = original;
         if (c.changeEntity) served = patternBytes(600 * 1024, 4);
@@ -165,6 +175,9 @@ TEST(BackgroundSession, ResumeAppendsOnlyWhenTheServerContinuesTheSameEntity) {
         ASSERT_FALSE(requests.empty());
         EXPECT_EQ(requests[0].header("Range"), "bytes=" + std::to_string(cut) + "-");
         EXPECT_EQ(requests[0].header("If-Range"), *c.etag ? c.etag : c.lastModified);
+        if (c.latin1Header) {
+            for (const auto& request : requests) EXPECT_EQ(request.header("Cookie"), latin1Cookie[0].second);
+        }
         if (c.expectAppend) {
             EXPECT_EQ(requests.size(), 1u);
         } else if (c.changeEntity) {
@@ -192,6 +205,40 @@ TEST(BackgroundSession, APartialFileLongerThanTheEntityStartsOverAndIsCut) {
     auto requests = host.server().requestsTo("/f.mp4");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].header("Range"), "");
+}
+
+// A task whose server sent a validator in Latin-1, and whose request carries a header value in
+// Latin-1, is kept in the journal as it is: the session opened again on the folder lists it,
+// and resuming it sends both back byte for byte and appends to what it had.
+TEST(BackgroundSession, Latin1ValidatorsAndHeadersComeBackWithTheSessionOpenedAgain) {
+    TempFolder folder;
+    FakeFileHost host;
+    const std::string body = patternBytes(1024 * 1024, 6);
+    const std::string etag = "\"caf\xE9\"";
+    const std::vector<std::pair<std::string, std::string>> cookie = {{"Cookie", "lang=espa\xF1ol"}};
+    host.serve("/slow.mp4", {body, etag, "", true, std::nullopt, std::chrono::milliseconds(15), 200});
+    {
+        SessionRecorder recorder;
+        BackgroundSession session(configIn(folder), recorder);
+        auto task = session.downloadTask({host.url("/slow.mp4"), cookie});
+        task->resume();
+        ASSERT_TRUE(testkit::waitUntil([&] { return !recorder.of("progress", task).empty(); }));
+        task->suspend();
+        testkit::pumpFor(std::chrono::milliseconds(100));
+    }
+    host.serve("/slow.mp4", {body, etag, "", true, std::nullopt, std::chrono::milliseconds(0), 200});
+    host.server().clearRequests();
+    SessionRecorder recorder;
+    BackgroundSession session(configIn(folder), recorder);
+    auto tasks = listTasks(session);
+    ASSERT_EQ(tasks.size(), 1u);
+    EXPECT_GT(tasks[0]->countOfBytesReceived(), 0);
+    expectFinishesWith(recorder, tasks[0], body);
+    auto requests = host.server().requestsTo("/slow.mp4");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_NE(requests[0].header("Range"), "");
+    EXPECT_EQ(requests[0].header("If-Range"), etag);
+    EXPECT_EQ(requests[0].header("Cookie"), cookie[0].second);
 }
 
 TEST(BackgroundSession, SuspendStopsTheTransferAndResumeContinuesWithARange) {

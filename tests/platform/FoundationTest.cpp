@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -323,6 +324,43 @@ TEST(UserDefaults, SettingTheSameValueAgainWritesNothing) {
     EXPECT_TRUE(std::filesystem::exists(path));
     defaults.setFile(path);
     EXPECT_EQ(defaults.dictionaryArray("savedCookies"), changed);
+    defaults.setFile(previous);
+}
+
+// A server's Latin-1 text cannot be written as JSON: each kind of value that holds some is
+// refused with a console line, whatever was stored stays (in memory and in the file), and the
+// next value is stored as usual.
+TEST(UserDefaults, AValueThatIsNotUtf8IsRefusedAndLaterValuesAreStored) {
+    auto& defaults = UserDefaults::standard();
+    std::string previous = defaults.file();
+    std::string path = tempFile("defaults-latin1.json");
+    defaults.setFile(path);
+    const std::string latin1 = "espa\xF1ol";
+    struct Case {
+        const char* name;
+        std::function<void()> set;
+    };
+    const Case cases[] = {
+        {"a text", [&] { defaults.set("language", latin1); }},
+        {"a list", [&] { defaults.set("language", std::vector<std::string>{"es", latin1}); }},
+        {"a dictionary", [&] { defaults.set("language", std::map<std::string, std::string>{{"v", latin1}}); }},
+        {"a dictionary key", [&] { defaults.set("language", std::map<std::string, std::string>{{latin1, "v"}}); }},
+        {"a list of dictionaries",
+         [&] { defaults.set("language", std::vector<std::map<std::string, std::string>>{{{"Value", latin1}}}); }},
+        {"a key", [&] { defaults.set(latin1, "es"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        defaults.set("language", "es");
+        c.set();
+        EXPECT_EQ(defaults.string("language"), "es");
+        EXPECT_FALSE(defaults.contains(latin1));
+        defaults.set("user", std::string("ana-") + c.name);
+        defaults.setFile(path);  // what the file holds
+        EXPECT_EQ(defaults.string("language"), "es");
+        EXPECT_EQ(defaults.string("user"), std::string("ana-") + c.name);
+        EXPECT_EQ(defaults.loadReport().outcome, UserDefaults::LoadReport::Outcome::loaded);
+    }
     defaults.setFile(previous);
 }
 

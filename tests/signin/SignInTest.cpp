@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/net/CookieStorage.h"
 #include "site/PageDefinition.h"
 #include "site/Scrapper.h"
 #include "site/SignIn.h"
@@ -125,6 +126,36 @@ TEST_F(SignIn, GuestHomePageLoadsTheLoginPageTokenAndCaptcha) {
     ASSERT_EQ(captcha.size(), 1u);
     EXPECT_NE(captcha[0].header("Cookie").find("trevanto_session=s3ss10n"), std::string::npos);
     EXPECT_TRUE(UserDefaults::standard().contains("savedCookies"));
+}
+
+// A site that sets a cookie in Latin-1, as older servers do: the session check goes on, the
+// cookie goes back to the site byte for byte, the saved cookies keep the others (JSON holds
+// UTF-8 text only), and defaults set afterwards are stored.
+TEST_F(SignIn, ALatin1CookieGoesBackAsItCameAndStopsNothing) {
+    const std::string latin1 = "lang=espa\xF1ol";
+    site().server().route("GET", "/", [latin1](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Set-Cookie", latin1 + "; Path=/");
+        res.set_header("Set-Cookie", "trevanto_session=s3ss10n; Path=/; HttpOnly");
+        res.set_content(page("Inicio", "<meta name='_token' content='home-token'>"), "text/html; charset=utf-8");
+    });
+    EXPECT_TRUE(checkSession().logged);
+    auto saved = UserDefaults::standard().dictionaryArray("savedCookies");
+    ASSERT_TRUE(saved.has_value());
+    ASSERT_EQ(saved->size(), 1u);
+    EXPECT_EQ(saved->at(0).at("Name"), "trevanto_session");
+
+    EXPECT_TRUE(checkSession().logged);
+    auto home = site().requestsTo("/");
+    ASSERT_EQ(home.size(), 2u);
+    EXPECT_NE(home[1].header("Cookie").find(latin1), std::string::npos) << home[1].header("Cookie");
+
+    UserDefaults::standard().set("user", "ana@example.com");
+    UserDefaults::standard().setFile(UserDefaults::standard().file());  // read back from the file
+    EXPECT_EQ(UserDefaults::standard().string("user"), "ana@example.com");
+    EXPECT_EQ(UserDefaults::standard().dictionaryArray("savedCookies"), saved);
+    for (const QNetworkCookie& cookie : net::CookieStorage::shared().cookies()) {
+        if (cookie.name() == "lang") net::CookieStorage::shared().deleteCookie(cookie);
+    }
 }
 
 TEST_F(SignIn, HomeTitlesThatOnlyLookLikeInicioLeadToTheLoginPage) {

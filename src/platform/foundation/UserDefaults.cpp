@@ -5,6 +5,7 @@
 #include "platform/foundation/PrivateFiles.h"
 #include "platform/foundation/StoreFile.h"
 #include "platform/json/Json.h"
+#include "platform/json/JsonText.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -87,10 +88,15 @@ void UserDefaults::load() {
 void UserDefaults::save() const {
     // A file that could not be read may hold everything the user had: never written over.
     if (report_.outcome == LoadReport::Outcome::unreadable) return;
-    const std::string text = values_.dump();
+    // store() lets no value in that JSON cannot hold, so this only guards the file.
+    const std::optional<std::string> text = jsonText(values_);
+    if (!text) {
+        console::line("cannot save user defaults: a value is not UTF-8 text");
+        return;
+    }
     // A file past the bound would be set aside as the next start reads it: the last one that
     // fits is kept instead.
-    if (text.size() > kMaxFileBytes) {
+    if (text->size() > kMaxFileBytes) {
         console::line("cannot save user defaults: larger than " + std::to_string(kMaxFileBytes) + " bytes");
         return;
     }
@@ -98,7 +104,7 @@ void UserDefaults::save() const {
         console::line("cannot save user defaults: there is no home folder to keep them in");
         return;
     }
-    if (!privatefiles::writeFile(path_, text)) console::line("cannot save user defaults");
+    if (!privatefiles::writeFile(path_, *text)) console::line("cannot save user defaults");
 }
 
 UserDefaults::LoadReport UserDefaults::loadReport() const {
@@ -200,6 +206,13 @@ void UserDefaults::store(const std::string& key, nlohmann::json value) {
     // with every page).
     auto found = values_.find(key);
     if (found != values_.end() && *found == value) return;
+    // JSON holds Unicode text only: a value with other bytes (a server's Latin-1 text) is
+    // refused here, so it never reaches the store, the file or a later save, and the value
+    // stored before stays.
+    if (!jsonText(nlohmann::json(key)) || !jsonText(value)) {
+        console::line("user default " + jsonConsoleText(key) + " not stored: its text is not UTF-8");
+        return;
+    }
     values_[key] = std::move(value);
     save();
 }

@@ -4,6 +4,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PrivateFiles.h"
 #include "platform/foundation/StoreFile.h"
+#include "platform/json/JsonText.h"
 
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
@@ -57,10 +58,14 @@ bool isNoFile(const StoreFile& found) {
     return found.kind() == StoreFile::Kind::link || found.kind() == StoreFile::Kind::special;
 }
 
+// Header values may hold a server's bytes (a cookie, a validator): each is kept exactly, in a
+// form JSON holds.
 std::string encodeHeaders(const DownloadRequest& request) {
     nlohmann::json headers = nlohmann::json::array();
-    for (const auto& [name, value] : request.headers) headers.push_back({name, value});
-    return headers.dump();
+    for (const auto& [name, value] : request.headers) {
+        headers.push_back(nlohmann::json::array({bytesToJson(name), bytesToJson(value)}));
+    }
+    return jsonText(headers).value_or("[]");
 }
 
 std::vector<std::pair<std::string, std::string>> decodeHeaders(const std::string& text) {
@@ -68,9 +73,10 @@ std::vector<std::pair<std::string, std::string>> decodeHeaders(const std::string
     nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
     if (!json.is_array()) return headers;
     for (const auto& pair : json) {
-        if (pair.is_array() && pair.size() == 2 && pair[0].is_string() && pair[1].is_string()) {
-            headers.emplace_back(pair[0].get<std::string>(), pair[1].get<std::string>());
-        }
+        if (!pair.is_array() || pair.size() != 2) continue;
+        auto name = bytesFromJson(pair[0]);
+        auto value = bytesFromJson(pair[1]);
+        if (name && value) headers.emplace_back(std::move(*name), std::move(*value));
     }
     return headers;
 }

@@ -24,6 +24,7 @@ struct ResumeData {
     std::int64_t bytesExpected = -1;
     EntityValidators validators;
 
+    // Every text is kept byte for byte, also bytes that are not UTF-8; never fails.
     std::string encode() const;
     // Nothing when the text is not resume data of this session.
     static std::optional<ResumeData> decode(const std::string& text);

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/json/Json.h"
+#include "platform/json/JsonText.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -16,7 +17,9 @@ bool NotificationInbox::send(const std::string& name, const nlohmann::json& payl
     QLocalSocket socket;
     socket.connectToServer(QString::fromStdString(name));
     if (!socket.waitForConnected(timeoutMs)) return false;
-    const std::string text = payload.dump() + "\n";
+    std::optional<std::string> dumped = jsonText(payload);
+    if (!dumped) return false;  // JSON holds UTF-8 text only
+    const std::string text = *dumped + "\n";
     socket.write(text.data(), static_cast<qint64>(text.size()));
     if (!socket.waitForBytesWritten(timeoutMs)) return false;
     socket.disconnectFromServer();

@@ -1,6 +1,8 @@
 #include "platform/media/cast/CastChannel.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/json/Json.h"
+#include "platform/json/JsonText.h"
 #include "platform/media/cast/CastJson.h"
 
 #include <QDateTime>
@@ -80,7 +82,13 @@ void CastChannel::close() {
 
 void CastChannel::send(const std::string& ns, const std::string& destination, const nlohmann::json& payload) {
     if (!open_) return;
-    socket_.write(castwire::frame(castwire::textMessage(kSenderId, destination, ns, payload.dump())));
+    // The channel carries UTF-8 text only.
+    std::optional<std::string> text = jsonText(payload);
+    if (!text) {
+        console::line("Cast: a message to the receiver is not sent: its text is not UTF-8");
+        return;
+    }
+    socket_.write(castwire::frame(castwire::textMessage(kSenderId, destination, ns, *text)));
 }
 
 void CastChannel::readFrames() {
