@@ -382,6 +382,7 @@ void DownloadsViewController::probeFailedDownload(const std::shared_ptr<Download
     net::HttpRequest request;
     request.method = net::HttpMethod::Head;
     request.url = *record->fileURL;
+    request.deadline = net::kApiDeadline;  // a head only
     // The stream host may answer only with the download's own header fields (Referer, cookies).
     if (record->task) {
         for (const auto& [name, value] : record->task->originalRequest().headers) request.headers.emplace_back(name, value);

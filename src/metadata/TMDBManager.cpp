@@ -76,6 +76,7 @@ void TMDBManager::getPersonImages(std::optional<std::string> imdbId, std::option
 void TMDBManager::fetchFirstImage(std::int64_t tmdbId, ImageQuery query, ImageCompletion completion) {
     auto request = net::HttpRequest::get(settings::tmdbApiUrl.value() + query.path, TMDB::defaultParameters());
     request.validateStatus = true;
+    request.deadline = net::kApiDeadline;
     manager().request(std::move(request), [tmdbId, query, completion = std::move(completion)](
                                               const net::HttpResponse& response) {
         if (response.failed()) {
@@ -108,6 +109,7 @@ void TMDBManager::getLogo(Trakt::MediaType type, const std::string& id, LogoComp
     std::string url = settings::fanartApiUrl.value() + "/v3" + (movie ? "/movies" : "/tv") + "/" + *segment;
     auto request = net::HttpRequest::get(std::move(url), Fanart::defaultParameters());
     request.validateStatus = true;
+    request.deadline = net::kApiDeadline;
     manager().request(std::move(request), [movie, completion = std::move(completion)](
                                               const net::HttpResponse& response) {
         if (response.failed()) {

@@ -62,6 +62,7 @@ std::shared_ptr<Temporada> season(const MediaDetails& details, std::int64_t numb
 net::HttpRequest authorizedGet(const Chain& chain, std::string path, const char* language) {
     auto request = net::HttpRequest::get(settings::thetvdbApiUrl.value() + path);
     request.headers = {{"Authorization", "Bearer " + chain.token}, {"Accept-Language", language}};
+    request.deadline = net::kApiDeadline;
     return request;
 }
 
@@ -179,6 +180,7 @@ void loginTheTVDB(Scrapper& scrapper, const std::shared_ptr<Media>& title, Finis
                            {"username", settings::thetvdbUserName.value()},
                            {"userkey", settings::thetvdbUserKey.value()}};
     auto request = net::HttpRequest::postJson(settings::thetvdbApiUrl.value() + "/login", std::move(body));
+    request.deadline = net::kApiDeadline;
     TitleReference reference(title);
     net::HttpSession::defaultSession().request(
         std::move(request), [reference, finish = std::move(finish), &scrapper](const net::HttpResponse& response) {

@@ -45,6 +45,7 @@ net::HttpRequest TraktManager::request(std::string path, net::Fields parameters)
     auto request = net::HttpRequest::get(settings::traktApiUrl.value() + path, std::move(parameters));
     request.headers = Trakt::Headers();
     request.validateStatus = true;
+    request.deadline = net::kApiDeadline;
     return request;
 }
 

@@ -4,6 +4,7 @@
 #include "model/MediaDetails.h"
 #include "platform/db/ObjectDatabase.h"
 #include "platform/foundation/Log.h"
+#include "platform/json/JsonText.h"
 #include "platform/foundation/Settings.h"
 #include "platform/json/Json.h"
 #include "platform/net/HttpSession.h"
@@ -46,6 +47,7 @@ void DetailsViewController::vote(double rating) {
     if (serie) console::line(address);
 
     auto request = net::HttpRequest::post(address);
+    request.deadline = net::kApiDeadline;
     request.headers = {
         {"X-CSRF-TOKEN", Scrapper::shared().loginToken},
         {"X-Requested-With", "XMLHttpRequest"},
@@ -59,7 +61,7 @@ void DetailsViewController::vote(double rating) {
         if (!answer.failed() && answer.status >= 200 && answer.status < 300) json = Json::parse(answer.body);
         if (weak) hideLoadingOverlay(weak->view());
         if (json) {
-            console::line("vote answer: " + json->raw().dump());
+            console::line("vote answer: " + jsonConsoleText(json->raw()));
             details::showVoteAcceptedAlert(value);
         } else {
             details::showVoteFailedAlert();

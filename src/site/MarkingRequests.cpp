@@ -33,6 +33,7 @@ net::Fields markingHeaders() {
 
 void postMark(std::string url, net::Fields headers, std::function<void(bool failed)> done) {
     net::HttpRequest request = net::HttpRequest::post(std::move(url));
+    request.deadline = net::kApiDeadline;
     request.headers = std::move(headers);
     // An expired session answers a mark with a redirect to the login page; followed, it would
     // end on that page's 200 as if the mark had been taken.

@@ -58,6 +58,7 @@ std::chrono::milliseconds mediaApiTimeout() {
 net::HttpRequest mediaApiGet(const std::string& path) {
     auto request = net::HttpRequest::get(mediaApiAddress(path));
     request.timeout = mediaApiTimeout();
+    request.deadline = net::kApiDeadline;
     return request;
 }
 
@@ -72,6 +73,7 @@ void postMediaApiRecord(const std::string& path, const char* key, nlohmann::json
     auto request = net::HttpRequest::postJson(mediaApiAddress(path), nlohmann::json{{key, std::move(record)}});
     request.headers = {{"Content-Type", "application/json"}, {"Accept", "application/json"}};
     request.timeout = mediaApiTimeout();
+    request.deadline = net::kApiDeadline;
     net::HttpSession::defaultSession().request(std::move(request), std::move(completion));
 }
 

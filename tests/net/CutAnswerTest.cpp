@@ -2,18 +2,26 @@
 #include "FakeCertificate.h"
 #include "FakeFileHost.h"
 #include "FakeRawServer.h"
+#include "FakeServer.h"
 #include "PeakMemory.h"
 #include "platform/net/ContentDecoder.h"
+#include "platform/net/HttpHop.h"
 #include "platform/net/HttpSession.h"
 #include "platform/net/UrlSession.h"
 
+#include <QAbstractEventDispatcher>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <httplib.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
 #include <fstream>
+#include <thread>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -364,4 +372,156 @@ TEST(CutAnswers, BytesAfterTheEncodedEndHaveOneVerdictInEverySplit) {
     HttpResponse cutMember = fetch(HttpRequest::get(server.url() + "/cut-member"));
     EXPECT_TRUE(cutMember.failed());
     EXPECT_FALSE(cutMember.hasResponse());
+}
+
+namespace {
+
+// CPU time the calling thread has used.
+std::chrono::microseconds threadCpuTime() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) +
+           std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::nanoseconds(now.tv_nsec));
+}
+
+// The same for the URL session's thread, read on that thread.
+std::chrono::microseconds urlSessionCpuTime() {
+    std::chrono::microseconds used{};
+    QMetaObject::invokeMethod(
+        QAbstractEventDispatcher::instance(net::UrlSession::shared().thread()), [&] { used = threadCpuTime(); },
+        Qt::BlockingQueuedConnection);
+    return used;
+}
+
+// Fetches `url` on either session while this thread waits in an event loop that sleeps until
+// something happens (no polling), so the CPU time either thread uses in the meantime is the
+// work the request gave it.
+HttpResponse fetchIdly(const std::string& url, bool urlSession) {
+    QEventLoop loop;
+    std::mutex mutex;
+    std::optional<HttpResponse> answer;
+    auto done = [&](const HttpResponse& response) {
+        std::lock_guard lock(mutex);
+        answer = response;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    };
+    if (urlSession) net::UrlSession::shared().get(url, done);
+    else net::HttpSession::defaultSession().get(url, done);
+    QTimer::singleShot(std::chrono::seconds(20), &loop, &QEventLoop::quit);
+    loop.exec();
+    std::lock_guard lock(mutex);
+    EXPECT_TRUE(answer.has_value()) << "no answer within 20 s";
+    return answer.value_or(HttpResponse{});
+}
+
+// A 200 whose head has `fields` field lines: distinct short names, "X-Twice" given twice.
+std::string answerWithFields(std::size_t fields) {
+    std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\nX-Twice: a\r\nX-Twice: b\r\n";
+    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    for (std::size_t n = 4; n < fields; ++n) {
+        std::string name = "f";
+        for (std::size_t rest = n; rest > 0; rest /= 36) name += kDigits[rest % 36];
+        head += name + ":\r\n";
+    }
+    return head + "\r\nok";
+}
+
+}  // namespace
+
+// A head of many fields is read in time linear in its size and refused past the bound, like an
+// oversized head, on the thread that reads it (the GUI thread for the HTTP session) without
+// holding that thread; a head at the bound is read whole, repeated fields joined.
+TEST(CutAnswers, AHeadOfManyFieldsIsRefusedWithoutHoldingTheThreadThatReadsIt) {
+    testkit::FakeRawServer server;
+    ASSERT_GT(server.port(), 0);
+    struct Case {
+        const char* name;
+        std::size_t fields;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"at the bound", net::detail::kMaxHeadFields, true},
+        {"one past the bound", net::detail::kMaxHeadFields + 1, false},
+        {"40,000 fields", 40000, false},
+    };
+    const std::string refused = "more than " + std::to_string(net::detail::kMaxHeadFields) + " fields";
+    int count = 0;
+    for (const Case& c : cases) {
+        const std::string path = "/fields-" + std::to_string(++count);
+        server.answer(path, answerWithFields(c.fields));
+        for (const bool urlSession : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (urlSession ? ", URL session" : ", HTTP session"));
+            const auto before = urlSession ? urlSessionCpuTime() : threadCpuTime();
+            HttpResponse response = fetchIdly(server.url() + path, urlSession);
+            const auto used = (urlSession ? urlSessionCpuTime() : threadCpuTime()) - before;
+            // The CPU time the reading thread spent, not the time on the clock, so a busy
+            // machine does not count; an unbounded, quadratic read of 40,000 fields takes seconds.
+            EXPECT_LT(used, std::chrono::milliseconds(100)) << used.count() << " µs";
+            if (c.whole) {
+                EXPECT_EQ(response.status, 200);
+                EXPECT_EQ(response.body, "ok");
+                EXPECT_EQ(response.header("X-Twice"), "a, b");
+                EXPECT_EQ(response.headers.size(), c.fields - 1);
+            } else {
+                EXPECT_FALSE(response.hasResponse());
+                EXPECT_NE(response.error.value_or("").find(refused), std::string::npos) << response.error.value_or("");
+            }
+        }
+    }
+}
+
+namespace {
+
+// Answers with `bytes` bytes under their Content-Length, one every `pause`.
+testkit::FakeServer::Handler dripping(std::size_t bytes, std::chrono::milliseconds pause) {
+    return [bytes, pause](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(bytes, "text/plain", [pause](size_t, size_t, httplib::DataSink& sink) {
+            std::this_thread::sleep_for(pause);
+            return sink.write("d", 1);
+        });
+    };
+}
+
+}  // namespace
+
+// A peer that drips its answer, never idle for as long as the time-out, cannot keep a request
+// past its deadline: the request then fails as a cut transfer does, also when part of the time
+// went on a redirect before it. Within the deadline the same answers arrive whole.
+TEST(CutAnswers, ADrippingAnswerFailsAtTheRequestsDeadline) {
+    testkit::FakeServer server;
+    const std::chrono::milliseconds pause(50);
+    server.route("GET", "/drip-10", dripping(10, pause));
+    server.route("GET", "/drip-14", dripping(14, pause));
+    server.route("GET", "/drip-60", dripping(60, pause));
+    server.route("GET", "/late-redirect", [](const httplib::Request&, httplib::Response& res) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        res.status = 302;
+        res.set_header("Location", "/drip-14");
+    });
+    struct Case {
+        const char* name;
+        const char* path;
+        std::chrono::milliseconds deadline;
+        std::size_t whole;  // bytes of the whole answer; 0: fails
+    };
+    const Case cases[] = {
+        {"3 s of drops, 1 s deadline", "/drip-60", std::chrono::seconds(1), 0},
+        {"0.5 s of drops, 10 s deadline", "/drip-10", std::chrono::seconds(10), 10},
+        {"0.7 s redirect and 0.7 s of drops, 1 s deadline", "/late-redirect", std::chrono::seconds(1), 0},
+        {"0.7 s redirect and 0.7 s of drops, 10 s deadline", "/late-redirect", std::chrono::seconds(10), 14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpRequest request = HttpRequest::get(server.url() + c.path);
+        request.deadline = c.deadline;
+        HttpResponse response = fetch(request);
+        if (c.whole > 0) {
+            EXPECT_EQ(response.status, 200) << response.error.value_or("");
+            EXPECT_EQ(response.body, std::string(c.whole, 'd'));
+        } else {
+            EXPECT_FALSE(response.hasResponse());
+            EXPECT_TRUE(response.failed());
+            EXPECT_TRUE(response.body.empty());
+        }
+    }
 }

@@ -84,7 +84,7 @@ const char* codingName(ContentCoding coding) {
 
 }  // namespace
 
-HttpHop::HttpHop(HopRequest request) : request_(std::move(request)), lastActivity_(std::chrono::steady_clock::now()) {
+HttpHop::HttpHop(HopRequest request) : request_(std::move(request)), lastActivity_(std::chrono::steady_clock::now()), started_(lastActivity_) {
     easy_ = curl_easy_init();
     if (!easy_) return;
     const std::string address = request_.url.toString(QUrl::FullyEncoded).toStdString();
@@ -105,6 +105,9 @@ HttpHop::HttpHop(HopRequest request) : request_(std::move(request)), lastActivit
     curl_easy_setopt(easy_, CURLOPT_XFERINFOFUNCTION, &HttpHop::onProgress);
     curl_easy_setopt(easy_, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(easy_, CURLOPT_NOPROGRESS, 0L);
+    // Counted by libcurl from when the stack starts the transfer; at least a millisecond (0 is
+    // none).
+    curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<std::int64_t>(1, request_.timeLimit.count())));
 
     const char* name = methodName(request_.method);
     switch (request_.method) {
@@ -168,6 +171,8 @@ bool HttpHop::addHeaderLine(std::string_view line) {
     if (line.substr(0, 5) == "HTTP/") {
         // A new head: the first, or the final one after an interim 1xx.
         headers_.clear();
+        fieldIndex_.clear();
+        fieldLines_ = 0;
         status_ = 0;
         const auto space = line.find(' ');
         if (space != std::string_view::npos) status_ = std::atoi(std::string(line.substr(space + 1, 3)).c_str());
@@ -178,6 +183,10 @@ bool HttpHop::addHeaderLine(std::string_view line) {
         if (status_ >= 100 && status_ < 200) return true;  // an interim answer; the real one follows
         return headEnded();
     }
+    if (++fieldLines_ > kMaxHeadFields) {
+        failure_ = "the head has more than " + std::to_string(kMaxHeadFields) + " fields";
+        return false;
+    }
     if ((line.front() == ' ' || line.front() == '\t') && !headers_.empty()) {
         headers_.back().second += ' ';
         headers_.back().second += text;  // a folded continuation line
@@ -186,16 +195,18 @@ bool HttpHop::addHeaderLine(std::string_view line) {
     const auto colon = text.find(':');
     if (colon == std::string_view::npos) return true;
     const std::string name(trimmed(text.substr(0, colon)));
-    const std::string value(trimmed(text.substr(colon + 1)));
-    for (auto& field : headers_) {
-        if (foundation::equalsIgnoringAsciiCase(field.first, name)) {
-            // Repeated fields join as one; cookies each on a line of their own.
-            field.second += foundation::equalsIgnoringAsciiCase(name, "Set-Cookie") ? "\n" : ", ";
-            field.second += value;
-            return true;
-        }
+    const std::string_view value = trimmed(text.substr(colon + 1));
+    std::string key = name;
+    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const auto [known, added] = fieldIndex_.try_emplace(std::move(key), headers_.size());
+    if (!added) {
+        // Repeated fields join as one; cookies each on a line of their own.
+        std::string& joined = headers_[known->second].second;
+        joined += known->first == "set-cookie" ? "\n" : ", ";
+        joined += value;
+        return true;
     }
-    headers_.emplace_back(name, value);
+    headers_.emplace_back(name, std::string(value));
     return true;
 }
 
@@ -275,6 +286,7 @@ bool HttpHop::bodyExpected() const {
 
 HopAnswer HttpHop::finish(CURLcode result) {
     HopAnswer answer;
+    answer.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_);
     if (!framingError_.empty()) {
         // A head that does not say where its body ends is no answer: its status, fields and
         // cookies are not taken either.

@@ -15,8 +15,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 namespace net::detail {
+
+// The most field lines one head may have. Real answers carry a few dozen; a head with more is
+// refused as libcurl refuses an oversized one, so no peer can make reading heads costly.
+inline constexpr std::size_t kMaxHeadFields = 1000;
 
 struct HopRequest {
     QUrl url;
@@ -27,6 +32,8 @@ struct HopRequest {
     bool saveCookies = true;        // cookies the answer sets are stored
     bool followRedirects = true;    // a redirect answer's body is then dropped unread
     std::size_t maxBodyBytes = 0;   // 0: no limit
+    // The hop ends, as timed out, this long after it starts (it waits for nothing else).
+    std::chrono::milliseconds timeLimit = std::chrono::seconds(60);
 };
 
 struct HopAnswer {
@@ -35,6 +42,7 @@ struct HopAnswer {
     std::string body;                  // decoded from the answer's Content-Encoding
     std::optional<std::string> error;  // set when the answer did not come whole
     bool tooLarge = false;             // the body grew (or was announced) past the limit
+    std::chrono::milliseconds elapsed{0};  // from the hop's start to its end
 };
 
 class HttpHop {
@@ -50,7 +58,7 @@ public:
     // When bytes last went either way (or the hop started).
     std::chrono::steady_clock::time_point lastActivity() const { return lastActivity_; }
     // The transfer starts now: its time-out counts from here.
-    void started() { lastActivity_ = std::chrono::steady_clock::now(); }
+    void started() { started_ = lastActivity_ = std::chrono::steady_clock::now(); }
 
     // The answer, once libcurl ended the transfer with `result`.
     HopAnswer finish(CURLcode result);
@@ -69,10 +77,15 @@ private:
     curl_slist* wireHeaders_ = nullptr;
     char errorText_[CURL_ERROR_SIZE] = {};
     std::chrono::steady_clock::time_point lastActivity_;
+    std::chrono::steady_clock::time_point started_;
     curl_off_t transferred_ = 0;
 
     int status_ = 0;
     Fields headers_;
+    // Where each field name (in lower case) is in headers_, so a repeated field is joined to its
+    // first line without a search: a head is read in time linear in its size.
+    std::unordered_map<std::string, std::size_t> fieldIndex_;
+    std::size_t fieldLines_ = 0;
     bool headDone_ = false;
     bool dropBody_ = false;  // a redirect to follow, or an answer without a body
     std::size_t rawBytes_ = 0;

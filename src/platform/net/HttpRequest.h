@@ -30,6 +30,14 @@ enum class ParameterEncoding {
 // page or API answer the app reads, and far below what would take the machine's memory.
 inline constexpr std::size_t kDefaultMaxBodyBytes = std::size_t{32} * 1024 * 1024;
 
+// How long a whole request may take, each kind of request its own: a page (the site's pages,
+// hosts' pages, the default), an API answer (media API, metadata services, descriptor, notices,
+// marks and votes) and a picture. A peer that sends a byte now and then, never idle long
+// enough for the time-out, still cannot keep a request beyond it.
+inline constexpr std::chrono::milliseconds kPageDeadline = std::chrono::seconds(60);
+inline constexpr std::chrono::milliseconds kApiDeadline = std::chrono::seconds(30);
+inline constexpr std::chrono::milliseconds kImageDeadline = std::chrono::seconds(30);
+
 // One request of the HTTP client. Only `url` is required.
 struct HttpRequest {
     HttpMethod method = HttpMethod::Get;
@@ -49,6 +57,10 @@ struct HttpRequest {
     std::size_t maxBodyBytes = kDefaultMaxBodyBytes;
     // Time-out while waiting for data (no progress for this long ends the request).
     std::chrono::milliseconds timeout = std::chrono::seconds(60);
+    // The whole request, redirects included, ends no later than this, counted while its hops
+    // run (not while it waits for a free connection); then it fails without a response, as a
+    // transfer cut short does.
+    std::chrono::milliseconds deadline = kPageDeadline;
 
     static HttpRequest get(std::string url, Fields parameters = {}) {
         HttpRequest request;

@@ -1,5 +1,6 @@
 #include "platform/net/NetworkReplies.h"
 
+#include "platform/json/JsonText.h"
 #include "platform/net/HttpHop.h"
 #include "platform/net/HttpStack.h"
 #include "platform/net/UrlEncoding.h"
@@ -69,6 +70,7 @@ std::optional<PreparedRequest> prepare(const HttpRequest& request, const Session
     prepared.sendCookies = config.sendCookies;
     prepared.saveCookies = config.cookieAcceptPolicy != CookieAcceptPolicy::Never;
     prepared.timeoutMs = static_cast<int>(request.timeout.count());
+    prepared.deadline = request.deadline;
     // The client writes "Host" from the address of each hop; one set by hand would name another server.
     prepared.sentHeaders = withoutHeader(mergeHeaders(config.defaultHeaders, request.headers), "Host");
     for (const char* name : {"User-Agent", "Accept", "Accept-Language"}) {
@@ -86,7 +88,13 @@ std::optional<PreparedRequest> prepare(const HttpRequest& request, const Session
             body = nlohmann::json::object();
             for (const auto& [name, value] : request.parameters) body[name] = value;
         }
-        prepared.body = body.dump();
+        // JSON holds Unicode text only: a body with other bytes is not sent.
+        std::optional<std::string> text = jsonText(body);
+        if (!text) {
+            error = "the JSON body holds text that is not UTF-8";
+            return std::nullopt;
+        }
+        prepared.body = std::move(*text);
         prepared.hasBody = true;
         if (!hasHeader(prepared.sentHeaders, "Content-Type")) {
             prepared.sentHeaders.emplace_back("Content-Type", "application/json");
@@ -157,6 +165,7 @@ struct Hop {
     Fields headers;
     bool crossedOrigin;  // some hop left the request's origin: its own headers stay behind for good
     int redirects;
+    std::chrono::milliseconds timeLeft;  // of the request's deadline, for this hop and the next ones
 };
 
 // The next hop of a redirect answer, or an error text when the chain must end here.
@@ -199,6 +208,7 @@ void sendHop(HttpStack& stack, std::shared_ptr<const PreparedRequest> prepared, 
     request.saveCookies = prepared->saveCookies;
     request.followRedirects = prepared->followRedirects;
     request.maxBodyBytes = prepared->maxBodyBytes;
+    request.timeLimit = hop.timeLeft;
     const std::chrono::milliseconds idleLimit(prepared->timeoutMs);
     stack.start(std::make_unique<HttpHop>(std::move(request)), idleLimit,
                 [&stack, prepared, hop, done = std::move(done)](HopAnswer answer) mutable {
@@ -211,6 +221,12 @@ void sendHop(HttpStack& stack, std::shared_ptr<const PreparedRequest> prepared, 
             QUrl target = hop.url.resolved(QUrl::fromEncoded(QByteArray::fromStdString(location)));
             if (target.isValid() && isWebScheme(target)) {
                 auto next = redirectHop(hop, status, target, *prepared);
+                if (auto* following = std::get_if<Hop>(&next)) {
+                    following->timeLeft = hop.timeLeft - answer.elapsed;
+                    if (following->timeLeft <= std::chrono::milliseconds::zero()) {
+                        next = "deadline of " + std::to_string(prepared->deadline.count()) + " ms passed";
+                    }
+                }
                 if (auto* error = std::get_if<std::string>(&next)) {
                     done(noResponse(prepared->url, *error));
                 } else {
@@ -227,7 +243,7 @@ void sendHop(HttpStack& stack, std::shared_ptr<const PreparedRequest> prepared, 
 
 void perform(HttpStack& stack, std::shared_ptr<const PreparedRequest> prepared,
              std::function<void(const HttpResponse&)> done) {
-    Hop first{prepared->address, prepared->method, prepared->hasBody, prepared->sentHeaders, false, 0};
+    Hop first{prepared->address, prepared->method, prepared->hasBody, prepared->sentHeaders, false, 0, prepared->deadline};
     sendHop(stack, std::move(prepared), std::move(first), std::move(done));
 }
 

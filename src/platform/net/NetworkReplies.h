@@ -35,6 +35,7 @@ struct PreparedRequest {
     bool sendCookies = true;
     bool saveCookies = true;
     int timeoutMs = 60000;
+    std::chrono::milliseconds deadline = kPageDeadline;  // the whole request, all hops together
 };
 
 // The request ready to send, or nullopt with `error` set when the address cannot be used.

@@ -42,6 +42,7 @@ private:
     void postStep(int step, nlohmann::json body) {
         auto request = net::HttpRequest::postJson(endpoint_, std::move(body));
         request.timeout = kDescriptorRequestTimeout;
+        request.deadline = kDescriptorRequestTimeout;
         request.maxBodyBytes = kMaxDescriptorAnswerBytes;
         const int ticket = arm();
         net::HttpSession::defaultSession().request(
@@ -94,6 +95,7 @@ private:
         request.encoding = instruction->jsonEncoding ? net::ParameterEncoding::Json : net::ParameterEncoding::Url;
         request.headers = instruction->headers;
         request.timeout = kDescriptorRequestTimeout;
+        request.deadline = kDescriptorRequestTimeout;
         request.maxBodyBytes = kMaxDescriptorAnswerBytes;
         // Redirects are followed here, hop by hop, so that every address is checked and every
         // hop carries this exchange's cookies.
@@ -208,7 +210,7 @@ private:
     int arm() {
         const int ticket = ++ticket_;
         std::weak_ptr<DescriptorExchange> weak = weak_from_this();
-        // The HTTP client's time-out counts silence only; this bounds the whole request.
+        // The HTTP client bounds the request itself; this also bounds the address checks around it.
         dispatch::asyncAfter(kDescriptorRequestTimeout + std::chrono::seconds(5), [weak, ticket] {
             auto self = weak.lock();
             if (self && self->current(ticket)) self->fail("request timed out");
