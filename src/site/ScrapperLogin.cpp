@@ -41,7 +41,9 @@ void fail(const SessionCompletion& completion) {
 
 void loadCaptcha(const std::string& address, const SessionCompletion& completion) {
     // The same session, so the captcha belongs to the session's cookies.
-    net::HttpSession::defaultSession().get(address, [completion](const net::HttpResponse& answer) {
+    net::HttpRequest request = net::HttpRequest::get(address);
+    request.deadline = net::kImageDeadline;
+    net::HttpSession::defaultSession().request(std::move(request), [completion](const net::HttpResponse& answer) {
         if (!site::isAccepted(answer)) {
             fail(completion);
             return;

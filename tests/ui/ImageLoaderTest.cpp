@@ -3,6 +3,7 @@
 #include "FakeRawServer.h"
 #include "FakeServer.h"
 #include "PeakMemory.h"
+#include "platform/net/BoundedImage.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
@@ -245,5 +246,48 @@ TEST_F(ImageLoaderTest, AnAnswerPastTheImageBoundIsRefused) {
         if (c.shown) { EXPECT_EQ(view.image().size(), QSize(1024, (8 << 20) / 3072 + 1)); }
         // The loader writes the disk cache before it answers.
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), c.shown ? 1u : 0u);
+    }
+}
+
+// The bound on a download holds the bytes, not the picture: a PNG of a few hundred KB can
+// stand for hundreds of MB of pixels. Beside a normal poster (shown as it is), a picture past
+// the decoded bound is shown scaled down within it, and one too large even to scale is refused
+// like a picture that does not decode: neither shown nor cached, in memory or on disk.
+TEST_F(ImageLoaderTest, PictureBombsAreScaledDownOrRefused) {
+    QImage poster(600, 900, QImage::Format_RGB32);
+    poster.fill(QColor(200, 40, 90));
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::optional<QSize> shown;  // nullopt: refused
+    };
+    const Case cases[] = {
+        {"a poster of 600 x 900", testkit::pngBytes(poster), QSize(600, 900)},
+        {"5,700 x 5,700 pixels (124 MiB) in a PNG of 100 KB", testkit::blackPng(5700, 5700), QSize(2048, 2048)},
+        {"10,000 x 10,000 pixels (381 MiB) in a PNG of 300 KB", testkit::blackPng(10000, 10000), std::nullopt},
+    };
+    int count = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = "/picture-" + std::to_string(++count) + ".png";
+        server.text("GET", path, c.bytes, "image/png");
+        ui::ImageView view(ui::Rect(0, 0, 100, 150));
+        std::optional<bool> shown;
+        testkit::PeakGrowth peak;
+        loader.setImage(view, server.url() + path, {true, {}}, [&](bool ok) { shown = ok; });
+        ASSERT_TRUE(testkit::waitUntil([&] { return shown.has_value(); }, std::chrono::seconds(30)));
+        EXPECT_LT(peak.mebibytes(), 60.0);
+        EXPECT_EQ(*shown, c.shown.has_value());
+        EXPECT_EQ(loader.cachedImage(server.url() + path).has_value(), c.shown.has_value());
+        if (c.shown) {
+            // Scaled within the bound, the aspect ratio kept, to within a pixel.
+            EXPECT_NEAR(view.image().width(), c.shown->width(), 1);
+            EXPECT_NEAR(view.image().height(), c.shown->height(), 1);
+            EXPECT_LE(static_cast<std::size_t>(view.image().width()) * view.image().height() * 4, net::kMaxDecodedImageBytes);
+        } else {
+            EXPECT_TRUE(view.image().isNull());
+        }
+        // The loader writes the disk cache before it answers.
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), static_cast<std::size_t>(count - (c.shown ? 0 : 1)));
     }
 }

@@ -1,6 +1,7 @@
 #include "platform/net/HttpResponse.h"
 
 #include "platform/foundation/AsciiText.h"
+#include "platform/net/BoundedImage.h"
 #include "platform/net/Utf8.h"
 
 #include <cstdint>
@@ -147,7 +148,7 @@ std::optional<Json> HttpResponse::json() const {
 }
 
 QImage HttpResponse::image() const {
-    return QImage::fromData(QByteArray::fromRawData(body.data(), static_cast<qsizetype>(body.size())));
+    return decodeBoundedImage(QByteArray::fromRawData(body.data(), static_cast<qsizetype>(body.size())));
 }
 
 }  // namespace net

@@ -39,7 +39,8 @@ struct HttpResponse {
     // The body as JSON; top-level fragments ("1", "\"x\"", "null") are accepted. Nullopt when
     // the body is empty or not JSON.
     std::optional<Json> json() const;
-    // The body decoded as an image; a null image when it is not one.
+    // The body decoded as an image within the picture bound (decodeBoundedImage: a larger one
+    // scaled down, or refused); a null image when it is not one.
     QImage image() const;
 };
 

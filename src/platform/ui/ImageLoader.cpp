@@ -3,6 +3,7 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/PrivateFiles.h"
+#include "platform/net/BoundedImage.h"
 #include "platform/net/HttpSession.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/ImageView.h"
@@ -34,6 +35,7 @@ public:
         net::HttpRequest request = net::HttpRequest::get(url);
         request.validateStatus = true;
         request.timeout = std::chrono::seconds(30);
+        request.deadline = net::kImageDeadline;
         request.maxBodyBytes = kMaxImageBytes;
         session_.request(std::move(request), [completion = std::move(completion)](const net::HttpResponse& answer) {
             if (answer.failed() || answer.body.empty()) completion(std::nullopt);
@@ -141,7 +143,11 @@ void ImageLoader::load(const std::string& url, Delivery delivery) {
     dispatch::global().async([this, alive, url, file] {
         QImage image;
         QFile cached(QString::fromStdString(file.string()));
-        if (cached.open(QIODevice::ReadOnly)) image.loadFromData(cached.readAll());
+        if (cached.open(QIODevice::ReadOnly)) {
+            image = net::decodeBoundedImage(cached.readAll());
+            // A copy that is no picture within the bounds (kept before they held) goes.
+            if (image.isNull()) cached.remove();
+        }
         dispatch::main().async([this, alive, url, file, image] {
             if (!alive.lock()) return;
             if (!image.isNull()) {
@@ -156,8 +162,9 @@ void ImageLoader::load(const std::string& url, Delivery delivery) {
                     return;
                 }
                 dispatch::global().async([this, alive, url, file, data = *bytes] {
-                    QImage decoded;
-                    decoded.loadFromData(data);
+                    // A picture too large to show is refused like one that does not decode:
+                    // neither cached nor shown.
+                    const QImage decoded = net::decodeBoundedImage(data);
                     if (!decoded.isNull() && !file.empty()) {
                         const std::string_view bytes(data.constData(), static_cast<std::size_t>(data.size()));
                         privatefiles::writeFile(file.string(), bytes);

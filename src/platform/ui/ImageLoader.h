@@ -32,6 +32,8 @@ struct ImageLoadOptions {
 };
 
 // Downloads images for image views, asynchronously, through a memory cache and a disk cache.
+// Pictures are decoded within net::kMaxDecodedImageBytes (decodeBoundedImage): a larger one is
+// scaled down, or refused like one that does not decode (neither cached nor shown).
 // A request clears the view's image (or puts the placeholder) at once, so a reused cell never
 // shows the previous item's image; on a view that asks again only the image of the last
 // request is applied, whatever order the answers come in. Main thread only.
