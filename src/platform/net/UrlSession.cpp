@@ -72,6 +72,7 @@ void UrlSession::shutdown() {
 void UrlSession::get(std::string url, Completion completion) {
     HttpRequest request = HttpRequest::get(url);
     request.timeout = std::chrono::seconds(60);
+    request.deadline = kPageDeadline;
     Worker* worker = worker_.get();
     std::lock_guard lock(worker->mutex);
     if (worker->stopped) return;

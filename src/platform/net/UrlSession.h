@@ -15,8 +15,9 @@ namespace net {
 // too, with the HTTP client's rules for other origins) and the answer's `url` is the final
 // address, whatever its status; a transfer broken after the headers is no answer, and so is a
 // body larger than kDefaultMaxBodyBytes. No extra headers beyond the standard ones, 60 s
-// time-out. Completions run on the session's thread, not on the main queue: hop to the main
-// queue before touching the UI or a main-thread database handle.
+// time-out, and a request ends at the page deadline (kPageDeadline) whatever it receives.
+// Completions run on the session's thread, not on the main queue: hop to the main queue before
+// touching the UI or a main-thread database handle.
 class UrlSession {
 public:
     using Completion = std::function<void(const HttpResponse&)>;
