@@ -16,7 +16,7 @@
 // episode (MyMedia's capituloActual, for a series). Tapping a row resolves the link and plays
 // it; each row's swipe action "Download" resolves it and hands the stream to the download
 // manager. The screen reads its rows from the stored lists each time the table asks; it never
-// sorts, filters or reloads them itself.
+// sorts or filters them, and reloads them when their links page is stored while it is open.
 class Enlaces : public MediaManager, public ui::TableViewDataSource, public ui::TableViewDelegate {
     Q_OBJECT
 public:
