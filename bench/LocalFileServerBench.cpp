@@ -1,11 +1,13 @@
 // The local file server that hands a downloaded film to a Cast receiver, beside nginx (Debian's
-// package, its default worker count, sendfile) serving the same file, under the same load in the
-// same run: wrk asks both for 1 MiB byte ranges at random offsets of one 1 GiB file, over 8, 64
-// and 256 connections (the benchmark's argument). wrk's connections all come from 127.0.0.1, so
-// for these rows the file server lets one address hold as many connections as the whole server.
+// package, one worker per core, sendfile, tcp_nopush, 100000 requests per kept-alive connection,
+// no access log) serving the same file, under the same load in the same run: wrk asks both for
+// 1 MiB byte ranges at random offsets of one 1 GiB file (in the page cache), over 8, 64 and 256
+// connections (the benchmark's argument; 2 threads at 8, 4 above). wrk's connections all come
+// from 127.0.0.1, so for these rows the file server lets one address hold as many connections as
+// the whole server. Each server is warmed up for 2 s, then the rounds alternate which goes first.
 // Target: at each, the file server answers 90 % or more of nginx's requests per second.
-// Counters: server_rps, nginx_rps (means over the rounds), ratio (of the means), ratio_best (best
-// round against best round). Each server goes first every other round.
+// Counters: server_rps, nginx_rps (medians of the rounds), ratio (of the medians), ratio_best
+// (best round against best round).
 // A last row opens 1000 connections at once to the file server from loopback, each asking for a
 // range, with the per-address limit raised to the overall one (so that the overall limit is what
 // turns peers away), and counts after 5 s: answered, refused (closed or reset with no answer) and
@@ -55,6 +57,7 @@ constexpr std::size_t kFileSize = std::size_t{1} << 30;
 constexpr std::size_t kRange = std::size_t{1} << 20;
 constexpr const char* kFileName = "movie.mp4";
 constexpr const char* kLoadSeconds = "4s";
+constexpr const char* kWarmUpSeconds = "2s";
 
 fs::path workFolder() { return benchsupport::workFolder("fileserver"); }
 
@@ -97,7 +100,10 @@ pid_t spawn(const std::vector<std::string>& arguments, const std::optional<fs::p
 }
 
 // nginx serving the work folder with the file server's content type and caching field.
-std::string nginxFileLines() { return "  types { video/mp4 mp4; }\n  add_header Cache-Control max-age=300;\n"; }
+std::string nginxFileLines() {
+    return "  types { video/mp4 mp4; }\n  add_header Cache-Control max-age=300;\n"
+           "  tcp_nopush on;\n  keepalive_requests 100000;\n";
+}
 
 // Asks for block `index` and checks the status, the Content-Range and the block's mark.
 bool answersRange(const std::string& url, std::size_t index) {
@@ -131,10 +137,11 @@ struct Load {
     std::string failure;  // empty when every answer was a success
 };
 
-Load runWrk(const std::string& wrk, const fs::path& script, const std::string& url, int connections) {
+Load runWrk(const std::string& wrk, const fs::path& script, const std::string& url, int connections,
+           const char* seconds = kLoadSeconds) {
     const fs::path output = workFolder() / "wrk.out";
     const std::string threads = connections >= 32 ? "-t4" : "-t2";
-    const pid_t pid = spawn({wrk, threads, "-c" + std::to_string(connections), "-d", kLoadSeconds, "-s", script.string(), url},
+    const pid_t pid = spawn({wrk, threads, "-c" + std::to_string(connections), "-d", seconds, "-s", script.string(), url},
                             output);
     if (pid <= 0) return {0, "wrk did not start"};
     int status = 0;
@@ -151,6 +158,12 @@ Load runWrk(const std::string& wrk, const fs::path& script, const std::string& u
     if (!std::regex_search(report, match, std::regex(R"(Requests/sec:\s+([0-9.]+))")))
         return {0, "no rate in wrk's report: " + report};
     return {std::stod(match[1].str()), {}};
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 void BM_RangeRequests_FileServerVsNginx(benchmark::State& state) {
@@ -185,8 +198,13 @@ void BM_RangeRequests_FileServerVsNginx(benchmark::State& state) {
     }
 
     const int connections = static_cast<int>(state.range(0));
-    double serverSum = 0, nginxSum = 0, serverBest = 0, nginxBest = 0;
-    int rounds = 0;
+    for (const std::string& url : {serverUrl, nginxUrl}) {
+        if (const Load warm = runWrk(*wrkProgram, script, url, connections, kWarmUpSeconds); !warm.failure.empty()) {
+            state.SkipWithError(("warm-up: " + warm.failure).c_str());
+            return;
+        }
+    }
+    std::vector<double> serverRates, nginxRates;
     bool serverFirst = true;
     for (auto _ : state) {
         Load ours, theirs;
@@ -203,16 +221,16 @@ void BM_RangeRequests_FileServerVsNginx(benchmark::State& state) {
             return;
         }
         state.SetIterationTime(1.0 / ours.requestsPerSecond);
-        serverSum += ours.requestsPerSecond;
-        nginxSum += theirs.requestsPerSecond;
-        serverBest = std::max(serverBest, ours.requestsPerSecond);
-        nginxBest = std::max(nginxBest, theirs.requestsPerSecond);
-        ++rounds;
+        serverRates.push_back(ours.requestsPerSecond);
+        nginxRates.push_back(theirs.requestsPerSecond);
     }
-    state.counters["server_rps"] = serverSum / rounds;
-    state.counters["nginx_rps"] = nginxSum / rounds;
-    state.counters["ratio"] = serverSum / nginxSum;
-    state.counters["ratio_best"] = serverBest / nginxBest;
+    const double serverMedian = median(serverRates);
+    const double nginxMedian = median(nginxRates);
+    state.counters["server_rps"] = serverMedian;
+    state.counters["nginx_rps"] = nginxMedian;
+    state.counters["ratio"] = serverMedian / nginxMedian;
+    state.counters["ratio_best"] = *std::max_element(serverRates.begin(), serverRates.end()) /
+                                   *std::max_element(nginxRates.begin(), nginxRates.end());
 }
 
 // 1000 connections opened at once, each asking for one range; what became of them after 5 s.
@@ -319,7 +337,7 @@ BENCHMARK(BM_RangeRequests_FileServerVsNginx)
     ->Arg(8)
     ->Arg(64)
     ->Arg(256)
-    ->Iterations(4)
+    ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 

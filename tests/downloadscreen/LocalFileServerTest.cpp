@@ -14,6 +14,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -318,6 +319,81 @@ TEST_F(LocalFileServerTest, AThousandConnectionsAtOnceAreEachAnsweredOrRefused) 
     EXPECT_EQ(answered + refused, crowd.size());
     EXPECT_GT(answered, 0u);
     EXPECT_GT(refused, 0u);
+}
+
+TEST_F(LocalFileServerTest, AProcessShortOfDescriptorsStillAnswersOrRefusesEveryConnection) {
+    // The answers of a large file stay open while their peers read nothing: each holds the
+    // connection's socket and the file twice (the library's and the watch's).
+    const auto big = file.parent_path() / ("trevanto-served-big-" + std::to_string(::getpid()) + ".mp4");
+    std::ofstream(big, std::ios::binary).close();
+    std::filesystem::resize_file(big, 64 << 20);
+    // The peers' sockets are made first; then the process may open only 400 more descriptors:
+    // not enough for 256 such answers unless the server makes room.
+    constexpr int kPeers = 300;
+    std::vector<int> peers;
+    for (int i = 0; i < kPeers; ++i) peers.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    rlim_t open = 0;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/fd"); it != std::filesystem::directory_iterator(); ++it)
+        ++open;
+    struct Scarce {
+        rlimit before{};
+        bool set = false;
+        explicit Scarce(rlim_t limit) {
+            ::getrlimit(RLIMIT_NOFILE, &before);
+            rlimit scarce = before;
+            scarce.rlim_cur = limit;
+            set = limit <= before.rlim_max && ::setrlimit(RLIMIT_NOFILE, &scarce) == 0;
+        }
+        ~Scarce() { ::setrlimit(RLIMIT_NOFILE, &before); }
+    } scarce(open + 400);
+    ASSERT_TRUE(scarce.set);
+    {
+        media::FileServerLimits limits;
+        limits.connectionsPerPeer = limits.connections;
+        media::LocalFileServer server(big.string(), {}, "127.0.0.1", {}, limits);
+        ASSERT_TRUE(server.start(0));
+        const std::string get = request(pathOf(*server.url()));
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(server.port());
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        for (int peer : peers) {
+            ASSERT_EQ(::connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+            ::send(peer, get.data(), get.size(), MSG_NOSIGNAL);
+        }
+        // Each peer is answered or closed; none is left waiting.
+        std::vector<std::string> received(peers.size());
+        std::vector<bool> ended(peers.size());
+        const auto deadline = Clock::now() + seconds(5);
+        auto settled = [&](std::size_t i) { return ended[i] || received[i].find("\r\n\r\n") != std::string::npos; };
+        for (;;) {
+            std::vector<pollfd> waiting;
+            std::vector<std::size_t> which;
+            for (std::size_t i = 0; i < peers.size(); ++i) {
+                if (settled(i)) continue;
+                waiting.push_back(pollfd{peers[i], POLLIN, 0});
+                which.push_back(i);
+            }
+            const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
+            if (waiting.empty() || left <= 0 || ::poll(waiting.data(), waiting.size(), static_cast<int>(left)) <= 0) break;
+            for (std::size_t k = 0; k < waiting.size(); ++k) {
+                if (!waiting[k].revents) continue;
+                char chunk[4096];
+                const ssize_t n = ::recv(waiting[k].fd, chunk, sizeof chunk, MSG_DONTWAIT);
+                if (n > 0) received[which[k]].append(chunk, static_cast<std::size_t>(n));
+                else if (n == 0 || (errno != EAGAIN && errno != EINTR)) ended[which[k]] = true;
+            }
+        }
+        std::size_t answered = 0, refused = 0;
+        for (std::size_t i = 0; i < peers.size(); ++i) {
+            if (received[i].rfind("HTTP/1.1 200 OK\r\n", 0) == 0) ++answered;
+            else if (received[i].empty() && ended[i]) ++refused;
+        }
+        EXPECT_EQ(answered + refused, peers.size()) << answered << " answered, " << refused << " refused";
+        EXPECT_GE(answered, static_cast<std::size_t>(kLimits.connections));
+    }
+    for (int peer : peers) ::close(peer);
+    std::filesystem::remove(big);
 }
 
 TEST_F(LocalFileServerTest, OnlyItsReceiverAndThisMachineAreServedAndOnlyAtItsAddress) {
