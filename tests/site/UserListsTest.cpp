@@ -123,7 +123,11 @@ TEST_F(UserLists, ListsAndCataloguePagesKeepTheirTitlesWhicheverIsStoredFirst) {
     site->serveTitles("/series/following", following);
     struct Loader : CatalogPageHandler {
         bool done = false;
-        void showCatalogPage(bool, MediaList, bool last) override { done = done || last; }
+        std::vector<std::vector<std::string>> answers;
+        void showCatalogPage(bool, MediaList titles, bool last) override {
+            answers.push_back(ids(titles));
+            done = done || last;
+        }
         void appendCatalogPage(bool, MediaList, bool) override {}
     };
     for (bool listFirst : {true, false}) {
@@ -143,8 +147,13 @@ TEST_F(UserLists, ListsAndCataloguePagesKeepTheirTitlesWhicheverIsStoredFirst) {
             loadCatalogue();
             syncList();
         }
-        // Both stay whole: the stored catalogue page and, at the next sign-in, the stored list.
-        EXPECT_EQ(ids(storedCatalogPage(*database, "CatalogoSeriesMasVistas", 0)), top);
+        // Both stay whole: the catalogue's stored page (what the tab shows at once) and, at the
+        // next sign-in, the stored list.
+        auto again = std::make_shared<Loader>();
+        loadCatalogPage(CatalogType::serie, CatalogSection::masVistos, 0, Scrapper::shared(), again);
+        ASSERT_FALSE(again->answers.empty());
+        EXPECT_EQ(again->answers[0], top);
+        ASSERT_TRUE(testkit::waitUntil([&] { return again->done; }));
         EXPECT_EQ(ids(MyMedia::shared().followingSeries), following);
         MyMedia::shared().followingSeries.clear();
         MyMedia::shared().listsReadSinceSignIn.clear();
