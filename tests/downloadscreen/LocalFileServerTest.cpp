@@ -270,6 +270,7 @@ TEST_F(LocalFileServerTest, SlowPeersAreCutAtTheirLimits) {
 }
 
 TEST_F(LocalFileServerTest, DrippingPeersFromOneAddressLeaveRoomForAnother) {
+    // The receiver (127.0.0.2) drips; this machine still gets in.
     media::LocalFileServer server(file.string(), {}, "127.0.0.1", "127.0.0.2");
     ASSERT_TRUE(server.start(0));
     std::vector<std::unique_ptr<testkit::RawPeer>> crowd;

@@ -28,8 +28,8 @@ namespace media {
 namespace {
 
 // Threads that wait on the connections (each with its own epoll set): one per core, as nginx has
-// one worker per core. Measured with 1 MiB ranges over 8, 64 and 256 connections on 8 cores, 8
-// threads answered 5-25 % more requests per second than 4.
+// one worker per core. Measured beside nginx with 1 MiB ranges over 8, 64 and 256 connections on
+// 8 cores, in runs taken in turn, 8 threads came nearer nginx's rate than 4 at every count.
 unsigned int threadCount() { return std::max(1u, std::thread::hardware_concurrency()); }
 // Memory per connection for its request head and the answer's head: heads beyond about half of
 // it are answered 431 and the connection ends.
