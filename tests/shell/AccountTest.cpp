@@ -5,6 +5,7 @@
 #include "model/MyMedia.h"
 #include "model/StoredLists.h"
 #include "platform/foundation/Settings.h"
+#include "platform/net/CookieFile.h"
 #include "platform/net/CookieStorage.h"
 #include "platform/services/AudioSession.h"
 #include "platform/services/CrashReporter.h"
@@ -20,6 +21,7 @@
 #include "site/SeasonsPage.h"
 #include "site/SessionLapse.h"
 
+#include <QDateTime>
 #include <QNetworkCookie>
 
 #include <gtest/gtest.h>
@@ -44,6 +46,13 @@ protected:
 };
 
 QNetworkCookie cookie(const char* name, const char* value) { return QNetworkCookie(name, value); }
+
+// A cookie the storage keeps across launches.
+QNetworkCookie lastingCookie(const char* name, const char* value) {
+    QNetworkCookie lasting(name, value);
+    lasting.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(30));
+    return lasting;
+}
 
 }  // namespace
 
@@ -152,8 +161,8 @@ TEST_F(Account, LogoutForgetsTheAccountAndReturnsToOneLoginScreen) {
     auto& storage = net::CookieStorage::shared();
     const QUrl site(QString::fromStdString(settings::siteUrl.value()));
     const QUrl other("http://otro.example.org/");
-    storage.setCookies({cookie("trevanto_auth", "sesion-1"), cookie("XSRF-TOKEN", "x")}, site);
-    storage.setCookies({cookie("ajena", "1")}, other);
+    storage.setCookies({lastingCookie("trevanto_auth", "sesion-1"), cookie("XSRF-TOKEN", "x")}, site);
+    storage.setCookies({lastingCookie("ajena", "1")}, other);
     UserDefaults::standard().set("user", std::string(testkit::FakeSite::userName));
     UserDefaults::standard().set("savedCookies", std::vector<std::string>{"x"});
     UserDefaults::standard().set("logged", true);
@@ -185,6 +194,10 @@ TEST_F(Account, LogoutForgetsTheAccountAndReturnsToOneLoginScreen) {
 
     EXPECT_TRUE(storage.cookiesForUrl(site).isEmpty());
     EXPECT_EQ(storage.cookiesForUrl(other).size(), 1);
+    // The next launch finds the site's cookies gone from the storage's file too.
+    const net::CookieStorage nextLaunch(net::CookieFile::defaultPath());
+    EXPECT_TRUE(nextLaunch.cookiesForUrl(site).isEmpty());
+    EXPECT_EQ(nextLaunch.cookiesForUrl(other).size(), 1);
     EXPECT_FALSE(UserDefaults::standard().contains("user"));
     EXPECT_FALSE(UserDefaults::standard().contains("savedCookies"));
     EXPECT_TRUE(UserDefaults::standard().contains("logged"));

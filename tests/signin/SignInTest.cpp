@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/net/CookieFile.h"
 #include "platform/net/CookieStorage.h"
 #include "site/PageDefinition.h"
 #include "site/Scrapper.h"
@@ -266,6 +267,12 @@ TEST_F(SignIn, RightCredentialsSignInAndAreRemembered) {
 
     // The session cookies now open the home page signed in.
     EXPECT_TRUE(checkSession().logged);
+    // The next launch's cookie storage has the site's sign-in, and none of its session cookies.
+    const net::CookieStorage nextLaunch(net::CookieFile::defaultPath());
+    QStringList names;
+    for (const auto& cookie : nextLaunch.cookiesForUrl(QUrl(QString::fromStdString(PageDefinition::shared().baseURL))))
+        names.append(QString::fromLatin1(cookie.name()));
+    EXPECT_EQ(names, QStringList{"trevanto_auth"});
 }
 
 TEST_F(SignIn, TheSharedGuestAccountSignsIn) {

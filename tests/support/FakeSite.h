@@ -87,7 +87,8 @@ public:
     // The login post accepts these accounts: "ana@example.com" / "clave-ana" and the shared
     // guest account of the settings, with the captcha answer below and the form token of
     // login.html in the form field "_token" and the header "X-CSRF-TOKEN". Right credentials
-    // answer 200 and set the cookie "trevanto_auth" of a new session; wrong ones answer 200
+    // answer 200 and set the cookie "trevanto_auth" of a new session (for 30 days, so that the
+    // client keeps it across launches); wrong ones answer 200
     // without it (as the site does) and the home page then still shows the guest page.
     static constexpr const char* userName = "ana@example.com";
     static constexpr const char* userPassword = "clave-ana";

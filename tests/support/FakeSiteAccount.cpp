@@ -15,6 +15,7 @@ namespace {
 
 constexpr const char* kHtml = "text/html; charset=utf-8";
 constexpr const char* kAuthCookie = "trevanto_auth";
+constexpr int kAuthCookieSeconds = 30 * 24 * 60 * 60;
 
 void setPageCookies(httplib::Response& res) {
     res.set_header("Set-Cookie", "trevanto_session=s3ss10n; Path=/; HttpOnly");
@@ -96,7 +97,9 @@ void FakeSite::installAccountPages() {
                 session = "sesion-" + std::to_string(sessions_.size() + 1);
                 sessions_.push_back(session);
             }
-            res.set_header("Set-Cookie", std::string(kAuthCookie) + "=" + session + "; Path=/; HttpOnly");
+            // Kept by the client across launches, as a site keeps its signed-in users.
+            res.set_header("Set-Cookie", std::string(kAuthCookie) + "=" + session + "; Path=/; Max-Age=" +
+                                             std::to_string(kAuthCookieSeconds) + "; HttpOnly");
             res.set_content("{\"redirect\":\"/\"}", "application/json");
         } else {
             res.set_content("{\"errors\":{\"email\":[\"Estas credenciales no coinciden.\"]}}", "application/json");

@@ -1,5 +1,7 @@
 #include "platform/net/CookieStorage.h"
 
+#include "platform/net/CookieFile.h"
+
 #include <QDateTime>
 #include <QNetworkCookieJar>
 
@@ -9,14 +11,25 @@ namespace net {
 class CookieStorage::Store : public QNetworkCookieJar {
 public:
     using QNetworkCookieJar::allCookies;
+    using QNetworkCookieJar::setAllCookies;
 };
 
 CookieStorage::CookieStorage() : store_(std::make_unique<Store>()) {}
+
+CookieStorage::CookieStorage(const std::string& file)
+    : store_(std::make_unique<Store>()), file_(std::make_unique<CookieFile>(file)) {
+    store_->setAllCookies(file_->load());
+}
+
 CookieStorage::~CookieStorage() = default;
 
 CookieStorage& CookieStorage::shared() {
-    static CookieStorage storage;
+    static CookieStorage storage(CookieFile::defaultPath());
     return storage;
+}
+
+void CookieStorage::save() {
+    if (file_) file_->save(store_->allCookies());
 }
 
 CookieAcceptPolicy CookieStorage::acceptPolicy() const {
@@ -42,12 +55,18 @@ QList<QNetworkCookie> CookieStorage::cookiesForUrl(const QUrl& url) const {
 bool CookieStorage::setCookies(const QList<QNetworkCookie>& cookies, const QUrl& url) {
     std::lock_guard lock(mutex_);
     if (policy_ == CookieAcceptPolicy::Never) return false;
-    return store_->setCookiesFromUrl(cookies, url);
+    const bool stored = store_->setCookiesFromUrl(cookies, url);
+    // Saved even when nothing was stored: a cookie that comes already expired removes the one
+    // it names. The file is written only when the cookies it keeps changed.
+    save();
+    return stored;
 }
 
 bool CookieStorage::deleteCookie(const QNetworkCookie& cookie) {
     std::lock_guard lock(mutex_);
-    return store_->deleteCookie(cookie);
+    if (!store_->deleteCookie(cookie)) return false;
+    save();
+    return true;
 }
 
 QList<QNetworkCookie> CookieStorage::cookiesFromHeaders(const Fields& headers, const QUrl& url) {

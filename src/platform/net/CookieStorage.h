@@ -10,15 +10,24 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace net {
+
+class CookieFile;
 
 enum class CookieAcceptPolicy { Always, Never };
 
 // The process-wide cookie store shared by every HTTP session and the shared URL session.
 // Thread-safe: the shared URL session reads and writes it from its own thread.
+//
+// A store made on a file keeps the cookies that carry an expiry (Expires or Max-Age) across
+// launches (CookieFile): it loads the file's unexpired cookies as it is made and writes the file
+// again whenever its cookies change. Session cookies live in memory only and end with the process.
 class CookieStorage {
 public:
+    // The process-wide store, on CookieFile::defaultPath() (in the data folder), loaded at its
+    // first use.
     static CookieStorage& shared();
 
     CookieAcceptPolicy acceptPolicy() const;
@@ -41,15 +50,22 @@ public:
     // "Expires", "Secure", "HttpOnly" when they apply).
     static nlohmann::json properties(const QNetworkCookie& cookie);
 
+    // A store in memory only (a private exchange's own cookies).
     CookieStorage();
+    // A store kept in `file` (an empty path keeps nothing), loaded from it now.
+    explicit CookieStorage(const std::string& file);
     ~CookieStorage();
     CookieStorage(const CookieStorage&) = delete;
     CookieStorage& operator=(const CookieStorage&) = delete;
 
 private:
     class Store;
+    // Writes the store's cookies to its file, if it has one; under `mutex_`.
+    void save();
+
     mutable std::mutex mutex_;
     std::unique_ptr<Store> store_;
+    std::unique_ptr<CookieFile> file_;  // null for a store in memory only
     CookieAcceptPolicy policy_ = CookieAcceptPolicy::Always;
 };
 

@@ -1,0 +1,165 @@
+#include "platform/net/CookieFile.h"
+
+#include "platform/foundation/DamagedFile.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/PrivateFiles.h"
+#include "platform/foundation/StoreFile.h"
+#include "platform/json/Json.h"
+#include "platform/json/JsonText.h"
+
+#include <QDateTime>
+
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <utility>
+
+namespace net {
+
+namespace {
+
+using SameSite = QNetworkCookie::SameSite;
+
+constexpr std::pair<SameSite, const char*> kSameSiteNames[] = {
+    {SameSite::None, "None"}, {SameSite::Lax, "Lax"}, {SameSite::Strict, "Strict"}};
+
+bool isKept(const QNetworkCookie& cookie, const QDateTime& now) {
+    return !cookie.isSessionCookie() && cookie.expirationDate() > now;
+}
+
+std::string bytesOf(const QByteArray& bytes) { return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())); }
+
+nlohmann::json cookieToJson(const QNetworkCookie& cookie) {
+    nlohmann::json entry = {
+        {"name", bytesToJson(bytesOf(cookie.name()))},
+        {"value", bytesToJson(bytesOf(cookie.value()))},
+        {"domain", cookie.domain().toStdString()},
+        {"path", cookie.path().toStdString()},
+        {"expires", cookie.expirationDate().toMSecsSinceEpoch()},
+        {"secure", cookie.isSecure()},
+        {"httpOnly", cookie.isHttpOnly()},
+    };
+    for (const auto& [policy, name] : kSameSiteNames) {
+        if (cookie.sameSitePolicy() == policy) entry["sameSite"] = name;
+    }
+    return entry;
+}
+
+// The cookie an entry of the file describes; nullopt when it is not one this file writes.
+std::optional<QNetworkCookie> cookieFromJson(const nlohmann::json& entry) {
+    if (!entry.is_object()) return std::nullopt;
+    const auto member = [&](const char* key) { return entry.contains(key) ? entry.at(key) : nlohmann::json(); };
+    const auto name = bytesFromJson(member("name"));
+    const auto value = bytesFromJson(member("value"));
+    const auto domain = member("domain");
+    const auto path = member("path");
+    const auto expires = member("expires");
+    const auto secure = member("secure");
+    const auto httpOnly = member("httpOnly");
+    if (!name || name->empty() || !value || !domain.is_string() || !path.is_string() || !expires.is_number_integer() ||
+        !secure.is_boolean() || !httpOnly.is_boolean()) {
+        return std::nullopt;
+    }
+    QNetworkCookie cookie(QByteArray::fromStdString(*name), QByteArray::fromStdString(*value));
+    cookie.setDomain(QString::fromStdString(domain.get<std::string>()));
+    cookie.setPath(QString::fromStdString(path.get<std::string>()));
+    cookie.setExpirationDate(QDateTime::fromMSecsSinceEpoch(expires.get<std::int64_t>(), Qt::UTC));
+    cookie.setSecure(secure.get<bool>());
+    cookie.setHttpOnly(httpOnly.get<bool>());
+    if (const auto sameSite = member("sameSite"); sameSite.is_string()) {
+        for (const auto& [policy, policyName] : kSameSiteNames) {
+            if (sameSite.get<std::string>() == policyName) cookie.setSameSitePolicy(policy);
+        }
+    }
+    return cookie;
+}
+
+}  // namespace
+
+std::string CookieFile::defaultPath() {
+    const std::filesystem::path folder = privatefiles::dataFolder();
+    return folder.empty() ? std::string() : (folder / "cookies.json").string();
+}
+
+CookieFile::CookieFile(std::string path) : path_(std::move(path)) {}
+
+QList<QNetworkCookie> CookieFile::load() {
+    writable_ = true;
+    written_.reset();
+    if (path_.empty()) return {};
+    auto refuse = [&](const std::string& reason) {
+        writable_ = false;
+        console::line("Cookies " + path_ + " cannot be read (" + reason +
+                      "); the file is left as it is and cookies are kept until the app ends only");
+        return QList<QNetworkCookie>();
+    };
+    std::string text;
+    std::string damage;
+    auto file = StoreFile::open(path_, StoreFile::Links::notFollowed);
+    switch (file.kind()) {
+    case StoreFile::Kind::missing: return {};
+    case StoreFile::Kind::failed: return refuse(std::strerror(file.error()));
+    case StoreFile::Kind::folder: return refuse(std::strerror(EISDIR));
+    case StoreFile::Kind::special:
+    case StoreFile::Kind::link: damage = "not a regular file: " + file.description(); break;
+    case StoreFile::Kind::regular:
+        if (const int failure = file.readAll(kMaxFileBytes, text); failure == EFBIG) {
+            damage = "larger than " + std::to_string(kMaxFileBytes) + " bytes";
+        } else if (failure != 0) {
+            return refuse(std::strerror(failure));
+        }
+        break;
+    }
+    if (damage.empty()) {
+        const nlohmann::json parsed = Json::parseTree(text);
+        if (parsed.is_array()) {
+            QList<QNetworkCookie> cookies;
+            const QDateTime now = QDateTime::currentDateTimeUtc();
+            for (const auto& entry : parsed) {
+                const auto cookie = cookieFromJson(entry);
+                if (!cookie) {
+                    damage = "an entry is not a cookie";
+                    break;
+                }
+                if (isKept(*cookie, now)) cookies.append(*cookie);
+            }
+            if (damage.empty()) return cookies;
+        } else {
+            damage = text.empty() ? "empty" : parsed.is_discarded() ? "not JSON" : "not a list of cookies";
+        }
+    }
+    std::string moveError;
+    if (auto aside = setAsideDamagedFile(path_, &moveError)) {
+        console::line("Cookies " + path_ + " are damaged (" + damage + "); kept as " + *aside + ", starting empty");
+        return {};
+    }
+    return refuse(damage + ", cannot be moved aside: " + moveError);
+}
+
+bool CookieFile::save(const QList<QNetworkCookie>& cookies) {
+    // A file that could not be read may still hold the user's sign-in: never written over.
+    if (path_.empty() || !writable_) return true;
+    nlohmann::json entries = nlohmann::json::array();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const QNetworkCookie& cookie : cookies) {
+        if (isKept(cookie, now)) entries.push_back(cookieToJson(cookie));
+    }
+    // Names and values are in a form JSON holds, domains and paths are Unicode text: this only
+    // guards the file.
+    const std::optional<std::string> text = jsonText(entries);
+    if (!text || text->size() > kMaxFileBytes) {
+        console::line("cannot save cookies: " + std::string(text ? "larger than the file's bound" : "not JSON text"));
+        return false;
+    }
+    if (written_ == *text) return true;
+    if (!privatefiles::writeFile(path_, *text)) {
+        console::line("cannot save cookies to " + path_);
+        return false;
+    }
+    written_ = *text;
+    return true;
+}
+
+}  // namespace net
