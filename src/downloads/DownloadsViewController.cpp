@@ -318,8 +318,8 @@ void DownloadsViewController::showFileSheet() {
                           if (self) self->share();
                       }});
     sheet->setPopoverSourceView(view());
-    ui::AlertController* shown = sheet.get();
-    present(std::move(sheet), true);
+    ui::ViewController* shown = present(std::move(sheet), true);
+    if (!shown) return;  // a screen is already up: this sheet was not shown
     if (ui::VisualEffectView* blur = firstVisualEffectView(*shown->view())) blur->setEffect(ui::BlurStyle::dark);
 }
 
@@ -396,7 +396,7 @@ void DownloadsViewController::probeFailedDownload(const std::shared_ptr<Download
         auto failed = weak.lock();
         if (!failed) return;
         // The address itself carries tokens and stays off the console.
-        console::line(answer.url.empty() ? "Download source check: no address" : "Download source check: answered");
+        console::debug(answer.url.empty() ? "Download source check: no address" : "Download source check: answered");
         if (answer.url.empty()) failed->fileURL.reset();
         else failed->fileURL = answer.url;
         DownloadManager& manager = Config::shared().downloadManager();
@@ -419,7 +419,7 @@ void DownloadsViewController::downloadRequestDestinationDoestNotExists(const std
     const FileMoveResult moved =
         moveIntoFolder(location, folder, DownloadUtility::safeFileName(record->fileName.value_or("download")));
     if (moved.error) console::line(std::string("Could not move the finished file: ") + std::strerror(moved.error));
-    console::line("Default folder path: " + folder);
+    console::debug("Default folder path: " + folder);
 }
 
 void registerDownloadsScene() {

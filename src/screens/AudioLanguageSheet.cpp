@@ -26,8 +26,7 @@ std::unique_ptr<ui::AlertController> makeAudioLanguageSheet(MediaManager& screen
 }
 
 void showAudioLanguageSheet(MediaManager& screen, OneClickAction action) {
-    auto sheet = makeAudioLanguageSheet(screen, action);
-    ui::AlertController* shown = sheet.get();
-    screen.present(std::move(sheet), true);
+    ui::ViewController* shown = screen.present(makeAudioLanguageSheet(screen, action), true);
+    if (!shown) return;  // a screen is already up: this sheet was not shown
     if (auto* blur = firstVisualEffectView(*shown->view())) blur->setEffect(ui::BlurStyle::dark);
 }

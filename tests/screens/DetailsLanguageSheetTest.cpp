@@ -186,4 +186,22 @@ TEST_F(DetailsLanguageSheetTest, CancelarOnlyClosesTheSheet) {
     EXPECT_EQ(screen->view()->viewWithTag(99), nullptr);
 }
 
+// A second ask while the first sheet is coming in (two fast clicks) is refused by the layer:
+// the screen never touches the refused sheet, and the first one stays, dark as ever.
+TEST_F(DetailsLanguageSheetTest, ASecondSheetAskedWhileTheFirstIsUpIsDroppedSafely) {
+    auto film = storeFilm();
+    auto* screen = show(film);
+    ASSERT_NE(screen, nullptr);
+    showAudioLanguageSheet(*screen, OneClickAction::play);
+    auto* first = dynamic_cast<ui::AlertController*>(screen->presentedViewController());
+    ASSERT_NE(first, nullptr);
+    showAudioLanguageSheet(*screen, OneClickAction::download);
+    showAudioLanguageSheet(*screen, OneClickAction::play);
+    testkit::pumpFor(50ms);
+    EXPECT_EQ(sheetOf(*screen), first);
+    ASSERT_TRUE(first->pressAction("Cancelar"));
+    ASSERT_TRUE(testkit::waitUntil([&] { return screen->presentedViewController() == nullptr; }));
+    EXPECT_TRUE(screen->starts.empty());
+}
+
 }  // namespace

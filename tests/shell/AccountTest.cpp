@@ -1,4 +1,5 @@
 #include "ShellTest.h"
+#include "UserInput.h"
 #include "model/Capitulo.h"
 #include "model/Media.h"
 #include "model/ListaUsuario.h"
@@ -154,6 +155,25 @@ TEST_F(Account, RowsVersionAndHelpChannels) {
     alert->pressButton("Telegram");
     ASSERT_TRUE(testkit::waitUntil([&] { return !opened.empty(); }));
     EXPECT_EQ(opened[0].host(), "t.me");
+}
+
+// Two clicks on "Más" a millisecond apart (read from the window system in one go, before the
+// alert has come up on the main queue) show one alert, not two stacked ones.
+TEST_F(Account, ADoubleClickOnMasShowsOneAlert) {
+    auto& account = showAccount();
+    ui::TableView* table = account.tableView();
+    window->layoutIfNeeded();
+    table->layoutIfNeeded();
+    const auto row = table->rectForRow({0, 1});
+    ASSERT_TRUE(row.has_value());
+    const QPoint at = table->mapTo(window.get(), (row->center() - table->contentOffset()).toPoint());
+    testkit::quickClicks(*window, at, 2, 1, false);
+    testkit::pumpFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
+    // A click well after it on the same place: the alert is in the way, still one alert.
+    testkit::quickClicks(*window, at, 1, 1, true);
+    testkit::pumpFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
 }
 
 TEST_F(Account, LogoutForgetsTheAccountAndReturnsToOneLoginScreen) {

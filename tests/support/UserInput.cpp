@@ -33,6 +33,24 @@ void drag(QWidget& window, QPoint from, QPoint to, int steps) {
     QCoreApplication::processEvents();
 }
 
+void quickClicks(QWidget& window, QPoint at, int count, int gapMs, bool eventsBetween) {
+    QWindow* w = handle(window);
+    const QPointF global = w->mapToGlobal(QPointF(at));
+    // Later than any event QTest sent, so no click before these makes a double click with them.
+    QTest::lastMouseTimestamp += 2 * QTest::mouseDoubleClickInterval;
+    for (int i = 0; i < count; ++i) {
+        const int time = QTest::lastMouseTimestamp + i * gapMs;
+        qt_handleMouseEvent(w, QPointF(at), global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress,
+                            Qt::NoModifier, time);
+        qt_handleMouseEvent(w, QPointF(at), global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease,
+                            Qt::NoModifier, time + 1);
+        if (eventsBetween)
+            for (int turn = 0; turn < 3; ++turn) QCoreApplication::processEvents();
+    }
+    QTest::lastMouseTimestamp += count * gapMs + 2 * QTest::mouseDoubleClickInterval;
+    QCoreApplication::processEvents();
+}
+
 void keyClick(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers) {
     QTest::keyClick(handle(window), key, modifiers);
     QCoreApplication::processEvents();

@@ -5,6 +5,7 @@
 #include "platform/ui/LayoutView.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/Theme.h"
+#include "platform/ui/Window.h"
 
 namespace ui {
 
@@ -68,6 +69,8 @@ std::vector<ViewController*> NavigationController::visibleChildren() const {
 
 void NavigationController::show(ViewController* incoming, ViewController* outgoing, bool animated) {
     if (!isViewLoaded()) return;
+    if (outgoing)
+        if (Window* win = window()) win->screenChanged();
     const bool visible = isAppearing();
     if (visible && outgoing) outgoing->beginAppearanceTransition(false, animated);
     if (visible && incoming) incoming->beginAppearanceTransition(true, animated);

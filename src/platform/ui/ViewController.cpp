@@ -191,13 +191,15 @@ Rect ViewController::presentedFrame(const Rect& container) const {
                 size.height());
 }
 
-void ViewController::present(std::unique_ptr<ViewController> controller, bool animated,
-                             std::function<void()> completion) {
-    if (!controller) return;
+ViewController* ViewController::present(std::unique_ptr<ViewController> controller, bool animated,
+                                        std::function<void()> completion) {
+    if (!controller) return nullptr;
     ViewController* host = outermost();
     if (host->presented_) {
         console::line("Attempt to present a screen on a screen which is already presenting");
-        return;
+        // A caller may still hold a plain pointer to it until it returns to the event loop.
+        controller.release()->deleteLater();
+        return nullptr;
     }
     ViewController* shown = controller.release();
     shown->setParent(host);
@@ -206,6 +208,7 @@ void ViewController::present(std::unique_ptr<ViewController> controller, bool an
     const bool covers = shown->presentationStyle_ == ModalPresentationStyle::fullScreen;
     Window* win = host->window();
     const bool visible = win && win->isVisible();
+    if (win) win->screenChanged();
     if (visible) {
         if (covers) host->beginAppearanceTransition(false, animated);
         shown->beginAppearanceTransition(true, animated);
@@ -238,7 +241,7 @@ void ViewController::present(std::unique_ptr<ViewController> controller, bool an
     };
     if (!animated || !win) {
         finish();
-        return;
+        return shown;
     }
     shown->transitioning_ = Transition::presenting;
     const Rect target = shown->presentedFrame(win->bounds());
@@ -248,6 +251,7 @@ void ViewController::present(std::unique_ptr<ViewController> controller, bool an
                       else v->setAlpha(1);
                   },
                   [finish](bool) { finish(); });
+    return shown;
 }
 
 void ViewController::dismissPresented(bool animated, std::function<void()> completion) {
@@ -262,6 +266,7 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
     const bool covers = shown->presentationStyle_ == ModalPresentationStyle::fullScreen;
     Window* win = shown->window();
     const bool visible = win && win->isVisible();
+    if (win) win->screenChanged();
     if (visible) {
         shown->beginAppearanceTransition(false, animated);
         if (covers) beginAppearanceTransition(true, animated);

@@ -93,8 +93,11 @@ public:
     // Modal presentation, from the outermost container of this screen. Animated, the screen
     // slides up from the bottom (a screen that leaves its presenter visible fades in) on the
     // animation clock, and viewDidAppear and the completion come when it has arrived.
-    void present(std::unique_ptr<ViewController> controller, bool animated,
-                 std::function<void()> completion = {});
+    // Gives the screen shown, or null when it is refused because this screen already presents
+    // one: a refused screen is never shown, its completion never runs, and it is deleted once
+    // control returns to the event loop. Callers use the screen through the result only.
+    ViewController* present(std::unique_ptr<ViewController> controller, bool animated,
+                            std::function<void()> completion = {});
     // Dismisses what this screen presents or, when it presents nothing, this screen; animated,
     // the way it came in, reversed. The completion runs once it is gone.
     void dismiss(bool animated, std::function<void()> completion = {});

@@ -52,6 +52,7 @@ void Window::setRootViewController(std::unique_ptr<ViewController> controller) {
         old->deleteLater();
     }
     root_ = controller.release();
+    screenChanged();
     if (!root_) return;
     root_->setParent(this);
     if (visible) root_->beginAppearanceTransition(true, false);
@@ -124,11 +125,16 @@ void Window::keyPressEvent(QKeyEvent* event) {
 }
 
 bool Window::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick) return false;
-    if (static_cast<QMouseEvent*>(event)->button() != Qt::BackButton) return false;
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonRelease &&
+        type != QEvent::MouseMove)
+        return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != this) return false;
-    if (event->type() == QEvent::MouseButtonPress) performKeyCommand(KeyCommand::back);
+    const auto& mouse = *static_cast<QMouseEvent*>(event);
+    if (activationHold_.drops(mouse)) return true;
+    if (type == QEvent::MouseMove || type == QEvent::MouseButtonRelease || mouse.button() != Qt::BackButton) return false;
+    if (type == QEvent::MouseButtonPress) performKeyCommand(KeyCommand::back);
     return true;
 }
 

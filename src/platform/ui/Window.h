@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/ActivationHold.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
@@ -31,16 +32,22 @@ public:
     // true when one acted on it. Nothing happens while an alert or a sheet holds the keyboard.
     bool performKeyCommand(KeyCommand command);
 
+    // What the window shows changed (a screen came or went, an alert showed): the presses of
+    // the click that led to it are over (`ActivationHold`).
+    void screenChanged() { activationHold_.screenChanged(); }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     // Keys no widget took: Escape and Alt+Left (or the Back key) are key commands;
     // Ctrl+Shift+S stands for shaking the device.
     void keyPressEvent(QKeyEvent* event) override;
-    // The mouse's back button anywhere in the window is the back command.
+    // The mouse's back button anywhere in the window is the back command; presses that follow
+    // a click while the screen change it started is under way are dropped (`ActivationHold`).
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QPointer<ViewController> root_;
+    ActivationHold activationHold_;
 };
 
 }  // namespace ui

@@ -98,8 +98,7 @@ void CastButton::showChooser() {
     }
     sheet->addAction({"Cancel", ui::AlertActionStyle::cancel, {}});
     sheet->setPopoverSourceView(this);
-    chooser_ = sheet.get();
-    owner->present(std::move(sheet), true);
+    chooser_ = qobject_cast<ui::AlertController*>(owner->present(std::move(sheet), true));
 }
 
 void CastButton::sessionWillStart(CastSession&) { update(); }
