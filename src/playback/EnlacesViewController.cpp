@@ -7,15 +7,23 @@
 #include "platform/ui/DeviceProfile.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LayoutView.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/Theme.h"
 #include "playback/LanguagePreferences.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kAudioPickerTag = 1;
 constexpr int kSubtitlePickerTag = 2;
+
+constexpr double kMargin = 20;
+constexpr double kSwitchWidth = 51;
+constexpr double kPickerHeight = 150;
 
 constexpr const char* kFilterWarning =
     "Esta acci\u00f3n ocultar\u00e1 todos los enlaces que no tengan el audio y subtitulos seleccionados.\n\n"
@@ -24,8 +32,8 @@ constexpr const char* kFilterWarning =
 
 bool isAudioPicker(const ui::PickerView& picker) { return picker.tag() == kAudioPickerTag; }
 
-std::unique_ptr<ui::Label> caption(const std::string& text, const ui::Rect& frame) {
-    auto label = std::make_unique<ui::Label>(frame);
+std::unique_ptr<ui::Label> caption(const std::string& text) {
+    auto label = std::make_unique<ui::Label>();
     label->setText(text);
     label->setNumberOfLines(2);
     label->setFont(ui::boldSystemFont(15));
@@ -41,30 +49,49 @@ EnlacesViewController::EnlacesViewController()
 }
 
 void EnlacesViewController::loadView() {
-    const ui::Rect bounds = ui::mainScreenBounds();
-    const double width = bounds.width();
-    auto root = std::make_unique<ui::View>(bounds);
+    auto root = std::make_unique<ui::LayoutView>([this] { layoutPage(); }, ui::mainScreenBounds());
     root->setBackgroundColor(ui::theme::color(ui::theme::screenBackground));
+    page_ = root->addSubview(std::make_unique<ui::ScrollView>());
 
-    root->addSubview(caption("Mostrar solo enlaces con mis idiomas", ui::Rect(20, 24, width - 100, 40)));
-    languageSwitch = root->addSubview(std::make_unique<ui::Switch>(ui::Rect(width - 71, 28, 51, 31)));
+    switchCaption_ = page_->addSubview(caption("Mostrar solo enlaces con mis idiomas"));
+    languageSwitch = page_->addSubview(std::make_unique<ui::Switch>());
     languageSwitch->setOnTintColor(ui::theme::color(ui::theme::accent));
     QPointer<EnlacesViewController> self(this);
     languageSwitch->addTarget([self](ui::Control&) {
         if (self) self->languageSwitchAct();
     }, ui::ControlEvent::valueChanged);
 
-    auto pickerBlock = [&](const std::string& title, double top, int tag) {
-        root->addSubview(caption(title, ui::Rect(20, top, width - 40, 24)));
-        auto picker = std::make_unique<ui::PickerView>(ui::Rect(20, top + 28, width - 40, 150));
-        picker->setBackgroundColor(ui::theme::color(ui::theme::cellBackground));
-        picker->layer().setCornerRadius(8);
-        picker->setTag(tag);
-        return root->addSubview(std::move(picker));
+    auto picker = [&](int tag) {
+        auto made = std::make_unique<ui::PickerView>();
+        made->setBackgroundColor(ui::theme::color(ui::theme::cellBackground));
+        made->layer().setCornerRadius(8);
+        made->setTag(tag);
+        return page_->addSubview(std::move(made));
     };
-    audioPicker = pickerBlock("Audio", 88, kAudioPickerTag);
-    subPicker = pickerBlock("Subt\u00edtulos", 290, kSubtitlePickerTag);
+    audioCaption_ = page_->addSubview(caption("Audio"));
+    audioPicker = picker(kAudioPickerTag);
+    subtitleCaption_ = page_->addSubview(caption("Subt\u00edtulos"));
+    subPicker = picker(kSubtitlePickerTag);
     setView(std::move(root));
+}
+
+void EnlacesViewController::layoutPage() {
+    ui::View* root = viewIfLoaded();
+    if (!root || !page_) return;
+    const ui::Rect bounds = root->bounds();
+    page_->setFrame(ui::Rect(0, 0, bounds.width(), bounds.height()));
+    const double width = bounds.width();
+    const double inner = std::max(0.0, width - 2 * kMargin);
+    if (switchCaption_) switchCaption_->setFrame(ui::Rect(kMargin, 24, std::max(0.0, inner - kSwitchWidth - 10), 40));
+    if (languageSwitch) languageSwitch->setFrame(ui::Rect(width - kMargin - kSwitchWidth, 28, kSwitchWidth, 31));
+    double y = 88;
+    for (auto [label, picker] : {std::pair{audioCaption_.data(), audioPicker.data()},
+                                 std::pair{subtitleCaption_.data(), subPicker.data()}}) {
+        if (label) label->setFrame(ui::Rect(kMargin, y, inner, 24));
+        if (picker) picker->setFrame(ui::Rect(kMargin, y + 28, inner, kPickerHeight));
+        y += 28 + kPickerHeight + 24;
+    }
+    page_->setContentSize(ui::Size(width, y));
 }
 
 void EnlacesViewController::viewDidLoad() {
@@ -127,7 +154,7 @@ std::string EnlacesViewController::titleForRow(ui::PickerView& picker, int row, 
 void EnlacesViewController::didSelectRow(ui::PickerView& picker, int row, int) {
     const std::string value = languageprefs::valueForRow(row);
     UserDefaults::standard().set(isAudioPicker(picker) ? languageprefs::audioKey : languageprefs::subtitleKey, value);
-    console::line(value);
+    console::debug(value);
 }
 
 void registerLanguagePreferencesScene() {

@@ -9,6 +9,8 @@
 #include <vector>
 
 namespace ui {
+class Label;
+class ScrollView;
 class Switch;
 }
 
@@ -43,6 +45,15 @@ public:
     int numberOfRowsInComponent(ui::PickerView& picker, int component) override;
     std::string titleForRow(ui::PickerView& picker, int row, int component) override;
     void didSelectRow(ui::PickerView& picker, int row, int component) override;
+
+private:
+    // Places the controls across the screen's width on a page that scrolls when the screen is
+    // shorter than they are.
+    void layoutPage();
+    QPointer<ui::ScrollView> page_;
+    QPointer<ui::Label> switchCaption_;
+    QPointer<ui::Label> audioCaption_;
+    QPointer<ui::Label> subtitleCaption_;
 };
 
 // Registers scene "EnlacesViewController" of storyboard "Main" and the account screen's segue

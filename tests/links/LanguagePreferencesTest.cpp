@@ -2,6 +2,10 @@
 // its confirmation, all kept in the user defaults.
 
 #include "EventLoop.h"
+#include "UserInput.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PickerView.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Switch.h"
@@ -140,4 +144,49 @@ TEST_F(LanguagePreferences, SwitchOnAsksFirstAndNoMarcarTurnsItOffAndStoresFalse
     testkit::pumpFor(30ms);
     EXPECT_FALSE(defaults().boolean("languageOnly"));
     EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+}
+
+// At the smallest window (and any window under the screen's height), in the account tab's
+// stack above the tab bar, the page scrolls and every control can be brought fully into view,
+// none wider than the window.
+TEST_F(LanguagePreferences, EveryControlIsReachableInASmallWindow) {
+    for (const ui::Size size : {ui::Size(320, 400), ui::Size(1024, 400), ui::Size(375, 667)}) {
+        SCOPED_TRACE(size.width() * 10000 + size.height());
+        ui::Window small(ui::Rect(ui::Point(0, 0), size));
+        auto tabs = std::make_unique<ui::TabBarController>();
+        std::vector<std::unique_ptr<ui::ViewController>> stacks;
+        auto screen = std::make_unique<EnlacesViewController>();
+        EnlacesViewController* preferences = screen.get();
+        stacks.push_back(std::make_unique<ui::NavigationController>(std::move(screen)));
+        tabs->setViewControllers(std::move(stacks));
+        small.setRootViewController(std::move(tabs));
+        small.makeKeyAndVisible();
+        small.layoutIfNeeded();
+        testkit::pumpFor(20ms);
+        ui::View* root = preferences->view();
+        const QRect visible(root->mapTo(&small, QPoint(0, 0)), root->size());
+        ASSERT_GT(visible.height(), 0);
+        EXPECT_LE(visible.bottom(), small.height() - 49);  // above the tab bar
+
+        std::vector<ui::View*> controls{preferences->languageSwitch.data(), preferences->audioPicker.data(),
+                                        preferences->subPicker.data()};
+        for (ui::View* control : controls) {
+            ASSERT_NE(control, nullptr);
+            // Scrolled with the wheel as far as it goes, or back to the top.
+            for (int notch = 0; notch < 20; ++notch) {
+                const QRect at(control->mapTo(&small, QPoint(0, 0)), control->size());
+                if (visible.contains(at)) break;
+                const QPoint over(visible.left() + 8, visible.center().y());  // beside the pickers, which take the wheel
+                const int towards = at.top() < visible.top() ? 120 : -120;
+                if (!testkit::wheel(small, over, QPoint(0, towards))) break;
+            }
+            const QRect at(control->mapTo(&small, QPoint(0, 0)), control->size());
+            EXPECT_TRUE(visible.contains(at)) << control->metaObject()->className() << " at " << at.x() << ","
+                                              << at.y() << " " << at.width() << "x" << at.height();
+        }
+        // The switch is whole at the right edge; the pickers take the width less the margins.
+        EXPECT_EQ(preferences->languageSwitch->frame().width(), 51);
+        EXPECT_DOUBLE_EQ(preferences->audioPicker->frame().width(), size.width() - 40);
+        EXPECT_DOUBLE_EQ(preferences->subPicker->frame().width(), size.width() - 40);
+    }
 }

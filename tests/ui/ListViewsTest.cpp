@@ -3,6 +3,7 @@
 #include "UserInput.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/PickerView.h"
 #include "platform/ui/ScrollIndicators.h"
 #include "platform/ui/TableViewController.h"
 
@@ -10,6 +11,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -196,7 +198,8 @@ TEST(TableView, ManyRowsScrollWithFewCells) {
 }
 
 // A list scrolled down and then given a larger window (more columns, so fewer rows; or a taller
-// view) shows the end of its content, never an empty area; a smaller window keeps the offset.
+// view) shows the end of its content, never an empty area; a smaller window keeps the titles
+// at the top in view.
 TEST(ScrollView, ALargerWindowBringsAnOffsetPastTheEndBackIntoRange) {
     Titles titles;
     titles.count = 30;
@@ -207,10 +210,16 @@ TEST(ScrollView, ALargerWindowBringsAnOffsetPastTheEndBackIntoRange) {
     grid.scrollToItem({0, 29}, ui::ScrollPosition::bottom, false);
     const double phoneEnd = grid.contentOffset().y();
     ASSERT_GT(phoneEnd, 1000);  // ten rows of three
-    // Narrower and shorter: more to scroll, the offset stays where the user left it.
+    // Narrower and shorter: two columns, more to scroll; the title at the top stays there.
+    const std::vector<ui::IndexPath> shownOnThePhone = grid.indexPathsForVisibleItems();
+    ASSERT_FALSE(shownOnThePhone.empty());
+    const ui::IndexPath top = *std::min_element(shownOnThePhone.begin(), shownOnThePhone.end());
+    const double into = phoneEnd - grid.frameForItem(top)->top();
     grid.setFrame(ui::Rect(0, 0, 320, 500));
     QCoreApplication::sendPostedEvents();
-    EXPECT_DOUBLE_EQ(grid.contentOffset().y(), phoneEnd);
+    ASSERT_TRUE(grid.frameForItem(top).has_value());
+    EXPECT_NEAR(grid.contentOffset().y(), grid.frameForItem(top)->top() + into, 0.5);
+    EXPECT_NE(grid.cellForItem(top), nullptr);
     // Eight columns at 1024 wide leave four rows: the last of them is in view.
     grid.setFrame(ui::Rect(0, 0, 1024, 600));
     QCoreApplication::sendPostedEvents();
@@ -241,6 +250,45 @@ TEST(ScrollView, ALargerWindowBringsAnOffsetPastTheEndBackIntoRange) {
     EXPECT_DOUBLE_EQ(table.contentOffset().y(), table.maximumContentOffset().y());
     EXPECT_NE(table.cellForRow({0, 39}), nullptr);
     EXPECT_NE(table.cellForRow({0, 10}), nullptr);
+}
+
+// A catalogue scrolled to its end in a wide window and then made narrow (1920 -> 375 points)
+// shows the same titles, not those that now lie at the old pixel offset; and back.
+TEST(CollectionView, ANewWidthKeepsTheTitlesInView) {
+    Titles titles;
+    titles.count = 180;
+    ui::CollectionView grid(ui::Rect(0, 0, 1920, 1000), ::grid());
+    grid.registerClass<TitleCell>("MediaCell");
+    grid.setDataSource(&titles);
+    QCoreApplication::sendPostedEvents();
+    grid.scrollToItem({0, 179}, ui::ScrollPosition::bottom, false);
+    const auto topOf = [&] {
+        const auto shown = grid.indexPathsForVisibleItems();
+        return shown.empty() ? -1 : std::min_element(shown.begin(), shown.end())->item;
+    };
+    const int wideTop = topOf();
+    ASSERT_GT(wideTop, 100);  // sixteen columns: the last rows
+    for (const ui::Size size : {ui::Size(375, 667), ui::Size(320, 400), ui::Size(1024, 768), ui::Size(1920, 1000)}) {
+        SCOPED_TRACE(size.width());
+        grid.setFrame(ui::Rect(ui::Point(0, 0), size));
+        QCoreApplication::sendPostedEvents();
+        EXPECT_NE(grid.cellForItem({0, wideTop}), nullptr);
+        EXPECT_LE(grid.contentOffset().y(), grid.maximumContentOffset().y());
+    }
+}
+
+// Content that shrinks for any reason (other data, a shorter list) leaves no offset past its
+// end; content that grows keeps the offset.
+TEST(ScrollView, ContentThatShrinksBringsTheOffsetBackIntoRange) {
+    ui::ScrollView view(ui::Rect(0, 0, 375, 300));
+    view.setContentSize(ui::Size(375, 1000));
+    view.setContentOffset(ui::Point(0, 700));
+    view.setContentSize(ui::Size(375, 2000));
+    EXPECT_DOUBLE_EQ(view.contentOffset().y(), 700);
+    view.setContentSize(ui::Size(375, 400));
+    EXPECT_DOUBLE_EQ(view.contentOffset().y(), 100);
+    view.setContentSize(ui::Size(375, 120));
+    EXPECT_DOUBLE_EQ(view.contentOffset().y(), 0);
 }
 
 // Wheel and drag as a desktop user scrolls: the view that scrolls along the wheel's or the
@@ -404,4 +452,58 @@ TEST(ScrollInput, IndicatorsShowWhileTheViewScrollsAndFadeAfter) {
     EXPECT_LT(indicators->opacity(), 1);  // fading
     clock->advance(std::chrono::milliseconds(300));
     EXPECT_FALSE(indicators->isVisible());
+}
+
+// Escape hides a row's revealed swipe actions.
+TEST(TableView, EscapeHidesRevealedSwipeActions) {
+    struct Rows : ui::TableViewDataSource, ui::TableViewDelegate {
+        int numberOfRowsInSection(ui::TableView&, int) override { return 5; }
+        ui::TableViewCell* cellForRowAt(ui::TableView& t, ui::IndexPath p) override { return t.dequeueReusableCell("Row", p); }
+        std::vector<ui::TableViewRowAction> editActionsForRowAt(ui::TableView&, ui::IndexPath) override {
+            return {ui::TableViewRowAction{ui::TableViewRowAction::Style::destructive, "Borrar", {}, {}}};
+        }
+    } rows;
+    ui::TableView table(ui::Rect(0, 0, 375, 400));
+    table.registerClass<ui::TableViewCell>("Row");
+    table.setDataSource(&rows);
+    table.setDelegate(&rows);
+    table.show();
+    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(table.revealSwipeActions({0, 1}));
+    ASSERT_NE(table.swipeActionsView(), nullptr);
+    testkit::keyClick(table, Qt::Key_Escape);
+    EXPECT_EQ(table.swipeActionsView(), nullptr);
+    EXPECT_EQ(table.swipedRow(), std::nullopt);
+    EXPECT_DOUBLE_EQ(table.cellForRow({0, 1})->frame().left(), 0);
+}
+
+// A picker on a page that scrolls turns with a vertical mouse drag (the page stays), and a drag
+// beside it scrolls the page.
+TEST(ScrollInput, APickerTurnsWithADragOnAPageThatScrolls) {
+    struct Rows : ui::PickerViewDataSource, ui::PickerViewDelegate {
+        std::vector<int> chosen;
+        int numberOfRowsInComponent(ui::PickerView&, int) override { return 4; }
+        std::string titleForRow(ui::PickerView&, int row, int) override { return "Fila " + std::to_string(row); }
+        void didSelectRow(ui::PickerView&, int row, int) override { chosen.push_back(row); }
+    } rows;
+    ui::ScrollView page(ui::Rect(0, 0, 320, 400));
+    page.setContentSize(ui::Size(320, 900));
+    auto* picker = page.addSubview(std::make_unique<ui::PickerView>(ui::Rect(20, 100, 280, 150)));
+    picker->setDataSource(&rows);
+    picker->setDelegate(&rows);
+    page.show();
+    QCoreApplication::sendPostedEvents();
+
+    // Two rows up (32 points each): the third row comes to the middle line.
+    testkit::drag(page, QPoint(160, 200), QPoint(160, 136));
+    EXPECT_EQ(picker->selectedRow(0), 2);
+    EXPECT_EQ(rows.chosen, std::vector<int>{2});
+    EXPECT_DOUBLE_EQ(page.contentOffset().y(), 0);
+    // Far past the last row: the last row.
+    testkit::drag(page, QPoint(160, 240), QPoint(160, 110));
+    EXPECT_EQ(picker->selectedRow(0), 3);
+    // Beside the picker the drag scrolls the page.
+    testkit::drag(page, QPoint(10, 350), QPoint(10, 150));
+    EXPECT_TRUE(testkit::waitUntil([&] { return page.contentOffset().y() > 150 && !page.isDecelerating(); }));
+    EXPECT_EQ(picker->selectedRow(0), 3);
 }

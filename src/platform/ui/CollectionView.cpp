@@ -40,9 +40,39 @@ void CollectionView::reloadData() {
 }
 
 void CollectionView::layoutSubviews() {
-    if (frame().size() != laidOutFor_) dirty_ = true;
+    std::optional<Anchor> anchor;
+    if (frame().size() != laidOutFor_) {
+        if (!dirty_ && !laidOutFor_.isEmpty()) anchor = topAnchor();
+        dirty_ = true;
+    }
     updateVisibleCells();
+    if (anchor) keepAnchorInView(*anchor);
     keepOffsetInRangeAfterResize();
+}
+
+std::optional<CollectionView::Anchor> CollectionView::topAnchor() const {
+    const bool vertical = layout_.scrollDirection == ScrollDirection::vertical;
+    const double offset = vertical ? contentOffset().y() : contentOffset().x();
+    const double start = vertical ? minimumContentOffset().y() : minimumContentOffset().x();
+    if (offset <= start) return std::nullopt;  // at the start it stays there
+    for (const Line& line : lines_)
+        if (line.end > offset) return Anchor{IndexPath{line.section, line.first}, offset - line.start};
+    return std::nullopt;
+}
+
+void CollectionView::keepAnchorInView(const Anchor& anchor) {
+    const bool vertical = layout_.scrollDirection == ScrollDirection::vertical;
+    for (const Line& line : lines_) {
+        if (line.section != anchor.item.section || anchor.item.item < line.first || anchor.item.item > line.last) continue;
+        const double along = line.start + std::clamp(anchor.into, 0.0, std::max(0.0, line.end - line.start));
+        const Point min = minimumContentOffset();
+        const Point max = maximumContentOffset();
+        Point offset = contentOffset();
+        if (vertical) offset.setY(std::clamp(along, min.y(), std::max(min.y(), max.y())));
+        else offset.setX(std::clamp(along, min.x(), std::max(min.x(), max.x())));
+        if (offset != contentOffset()) setContentOffset(offset, false);
+        return;
+    }
 }
 
 void CollectionView::ensureLayout() {

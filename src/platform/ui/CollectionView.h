@@ -76,7 +76,9 @@ enum class ScrollPosition { top, centeredVertically, bottom, left, centeredHoriz
 // A grid with cells reused by identifier. Only the items in (or next to) the visible area
 // have cells: the layout is plain geometry for every item, the cells are asked for as they
 // scroll into view and given back to the reuse pool as they leave it. reloadData takes
-// effect at the next layout pass (or at once when something asks for cells).
+// effect at the next layout pass (or at once when something asks for cells). A new size keeps
+// the items at the top of the visible area there (fewer columns make the grid taller, and the
+// same pixel offset would show other items).
 class CollectionView : public ScrollView {
     Q_OBJECT
 public:
@@ -135,6 +137,14 @@ private:
         int first;
         int last;  // inclusive
     };
+    // The item at the top of the visible area (the first of its line) and how far the
+    // visible area starts into its line; kept in view when a new size lays the items out again.
+    struct Anchor {
+        IndexPath item;
+        double into;
+    };
+    std::optional<Anchor> topAnchor() const;
+    void keepAnchorInView(const Anchor& anchor);
     void ensureLayout();
     void computeLayout();
     void updateVisibleCells();

@@ -104,7 +104,12 @@ bool DragPanning::pressed(QWidget* receiver, const QMouseEvent& event) {
     pressGlobal_ = event.globalPosition();
     pressTime_ = event.timestamp();
     bool stoppedGlide = false;
+    followsHorizontal_ = followsVertical_ = false;
     for (QWidget* w = receiver; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        if (auto* view = qobject_cast<View*>(w); view && candidates_.empty()) {
+            followsHorizontal_ = followsHorizontal_ || view->followsDragsAlong(Qt::Horizontal);
+            followsVertical_ = followsVertical_ || view->followsDragsAlong(Qt::Vertical);
+        }
         auto* scroll = qobject_cast<ScrollView*>(w);
         if (!scroll || !scroll->isScrollEnabled() || !scroll->isUserInteractionEnabled()) continue;
         candidates_.emplace_back(scroll);
@@ -137,6 +142,11 @@ bool DragPanning::moved(const QMouseEvent& event) {
     const QPointF moved = event.globalPosition() - pressGlobal_;
     if (std::hypot(moved.x(), moved.y()) <= kTapSlop) return swallowing_;
     const bool horizontal = std::abs(moved.x()) > std::abs(moved.y());
+    // The view under the pointer follows drags along this axis itself.
+    if (horizontal ? followsHorizontal_ : followsVertical_) {
+        phase_ = Phase::declined;
+        return swallowing_;
+    }
     for (const QPointer<ScrollView>& scroll : candidates_) {
         if (!scroll) continue;
         if (horizontal ? scroll->scrollsHorizontally() : scroll->scrollsVertically()) {

@@ -21,7 +21,8 @@ class ScrollView;
 // moves and the release go to that view's kinetic scroller (QScroller: panning, then the glide
 // with Qt's deceleration) and no widget sees them. When no scroll view moves along that axis
 // the drag is left alone, so a row's leftward swipe in a vertical list and the calendar's
-// sideways drag keep working. A press on a view that is still gliding stops it and is no tap.
+// sideways drag keep working; so is a drag along an axis that a view under the pointer
+// follows itself (`View::followsDragsAlong`: a picker's wheel turns with a vertical drag). A press on a view that is still gliding stops it and is no tap.
 // Presses on plain Qt widgets (a text editor) never pan.
 //
 // One application-wide event filter, owned by the application object, installed by the first
@@ -51,6 +52,9 @@ private:
     QPointer<QWidget> receiver_;
     std::vector<QPointer<ScrollView>> candidates_;  // nearest first
     QPointer<ScrollView> target_;
+    // A view between the press and the nearest scroll view follows drags along the axis itself.
+    bool followsHorizontal_ = false;
+    bool followsVertical_ = false;
     QPointF pressGlobal_;
     quint64 pressTime_ = 0;
 };

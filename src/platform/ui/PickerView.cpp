@@ -8,10 +8,13 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 
 namespace ui {
 namespace {
 constexpr double kRowHeight = theme::size(theme::pickerRowHeight);
+// How far the pointer may move and still make a click.
+constexpr double kDragSlop = 10;
 }
 
 PickerView::PickerView(const Rect& frame) : View(frame) {}
@@ -81,8 +84,9 @@ void PickerView::draw(QPainter& painter) {
     for (int c = 0; c < components; ++c) {
         const int rows = numberOfRowsInComponent(c);
         const int chosen = selectedRow(c);
+        const double follow = dragging_ && c == dragComponent_ ? dragDistance_ : 0;
         for (int r = 0; r < rows; ++r) {
-            const double y = middle + (r - chosen) * kRowHeight - kRowHeight / 2;
+            const double y = middle + (r - chosen) * kRowHeight - kRowHeight / 2 + follow;
             if (y + kRowHeight < 0 || y > height()) continue;
             painter.setPen(r == chosen ? theme::color(theme::pickerChosenRow) : theme::color(theme::pickerOtherRow));
             painter.drawText(QRectF(w * c, y, w, kRowHeight), Qt::AlignCenter,
@@ -91,7 +95,53 @@ void PickerView::draw(QPainter& painter) {
     }
 }
 
+void PickerView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return View::mousePressEvent(event);
+    pressed_ = true;
+    dragging_ = false;
+    dragComponent_ = componentAt(event->position().x());
+    pressY_ = event->position().y();
+    dragDistance_ = 0;
+    event->accept();
+}
+
+void PickerView::mouseMoveEvent(QMouseEvent* event) {
+    if (!pressed_ || dragComponent_ < 0) return View::mouseMoveEvent(event);
+    const double distance = event->position().y() - pressY_;
+    if (!dragging_ && std::abs(distance) <= kDragSlop) return;
+    dragging_ = true;
+    // The rows follow the pointer, up to the first and the last row.
+    const int chosen = selectedRow(dragComponent_);
+    const int rows = numberOfRowsInComponent(dragComponent_);
+    dragDistance_ = std::clamp(distance, -(rows - 1 - chosen) * kRowHeight, chosen * kRowHeight);
+    update();
+    event->accept();
+}
+
+void PickerView::touchesCancelled() {
+    pressed_ = dragging_ = false;
+    dragDistance_ = 0;
+    update();
+}
+
+int PickerView::rowAfterDrag(int component, double distance) {
+    const int rows = numberOfRowsInComponent(component);
+    if (rows == 0) return -1;
+    return std::clamp(selectedRow(component) - static_cast<int>(std::lround(distance / kRowHeight)), 0, rows - 1);
+}
+
 void PickerView::mouseReleaseEvent(QMouseEvent* event) {
+    const bool wasDrag = dragging_;
+    const int dragged = dragComponent_;
+    const double distance = dragDistance_;
+    pressed_ = dragging_ = false;
+    dragDistance_ = 0;
+    if (wasDrag) {
+        const int row = rowAfterDrag(dragged, distance);
+        if (row != selectedRow(dragged)) chooseRow(row, dragged);
+        else update();
+        return;
+    }
     const int c = componentAt(event->position().x());
     if (c < 0) return;
     const double offset = (event->position().y() - height() / 2) / kRowHeight;

@@ -24,7 +24,8 @@ public:
 };
 
 // Rows to choose from, one per component; the middle line shows the choice. A click on a
-// row or the mouse wheel chooses and tells the delegate.
+// row, the mouse wheel or a vertical drag (the rows follow the pointer; the row nearest the
+// middle line when it is let go is chosen) chooses and tells the delegate.
 class PickerView : public View {
     Q_OBJECT
 public:
@@ -44,14 +45,26 @@ public:
 
 protected:
     void draw(QPainter& painter) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void touchesCancelled() override;
+    bool followsDragsAlong(Qt::Orientation axis) const override { return axis == Qt::Vertical; }
     void wheelEvent(QWheelEvent* event) override;
 
 private:
     int componentAt(double x);
     PickerViewDataSource* dataSource_ = nullptr;
     PickerViewDelegate* delegate_ = nullptr;
+    // The row a drag of `distance` points down the component would put on the middle line.
+    int rowAfterDrag(int component, double distance);
     std::vector<int> selected_;
+    // A press under way: where it began, on which component, and whether it became a drag.
+    bool pressed_ = false;
+    bool dragging_ = false;
+    int dragComponent_ = -1;
+    double pressY_ = 0;
+    double dragDistance_ = 0;
 };
 
 }  // namespace ui

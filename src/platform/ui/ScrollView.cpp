@@ -24,12 +24,15 @@ ScrollView::~ScrollView() {
 
 void ScrollView::setContentSize(Size size) {
     if (size == contentSize_) return;
+    const bool shrank = size.width() < contentSize_.width() || size.height() < contentSize_.height();
     contentSize_ = size;
     // A drag or a glide under way learns the new extent (a page of items arrived).
     if (QScroller::hasScroller(this)) {
         QScroller* scroller = QScroller::scroller(this);
         if (scroller->state() != QScroller::Inactive) scroller->resendPrepareEvent();
     }
+    // Content that shrank (other data, a shorter list) leaves no offset past its end.
+    if (shrank) keepOffsetInRange();
 }
 
 void ScrollView::setContentInset(EdgeInsets inset) { inset_ = inset; }
@@ -93,6 +96,10 @@ void ScrollView::applyOffset(Point offset) {
 void ScrollView::keepOffsetInRangeAfterResize() {
     if (frame().size() == rangeCheckedFor_) return;
     rangeCheckedFor_ = frame().size();
+    keepOffsetInRange();
+}
+
+void ScrollView::keepOffsetInRange() {
     const Point offset = contentOffset();
     const Point last = maximumContentOffset();
     const Point kept(std::min(offset.x(), std::max(last.x(), minimumContentOffset().x())),

@@ -11,7 +11,8 @@ class ScrollIndicators;
 
 // A view whose subviews lie on a larger content area; the content offset is the bounds
 // origin, so subviews keep content coordinates while the area scrolls. Programmatic offsets
-// are taken as given, until the view's size changes.
+// are taken as given, until the view's size changes or its content shrinks: an offset then
+// left past the end of the content moves back to the last one the user could scroll to.
 //
 // The user scrolls it with the wheel (a vertical wheel moves it only when it scrolls
 // vertically, else the wheel goes on to the view around it; a horizontal wheel or
@@ -58,6 +59,8 @@ protected:
     // the end of the content (a wider window holds more columns and so fewer rows) moves back to
     // the last offset the user could scroll to, so the view never shows an empty area.
     void keepOffsetInRangeAfterResize();
+    // Moves an offset past the end of the content back to the last reachable one.
+    void keepOffsetInRange();
     void wheelEvent(QWheelEvent* event) override;
     // The kinetic scroller's questions (where the content may go) and its moves.
     bool event(QEvent* event) override;

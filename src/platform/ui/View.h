@@ -253,6 +253,13 @@ public:
     static void transition(View* view, double duration, const std::function<void()>& animations,
                            std::function<void(bool)> completion = {});
 
+    // True for a view that follows mouse drags along this axis itself (a picker's wheel): no
+    // scroll view around it takes such a drag over.
+    virtual bool followsDragsAlong(Qt::Orientation axis) const {
+        (void)axis;
+        return false;
+    }
+
 protected:
     // Subclasses draw their content here, after the background; the painter already
     // carries the view's alpha.
