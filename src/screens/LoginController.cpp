@@ -108,7 +108,13 @@ void LoginController::loadView() {
     auto captchaField = makeLoginTextField("Captcha", false);
     captchaField->setTag(captchaTag);
     captcha = form->addSubview(std::move(captchaField));
-    // Return in the last field signs in, as the button does.
+    // Return moves on to the next field; in the last one it signs in, as the button does.
+    user->addTarget([this](ui::Control&) {
+        if (password) password->becomeFirstResponder();
+    }, ui::ControlEvent::primaryActionTriggered);
+    password->addTarget([this](ui::Control&) {
+        if (captcha) captcha->becomeFirstResponder();
+    }, ui::ControlEvent::primaryActionTriggered);
     captcha->addTarget([this](ui::Control&) { login(); }, ui::ControlEvent::primaryActionTriggered);
 
     auto button = std::make_unique<ui::SubmitButton>();
@@ -261,7 +267,7 @@ void LoginController::routeAfterLogin() {
     const auto name = UserDefaults::standard().string("user");
     const bool guest = name && *name == settings::guestUser.value();
     if (guest) {
-        console::line("@#@#Es el invitado");
+        console::debug("@#@#Es el invitado");
         performSegue("Logged");
         if (ui::TabBarController* tabs = tabBarController()) {
             auto screens = tabs->viewControllers();
@@ -272,7 +278,7 @@ void LoginController::routeAfterLogin() {
         }
         return;
     }
-    console::line("@#@#NO es el invitado");
+    console::debug("@#@#NO es el invitado");
     performSegue("Logged");
 }
 
@@ -300,9 +306,9 @@ void LoginController::GoToRegister() {
     if (auto registration = board->instantiateViewController("registro")) present(std::move(registration), true);
 }
 
-void LoginController::swipePerformed() { console::line("Gesture executed"); }
+void LoginController::swipePerformed() { console::debug("Gesture executed"); }
 
-void LoginController::swipePerformed2() { console::line("Gesture executed"); }
+void LoginController::swipePerformed2() { console::debug("Gesture executed"); }
 
 void LoginController::touchesBegan(const std::vector<ui::Point>&) {
     if (ui::View* root = viewIfLoaded()) root->endEditing(true);

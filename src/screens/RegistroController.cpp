@@ -49,9 +49,9 @@ void RegistroController::loadView() {
     setView(std::move(root));
 }
 
-void RegistroController::rightSwipe() { console::line("Gesture executed"); }
+void RegistroController::rightSwipe() { console::debug("Gesture executed"); }
 
-void RegistroController::leftSwipe() { console::line("Gesture executed"); }
+void RegistroController::leftSwipe() { console::debug("Gesture executed"); }
 
 void RegistroController::GoToLogin() {
     if (dynamic_cast<LoginController*>(presentingViewController())) {
@@ -60,4 +60,10 @@ void RegistroController::GoToLogin() {
     }
     ui::Storyboard* board = storyboard() ? storyboard() : &ui::Storyboard::named("Main");
     if (auto login = board->instantiate<LoginController>("login")) present(std::move(login), true);
+}
+
+bool RegistroController::performKeyCommand(ui::KeyCommand) {
+    if (isBeingDismissed()) return false;
+    GoToLogin();
+    return true;
 }

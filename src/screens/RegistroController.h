@@ -13,4 +13,6 @@ public:
     void leftSwipe();
     // Back to the login screen that opened this one (a new one only when none did).
     void GoToLogin();
+    // Escape and back go back to the sign-in, as the screen's button does.
+    bool performKeyCommand(ui::KeyCommand command) override;
 };

@@ -1,5 +1,6 @@
 #include "EventLoop.h"
 #include "FakeStreamHost.h"
+#include "UserInput.h"
 
 #include "platform/media/player/PictureInPictureWindow.h"
 #include "platform/media/player/PlayerViewController.h"
@@ -7,6 +8,9 @@
 #include "platform/media/player/VideoView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Window.h"
+
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -120,4 +124,50 @@ TEST(PlayerScreen, PictureInPictureNeedsPermission) {
     EXPECT_TRUE(screen->pictureInPictureButton()->isHidden());
     screen->startPictureInPicture();
     EXPECT_FALSE(screen->isPictureInPictureActive());
+}
+
+// Once the user has left full screen, a replay stays in the window; in a window, Escape,
+// Alt+Left and the mouse's back button close the player, as its close button does.
+TEST(PlayerScreen, AfterLeavingFullScreenPlaybackStaysWindowedAndTheBackKeysCloseIt) {
+    FakeStreamHost host;
+    ui::Window window(ui::Rect(0, 0, 480, 320));
+    window.setRootViewController(std::make_unique<ui::ViewController>());
+    window.makeKeyAndVisible();
+    ui::ViewController* root = window.rootViewController();
+    const auto presentPlayer = [&] {
+        auto screen = std::make_unique<PlayerViewController>();
+        screen->setPlayer(std::make_shared<Player>(media::MediaItem{host.clipUrl(), {}, 0}, Player::Outputs{"libmpv", "null"}));
+        screen->setEntersFullScreenWhenPlaybackBegins(true);
+        return static_cast<PlayerViewController*>(root->present(std::move(screen), false));
+    };
+    QPointer<PlayerViewController> player = presentPlayer();
+    ASSERT_TRUE(player);
+    player->player()->play();
+    ASSERT_TRUE(waitUntil([&] { return window.isFullScreen(); }));
+    testkit::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(window.isFullScreen());
+    EXPECT_EQ(root->presentedViewController(), player.data());  // Escape only left full screen
+
+    ASSERT_TRUE(waitUntil([&] { return player->player()->status() == Player::Status::ended; }));
+    player->player()->seek(0);
+    player->player()->play();
+    ASSERT_TRUE(waitUntil([&] { return player->player()->isPlaying(); }));
+    testkit::pumpFor(std::chrono::milliseconds(300));
+    EXPECT_FALSE(window.isFullScreen());
+
+    const std::function<void()> leaves[] = {
+        [&] { testkit::keyClick(window, Qt::Key_Escape); },
+        [&] { testkit::keyClick(window, Qt::Key_Left, Qt::AltModifier); },
+        [&] { testkit::click(window, QPoint(240, 160), Qt::BackButton); },
+    };
+    for (const auto& leave : leaves) {
+        if (!player) player = presentPlayer();
+        ASSERT_TRUE(player);
+        ASSERT_EQ(root->presentedViewController(), player.data());
+        leave();
+        EXPECT_TRUE(waitUntil([&] { return root->presentedViewController() == nullptr; }));
+        EXPECT_FALSE(window.isFullScreen());
+        testkit::pumpFor(std::chrono::milliseconds(20));
+        EXPECT_FALSE(player);
+    }
 }

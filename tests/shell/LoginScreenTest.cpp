@@ -174,18 +174,24 @@ TEST_F(LoginScreen, RightAnswersFinishTheButtonThenShowTheMainView) {
     EXPECT_EQ(loginPosts(), 1u);
 }
 
-TEST_F(LoginScreen, ReturnInTheCaptchaFieldSignsIn) {
+TEST_F(LoginScreen, ReturnMovesToTheNextFieldAndSignsInFromTheLast) {
     showLogin();
-    fill(FakeSite::userName, FakeSite::userPassword, "");
-    ASSERT_TRUE(login->captcha->becomeFirstResponder());
-    // Return in another field does not sign in; an empty captcha sends nothing.
-    testkit::keyClick(*window, Qt::Key_Return);
+    fill("", "", "");
     ASSERT_TRUE(login->user->becomeFirstResponder());
+    testkit::typeText(*window, FakeSite::userName);
+    testkit::keyClick(*window, Qt::Key_Return);
+    EXPECT_TRUE(login->password->isFirstResponder());
+    EXPECT_FALSE(login->user->isFirstResponder());
+    testkit::typeText(*window, FakeSite::userPassword);
+    testkit::keyClick(*window, Qt::Key_Return);
+    EXPECT_TRUE(login->captcha->isFirstResponder());
+    EXPECT_EQ(login->user->text(), FakeSite::userName);
+    EXPECT_EQ(login->password->text(), FakeSite::userPassword);
+    // Neither field signed in on its way, and an empty captcha sends nothing.
     testkit::keyClick(*window, Qt::Key_Return);
     testkit::pumpFor(std::chrono::milliseconds(50));
     EXPECT_EQ(loginPosts(), 0u);
 
-    ASSERT_TRUE(login->captcha->becomeFirstResponder());
     testkit::typeText(*window, FakeSite::captchaText);
     testkit::keyClick(*window, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return loginPosts() == 1; }));
@@ -197,11 +203,19 @@ TEST_F(LoginScreen, ReturnInTheCaptchaFieldSignsIn) {
 
 TEST_F(LoginScreen, RegistrationGoesBackToTheSameLoginScreen) {
     showLogin();
-    for (int round = 0; round < 2; ++round) {
+    // Its button, Escape, Alt+Left and the mouse's back button all lead back.
+    const std::function<void(RegistroController&)> leaves[] = {
+        [](RegistroController& registration) { registration.GoToLogin(); },
+        [&](RegistroController&) { testkit::keyClick(*window, Qt::Key_Escape); },
+        [&](RegistroController&) { testkit::keyClick(*window, Qt::Key_Left, Qt::AltModifier); },
+        [&](RegistroController&) { testkit::click(*window, QPoint(100, 500), Qt::BackButton); },
+    };
+    for (const auto& leave : leaves) {
         login->GoToRegister();
         auto* registration = dynamic_cast<RegistroController*>(login->presentedViewController());
         ASSERT_NE(registration, nullptr);
-        registration->GoToLogin();
+        ASSERT_TRUE(waitUntil([&] { return !registration->isBeingPresented(); }));
+        leave(*registration);
         EXPECT_TRUE(waitUntil([&] { return login->presentedViewController() == nullptr; }));
     }
     EXPECT_EQ(window->rootViewController(), login.data());

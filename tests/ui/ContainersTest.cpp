@@ -3,6 +3,9 @@
 #include "UserInput.h"
 #include "platform/ui/ActivityViewController.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/DefaultButtonMark.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BrowserViewController.h"
 #include "platform/ui/DeviceProfile.h"
@@ -23,6 +26,7 @@
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QPointer>
 
 namespace {
 
@@ -160,9 +164,24 @@ TEST(Presentation, BrowserOpensTheAddressOnceAndShakeReachesTheFirstResponder) {
     ASSERT_NE(browser, nullptr);
     EXPECT_EQ(browser->url(), QUrl("https://example.org/aviso"));
     EXPECT_EQ(opened, std::vector<QUrl>{QUrl("https://example.org/aviso")});
-    browser->dismiss(true);
-    clock->finishAll();
-    EXPECT_EQ(opened.size(), 1u);
+    // Escape, Alt+Left and the mouse's back button close it, as its button does.
+    const std::function<void()> leaves[] = {
+        [&] { testkit::keyClick(window, Qt::Key_Escape); },
+        [&] { testkit::keyClick(window, Qt::Key_Left, Qt::AltModifier); },
+        [&] { testkit::click(window, QPoint(200, 300), Qt::BackButton); },
+    };
+    for (const auto& leave : leaves) {
+        if (!root->presentedViewController()) {
+            root->present(std::make_unique<ui::BrowserViewController>(QUrl("https://example.org/aviso")), true);
+            clock->finishAll();
+        }
+        ASSERT_NE(root->presentedViewController(), nullptr);
+        leave();
+        clock->finishAll();
+        drain();
+        EXPECT_EQ(root->presentedViewController(), nullptr);
+    }
+    EXPECT_EQ(opened.size(), 3u);  // once per browser screen
     ui::Application::shared().setUrlOpener({});
 
     ui::ViewController::deliverMotion(ui::Motion::shake);
@@ -383,4 +402,172 @@ TEST(NavigationController, AltLeftAndTheMouseBackButtonDoWhatTheBackButtonDoes) 
     testkit::click(window, QPoint(200, 300), Qt::BackButton);
     drain();
     EXPECT_EQ(navigation->viewControllers().size(), 2u);
+}
+
+TEST(Presentation, ARefusedScreenIsNeverShownAndGoesOnceControlReturns) {
+    testkit::ManualClock clock;
+    ui::Window window;
+    window.setRootViewController(std::make_unique<Tab>("root"));
+    window.makeKeyAndVisible();
+    ui::ViewController* root = window.rootViewController();
+    ui::ViewController* first = root->present(std::make_unique<Tab>("uno"), true);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(root->presentedViewController(), first);
+
+    auto second = std::make_unique<Tab>("dos");
+    QPointer<Tab> refused(second.get());
+    bool completed = false;
+    EXPECT_EQ(root->present(std::move(second), true, [&] { completed = true; }), nullptr);
+    // A caller that kept a plain pointer may still reach it until it returns to the event loop.
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->isViewLoaded());
+    clock->finishAll();
+    drain();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(refused);
+    EXPECT_FALSE(completed);
+    EXPECT_EQ(window.topmostViewController(), first);
+}
+
+// One click, one screen: the second click of a double click does nothing while the screen
+// change the first one started is under way; clicks further apart act.
+TEST(Window, TheSecondClickOfADoubleClickNeverReachesAScreenChangeUnderWay) {
+    enum class Does { push, presentSheet, alertOnTheMainQueue, nothing };
+    struct Case {
+        const char* name;
+        Does does;
+        int gapMs;
+        bool eventsBetween;
+        int rootPresses;  // actions of the first screen's button
+        int nextPresses;  // actions of the button at the same place on the pushed screen
+        int screens;      // screens pushed, sheets presented or alerts shown
+    };
+    const Case cases[] = {
+        {"push, two clicks read in one go", Does::push, 1, false, 1, 0, 1},
+        {"push, the second click 15 ms later", Does::push, 15, true, 1, 0, 1},
+        {"push, a click after the double-click interval acts", Does::push, 600, true, 1, 1, 1},
+        {"sheet presented, the second click 15 ms later", Does::presentSheet, 15, true, 1, 0, 1},
+        {"alert shown on the main queue, two clicks read in one go", Does::alertOnTheMainQueue, 1, false, 1, 0, 1},
+        {"alert shown on the main queue, the second click 15 ms later", Does::alertOnTheMainQueue, 15, true, 1, 0, 1},
+        {"a double click on a control that changes no screen acts twice", Does::nothing, 100, true, 2, 0, 0},
+    };
+    const ui::Rect buttonFrame(100, 300, 175, 44);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testkit::ManualClock clock;
+        ui::Window window(ui::Rect(0, 0, 375, 667));
+        int rootPresses = 0, nextPresses = 0;
+        ui::NavigationController* navigation = nullptr;
+        ui::Button* button = nullptr;
+        auto root = std::make_unique<Tab>("Inicio", [&](Tab& self) {
+            button = self.view()->addSubview(std::make_unique<ui::Button>(buttonFrame));
+            button->addTarget([&](ui::Control&) {
+                ++rootPresses;
+                switch (c.does) {
+                case Does::push:
+                    navigation->pushViewController(std::make_unique<Tab>("Episodios", [&](Tab& next) {
+                        auto* ver = next.view()->addSubview(std::make_unique<ui::Button>(buttonFrame));
+                        ver->addTarget([&](ui::Control&) { ++nextPresses; }, ui::ControlEvent::touchUpInside);
+                    }), true);
+                    break;
+                case Does::presentSheet: {
+                    auto sheet = std::make_unique<ui::AlertController>("Audio", "", ui::AlertController::Style::actionSheet);
+                    sheet->addAction({"VOSE", ui::AlertActionStyle::defaultStyle, {}});
+                    navigation->present(std::move(sheet), true);
+                    break;
+                }
+                case Does::alertOnTheMainQueue:
+                    dispatch::main().async([] { ui::AlertView::make()->showInfo("Canales de ayuda", "", "Cerrar"); });
+                    break;
+                case Does::nothing: break;
+                }
+            }, ui::ControlEvent::touchUpInside);
+        });
+        auto stack = std::make_unique<ui::NavigationController>(std::move(root));
+        navigation = stack.get();
+        window.setRootViewController(std::move(stack));
+        window.makeKeyAndVisible();
+        drain();
+
+        ASSERT_NE(button, nullptr);
+        const QPoint at = button->mapTo(&window, button->rect().center());
+        testkit::quickClicks(window, at, 2, c.gapMs, c.eventsBetween);
+        drain();
+        const int screens = static_cast<int>(navigation->viewControllers().size()) - 1 +
+                            (navigation->presentedViewController() ? 1 : 0) +
+                            static_cast<int>(ui::AlertView::visibleAlerts().size());
+        EXPECT_EQ(rootPresses, c.rootPresses);
+        EXPECT_EQ(nextPresses, c.nextPresses);
+        EXPECT_EQ(screens, c.screens);
+        for (const auto& alert : ui::AlertView::visibleAlerts()) alert->hideView();
+        clock->finishAll();
+        drain();
+    }
+}
+
+// The button Enter presses wears a ring, on system alerts and on the kit's alerts alike.
+TEST(Alerts, TheButtonEnterPressesIsMarked) {
+    testkit::ManualClock clock;
+    ui::Window window;
+    window.setRootViewController(std::make_unique<Tab>("root"));
+    window.makeKeyAndVisible();
+    ui::ViewController* root = window.rootViewController();
+    // The title of the button the one ring is centred on, "" when nothing is marked.
+    const auto markedTitle = [](ui::View& alert) -> std::string {
+        const auto marks = alert.findChildren<ui::View*>(QLatin1String(ui::kDefaultButtonMarkName));
+        if (marks.empty()) return "";
+        EXPECT_EQ(marks.size(), 1u);
+        const QPoint centre = marks.front()->mapTo(&alert, marks.front()->rect().center());
+        for (ui::Button* button : alert.findChildren<ui::Button*>())
+            if (button->mapTo(&alert, button->rect().center()) == centre) return button->currentTitle();
+        return "?";
+    };
+    using S = ui::AlertActionStyle;
+    struct SystemCase {
+        const char* name;
+        ui::AlertController::Style style;
+        std::optional<std::string> preferred;
+        const char* marked;
+    };
+    const SystemCase systemCases[] = {
+        {"alert with a preferred action", ui::AlertController::Style::alert, "Borrar", "Borrar"},
+        {"alert with no preferred action and two actions", ui::AlertController::Style::alert, {}, ""},
+        {"sheet: Enter presses nothing", ui::AlertController::Style::actionSheet, {}, ""},
+    };
+    for (const SystemCase& c : systemCases) {
+        SCOPED_TRACE(c.name);
+        auto alert = std::make_unique<ui::AlertController>("Aviso", "", c.style);
+        alert->addAction({"Borrar", S::destructive, {}});
+        alert->addAction({"Cancelar", S::cancel, {}});
+        if (c.preferred) alert->setPreferredAction(*c.preferred);
+        ui::ViewController* shown = root->present(std::move(alert), false);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(markedTitle(*shown->view()), c.marked);
+        root->dismiss(false);
+        drain();
+    }
+    struct KitCase {
+        const char* name;
+        std::vector<std::string> buttons;
+        std::optional<std::string> preferred;
+        const char* marked;
+    };
+    const KitCase kitCases[] = {
+        {"only the close button", {}, {}, "Cerrar"},
+        {"a button and the close button, none preferred", {"Telegram"}, {}, ""},
+        {"a preferred button", {"Marcar", "No marcar"}, "Marcar", "Marcar"},
+    };
+    for (const KitCase& c : kitCases) {
+        SCOPED_TRACE(c.name);
+        auto alert = ui::AlertView::make();
+        for (const std::string& title : c.buttons) alert->addButton(title, [] {});
+        if (c.preferred) alert->setPreferredButton(*c.preferred);
+        alert->showInfo("Canales de ayuda", "Texto", "Cerrar");
+        ui::View* overlay = alert->view();
+        ASSERT_NE(overlay, nullptr);
+        EXPECT_EQ(markedTitle(*overlay), c.marked);
+        alert->hideView();
+        clock->finishAll();
+        drain();
+    }
 }

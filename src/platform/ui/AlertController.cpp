@@ -2,6 +2,7 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/DeviceProfile.h"
+#include "platform/ui/DefaultButtonMark.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/KeyboardHold.h"
 #include "platform/ui/Label.h"
@@ -58,6 +59,7 @@ bool AlertController::setPreferredAction(const std::string& title) {
     for (std::size_t i = 0; i < actions_.size(); ++i) {
         if (actions_[i].title == title) {
             preferred_ = i;
+            if (panel_) build();  // the mark moves to it
             return true;
         }
     }
@@ -141,7 +143,8 @@ void AlertController::build() {
         button->setTitleColor(destructive ? theme::color(theme::destructiveAction) : theme::color(theme::systemTint));
         button->setTitleFont(actions_[i].style == AlertActionStyle::cancel ? theme::font(theme::systemAlertCancel) : theme::font(theme::systemAlertAction));
         button->addTarget([this, i](Control&) { pressAction(i); }, ControlEvent::touchUpInside);
-        content->addSubview(std::move(button));
+        Button* added = content->addSubview(std::move(button));
+        if (preferredAction() == i) markDefaultButton(*content, added->frame(), -4, 8, theme::color(theme::systemDefaultButtonMark));
         y += kButtonHeight;
     }
     const double height = y;

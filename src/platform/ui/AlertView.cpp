@@ -8,6 +8,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Theme.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/DefaultButtonMark.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -282,7 +283,9 @@ void AlertView::build() {
         button->addTarget([weak, index](Control&) {
             if (auto self = weak.lock()) self->press(index);
         }, ControlEvent::touchUpInside);
-        card->addSubview(std::move(button));
+        Button* added = card->addSubview(std::move(button));
+        if (enterIndex() == index)
+            markDefaultButton(*card, added->frame(), 3, a.buttonCornerRadius, theme::color(theme::defaultButtonMark));
         if (vertical) by += a.buttonHeight + buttonGap;
         else bx += rowWidth + buttonGap;
     }
@@ -297,6 +300,7 @@ void AlertView::build() {
         icon_ = overlay->addSubview(std::move(icon));
     }
     View* shown = window ? window->addSubview(std::move(overlay)) : overlay.release();
+    if (window) window->screenChanged();
     overlay_ = shown;
     KeyboardHold::install(*shown, [weak](const QKeyEvent& event) {
         if (auto self = weak.lock()) self->keyPressed(event.key());
@@ -318,11 +322,16 @@ void AlertView::keyPressed(int key) {
         if (cancelTitle_) index = buttonIndex(*cancelTitle_);
         else if (appearance_.showCloseButton) index = buttons_.size();
     } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        const std::size_t count = buttons_.size() + (appearance_.showCloseButton ? 1 : 0);
-        if (preferredTitle_) index = buttonIndex(*preferredTitle_);
-        else if (count == 1) index = 0;
+        index = enterIndex();
     }
     if (index) press(*index);
+}
+
+std::optional<std::size_t> AlertView::enterIndex() const {
+    const std::size_t count = buttons_.size() + (appearance_.showCloseButton ? 1 : 0);
+    if (preferredTitle_) return buttonIndex(*preferredTitle_);
+    if (count == 1) return 0;
+    return std::nullopt;
 }
 
 bool AlertView::pressButton(const std::string& title) {

@@ -134,6 +134,8 @@ private:
     void press(std::size_t index);
     std::optional<std::size_t> buttonIndex(const std::string& title) const;
     void keyPressed(int key);
+    // The button Enter presses (marked with a ring), if any.
+    std::optional<std::size_t> enterIndex() const;
     void close(std::function<void()> completion);
 
     AlertViewAppearance appearance_;

@@ -37,4 +37,10 @@ void BrowserViewController::viewWillAppear(bool) {
     Application::shared().open(url_);
 }
 
+bool BrowserViewController::performKeyCommand(KeyCommand) {
+    if (!presentingViewController() || isBeingDismissed()) return false;
+    dismiss(true);
+    return true;
+}
+
 }  // namespace ui

@@ -18,6 +18,8 @@ public:
 
     void loadView() override;
     void viewWillAppear(bool animated) override;
+    // Escape and back close it, as its button does.
+    bool performKeyCommand(KeyCommand command) override;
 
 private:
     QUrl url_;

@@ -3,6 +3,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/Theme.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace ui {
@@ -85,6 +86,8 @@ bool TableView::revealSwipeActions(IndexPath indexPath) {
     swipeView_ = addSubview(std::move(strip));
     swiped_ = indexPath;
     editing_ = true;
+    // Escape comes here first to hide them.
+    setFocus(Qt::OtherFocusReason);
     // The row moves aside to show them.
     if (TableViewCell* cell = cellForRow(indexPath)) cell->setFrame(row->translated(-width, 0));
     return true;
@@ -100,6 +103,15 @@ void TableView::hideSwipeActions() {
     if (TableViewCell* cell = reuse_.shownCell(row))
         if (auto it = rowIndex_.find({row.section, row.item}); it != rowIndex_.end())
             cell->setFrame(Rect(0, entries_[it->second].top, frame().width(), entries_[it->second].height));
+}
+
+void TableView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && swiped_) {
+        hideSwipeActions();
+        event->accept();
+        return;
+    }
+    ScrollView::keyPressEvent(event);
 }
 
 }  // namespace ui

@@ -185,6 +185,9 @@ public:
 protected:
     void didScroll() override;
     void mousePressEvent(QMouseEvent* event) override;
+    // Escape hides revealed swipe actions (the table takes the keyboard focus when it reveals
+    // them); other keys go on to the views around it.
+    void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;

@@ -29,7 +29,7 @@ std::span<const ColorToken* const> allColors() {
         &layerShadow, &systemAlertBackdrop, &systemAlertText, &systemSheetText, &alertContent, &alertBorder,
         &alertTitle, &alertMessage, &alertCircle, &alertButtonText, &alertIconSymbol,
         &alertDimmedBackground, &alertError, &alertSuccess, &alertWarning, &alertInfo, &alertNotice,
-        &alertEdit, &alertWait, &alertQuestion};
+        &alertEdit, &alertWait, &alertQuestion, &defaultButtonMark, &systemDefaultButtonMark};
     return list;
 }
 

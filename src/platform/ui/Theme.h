@@ -120,6 +120,9 @@ inline constexpr ColorToken alertNotice{"alertNotice", "#727375"};
 inline constexpr ColorToken alertEdit{"alertEdit", "#A429FF"};
 inline constexpr ColorToken alertWait{"alertWait", "#D62DA5"};
 inline constexpr ColorToken alertQuestion{"alertQuestion", "#727375"};
+// The ring around the button that Enter presses, on both kinds of alert.
+inline constexpr ColorToken defaultButtonMark{"defaultButtonMark", "#4D4D4D"};
+inline constexpr ColorToken systemDefaultButtonMark{"systemDefaultButtonMark", "#007AFF"};
 
 // Fonts.
 inline constexpr FontToken body{"body", 14, Weight::regular};

@@ -108,6 +108,7 @@ void PlayerViewController::viewDidLoad() {
             if (window->isFullScreen()) {
                 window->showNormal();
                 wentFullScreen_ = false;
+                windowedByUser_ = true;
             } else {
                 fullScreenWindow_ = window;
                 window->showFullScreen();
@@ -137,7 +138,7 @@ void PlayerViewController::attachPlayer() {
 
 void PlayerViewController::playbackChanged() {
     refreshControls();
-    if (player_ && player_->isPlaying() && entersFullScreen_ && !wentFullScreen_ && isViewLoaded()) {
+    if (player_ && player_->isPlaying() && entersFullScreen_ && !wentFullScreen_ && !windowedByUser_ && isViewLoaded()) {
         QWidget* window = view()->QWidget::window();
         if (!window->isFullScreen()) {
             fullScreenWindow_ = window;
@@ -226,11 +227,17 @@ void PlayerViewController::close() {
 }
 
 bool PlayerViewController::performKeyCommand(ui::KeyCommand command) {
-    if (command != ui::KeyCommand::escape || !isViewLoaded()) return false;
+    if (!isViewLoaded()) return false;
     QWidget* window = view()->QWidget::window();
-    if (!window->isFullScreen()) return false;
-    window->showNormal();
-    wentFullScreen_ = false;
+    if (command == ui::KeyCommand::escape && window->isFullScreen()) {
+        window->showNormal();
+        wentFullScreen_ = false;
+        windowedByUser_ = true;
+        return true;
+    }
+    // In a window, Escape and back leave the player, as its close button does.
+    if (!presentingViewController() || isBeingDismissed()) return false;
+    close();
     return true;
 }
 

@@ -33,7 +33,8 @@ public:
     bool allowsPictureInPicturePlayback() const { return allowsPictureInPicture_; }
     void setAllowsPictureInPicturePlayback(bool allows);
     // With true, the window goes full screen when playback first begins; it comes back
-    // when the screen leaves.
+    // when the screen leaves. Once the user has left full screen, playback stays in the
+    // window (a replay too) until the user asks for full screen again.
     bool entersFullScreenWhenPlaybackBegins() const { return entersFullScreen_; }
     void setEntersFullScreenWhenPlaybackBegins(bool enters) { entersFullScreen_ = enters; }
 
@@ -58,7 +59,7 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillDisappear(bool animated) override;
-    // Escape leaves full screen playback.
+    // Escape leaves full screen playback; in a window, Escape and back close the screen.
     bool performKeyCommand(ui::KeyCommand command) override;
 
 protected:
@@ -75,6 +76,7 @@ private:
     bool allowsPictureInPicture_ = false;
     bool entersFullScreen_ = false;
     bool wentFullScreen_ = false;
+    bool windowedByUser_ = false;  // the user left full screen
     bool closing_ = false;
     VideoView* video_ = nullptr;
     ui::View* topBar_ = nullptr;

@@ -1,0 +1,21 @@
+#include "platform/ui/DefaultButtonMark.h"
+
+#include "platform/ui/Theme.h"
+#include "platform/ui/View.h"
+
+namespace ui {
+
+View* markDefaultButton(View& container, const Rect& frame, double outset, double cornerRadius, const QColor& color) {
+    constexpr double kRingWidth = 2;
+    auto ring = std::make_unique<View>(
+        Rect(frame.left() - outset, frame.top() - outset, frame.width() + 2 * outset, frame.height() + 2 * outset));
+    ring->setObjectName(QLatin1String(kDefaultButtonMarkName));
+    ring->setBackgroundColor(theme::color(theme::clear));
+    ring->layer().setBorderWidth(kRingWidth);
+    ring->layer().setBorderColor(color);
+    ring->layer().setCornerRadius(std::max(0.0, cornerRadius + outset));
+    ring->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return container.addSubview(std::move(ring));
+}
+
+}  // namespace ui
