@@ -93,11 +93,11 @@ std::string DownloadsViewController::startFileServer() {
     if (!pathString) return {};
     media::LocalFileServer::Listener listener;
     listener.started = [](const media::LocalFileServer& started) {
-        console::line("server started");
+        console::debug("server started");
         // The address names the file's random path; only its port goes to the console.
-        console::line("port " + std::to_string(started.port()));
+        console::debug("port " + std::to_string(started.port()));
     };
-    listener.stopped = [](const media::LocalFileServer&) { console::line("server stopted"); };
+    listener.stopped = [](const media::LocalFileServer&) { console::debug("server stopted"); };
     // The server listens on the address the receiver reaches (the one this machine's end of the
     // Cast connection has) and serves that receiver alone, besides this machine.
     std::string host = fileServerHost;

@@ -56,7 +56,7 @@ void Enlaces::viewDidLoad() {
             if (self && self->table) self->table->reloadData();
         });
     createDownloadFolder();
-    console::line("done");
+    console::debug("done");
 }
 
 void Enlaces::createDownloadFolder() {
@@ -67,7 +67,7 @@ void Enlaces::createDownloadFolder() {
         // download manager, which makes the folder again.
         if (error) console::line("cannot create the download folder: " + error.message());
     }
-    console::line("\"custom download path: " + myDownloadPath + "\"");
+    console::debug("\"custom download path: " + myDownloadPath + "\"");
 }
 
 std::string Enlaces::linksOwnerId() const {

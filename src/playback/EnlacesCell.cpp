@@ -47,7 +47,7 @@ void EnlacesCell::configure(const std::string& idioma, const std::string& subtit
                             const std::string& sonido, const std::string& host) {
     if (calidadVideo) calidadVideo->setText("Video\n" + calidad);
     if (calidadAudio) calidadAudio->setText("Audio\n" + sonido);
-    console::line("###IDIOMA " + linkrow::lowercased(idioma));
+    console::debug("###IDIOMA " + linkrow::lowercased(idioma));
     if (languageOutlet) languageOutlet->setImage(linkrow::bundledImage(linkrow::languageImageName(idioma)));
     if (subtitleOutletImage) subtitleOutletImage->setImage(linkrow::bundledImage(linkrow::subtitleImageName(subtitulos)));
     if (sourceImage) sourceImage->setImage(linkrow::bundledImage(linkrow::hostImageName(host)));

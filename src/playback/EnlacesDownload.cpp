@@ -145,7 +145,7 @@ void Enlaces::showDownloadStartedAlert(bool episode) {
             if (self) self->performSegue("Descargas");
             return;
         }
-        console::line("VER DESCARGAS");
+        console::debug("VER DESCARGAS");
         dispatch::main().async([self] {
             if (self) self->performSegue("Descargas");
         });

@@ -13,6 +13,8 @@
 namespace {
 
 constexpr const char* kCell = "cell";
+// A row with a line under the name: the connection under way or failed.
+constexpr const char* kStatusCell = "statusCell";
 constexpr double kTopInset = 20;
 constexpr double kHeaderHeight = 18;
 constexpr double kRowHeight = 44;
@@ -38,6 +40,11 @@ void GoogleCastTableViewController::viewDidLoad() {
     ui::TableViewController::viewDidLoad();
     ui::TableView* table = tableView();
     table->registerCell(kCell, [] { return std::make_unique<ui::TableViewCell>(ui::TableViewCell::Style::defaultStyle, kCell); });
+    table->registerCell(kStatusCell, [] {
+        auto cell = std::make_unique<ui::TableViewCell>(ui::TableViewCell::Style::subtitle, kStatusCell);
+        cell->detailTextLabel()->setTextColor(ui::theme::color(ui::theme::secondaryText));
+        return cell;
+    });
     ui::EdgeInsets inset = table->contentInset();
     inset.top = kTopInset;
     table->setContentInset(inset);
@@ -129,9 +136,11 @@ std::optional<double> GoogleCastTableViewController::heightForHeaderInSection(ui
 }
 
 ui::TableViewCell* GoogleCastTableViewController::cellForRowAt(ui::TableView& table, ui::IndexPath indexPath) {
-    ui::TableViewCell* cell = table.dequeueReusableCell(kCell, indexPath);
     const auto& device = dataSource.at(static_cast<size_t>(indexPath.row()));
+    const std::string status = connectionStatus(device);
+    ui::TableViewCell* cell = table.dequeueReusableCell(status.empty() ? kCell : kStatusCell, indexPath);
     cell->textLabel()->setText(device->friendlyName);
+    if (!status.empty()) cell->detailTextLabel()->setText(status);
     cell->imageView()->setImage(ui::imageNamed("CastOff"));
     cell->setAccessoryType(isCurrentDevice(device) ? ui::TableViewCell::AccessoryType::checkmark
                                                    : ui::TableViewCell::AccessoryType::none);
@@ -208,7 +217,25 @@ void GoogleCastTableViewController::sessionDidEnd(media::CastSession&, const std
     if (isViewLoaded()) tableView()->reloadData();
 }
 
+std::string GoogleCastTableViewController::connectionStatus(const media::CastDevicePtr& device) const {
+    if (!statusDevice_ || !media::sameDevice(device, statusDevice_)) return {};
+    return statusFailed_ ? "Could not connect" : "Connecting\u2026";
+}
+
+void GoogleCastTableViewController::sessionWillStart(media::CastSession& session) {
+    statusDevice_ = session.device();
+    statusFailed_ = false;
+    if (isViewLoaded()) tableView()->reloadData();
+}
+
+void GoogleCastTableViewController::sessionDidFailToStart(media::CastSession& session, const std::string&) {
+    if (!media::sameDevice(session.device(), statusDevice_)) return;
+    statusFailed_ = true;
+    if (isViewLoaded()) tableView()->reloadData();
+}
+
 void GoogleCastTableViewController::sessionDidStart(media::CastSession& session) {
+    if (media::sameDevice(session.device(), statusDevice_)) statusDevice_ = nullptr;
     if (media::sameDevice(session.device(), connectionQueue)) connectionQueue = nullptr;
     if (delegate) delegate->castSessionDidStart();
     if (isViewLoaded()) tableView()->reloadData();

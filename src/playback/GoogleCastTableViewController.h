@@ -22,7 +22,9 @@ public:
 // The Cast device list: the receivers found on the network, the receiver of the current
 // session with a checkmark; a tap starts a session with a receiver, ends the session of its
 // own receiver, or ends the current session and starts the tapped one once that end is
-// reported. Texts are English ("Google Cast", "No devices available").
+// reported. The receiver being connected says so under its name ("Connecting…") until the
+// session starts, and "Could not connect" when it fails to start, until another receiver is
+// chosen. Texts are English ("Google Cast", "No devices available").
 class GoogleCastTableViewController : public ui::TableViewController,
                                       public media::DeviceScannerListener,
                                       public media::SessionManagerListener {
@@ -66,7 +68,11 @@ public:
     void deviceDidComeOnline(const media::CastDevicePtr& device) override;
     void deviceDidGoOffline(const media::CastDevicePtr& device) override;
     void deviceDidChange(const media::CastDevicePtr& device) override;
+    void sessionWillStart(media::CastSession& session) override;
     void sessionDidStart(media::CastSession& session) override;
+    void sessionDidFailToStart(media::CastSession& session, const std::string& error) override;
+    // What the row of `device` says under its name; empty for nothing.
+    std::string connectionStatus(const media::CastDevicePtr& device) const;
     void sessionDidEnd(media::CastSession& session, const std::string& error) override;
 
 private:
@@ -74,6 +80,9 @@ private:
     void setUpEmptyState();
     bool isCurrentDevice(const media::CastDevicePtr& device) const;
 
+    // The receiver whose session is starting or failed to start, and which of the two.
+    media::CastDevicePtr statusDevice_;
+    bool statusFailed_ = false;
     ui::TableViewCell* sizingCell_ = nullptr;
     bool listening_ = false;
 };

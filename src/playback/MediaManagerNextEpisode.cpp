@@ -29,7 +29,7 @@ void markWatched() {
     auto current = MyMedia::shared().capituloActual;
     if (!current) return;
     Scrapper::shared().setEpisodeStatus(current->id(), "seen", [](bool failed) {
-        if (!failed) console::line("Actualizado a visto");
+        if (!failed) console::debug("Actualizado a visto");
     });
 }
 

@@ -126,7 +126,7 @@ void MediaManager::choose(ChainKind kind, bool failed, const std::shared_ptr<Cap
     }
     const resolution::LinkPreferences& wanted = preferences ? *preferences : resolution::LinkPreferences{};
     if (resolution::wantsAllLinks(wanted)) {
-        if (episode) console::line("error");
+        if (episode) console::debug("error");
         dispatch::main().async([weak] {
             if (auto self = weak.lock()) self->goToEnlaces();
         });

@@ -58,7 +58,7 @@ bool AppDelegate::didFinishLaunching(ui::Application& application) {
             console::line("Error fetching remote instange ID: " + *error);
         } else if (token) {
             // The token is a credential of the device: its arrival is noted, never its value.
-            console::line("Remote instance ID token received");
+            console::debug("Remote instance ID token received");
         }
     });
 
@@ -143,11 +143,11 @@ void AppDelegate::didReceiveRemoteNotification(ui::Application& application, con
 }
 
 void AppDelegate::didRefreshRegistrationToken(const std::string&) {
-    console::line("[RemoteNotification] didRefreshRegistrationToken");
+    console::debug("[RemoteNotification] didRefreshRegistrationToken");
 }
 
 void AppDelegate::logMessage(const std::string& message, const std::string& function) {
-    if (enableSDKLogging) console::line(function + "  " + message);
+    if (enableSDKLogging) console::debug(function + "  " + message);
 }
 
 void AppDelegate::registerForPushNotifications(ui::Application&) {

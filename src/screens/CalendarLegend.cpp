@@ -22,7 +22,7 @@ CalendarLegend::CalendarLegend() : ui::View(ui::Rect(0, 0, 160, rowHeight)) {
 }
 
 void CalendarLegend::configure(const std::string& seriesName, const std::string& colorText) {
-    console::line(seriesName + " " + colorText);
+    console::debug(seriesName + " " + colorText);
     if (name_) name_->setText(seriesName);
     if (dot_) dot_->setColor(colorText);
 }

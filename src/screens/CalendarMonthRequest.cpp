@@ -28,7 +28,7 @@ void fetchCalendarMonth(std::int64_t from, std::function<void(bool failed, std::
     net::Fields parameters = {{"from", std::to_string(from)}, {"utc_offset_from", "-60"}, {"utc_offset_to", "-60"}};
     std::string line = address;
     for (const auto& [name, value] : parameters) line += " " + name + "=" + value;
-    console::line(line);
+    console::debug(line);
     auto request = net::HttpRequest::get(address, std::move(parameters));
     request.deadline = net::kApiDeadline;
     net::HttpSession::defaultSession().request(
@@ -41,7 +41,7 @@ void fetchCalendarMonth(std::int64_t from, std::function<void(bool failed, std::
             }
             std::string listed = "[";
             for (const Json& entry : *entries) listed += (listed.size() > 1 ? ", " : "") + jsonConsoleText(entry.raw());
-            console::line(listed + "]");
+            console::debug(listed + "]");
             completion(false, std::move(*entries));
         });
 }

@@ -140,7 +140,7 @@ void CalendarioView::prepareCalendarView() {
     calendar_->visibleDates([this](const controls::VisibleDates& dates) {
         if (!dates.monthDates.empty()) navigationItem().setTitle(controls::dates::monthTitle(dates.monthDates.front(), controls::dates::spanishNamesLocale()).toStdString());
     });
-    console::line(QDate::currentDate().toString(Qt::ISODate).toStdString());
+    console::debug(QDate::currentDate().toString(Qt::ISODate).toStdString());
     calendar_->scrollToDate(QDate::currentDate(), true, true);
 }
 

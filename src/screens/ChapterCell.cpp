@@ -120,7 +120,7 @@ void ChapterCell::changeStatus() {
     QPointer<ChapterCell> weak(this);
     Scrapper::shared().setEpisodeStatus(id, seen ? "seen" : "unseen", [weak, id, seen](bool failed) {
         if (!failed) {
-            console::line(seen ? "Actualizado a visto" : "Actualizado a no visto");
+            console::debug(seen ? "Actualizado a visto" : "Actualizado a no visto");
             return;
         }
         const bool now = putBackSeen(id, seen, !seen);

@@ -226,7 +226,7 @@ void ChapterView::resumeCurrentSeasonEpisode() {
     auto matches = seasons.filter("numero = %@", seasonNumber);
     std::string names;
     for (const auto& match : matches) names += (names.empty() ? "" : ", ") + match->nombre();
-    console::line("seasons: " + names);
+    console::debug("seasons: " + names);
     auto found = matches.first();
     if (!found) return;
 

@@ -10,7 +10,7 @@
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/AlertController.h"
-#include "platform/ui/BrowserViewController.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DeviceProfile.h"
 #include "platform/ui/ImageLoader.h"
@@ -256,7 +256,7 @@ void DetailsViewController::showStoredDetails() {
     layoutContent();
 
     const std::string cover = d ? d->cover() : std::string();
-    console::line("cover: " + cover);
+    console::debug("cover: " + cover);
     if (details::isWebAddress(cover)) {
         ui::ImageLoader::Options options;
         options.showActivityIndicator = true;
@@ -307,7 +307,7 @@ void DetailsViewController::MoreInfoButton() {
     const bool serie = !d || d->isSerie();
     if (serie) {
         const auto address = details::imdbTitleAddress(d ? d->imdb() : std::string());
-        console::line("imdb: " + address.value_or(""));
+        console::debug("imdb: " + address.value_or(""));
         openInBrowser(address);
     } else {
         openInBrowser(details::movieDatabaseAddress(d->themoviedb()));
@@ -317,7 +317,8 @@ void DetailsViewController::MoreInfoButton() {
 void DetailsViewController::openInBrowser(const std::optional<std::string>& address) {
     if (!address || !details::isWebAddress(*address)) return;
     lastOpened_ = *address;
-    present(std::make_unique<ui::BrowserViewController>(QUrl(QString::fromStdString(*address))), true);
+    // An outside page: the user's browser shows it, the app stays where it is.
+    ui::Application::shared().open(QUrl(QString::fromStdString(*address)));
 }
 
 void DetailsViewController::tappedCurrent() {

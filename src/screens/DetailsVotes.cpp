@@ -44,7 +44,7 @@ void DetailsViewController::vote(double rating) {
     const long value = details::voteValue(rating, serie);
     const std::string base = settings::siteUrl.value();
     const std::string address = base + details::votePath(d->id(), serie, value);
-    if (serie) console::line(address);
+    if (serie) console::debug(address);
 
     auto request = net::HttpRequest::post(address);
     request.deadline = net::kApiDeadline;
@@ -61,7 +61,7 @@ void DetailsViewController::vote(double rating) {
         if (!answer.failed() && answer.status >= 200 && answer.status < 300) json = Json::parse(answer.body);
         if (weak) hideLoadingOverlay(weak->view());
         if (json) {
-            console::line("vote answer: " + jsonConsoleText(json->raw()));
+            console::debug("vote answer: " + jsonConsoleText(json->raw()));
             details::showVoteAcceptedAlert(value);
         } else {
             details::showVoteFailedAlert();
@@ -84,7 +84,7 @@ void DetailsViewController::MarkAction() {
                           }});
     }
     sheet->addAction({"Cancelar", ui::AlertActionStyle::cancel,
-                      [](const ui::AlertAction&) { console::line("Has pulsado sobre CANCELAR"); }});
+                      [](const ui::AlertAction&) { console::debug("Has pulsado sobre CANCELAR"); }});
     sheet->setPopoverSourceView(view());
     present(std::move(sheet), true);
 }

@@ -18,7 +18,7 @@ void DotView::setFixedDotSize(ui::Size size) {
 }
 
 void DotView::setColor(std::string_view colorText) {
-    console::line(std::string(colorText));
+    console::debug(std::string(colorText));
     color_ = calendar::dotColor(colorText);
     update();
 }

@@ -66,11 +66,11 @@ ui::TableViewCell* MiCuentaTableViewController::cellForRowAt(ui::TableView& tabl
 void MiCuentaTableViewController::didSelectRowAt(ui::TableView&, ui::IndexPath indexPath) {
     if (indexPath.row() == 0) {
         performSegue("Descargas");
-        console::line("Ir a descargas");
+        console::debug("Ir a descargas");
         return;
     }
     if (indexPath.row() != 1) return;
-    console::line("Alert mas info");
+    console::debug("Alert mas info");
     auto alert = ui::AlertView::make();
     alert->addButton("Telegram", [] {
         dispatch::main().async([] { ui::Application::shared().open(QUrl(supportChannelAddress), [](bool) {}); });

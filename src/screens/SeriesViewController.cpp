@@ -371,7 +371,7 @@ void SeriesViewController::reloadCollections() {
 
 void SeriesViewController::motionEnded(ui::Motion motion) {
     if (motion != ui::Motion::shake) return;
-    console::line("Why are you shaking me?");
+    console::debug("Why are you shaking me?");
     reloadCollections();
 }
 

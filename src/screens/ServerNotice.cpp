@@ -33,14 +33,14 @@ std::optional<ServerNotice> noticeToShow(const Json& answer, const std::string& 
 void checkServerNotice() {
     const auto version = ui::Bundle::main().infoValue("CFBundleShortVersionString");
     if (!version) return;
-    console::line(*version);
+    console::debug(*version);
     auto request = net::HttpRequest::get(settings::noticeUrl.value() + "/check-version/trevanto/" + *version);
     request.deadline = net::kApiDeadline;
     net::HttpSession::defaultSession().request(request, [version = *version](const net::HttpResponse& response) {
         if (response.status != 200) return;
         const auto json = response.json();
         if (!json) return;
-        console::line(jsonConsoleText(json->raw()));
+        console::debug(jsonConsoleText(json->raw()));
         const auto notice = noticeToShow(*json, version, UserDefaults::standard().string(kNoticeMarkerKey).value_or(""));
         if (!notice) return;
         dispatch::main().async([notice = *notice, version] { showServerNotice(notice, version); });

@@ -131,5 +131,5 @@ void TemporadasYcapitulos::didSelectRowAt(ui::TableView&, ui::IndexPath indexPat
 }
 
 void TemporadasYcapitulos::sectionTapped(ui::GestureRecognizer& recognizer) {
-    console::line("Tapped: " + std::to_string(recognizer.view() ? recognizer.view()->tag() : 0));
+    console::debug("Tapped: " + std::to_string(recognizer.view() ? recognizer.view()->tag() : 0));
 }

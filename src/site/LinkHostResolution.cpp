@@ -171,7 +171,7 @@ void Scrapper::followLinkRedirect(const std::shared_ptr<Enlace>& enlace, bool wr
             database->add(link);
         });
         if (!stored) return finish();
-        if (writeConsoleLine) console::line(site::describe(*link));
+        if (writeConsoleLine) console::debug(site::describe(*link));
         updateLink(link);
         finish();
     });

@@ -61,7 +61,7 @@ void loadCaptcha(const std::string& address, const SessionCompletion& completion
 void loadLoginPage(Scrapper& scrapper, const SessionCompletion& completion) {
     const std::string address = PageDefinition::shared().login;
     net::HttpSession::defaultSession().get(address, [&scrapper, address, completion](const net::HttpResponse& page) {
-        console::line(std::string("login page: cookies handled by the session: ") +
+        console::debug(std::string("login page: cookies handled by the session: ") +
                       (net::HttpSession::defaultSession().configuration().sendCookies ? "yes" : "no"));
         if (!site::isAccepted(page)) {
             console::line("login page failed with status " +
@@ -84,7 +84,7 @@ void loadLoginPage(Scrapper& scrapper, const SessionCompletion& completion) {
             return;
         }
         auto source = captcha->attr("src");
-        console::line("CAPTCHA: " + source.value_or("(no src)"));
+        console::debug("CAPTCHA: " + source.value_or("(no src)"));
         if (!source) {
             fail(completion);
             return;
@@ -157,7 +157,7 @@ void Scrapper::login(const std::string& user, const std::string& password, const
     // The field names only: their values are the user's secrets.
     std::string fields;
     for (const auto& [name, value] : request.parameters) fields += (fields.empty() ? "" : ", ") + name;
-    console::line("login: posting " + fields + " to " + pages.login);
+    console::debug("login: posting " + fields + " to " + pages.login);
 
     net::HttpSession::defaultSession().request(
         std::move(request), [this, user, completion = std::move(completion)](const net::HttpResponse& answer) {

@@ -99,7 +99,7 @@ void recordCurrentSeasonEpisode(const std::string& mediaId, const std::optional<
     }
     defaults.set(kCurrentSeasonEpisodeTitleKey, mediaId);
     defaults.set(kCurrentSeasonEpisodeKey, *value);
-    console::line("currentSeasonEpisode: " + *value);
+    console::debug("currentSeasonEpisode: " + *value);
 }
 
 std::optional<std::string> currentSeasonEpisode(const std::string& mediaId) {

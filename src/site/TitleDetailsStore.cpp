@@ -119,7 +119,7 @@ void updateTitleDetails(const std::shared_ptr<Media>& media, const ScrapedTitle&
 
     auto seasons = buildSeasons(media->id(), title.temporadas);
     for (const auto& stored : details->temporadas().toVector()) mergeSeason(stored, seasons, database, takeMark);
-    console::line("aqui");
+    console::debug("aqui");
     database.add(seasons);
     auto all = details->temporadas().toVector();
     all.insert(all.end(), seasons.begin(), seasons.end());

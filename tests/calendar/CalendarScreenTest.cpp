@@ -1,5 +1,7 @@
 #include "CalendarScreenTest.h"
 
+#include "DebugLines.h"
+
 #include "screens/CalendarLegend.h"
 #include "screens/CalendarMediaContentView.h"
 #include "platform/ui/Render.h"
@@ -7,6 +9,8 @@
 
 #include <QEvent>
 #include <QLocale>
+
+#include <optional>
 
 std::vector<std::pair<std::string, std::string>> CalendarScreenTest::legendRows(ui::StackView* column) {
     std::vector<std::pair<std::string, std::string>> rows;
@@ -198,6 +202,40 @@ TEST_F(CalendarScreenTest, ALongLegendScrollsAndItsNamesWrap) {
     EXPECT_GT(first->frame().height(), 20.0);
     EXPECT_EQ(first->frame().width(), screenPtr->legendStack()->frame().width());
     EXPECT_GE(name->frame().height(), name->sizeThatFits(ui::Size(name->frame().width(), 0)).height());
+
+    // Scrolled to its end, then a quiet month: the shorter legend shows from where it can.
+    legend->setContentOffset(legend->maximumContentOffset());
+    ASSERT_GT(legend->contentOffset().y(), 0);
+    screenPtr->calendar()->scrollByMonths(1);
+    ASSERT_TRUE(waitForRequests(2));
+    ASSERT_TRUE(testkit::waitUntil([&] { return screenPtr->legendStack()->arrangedSubviews().empty(); }));
+    testkit::pumpFor(std::chrono::milliseconds(100));
+    screenPtr->view()->layoutIfNeeded();
+    EXPECT_LE(legend->contentOffset().y(), legend->maximumContentOffset().y());
+    EXPECT_DOUBLE_EQ(legend->contentOffset().y(), legend->minimumContentOffset().y());
+}
+
+// A normal run prints none of the screen's traces (the request, the month's JSON, a colour per
+// dot and per legend row); the debug logging category brings them back.
+TEST_F(CalendarScreenTest, ANormalRunPrintsNoDebugLinesAndTheDebugCategoryShowsThem) {
+    for (const bool debugOn : {false, true}) {
+        SCOPED_TRACE(debugOn ? "debug lines on" : "a normal run");
+        std::optional<testkit::DebugLinesOn> debugLines;
+        if (debugOn) debugLines.emplace();
+        fakeCalendar().setEntries(monthOfEntries(*this, onDay(10), onDay(10, 22), onDay(12)));
+        testing::internal::CaptureStderr();
+        showScreen();
+        const bool answered = testkit::waitUntil([&] { return screenPtr->currentCalendarData().size() == 4; });
+        screenPtr->view()->layoutIfNeeded();
+        window->grab();  // every dot draws
+        testkit::pumpFor(std::chrono::milliseconds(50));
+        const std::string console = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(answered);
+        for (const char* trace : {"Reino de Ceniza 7x01", "/series/calendar", "#F44336"})
+            EXPECT_EQ(console.find(trace) != std::string::npos, debugOn) << trace << " in:\n" << console;
+        window.reset();
+        testkit::pumpFor(std::chrono::milliseconds(20));
+    }
 }
 
 // A dark palette colour stays visible on the dark screen: a light ring around it.

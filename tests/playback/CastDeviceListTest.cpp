@@ -133,6 +133,37 @@ TEST_F(DeviceListTest, TapsStartEndAndSwitchSessions) {
     ASSERT_TRUE(waitUntil([&] { return !cocina.applicationRunning(); }));
 }
 
+// A receiver that takes the connection and never answers: its row says it is connecting, then
+// that it could not connect; the other rows say nothing.
+TEST_F(DeviceListTest, AReceiverThatDoesNotAnswerShowsConnectingThenCouldNotConnect) {
+    FakeCastReceiver silent("Dormitorio");
+    FakeCastReceiver salon("Salón");
+    silent.setSilent(true);
+    list->deviceScanner->deviceFound(silent.device());
+    list->deviceScanner->deviceFound(salon.device());
+    ui::TableView& table = *list->tableView();
+    const auto status = [&](int row) {
+        ui::TableViewCell* cell = list->cellForRowAt(table, ui::IndexPath::forRow(row, 0));
+        return cell->detailTextLabel() ? cell->detailTextLabel()->text() : std::string();
+    };
+    EXPECT_EQ(status(0), "");
+
+    list->didSelectRowAt(table, ui::IndexPath::forRow(0, 0));
+    EXPECT_EQ(status(0), "Connecting\u2026");
+    EXPECT_EQ(status(1), "");
+    ASSERT_TRUE(waitUntil([&] { return status(0) == "Could not connect"; }, std::chrono::seconds(30)));
+    EXPECT_EQ(counter.started, 0);
+    EXPECT_EQ(accessory(*list, 0), ui::TableViewCell::AccessoryType::none);
+    EXPECT_EQ(status(1), "");
+
+    // Another receiver that answers: its row connects, the failed one says nothing more.
+    list->didSelectRowAt(table, ui::IndexPath::forRow(1, 0));
+    EXPECT_EQ(status(0), "");
+    ASSERT_TRUE(waitUntil([&] { return counter.started == 1; }));
+    EXPECT_EQ(status(1), "");
+    EXPECT_EQ(accessory(*list, 1), ui::TableViewCell::AccessoryType::checkmark);
+}
+
 namespace {
 
 void click(QWidget* target, QPointF at) {

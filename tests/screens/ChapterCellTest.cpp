@@ -3,6 +3,7 @@
 // fake site: taken, refused or unanswered (mark and cell put back, the common error alert),
 // and refused to the guest.
 
+#include "DebugLines.h"
 #include "EpisodesFixture.h"
 
 #include "platform/foundation/Settings.h"
@@ -104,6 +105,7 @@ TEST_F(ChapterCellTest, TheSeenToggleMarksAtOnceAndTheSiteHearsIt) {
     ASSERT_NE(cell, nullptr);
     ASSERT_TRUE(showsUnseen(*cell));
 
+    const testkit::DebugLinesOn debugLines;  // the line is a debug line
     testing::internal::CaptureStderr();
     cell->seenUnseen->sendActions(ui::ControlEvent::touchUpInside);
     // At once, before the site answers.

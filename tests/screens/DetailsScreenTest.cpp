@@ -234,17 +234,20 @@ TEST_F(DetailsScreenTest, ExternalPageOfASeriesIsImdbAndOfAFilmTheMovieDatabase)
     window.makeKeyAndVisible();
     serie->MoreInfoButton();
     EXPECT_EQ(serie->lastOpenedAddress(), "https://www.imdb.com/title/tt0903747");
+    // The user's browser gets the address at once; the app shows no page of its own.
+    EXPECT_EQ(opened, std::vector<std::string>{"https://www.imdb.com/title/tt0903747"});
+    testkit::pumpFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(window.topmostViewController(), serie);
 
     auto film = open(store("f5", false));
     auto* filmScreen = film.get();
     window.setRootViewController(std::move(film));
     filmScreen->MoreInfoButton();
     EXPECT_EQ(filmScreen->lastOpenedAddress(), "https://www.themoviedb.org/movie/278");
-    // The browser hands its address to the system when it comes on screen.
-    testkit::waitUntil([&] { return !opened.empty(); });
     ui::Application::shared().setUrlOpener({});
-    ASSERT_FALSE(opened.empty());
-    EXPECT_EQ(opened.front(), "https://www.imdb.com/title/tt0903747");
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://www.imdb.com/title/tt0903747", "https://www.themoviedb.org/movie/278"}));
+    testkit::pumpFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(window.topmostViewController(), filmScreen);
 }
 
 TEST_F(DetailsScreenTest, LanguageSheetOffersTheFourChoicesThenCancel) {

@@ -1,6 +1,7 @@
 // The seasons table: sections and rows from the stored seasons, gray headers whose taps only
 // write a console line, row texts and seen images, and a tapped episode's "Audio" sheet.
 
+#include "DebugLines.h"
 #include "EpisodesFixture.h"
 
 #include "platform/ui/Button.h"
@@ -116,6 +117,7 @@ TEST_F(SeasonsTableTest, AHeaderTapWritesOneLineAndChangesNothing) {
     ui::View* header = table.headerViewForSection(2);
     ASSERT_NE(header, nullptr);
     ASSERT_EQ(header->tag(), 2);
+    const testkit::DebugLinesOn debugLines;  // the line is a debug line
     testing::internal::CaptureStderr();
     click(header->subviews().front(), {10, 10});  // on the label, up to the header
     const std::string console = testing::internal::GetCapturedStderr();

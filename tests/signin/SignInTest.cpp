@@ -1,3 +1,4 @@
+#include "DebugLines.h"
 #include "EventLoop.h"
 #include "FakeSite.h"
 #include "FakeVersionGate.h"
@@ -359,6 +360,7 @@ private:
 };
 
 TEST_F(SignIn, SecretsNeverReachTheConsole) {
+    const testkit::DebugLinesOn debugLines;  // every line the sign-in can print
     StderrCapture capture;
     openLoginPage();
     login(FakeSite::userName, "wrong-pass-4711", "capt-0815");

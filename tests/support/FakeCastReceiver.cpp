@@ -48,6 +48,12 @@ std::vector<FakeCastReceiver::Message> FakeCastReceiver::messages(const std::str
 void FakeCastReceiver::incomingConnection(qintptr descriptor) {
     auto* socket = new QSslSocket(this);  // owned by the server (Qt parent)
     socket->setSocketDescriptor(descriptor);
+    if (silent_) {
+        // Open, read by no one, answered never.
+        connect(socket, &QSslSocket::disconnected, this, [this] { journal_.push_back("disconnected"); });
+        sockets_.emplace_back(socket);
+        return;
+    }
     socket->setLocalCertificate(FakeCertificate::shared().certificate);
     socket->setPrivateKey(FakeCertificate::shared().key);
     socket->setPeerVerifyMode(QSslSocket::VerifyNone);

@@ -42,6 +42,9 @@ public:
     std::vector<Message> messages(const std::string& ns, const std::string& type) const;
     bool applicationRunning() const { return running_; }
 
+    // Takes connections from now on and never answers on them, not even the TLS handshake: a
+    // receiver that hung or a host that only looks like one.
+    void setSilent(bool silent) { silent_ = silent; }
     // Answers LAUNCH with LAUNCH_ERROR from now on.
     void setFailLaunch(bool fail) { failLaunch_ = fail; }
     // Answers QUEUE_LOAD with LOAD_FAILED from now on.
@@ -84,6 +87,7 @@ private:
     std::vector<Message> messages_;
     std::vector<QPointer<QSslSocket>> sockets_;
     std::map<QSslSocket*, QByteArray> buffers_;
+    bool silent_ = false;
     bool failLaunch_ = false;
     bool failLoad_ = false;
     bool running_ = false;

@@ -91,7 +91,7 @@ void DownloadManager::populateSessionTasks() {
         listed.signal();
     });
     listed.wait();
-    console::line("DownloadManager: pending tasks [" + pending + "]");
+    console::debug("DownloadManager: pending tasks [" + pending + "]");
     downloadingArray_ = std::move(restored);
 }
 
@@ -155,7 +155,7 @@ void DownloadManager::addDownloadTask(const std::string& fileName, const net::Do
     task->setTaskDescription(task_description::encode({fileName, address, destinationPath}));
     task->resume();
     // The address may carry a token: only its host goes to the console.
-    console::line("session manager:" + sessionManager_->configuration().identifier + " url:" +
+    console::debug("session manager:" + sessionManager_->configuration().identifier + " url:" +
                   net::parseUrl(address)->host().toStdString() + " request: GET");
 
     auto record = std::make_shared<DownloadModel>(fileName, address, destinationPath);

@@ -87,7 +87,7 @@ std::optional<DownloadError> DownloadManager::moveFinishedFile(const std::shared
                                                               const std::string& folder, const std::string& location) {
     // One safe name inside the folder; a name already taken moves the file to a free one.
     const std::string name = DownloadUtility::safeFileName(record->fileName.value_or(""));
-    console::line("directory path = " + folder + "/" + name);
+    console::debug("directory path = " + folder + "/" + name);
     FileMoveResult moved = moveIntoFolder(location, folder, name);
     if (moved.error == 0) return std::nullopt;
     DownloadError error = fileError(moved.error);
@@ -117,7 +117,7 @@ std::optional<DownloadError> DownloadManager::didFinishDownloading(const std::sh
 
 void DownloadManager::didComplete(const std::shared_ptr<net::DownloadTask>& task,
                                   const std::optional<DownloadError>& error) {
-    console::line("task id: " + std::to_string(task->taskIdentifier()));
+    console::debug("task id: " + std::to_string(task->taskIdentifier()));
     postToMain([task, error](DownloadManager& self) { self.completeTask(task, error); });
 }
 
@@ -181,5 +181,5 @@ void DownloadManager::didFinishEventsForBackgroundSession() {
     postToMain([](DownloadManager& self) {
         if (self.backgroundSessionCompletionHandler_) self.backgroundSessionCompletionHandler_();
     });
-    console::line("All tasks are finished");
+    console::debug("All tasks are finished");
 }
