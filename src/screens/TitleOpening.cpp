@@ -10,6 +10,9 @@
 
 namespace {
 
+// The screen's property that says a title it opens is on its way.
+constexpr const char* kOpeningUnderWay = "titleOpeningUnderWay";
+
 // What the details fetch answers: hops to the main queue and hands the reference on while
 // the screen is still there. The fetch may answer on any thread.
 class DetailsAnswer : public site::TitleDetailsScreen {
@@ -44,7 +47,18 @@ private:
 void loadTitleDetails(const std::shared_ptr<Media>& media, QPointer<QObject> screen,
                       std::function<void(db::ThreadSafeReference<Media>)> detailsReady,
                       std::function<void()> failed) {
-    auto answer = std::make_shared<DetailsAnswer>(std::move(screen), std::move(detailsReady));
+    // One title at a time: a second click while the first title is on its way does nothing.
+    if (!screen || screen->property(kOpeningUnderWay).toBool()) return;
+    screen->setProperty(kOpeningUnderWay, true);
+    auto ready = [screen, detailsReady = std::move(detailsReady)](db::ThreadSafeReference<Media> title) {
+        if (screen) screen->setProperty(kOpeningUnderWay, false);
+        detailsReady(std::move(title));
+    };
+    std::function<void()> ended = [screen, failed = std::move(failed)] {
+        if (screen) screen->setProperty(kOpeningUnderWay, false);
+        if (failed) failed();
+    };
+    auto answer = std::make_shared<DetailsAnswer>(std::move(screen), std::move(ready));
     answer->self_ = answer;
     std::optional<db::ThreadSafeReference<Media>> reference;
     try {
@@ -53,13 +67,13 @@ void loadTitleDetails(const std::shared_ptr<Media>& media, QPointer<QObject> scr
         reference.reset();
     }
     if (!reference) {
-        answer->fail(std::move(failed));
+        answer->fail(std::move(ended));
         return;
     }
-    dispatch::global().async([answer, reference = *reference, failed = std::move(failed)]() mutable {
+    dispatch::global().async([answer, reference = *reference, ended = std::move(ended)]() mutable {
         std::shared_ptr<Media> title = resolveTitle(reference);
         if (!title) {
-            answer->fail(std::move(failed));
+            answer->fail(std::move(ended));
             return;
         }
         site::fetchTitleDetails(title, Scrapper::shared(), db::ThreadSafeReference<Media>(title), answer);

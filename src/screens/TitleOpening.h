@@ -23,6 +23,11 @@ class ViewController;
 // When the title cannot be handed over (not stored, the database cannot be opened on the
 // global queue, or the title is no longer stored there), `failed` runs on the main queue
 // instead.
+//
+// One title at a time per screen: while a title the screen opens is on its way (until
+// `detailsReady` or `failed`), another call for that screen does nothing, so a second click
+// on a card opens nothing more. The screen carries that state as its property
+// "titleOpeningUnderWay".
 void loadTitleDetails(const std::shared_ptr<Media>& media, QPointer<QObject> screen,
                       std::function<void(db::ThreadSafeReference<Media>)> detailsReady,
                       std::function<void()> failed);

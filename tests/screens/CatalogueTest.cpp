@@ -423,6 +423,25 @@ TEST_F(CatalogueTest, ATitleWithoutStoredDetailsWaitsForTheFirstSourceAndThenOpe
     EXPECT_NE(details->finalMedia->mediaDetails(), nullptr);
 }
 
+// A second click on a card while its title is on its way opens nothing more: one details
+// screen, one Back to leave it.
+TEST_F(CatalogueTest, ASecondClickWhileATitleOpensOpensNothingMore) {
+    storeCatalogPage(2);
+    site->servePage("/t/.*", "title-series.html");
+    show();
+    site->pages().close();
+    api->answers().close();
+    screen->collectionView->touchItem(ui::IndexPath{0, 1});
+    testkit::pumpFor(20ms);
+    screen->collectionView->touchItem(ui::IndexPath{0, 1});
+    screen->collectionView->touchItem(ui::IndexPath{0, 2});
+    site->pages().open();
+    api->answers().open();
+    ASSERT_NE(openedDetails(*screen, "s1"), nullptr);
+    testkit::pumpFor(300ms);
+    EXPECT_EQ(screen->navigationController()->viewControllers().size(), 2u);
+}
+
 TEST_F(CatalogueTest, ATitleThatIsNoLongerStoredEndsWithTheErrorAlert) {
     storeCatalogPage(2);
     show();
