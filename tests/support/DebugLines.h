@@ -5,8 +5,8 @@
 
 namespace testkit {
 
-// Switches the app's debug lines (logging category "trevanto.debug", off by default) on while
-// it lives, as QT_LOGGING_RULES="trevanto.debug=true" does for a run.
+// Switches the app's debug lines (the debug messages of logging category "trevanto", off by
+// default) on while it lives, as QT_LOGGING_RULES="trevanto.debug=true" does for a run.
 class DebugLinesOn {
 public:
     DebugLinesOn() { QLoggingCategory::setFilterRules(QStringLiteral("trevanto.debug=true")); }

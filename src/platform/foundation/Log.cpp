@@ -9,7 +9,7 @@ namespace console {
 namespace {
 
 // Off unless a logging rule switches it on (only warnings and above are on by default).
-Q_LOGGING_CATEGORY(debugLines, "trevanto.debug", QtWarningMsg)
+Q_LOGGING_CATEGORY(debugLines, "trevanto", QtWarningMsg)
 
 void write(std::string_view text) {
     static std::mutex mutex;
