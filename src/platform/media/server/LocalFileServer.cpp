@@ -93,6 +93,7 @@ enum class Stage : std::uintptr_t {
     headNotSeen = 0,
     headIn = 1,   // the head came; the answer waits for the request's end
     sending = 2,  // the answer sends the file
+    refused = 3,  // answered 414 by hand: nothing more is answered on the connection
 };
 
 Stage stageOf(void* request) { return static_cast<Stage>(reinterpret_cast<std::uintptr_t>(request)); }
@@ -154,13 +155,15 @@ struct LocalFileServer::Running {
 
     // Called with each request's target once its first line has come, before the library splits
     // the query; gives the request's first stage. A request of too many arguments is answered
-    // 414 on its socket, and the socket is shut down: the library then sees the end and closes
-    // the connection.
+    // 414 on its socket and its reading side is shut: the library then sees the end of the request
+    // and closes the connection without answering it. (Shutting both sides under the library made
+    // it fault on a later connection.)
     static void* onTarget(void* /*self*/, const char* target, MHD_Connection* connection) {
         if (argumentCount(target) > kMaxArguments) {
             const int socket = socketOf(connection);
             ::send(socket, kTooManyArguments, sizeof kTooManyArguments - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-            ::shutdown(socket, SHUT_RDWR);
+            ::shutdown(socket, SHUT_RD);
+            return marked(Stage::refused);
         }
         return marked(Stage::headNotSeen);
     }
@@ -172,6 +175,9 @@ struct LocalFileServer::Running {
                                 void** request) {
         auto& run = *static_cast<Running*>(self);
         const int socket = socketOf(connection);
+        // A refused request's connection is closed without a response queued on its shut socket:
+        // the library fails when it has one to send there.
+        if (stageOf(*request) == Stage::refused) return MHD_NO;
         if (stageOf(*request) == Stage::headNotSeen) {
             run.watch.headArrived(socket);
             // Answered only once the request has come whole, or the library would not keep the
