@@ -4,7 +4,7 @@
 // peak resident size grew while the benchmark ran (the bytes are made before, row by row, so no
 // picture of their size is ever held); `decoded_MiB` is what the picture kept takes.
 #include "platform/net/BoundedImage.h"
-#include "support/PictureBomb.h"
+#include "../tests/support/PictureBomb.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,13 +53,13 @@ void Poster600x900(benchmark::State& state) {
 BENCHMARK(Poster600x900)->Unit(benchmark::kMillisecond);
 
 void Png5700x5700Scaled(benchmark::State& state) {
-    const std::string bytes = benchsupport::blackPng(5700, 5700);
+    const std::string bytes = testkit::blackPng(5700, 5700);
     decodeAll(state, QByteArray::fromStdString(bytes), true);
 }
 BENCHMARK(Png5700x5700Scaled)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void Png10000x10000Refused(benchmark::State& state) {
-    const std::string bytes = benchsupport::blackPng(10000, 10000);
+    const std::string bytes = testkit::blackPng(10000, 10000);
     decodeAll(state, QByteArray::fromStdString(bytes), false);
 }
 BENCHMARK(Png10000x10000Refused)->Unit(benchmark::kMillisecond);

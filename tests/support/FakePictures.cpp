@@ -3,10 +3,6 @@
 #include <QBuffer>
 #include <QByteArray>
 
-#include <zlib.h>
-
-#include <cstdint>
-
 namespace testkit {
 
 std::string pngBytes(const QImage& image) {
@@ -15,53 +11,6 @@ std::string pngBytes(const QImage& image) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes.toStdString();
-}
-
-namespace {
-
-void appendBigEndian(std::string& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
-}
-
-void appendChunk(std::string& out, const char* type, const std::string& data) {
-    appendBigEndian(out, static_cast<std::uint32_t>(data.size()));
-    const std::string typed = std::string(type, 4) + data;
-    out += typed;
-    appendBigEndian(out, static_cast<std::uint32_t>(
-                             crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()))));
-}
-
-}  // namespace
-
-std::string blackPng(std::uint32_t width, std::uint32_t height) {
-    std::string png("\x89PNG\r\n\x1a\n", 8);
-    std::string header;
-    appendBigEndian(header, width);
-    appendBigEndian(header, height);
-    header += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits a sample, RGB, no interlace
-    appendChunk(png, "IHDR", header);
-
-    // Each row: filter type 0, then three zero bytes a pixel; one row at a time.
-    const std::string row(1 + std::size_t{width} * 3, '\0');
-    std::string data;
-    z_stream stream{};
-    deflateInit(&stream, Z_BEST_COMPRESSION);
-    char out[64 * 1024];
-    for (std::uint32_t y = 0; y <= height; ++y) {
-        const bool last = y == height;
-        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.data()));
-        stream.avail_in = last ? 0 : static_cast<uInt>(row.size());
-        do {
-            stream.next_out = reinterpret_cast<Bytef*>(out);
-            stream.avail_out = sizeof out;
-            deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
-            data.append(out, sizeof out - stream.avail_out);
-        } while (stream.avail_out == 0);
-    }
-    deflateEnd(&stream);
-    appendChunk(png, "IDAT", data);
-    appendChunk(png, "IEND", "");
-    return png;
 }
 
 }  // namespace testkit

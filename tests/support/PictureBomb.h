@@ -1,14 +1,17 @@
 #pragma once
 
 // A PNG of black pixels written row by row with zlib, so that no picture of its size is ever
-// held: a few hundred KB that decode to hundreds of MB.
+// held: a few hundred KB that decode to hundreds of MB. Header-only, so that the benchmarks use
+// it without linking the test kit.
 
 #include <zlib.h>
 
 #include <cstdint>
 #include <string>
 
-namespace benchsupport {
+namespace testkit {
+
+namespace pngwriter {
 
 inline void appendBigEndian(std::string& out, std::uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
@@ -22,13 +25,16 @@ inline void appendPngChunk(std::string& out, const char* type, const std::string
                              crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()))));
 }
 
+}  // namespace pngwriter
+
+// A PNG of `width` x `height` black pixels (8-bit RGB), a picture bomb.
 inline std::string blackPng(std::uint32_t width, std::uint32_t height) {
     std::string png("\x89PNG\r\n\x1a\n", 8);
     std::string header;
-    appendBigEndian(header, width);
-    appendBigEndian(header, height);
+    pngwriter::appendBigEndian(header, width);
+    pngwriter::appendBigEndian(header, height);
     header += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits a sample, RGB, no interlace
-    appendPngChunk(png, "IHDR", header);
+    pngwriter::appendPngChunk(png, "IHDR", header);
     const std::string row(1 + std::size_t{width} * 3, '\0');
     std::string data;
     z_stream stream{};
@@ -46,9 +52,9 @@ inline std::string blackPng(std::uint32_t width, std::uint32_t height) {
         } while (stream.avail_out == 0);
     }
     deflateEnd(&stream);
-    appendPngChunk(png, "IDAT", data);
-    appendPngChunk(png, "IEND", "");
+    pngwriter::appendPngChunk(png, "IDAT", data);
+    pngwriter::appendPngChunk(png, "IEND", "");
     return png;
 }
 
-}  // namespace benchsupport
+}  // namespace testkit
