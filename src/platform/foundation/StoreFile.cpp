@@ -1,6 +1,7 @@
 #include "platform/foundation/StoreFile.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -87,4 +88,24 @@ int StoreFile::readAll(std::size_t limit, std::string& text) {
 
 bool StoreFile::makePrivate() const {
     return kind_ == Kind::regular && ::fchmod(fd_, S_IRUSR | S_IWUSR) == 0;
+}
+
+StoreText readStoreText(const std::string& path, StoreFile::Links links, std::size_t limit) {
+    StoreText result;
+    auto file = StoreFile::open(path, links);
+    switch (file.kind()) {
+    case StoreFile::Kind::missing: return result;
+    case StoreFile::Kind::failed: return {StoreText::Outcome::unreadable, std::strerror(file.error()), {}};
+    case StoreFile::Kind::folder: return {StoreText::Outcome::unreadable, std::strerror(EISDIR), {}};
+    case StoreFile::Kind::special:
+    case StoreFile::Kind::link: return {StoreText::Outcome::damaged, "not a regular file: " + file.description(), {}};
+    case StoreFile::Kind::regular: break;
+    }
+    if (const int failure = file.readAll(limit, result.text); failure == EFBIG) {
+        return {StoreText::Outcome::damaged, "larger than " + std::to_string(limit) + " bytes", {}};
+    } else if (failure != 0) {
+        return {StoreText::Outcome::unreadable, std::strerror(failure), {}};
+    }
+    result.outcome = StoreText::Outcome::read;
+    return result;
 }

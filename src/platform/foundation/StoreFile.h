@@ -52,3 +52,15 @@ private:
     std::uint64_t size_ = 0;
     int error_ = 0;
 };
+
+// What reading a store's whole text gave: nothing there, a file that cannot be read now (left as
+// it is), one that is damaged (no regular file, or larger than the limit: to be set aside), or
+// its text.
+struct StoreText {
+    enum class Outcome { missing, unreadable, damaged, read };
+    Outcome outcome = Outcome::missing;
+    std::string reason;  // for unreadable and damaged
+    std::string text;    // for read
+};
+StoreText readStoreText(const std::string& path, StoreFile::Links links, std::size_t limit);
+

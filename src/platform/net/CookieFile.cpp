@@ -95,23 +95,15 @@ QList<QNetworkCookie> CookieFile::load() {
                       "); the file is left as it is and cookies are kept until the app ends only");
         return QList<QNetworkCookie>();
     };
-    std::string text;
     std::string damage;
-    auto file = StoreFile::open(path_, StoreFile::Links::notFollowed);
-    switch (file.kind()) {
-    case StoreFile::Kind::missing: return {};
-    case StoreFile::Kind::failed: return refuse(std::strerror(file.error()));
-    case StoreFile::Kind::folder: return refuse(std::strerror(EISDIR));
-    case StoreFile::Kind::special:
-    case StoreFile::Kind::link: damage = "not a regular file: " + file.description(); break;
-    case StoreFile::Kind::regular:
-        if (const int failure = file.readAll(kMaxFileBytes, text); failure == EFBIG) {
-            damage = "larger than " + std::to_string(kMaxFileBytes) + " bytes";
-        } else if (failure != 0) {
-            return refuse(std::strerror(failure));
-        }
-        break;
+    auto stored = readStoreText(path_, StoreFile::Links::notFollowed, kMaxFileBytes);
+    switch (stored.outcome) {
+    case StoreText::Outcome::missing: return {};
+    case StoreText::Outcome::unreadable: return refuse(stored.reason);
+    case StoreText::Outcome::damaged: damage = stored.reason; break;
+    case StoreText::Outcome::read: break;
     }
+    const std::string& text = stored.text;
     if (damage.empty()) {
         const nlohmann::json parsed = Json::parseTree(text);
         if (parsed.is_array()) {
