@@ -72,9 +72,10 @@ std::optional<CatalogSection> sectionForSegment(int index) {
 }  // namespace
 
 // One catalogue page asked for: hands the loader's answers to the screen while the screen
-// exists and still shows what the page was asked for. An answer without titles reaches the
-// screen only when it ends a load that showed nothing: a first page that failed or was empty,
-// a next page that brought nothing (paging unlocks); otherwise what the load showed stays.
+// exists and still shows what the page was asked for. The site's page without titles reaches
+// the screen always (the page is empty now, whatever the load showed of it); a failed page
+// only when it ends a load that showed nothing (a first page's error, a next page that
+// brought nothing and unlocks paging), so that what the load showed stays.
 class MediaBaseViewController::PageRequest : public CatalogPageHandler {
 public:
     PageRequest(MediaBaseViewController& screen, std::uint64_t generation, int page)
@@ -88,13 +89,13 @@ public:
 private:
     void answer(bool failed, MediaList titles, bool last) {
         if (!current()) return;
-        if (titles.empty() && (!last || shown_)) return;
+        if (titles.empty() && (!last || (failed && shown_))) return;
         const bool first = !shown_;
-        if (!titles.empty()) shown_ = true;
+        shown_ = true;
         if (page_ == 0) {
             screen_->showCatalogPage(failed, std::move(titles), first);
         } else {
-            screen_->appendCatalogPage(page_, std::move(titles), first);
+            screen_->appendCatalogPage(page_, failed, std::move(titles), first);
         }
     }
 
@@ -164,15 +165,21 @@ void MediaBaseViewController::load() {
 
 void MediaBaseViewController::showCatalogPage(bool failed, MediaList titles, bool first) {
     QPointer<MediaBaseViewController> self(this);
-    if (!failed && !titles.empty()) {
+    if (!failed) {
         if (first) {
             // The first answer of a first page: the grid's pages start over.
             pages_.clear();
             searching = false;
             awaitingFirstPage_ = false;
         }
-        if (pages_.empty()) pages_.emplace_back();
-        pages_[0] = std::move(titles);
+        if (titles.empty()) {
+            // The site's first page without titles: the section has none now, and the pages
+            // shown after it go with it.
+            pages_.clear();
+        } else {
+            if (pages_.empty()) pages_.emplace_back();
+            pages_[0] = std::move(titles);
+        }
         showPages();
         if (first) {
             dispatch::main().async([self] {
@@ -191,11 +198,20 @@ void MediaBaseViewController::showCatalogPage(bool failed, MediaList titles, boo
     });
 }
 
-void MediaBaseViewController::appendCatalogPage(int page, MediaList titles, bool first) {
+void MediaBaseViewController::appendCatalogPage(int page, bool failed, MediaList titles, bool first) {
     // The first answer unlocks paging; one that failed or brought nothing unlocks it all the
     // same: the next scroll to the end asks for the page again.
     if (first) searching = false;
-    if (titles.empty() || page < 1 || page > static_cast<int>(pages_.size())) return;
+    if (failed || page < 1 || page > static_cast<int>(pages_.size())) return;
+    if (titles.empty()) {
+        // The site's page without titles: the catalogue ends before it, and what was shown
+        // for it (a stored page) goes, with any page after it.
+        if (page < static_cast<int>(pages_.size())) {
+            pages_.resize(static_cast<std::size_t>(page));
+            showPages();
+        }
+        return;
+    }
     if (page == static_cast<int>(pages_.size())) pages_.emplace_back();
     pages_[static_cast<std::size_t>(page)] = std::move(titles);
     showPages();

@@ -68,7 +68,7 @@ public:
     // Answers of the catalogue loader (see CatalogPageHandler; `first` for a load's first
     // answer), of the search and of the details fetch.
     void showCatalogPage(bool failed, MediaList titles, bool first);
-    void appendCatalogPage(int page, MediaList titles, bool first);
+    void appendCatalogPage(int page, bool failed, MediaList titles, bool first);
     void showSearchResults(const MediaList& titles) override;
     void showDetails(db::ThreadSafeReference<Media> title);
 

@@ -6,6 +6,7 @@
 #include "platform/html/HtmlDocument.h"
 #include "platform/net/HttpResponse.h"
 #include "site/Scrapper.h"
+#include "site/ServedPage.h"
 #include "site/SiteRequest.h"
 
 #include <set>
@@ -18,10 +19,10 @@ using Titles = std::vector<std::shared_ptr<Media>>;
 constexpr const char* kPagePredicate = "status == %@ AND isSerie == %@ AND catalogPage == %@";
 
 // The state one load shares among its sources. The stored page and the media API may answer
-// first, whichever has titles first; the site's page then takes their place and ends the load.
-// A media-API answer never follows the site's page. An empty or failed site page keeps what
-// was shown; when nothing was, it waits for the media API, so that titles from the API are not
-// hidden behind an error or an empty grid.
+// first, whichever has titles first; the site's page then takes their place and ends the load,
+// also when it is empty: the site's answer is that the page has no titles. A media-API answer
+// never follows the site's page. A failed site page keeps what was shown; when nothing was, it
+// waits for the media API, so that titles from the API are not hidden behind an error.
 class CatalogLoad {
 public:
     CatalogLoad(std::shared_ptr<CatalogPageHandler> handler, bool append)
@@ -38,24 +39,23 @@ public:
         if (done_) return;
         if (!shown_ && !titles.empty()) {
             shown_ = true;
-            // After an empty or failed site page, the API's titles are the last answer.
-            const bool last = heldSiteFailure_.has_value();
-            done_ = last;
-            answer(false, std::move(titles), last);
-        } else if (heldSiteFailure_) {
-            finish(*heldSiteFailure_);
+            // After a failed site page, the API's titles are the last answer.
+            done_ = siteFailed_;
+            answer(false, std::move(titles), siteFailed_);
+        } else if (siteFailed_) {
+            finish(true);
         }
     }
 
     void sitePageAnswered(bool failed, Titles titles) {
         if (done_) return;
-        if (!failed && !titles.empty()) {
+        if (!failed) {
             done_ = true;
             answer(false, std::move(titles), true);
         } else if (shown_ || mediaApiDone_) {
-            finish(failed);
+            finish(true);
         } else {
-            heldSiteFailure_ = failed;
+            siteFailed_ = true;
         }
     }
 
@@ -78,7 +78,7 @@ private:
     bool shown_ = false;
     bool done_ = false;
     bool mediaApiDone_ = false;
-    std::optional<bool> heldSiteFailure_;  // an empty (false) or failed (true) site page waiting for the API
+    bool siteFailed_ = false;  // a failed site page waiting for the API
 };
 
 // The titles whose status says they were stored from this page.
@@ -181,8 +181,18 @@ std::optional<Titles> parseCatalogPage(const net::HttpResponse& response, Catalo
     saveCookies(response);
     auto document = site::parsePage(response);
     if (!document) return std::nullopt;
+    const auto items = document->selectAll(".media-container");
+    if (items.empty()) {
+        // Only a catalogue page without titles empties the stored page; the login form or a
+        // notice served in its place is no answer about the page.
+        const auto served = site::servedWithoutTitles(*document);
+        if (served != site::ServedPage::asked) {
+            site::noteServedInstead(served);
+            return std::nullopt;
+        }
+    }
     Titles scraped;
-    for (const auto& item : document->selectAll(".media-container")) {
+    for (const auto& item : items) {
         if (auto title = readCatalogItem(item)) scraped.push_back(std::move(title));
     }
     const std::string key = catalogStatusKey(type, section);

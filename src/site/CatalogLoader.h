@@ -17,12 +17,15 @@ struct HttpResponse;
 // Loads one page of the site's catalogue from three sources at once: the page as it was last
 // stored, the media API and the site's catalogue page. The stored page answers at once when it
 // has titles; otherwise the media API's titles answer when they come before the site's page.
-// The site's page, when it has titles, then answers as the page's titles and ends the load; a
-// media-API answer never follows it. An empty or failed site page keeps what was shown, and
-// when nothing was, the handler learns its outcome once the media API has answered too (see
-// CatalogPageHandler). Every page the site serves is stored, whether or not it answered: the
-// stored page lists its titles in the site's order, and each title carries the page's status
-// key and number (the titles that were filed under that page before lose the key).
+// The site's page then answers as the page's titles and ends the load, also when it has none
+// (the site's answer: the page is empty, and what the load showed for it goes); a media-API
+// answer never follows it. A failed site page keeps what was shown, and when nothing was, the
+// handler learns of the failure once the media API has answered too (see CatalogPageHandler).
+// A page that is not a catalogue page (the login form, whose lapse is reported, or a notice
+// or error page without the titles' container) is a failed page and stores nothing. Every
+// catalogue page the site serves is stored, whether or not it answered: the stored page lists
+// its titles in the site's order, and each title carries the page's status key and number
+// (the titles that were filed under that page before lose the key).
 //
 // Main thread only. Stored titles answer inside the call; the requests answer later, on the
 // main queue. The handler is held until both requests have answered.
@@ -35,9 +38,10 @@ void loadNextCatalogPage(CatalogType type, CatalogSection section, int page, Scr
                          std::shared_ptr<CatalogPageHandler> handler);
 
 // The titles of a catalogue page answer, each once in page order, stored as the page and under
-// the page's status key and number in one write transaction (see above); nothing when the answer is not a status-200 page the
-// HTML parser accepts, or when the page could not be stored. Without a database the titles
-// are given unstored.
+// the page's status key and number in one write transaction (see above); nothing when the
+// answer is not a status-200 page the HTML parser accepts, when it is not a catalogue page (no
+// title item and no titles' container, ".media-list"), or when the page could not be stored.
+// Without a database the titles are given unstored.
 std::optional<std::vector<std::shared_ptr<Media>>> parseCatalogPage(const net::HttpResponse& response,
                                                                      CatalogType type, CatalogSection section,
                                                                      int page);

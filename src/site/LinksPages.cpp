@@ -1,6 +1,7 @@
 #include "site/LinksPages.h"
 
 #include "model/MediaDetails.h"
+#include "site/ServedPage.h"
 #include "site/SiteRequest.h"
 #include "site/SiteText.h"
 #include "site/StoreChanges.h"
@@ -69,8 +70,14 @@ bool storeLink(const HtmlElement& element, const db::List<Enlace>& list, db::Dat
 }
 
 // Stores every link of a parsed links page and makes `list` exactly the page's links, in page
-// order (an address listed twice counts once), in one write; false when it failed.
+// order (an address listed twice counts once), in one write; false when it failed, and, storing
+// nothing, for a page that is not a links page (the login form, whose lapse is reported, a
+// notice, an error page): what it lacks is not the site's list of links.
 bool storeLinks(const HtmlDocument& page, const db::List<Enlace>& list, db::Database& database) {
+    if (const auto served = site::servedLinksPage(page); served != site::ServedPage::asked) {
+        site::noteServedInstead(served);
+        return false;
+    }
     std::vector<std::shared_ptr<Enlace>> scraped;
     for (const auto& element : page.selectAll(kLinkSelector)) {
         auto link = scrapeLink(element);

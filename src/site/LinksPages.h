@@ -22,9 +22,11 @@ using LinksContinuation = std::function<void(bool failed)>;
 
 // Stores the links of an episode's links page and makes the episode's list exactly the
 // page's links in page order: a link kept keeps its resolution data, a link the page no
-// longer shows leaves the list. Reports failure (while `done` is false) for no answer, a
-// status other than 200, an episode that is no longer stored, an unreadable page or a
-// link that could not be written.
+// longer shows leaves the list; a page whose links' container ("#online") holds no link
+// empties it. Reports failure (while `done` is false), storing nothing, for no answer, a
+// status other than 200, an episode that is no longer stored, an unreadable page, a page
+// that is not a links page (the login form, whose lapse is reported, or a notice or error
+// page without the container) or a link that could not be written.
 void parseEnlacesPage(const net::HttpResponse& answer, const db::ThreadSafeReference<Capitulo>& episode,
                       const DoneFlag& done, const LinksContinuation& continuation);
 

@@ -2,7 +2,7 @@
 
 #include "model/MyMedia.h"
 #include "platform/db/ObjectDatabase.h"
-#include "site/PageDefinition.h"
+#include "site/ServedPage.h"
 #include "site/SiteRequest.h"
 #include "site/UserListStore.h"
 
@@ -18,23 +18,24 @@ std::string firstText(const HtmlElement& item, const char* selector) {
     return match ? match->text() : std::string();
 }
 
-// The login form, which the site serves in place of a list once the session has expired.
-bool isLoginPage(const HtmlDocument& page) {
-    const std::string password = "input[name='" + PageDefinition::shared().passwordSelectorName + "']";
-    return page.selectFirst(password).has_value();
-}
-
 // The items with an id of an accepted list page (cookies saved), in page order; nullopt for no
 // answer, a status other than 200, a body the parser refuses, or a page without items that is
-// the login form. An item without an id cannot be told apart from another and is left out. The
-// page is searched once for its items; only a page without any is looked at again.
+// not a list page (the login form, whose lapse is reported, a notice, an error page). An item
+// without an id cannot be told apart from another and is left out. The page is searched once
+// for its items; only a page without any is looked at again.
 std::optional<std::vector<ListItem>> acceptListPage(const net::HttpResponse& answer) {
     if (!site::isAccepted(answer)) return std::nullopt;
     saveCookies(answer);
     auto page = site::parsePage(answer);
     if (!page) return std::nullopt;
     const auto elements = page->selectAll(kItemSelector);
-    if (elements.empty() && isLoginPage(*page)) return std::nullopt;
+    if (elements.empty()) {
+        const auto served = site::servedWithoutTitles(*page);
+        if (served != site::ServedPage::asked) {
+            site::noteServedInstead(served);
+            return std::nullopt;
+        }
+    }
     std::vector<ListItem> items;
     items.reserve(elements.size());
     for (const auto& element : elements) {
@@ -104,8 +105,8 @@ ListItem readListItem(const HtmlElement& element) {
 }
 
 bool isListPage(const HtmlDocument& page) {
-    // A page without titles is an empty list, unless it is the login form.
-    return page.selectFirst(kItemSelector) || !isLoginPage(page);
+    // A page without titles is an empty list when it has the list's container.
+    return page.selectFirst(kItemSelector) || site::servedWithoutTitles(page) == site::ServedPage::asked;
 }
 
 void parseSeriesListPage(const net::HttpResponse& answer, const std::string& word,

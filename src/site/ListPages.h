@@ -24,7 +24,8 @@ using SearchPageCompletion = std::function<void(bool failed, const MediaList& re
 // page no longer shows lose the word, the stored user list becomes the page's titles, and the
 // word's MyMedia series list is set to them, in page order. Failure (nothing stored or cleared, MyMedia unchanged) for no
 // answer, a status other than 200, a page that is not a list page (the login page served
-// once the session has expired, an empty or unreadable body), a database that cannot be
+// once the session has expired, whose lapse is then reported, a notice or an error page
+// without the list's container, an empty or unreadable body), a database that cannot be
 // opened or a write that fails (a locked or full database). The page is stored in one write
 // transaction. The completion is called once.
 void parseSeriesListPage(const net::HttpResponse& answer, const std::string& word,
@@ -37,8 +38,8 @@ void parsePelisListPage(const net::HttpResponse& answer, const std::string& word
 
 // The search results page: titles not stored yet are stored, and `results` becomes the page's
 // titles, each once, in page order (a stored title as it is stored). When the new titles
-// cannot be stored, `results` stays as it was and the page fails. The completion gets the
-// list as it then is, also on failure.
+// cannot be stored, or the page is not a search page (see the list pages), `results` stays as
+// it was and the page fails. The completion gets the list as it then is, also on failure.
 void parseMediaListPage(const net::HttpResponse& answer, const SearchResultList& results,
                         const SearchPageCompletion& completion);
 
@@ -48,6 +49,7 @@ struct ListItem {
 };
 ListItem readListItem(const HtmlElement& item);
 
-// True when `page` is a page of titles (a list or search page, possibly without titles),
-// false for another page served in its place, such as the login page.
+// True when `page` is a page of titles (a list or search page, possibly without titles: it
+// then has the list's container, ".media-list"), false for another page served in its place,
+// such as the login page or a notice.
 bool isListPage(const HtmlDocument& page);

@@ -204,19 +204,37 @@ TEST_F(OneClick, RequestsThatEndWithTheNoLinkAlert) {
 }
 
 TEST_F(OneClick, StoredLinksRunOnceAndAFailingPageStaysQuiet) {
-    auto serie = storeSerie("s2");
-    site->serveText("/aportes/capitulo/s2e1", "error", 500);
-    auto episode = storeEpisode("s2e1", {makeLink("q1", "openload", "RIP", "english", "spanish", "/ir/q1")},
-                                site->url() + "/aportes/capitulo/s2e1");
-    screen->finalMedia = serie;
-    screen->actualChapter = episode;
-    screen->oneClickPlay("VOSE");
-    ASSERT_TRUE(waitForEnd());
-    testkit::pumpFor(200ms);
-    EXPECT_EQ(handOff->played.size(), 1u);
-    EXPECT_EQ(site->requestsTo("/aportes/capitulo/s2e1").size(), 1u);
-    EXPECT_EQ(resolvedPages("openload").size(), 1u);
-    EXPECT_TRUE(alertTexts().empty());
+    // The links page fails, or the site serves another page in its place (the login form of a
+    // lapsed session, a notice): the stored link plays.
+    struct Case {
+        const char* what;
+        std::string body;
+        int status;
+    };
+    const Case cases[] = {
+        {"links page answers 500", "error", 500},
+        {"the login form in its place", site->page("login.html"), 200},
+        {"a notice in its place", site->page("notice.html"), 200},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string id = "s2e" + std::to_string(++n);
+        site->serveText("/aportes/capitulo/" + id, c.body, c.status);
+        auto episode = storeEpisode(id, {makeLink("q" + std::to_string(n), "openload", "RIP", "english", "spanish",
+                                                  "/ir/q" + std::to_string(n))},
+                                    site->url() + "/aportes/capitulo/" + id);
+        screen->finalMedia = storeSerie("s2-" + std::to_string(n));
+        screen->actualChapter = episode;
+        screen->oneClickPlay("VOSE");
+        ASSERT_TRUE(waitForEnd());
+        testkit::pumpFor(200ms);
+        EXPECT_EQ(handOff->played.size(), static_cast<std::size_t>(n));
+        EXPECT_EQ(episode->enlaces().count(), 1u);
+        EXPECT_EQ(site->requestsTo("/aportes/capitulo/" + id).size(), 1u);
+        EXPECT_EQ(resolvedPages("openload").size(), static_cast<std::size_t>(n));
+        EXPECT_TRUE(alertTexts().empty());
+    }
 }
 
 TEST_F(OneClick, FilmWithStoredLinksAndNoLinksPageStillPlays) {

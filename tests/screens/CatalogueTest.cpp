@@ -106,27 +106,77 @@ TEST_F(CatalogueTest, StoredTitlesShowAtOnceAndTheCastButtonIsTheLastItem) {
     EXPECT_EQ(cast->tintColor(), QColor("#F96805"));
 }
 
-TEST_F(CatalogueTest, AFirstPageThatFailsOrIsEmptyShowsTheErrorAlertAndKeepsTheGrid) {
+TEST_F(CatalogueTest, AFirstPageThatFailsShowsTheErrorAlertAndKeepsTheGridAndAnEmptyOneEmptiesIt) {
     storeCatalogPage(2);
     show();
     ASSERT_EQ(screen->dataSource.size(), 2u);
-    for (int status : {500, 200}) {
-        SCOPED_TRACE(status);
-        // 200 with no item at all: an empty page, treated as a failed one.
-        site->serveText("/pelis/top/.*", "<html><body><div class='media-list'></div></body></html>", status);
+    struct Case {
+        const char* what;
+        std::string body;
+        int status;
+        bool fails;  // the error alert, the grid kept; else the section's empty grid, no alert
+    };
+    const Case cases[] = {
+        {"the site fails", "<html><body><div class='media-list'></div></body></html>", 500, true},
+        {"a notice in the page's place", site->page("notice.html"), 200, true},
+        {"the login form in the page's place", site->page("login.html"), 200, true},
+        {"the site's page has no titles", "<html><body><div class='media-list'></div></body></html>", 200, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        site->serveText("/pelis/top/.*", c.body, c.status);
         screen->segmentedControlSeries_o_pelis->setSelectedSegmentIndex(1);
         screen->didChangeSerie_o_peli();
         EXPECT_FALSE(screen->segmentedControlSeries_o_pelis->isEnabled());
-        ASSERT_TRUE(testkit::waitUntil([] { return visibleAlert() != nullptr; }));
-        auto alert = visibleAlert();
-        EXPECT_EQ(alert->title(), "Error");
-        EXPECT_EQ(alert->subtitle(), "Ha ocurrido un error, por favor, intente de nuevo más tarde");
-        EXPECT_EQ(alert->buttonTitles(), std::vector<std::string>{"De acuerdo!"});
-        testkit::pumpFor(20ms);
+        if (c.fails) {
+            ASSERT_TRUE(testkit::waitUntil([] { return visibleAlert() != nullptr; }));
+            auto alert = visibleAlert();
+            EXPECT_EQ(alert->title(), "Error");
+            EXPECT_EQ(alert->subtitle(), "Ha ocurrido un error, por favor, intente de nuevo más tarde");
+            EXPECT_EQ(alert->buttonTitles(), std::vector<std::string>{"De acuerdo!"});
+            testkit::pumpFor(20ms);
+            EXPECT_EQ(screen->dataSource.size(), 2u);
+        } else {
+            ASSERT_TRUE(testkit::waitUntil([&] { return screen->dataSource.empty(); }));
+            testkit::pumpFor(50ms);
+            EXPECT_EQ(visibleAlert(), nullptr);
+        }
         EXPECT_TRUE(screen->segmentedControlSeries_o_pelis->isEnabled());
-        EXPECT_EQ(screen->dataSource.size(), 2u);
         closeAlerts();
         testkit::waitUntil([] { return ui::AlertView::visibleAlerts().empty(); });
+    }
+}
+
+TEST_F(CatalogueTest, APageTheSiteServesEmptyTakesItsStoredTitlesOutOfTheGrid) {
+    // Pages 0 and 1 are stored with 60 titles each. The site's page 1 is now empty (a section
+    // that shrank), or its page 0 is (a section the site emptied); the site's pages are held
+    // back until the stored ones are shown.
+    const auto page0 = numbered("s", 0, 59);
+    for (bool firstEmpty : {false, true}) {
+        SCOPED_TRACE(firstEmpty ? "the site emptied the section" : "the section shrank to one page");
+        site->reset();
+        storeCatalogPage(60);
+        storeCatalogPage(60, 1, "t");
+        if (firstEmpty) site->serveTitles("/series/top/0", {});
+        site->serveTitles("/series/top/1", {});
+        site->pages().close();
+        show();
+        ASSERT_EQ(gridIds(), page0);
+        if (!firstEmpty) {
+            display(45);
+            ASSERT_EQ(gridIds(), joined(page0, numbered("t", 0, 59)));  // the stored page 1, at once
+        }
+        site->pages().open();
+        const auto expected = firstEmpty ? std::vector<std::string>{} : page0;
+        ASSERT_TRUE(testkit::waitUntil([&] { return gridIds() == expected; }));
+        ASSERT_TRUE(testkit::waitUntil([&] { return site->server().answering() == 0; }));
+        testkit::pumpFor(100ms);
+        EXPECT_EQ(gridIds(), expected);
+        EXPECT_EQ(screen->actualPage, 0);
+        EXPECT_FALSE(screen->searching);
+        EXPECT_EQ(visibleAlert(), nullptr);
+        EXPECT_TRUE(screen->segmentedControlSeries_o_pelis->isEnabled());
+        window.reset();
     }
 }
 

@@ -1,8 +1,10 @@
 #include "EventLoop.h"
 #include "FakeMediaApi.h"
 #include "FakeSite.h"
+#include "SessionLapses.h"
 
 #include "model/Media.h"
+#include "model/StoredLists.h"
 #include "platform/db/ObjectDatabase.h"
 #include "site/CatalogLoader.h"
 #include "site/Scrapper.h"
@@ -87,6 +89,15 @@ protected:
     std::shared_ptr<Media> stored(const std::string& id) {
         auto database = db::Database::open();
         return database ? database->object<Media>(id) : nullptr;
+    }
+
+    // The ids of a stored catalogue page, in its order.
+    Ids storedPage(const std::string& key, int page) {
+        Ids ids;
+        auto database = db::Database::open();
+        if (!database) return ids;
+        for (const auto& title : storedCatalogPage(*database, key, page)) ids.push_back(title->id());
+        return ids;
     }
 
     std::shared_ptr<RecordingCatalogScreen> screen;
@@ -307,29 +318,118 @@ TEST_F(CatalogLoader, AMediaApiThatStallsHoldsAFailedPageOnlyForItsTimeOut) {
     FakeMediaApi::shared().answers().open();
 }
 
-TEST_F(CatalogLoader, AnEmptySitePageClearsThePageAndAnswersEmpty) {
-    load(CatalogType::serie, CatalogSection::novedades, 8);
-    ASSERT_TRUE(finished());
-    ASSERT_EQ(stored("s-401")->status(), "CatalogoSeriesNovedades");
+TEST_F(CatalogLoader, AnEmptySitePageIsTheSitesAnswerAndEmptiesThePage) {
+    // 60 titles stored for the page, or mirrored by the media API; the site's page is now a
+    // real list page without titles, answering before or after the API.
+    Ids sixty;
+    nlohmann::json records = nlohmann::json::array();
+    for (int i = 1; i <= 60; ++i) {
+        sixty.push_back(std::string("e").append(std::to_string(i)));
+        records.push_back(apiRecord(sixty.back(), true));
+    }
+    struct Case {
+        const char* what;
+        int page;
+        bool next;
+        bool storedFirst;  // the page stored with 60 titles before the load, else the API has them
+        bool apiFirst;     // the API answers before the site's page
+        std::vector<Ids> answers;
+    };
+    const Case cases[] = {
+        {"a stored first page the site emptied", 40, false, true, false, {sixty, {}}},
+        {"a stored next page the site emptied", 41, true, true, false, {sixty, {}}},
+        {"the media API's titles, then the site's empty page", 42, true, false, true, {sixty, {}}},
+        {"the site's empty page, then the media API's titles", 43, true, false, false, {{}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = "/series/all/" + std::to_string(c.page);
+        if (c.storedFirst) {
+            FakeSite::shared().serveTitles(path, sixty);
+            load(CatalogType::serie, CatalogSection::todo, c.page, c.next);
+            ASSERT_TRUE(finished());
+            ASSERT_EQ(storedPage("CatalogoSeriesTodo", c.page), sixty);
+        } else {
+            FakeMediaApi::shared().putCatalogPage("CatalogoSeriesTodo", c.page, records);
+        }
+        screen->answers.clear();
+        FakeSite::shared().serveTitles(path, {});
+        // The source that answers second is held back until the first has answered.
+        testkit::Gate& second = c.apiFirst ? FakeSite::shared().pages() : FakeMediaApi::shared().answers();
+        second.close();
+        load(CatalogType::serie, CatalogSection::todo, c.page, c.next);
+        const std::size_t firstAnswers = c.storedFirst ? 1 : c.apiFirst ? 1 : c.answers.size();
+        ASSERT_TRUE(testkit::waitUntil([&] { return screen->answers.size() == firstAnswers; }));
+        second.open();
+        ASSERT_TRUE(finished());
+        ASSERT_EQ(screen->answers.size(), c.answers.size());
+        for (std::size_t i = 0; i < c.answers.size(); ++i) {
+            EXPECT_EQ(screen->answers[i].append, c.next);
+            EXPECT_EQ(screen->answers[i].ids, c.answers[i]);
+            EXPECT_EQ(screen->answers[i].last, i + 1 == c.answers.size());
+        }
+        // The last answer is the site's: empty, not failed; the stored page is empty too.
+        EXPECT_FALSE(screen->answers.back().failed);
+        EXPECT_TRUE(storedPage("CatalogoSeriesTodo", c.page).empty());
+        if (c.storedFirst) {
+            EXPECT_EQ(stored("e1")->status(), "");
+        }
+    }
+}
 
-    screen->answers.clear();
-    FakeSite::shared().serveText("/series/index/8", "<html><body><p>Nada</p></body></html>");
-    // Page 8 is answered from storage, and its site page, now empty, keeps what was shown and
-    // clears the stored page.
-    load(CatalogType::serie, CatalogSection::novedades, 8);
-    ASSERT_TRUE(finished());
-    ASSERT_EQ(screen->answers.size(), 2u);
-    EXPECT_EQ(screen->answers[0].ids, (Ids{"s-401", "s-402"}));
-    EXPECT_TRUE(screen->answers[1].ids.empty());
-    EXPECT_TRUE(screen->answers[1].last);
-    EXPECT_EQ(stored("s-401")->status(), "");
+TEST_F(CatalogLoader, APageThatIsNotTheCataloguePageStoresNothingAndFails) {
+    const Ids page{"k1", "k2"};
+    testkit::SessionLapses lapses;
+    struct Case {
+        const char* what;
+        std::string fixture;
+        bool next;
+        int lapses;
+    };
+    const Case cases[] = {
+        {"the login form for a first page", "login.html", false, 1},
+        {"the login form for a next page", "login.html", true, 1},
+        {"a notice for a first page", "notice.html", false, 0},
+        {"an error page for a next page", "error-page.html", true, 0},
+    };
+    int n = 50;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        lapses.rearm();
+        const int before = lapses.count();
+        // A page stored with two titles, and one never stored.
+        const int storedNumber = ++n, unstoredNumber = ++n;
+        const std::string path = "/series/top/" + std::to_string(storedNumber);
+        FakeSite::shared().serveTitles(path, page);
+        load(CatalogType::serie, CatalogSection::masVistos, storedNumber, c.next);
+        ASSERT_TRUE(finished());
+        ASSERT_EQ(storedPage("CatalogoSeriesMasVistas", storedNumber), page);
 
-    screen->answers.clear();
-    load(CatalogType::serie, CatalogSection::novedades, 8);
-    ASSERT_TRUE(finished());
-    ASSERT_EQ(screen->answers.size(), 1u);
-    EXPECT_FALSE(screen->answers[0].failed);
-    EXPECT_TRUE(screen->answers[0].ids.empty());
+        FakeSite::shared().servePage(path, c.fixture);
+        FakeSite::shared().servePage("/series/top/" + std::to_string(unstoredNumber), c.fixture);
+        // The stored titles stay shown; the failure ends the load.
+        screen->answers.clear();
+        load(CatalogType::serie, CatalogSection::masVistos, storedNumber, c.next);
+        ASSERT_TRUE(finished());
+        ASSERT_EQ(screen->answers.size(), 2u);
+        EXPECT_EQ(screen->answers[0].ids, page);
+        EXPECT_FALSE(screen->answers[0].last);
+        EXPECT_TRUE(screen->answers[1].failed);
+        EXPECT_TRUE(screen->answers[1].ids.empty());
+        EXPECT_TRUE(screen->answers[1].last);
+        EXPECT_EQ(storedPage("CatalogoSeriesMasVistas", storedNumber), page);
+        EXPECT_EQ(stored("k1")->status(), "CatalogoSeriesMasVistas");
+        EXPECT_EQ(stored("k1")->catalogPage(), storedNumber);
+        // Nothing stored and nothing from the media API: the failure is the one answer.
+        screen->answers.clear();
+        load(CatalogType::serie, CatalogSection::masVistos, unstoredNumber, c.next);
+        ASSERT_TRUE(finished());
+        ASSERT_EQ(screen->answers.size(), 1u);
+        EXPECT_TRUE(screen->answers[0].failed);
+        EXPECT_EQ(screen->answers[0].append, c.next);
+        EXPECT_TRUE(storedPage("CatalogoSeriesMasVistas", unstoredNumber).empty());
+        EXPECT_EQ(lapses.count() - before, c.lapses);  // told once until the next sign-in
+    }
 }
 
 TEST_F(CatalogLoader, ItemsAreReadAsTheSiteShowsThem) {
@@ -365,7 +465,7 @@ TEST_F(CatalogLoader, ATitleThatMovesToTheNextPageStaysOnTheStoredOldPageUntilTh
     load(CatalogType::peli, CatalogSection::todo, 30);
     ASSERT_TRUE(finished());
     FakeSite::shared().servePage("/pelis/all/31", "catalog-pelis.html");
-    FakeSite::shared().serveText("/pelis/all/30", "<html><body></body></html>");
+    FakeSite::shared().serveTitles("/pelis/all/30", {});
     load(CatalogType::peli, CatalogSection::todo, 31);
     ASSERT_TRUE(finished());
     EXPECT_EQ(stored("p-301")->catalogPage(), 31);

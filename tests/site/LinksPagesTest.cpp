@@ -1,3 +1,4 @@
+#include "SessionLapses.h"
 #include "SiteTest.h"
 
 #include "site/LinksPages.h"
@@ -221,6 +222,53 @@ TEST_F(LinksPages, FailedPagesStoreNothing) {
     site->setDown(false);
     outcome = loadEpisodeLinks(episode, "no es una dirección");
     EXPECT_TRUE(outcome.called && outcome.failed);
+    EXPECT_EQ(episode->enlaces().count(), 0u);
+}
+
+TEST_F(LinksPages, APageThatIsNotALinksPageKeepsTheStoredLinksAndFails) {
+    // An episode's and a film's links l1 and l2 are stored; the site then serves another page
+    // in place of their links pages, with status 200.
+    const std::string base = site->url() + "/aportes/ver/";
+    const std::vector<std::string> stored{base + "l1", base + "l2"};
+    const std::string linksPage = "<html><body><div id=\"online\"><a class=\"aporte\" href=\"" + stored[0] +
+                                  "\"></a><a class=\"aporte\" href=\"" + stored[1] + "\"></a></div></body></html>";
+    auto episode = storeEpisode("c-1");
+    auto film = storeFilm("p-1", true);
+    site->serveText("/aportes/capitulo/c-1", linksPage);
+    site->serveText("/aportes/peli/p-1", linksPage);
+    ASSERT_FALSE(loadEpisodeLinks(episode, episode->href()).failed);
+    ASSERT_FALSE(loadFilmLinks(film, film->mediaDetails()->href()).failed);
+    ASSERT_EQ(hrefs(episode->enlaces()), stored);
+    ASSERT_EQ(hrefs(film->mediaDetails()->enlaces()), stored);
+    struct Case {
+        const char* what;
+        std::string body;
+        bool signedIn;  // whether the app believes the user is signed in
+        int lapses;     // lapses reported by the two pages
+    };
+    const Case cases[] = {
+        {"the login form: the session has lapsed", site->page("login.html"), true, 1},
+        {"the login form after a sign-out", site->page("login.html"), false, 0},
+        {"a maintenance notice", site->page("notice.html"), true, 0},
+        {"an error page", site->page("error-page.html"), true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testkit::SessionLapses lapses(c.signedIn);
+        site->serveText("/aportes/capitulo/c-1", c.body);
+        site->serveText("/aportes/peli/p-1", c.body);
+        auto outcome = loadEpisodeLinks(episode, episode->href());
+        EXPECT_TRUE(outcome.called && outcome.failed);
+        outcome = loadFilmLinks(film, film->mediaDetails()->href());
+        EXPECT_TRUE(outcome.called && outcome.failed);
+        EXPECT_EQ(hrefs(episode->enlaces()), stored);
+        EXPECT_EQ(hrefs(film->mediaDetails()->enlaces()), stored);
+        EXPECT_EQ(lapses.count(), c.lapses);
+    }
+
+    // A links page whose container holds no link is the site's answer: the list empties.
+    site->serveText("/aportes/capitulo/c-1", "<html><body><div id=\"online\"></div></body></html>");
+    ASSERT_FALSE(loadEpisodeLinks(episode, episode->href()).failed);
     EXPECT_EQ(episode->enlaces().count(), 0u);
 }
 

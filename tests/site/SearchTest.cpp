@@ -1,6 +1,8 @@
 #include "SiteTest.h"
 
 #include "FakeMediaApi.h"
+#include "SessionLapses.h"
+#include "site/ListPages.h"
 #include "site/SearchMedia.h"
 #include "site/SearchResultsHandler.h"
 
@@ -136,6 +138,50 @@ TEST_F(Search, AFailedPageDoesNotWipeWhatIsShown) {
     EXPECT_TRUE(empty.reports[0].empty());
     testkit::pumpFor(std::chrono::milliseconds(100));
     EXPECT_EQ(empty.reports.size(), 1u);
+}
+
+TEST_F(Search, APageThatIsNotASearchPageFailsAndKeepsWhatIsShown) {
+    auto stored = storeTitle("m-1", "Mi casa");
+    testkit::SessionLapses lapses;
+    struct Case {
+        const char* what;
+        std::string body;
+        bool failed;
+        Ids results;  // what the page handler leaves in the search's list
+        int lapses;
+    };
+    const Case cases[] = {
+        {"the login form: the session has lapsed", site->page("login.html"), true, {"m-1"}, 1},
+        {"a maintenance notice", site->page("notice.html"), true, {"m-1"}, 0},
+        {"an error page", site->page("error-page.html"), true, {"m-1"}, 0},
+        {"a search page that found nothing", "<html><body><div class='media-list'></div></body></html>", false, {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        lapses.rearm();
+        const int before = lapses.count();
+        site->serveText("/search/.*", c.body);
+        // The page handler reports the failure and leaves the list as it was.
+        auto results = std::make_shared<MediaList>(MediaList{stored});
+        std::optional<bool> failed;
+        Ids listed;
+        parseMediaListPage(fetch(site->url() + "/search/casa"), results, [&](bool f, const MediaList& list) {
+            failed = f;
+            for (const auto& title : list) listed.push_back(title->id());
+        });
+        ASSERT_TRUE(failed.has_value());
+        EXPECT_EQ(*failed, c.failed);
+        EXPECT_EQ(listed, c.results);
+        // The search keeps its stored match as its only report.
+        RecordingScreen screen;
+        searchMedia("casa", Scrapper::shared(), screen);
+        ASSERT_TRUE(testkit::waitUntil([&] { return site->server().answering() == 0 && site->requestsTo("/search/casa").size() >= 2; }));
+        testkit::pumpFor(std::chrono::milliseconds(100));
+        EXPECT_EQ(screen.reports, std::vector<Ids>{Ids{"m-1"}});
+        EXPECT_EQ(database->objects<Media>().count(), 1u);
+        EXPECT_EQ(lapses.count() - before, c.lapses);  // told once until the next sign-in
+        site->server().clearRequests();
+    }
 }
 
 TEST_F(Search, ANewerSearchDropsTheReportsOfTheOlderOne) {

@@ -1,6 +1,7 @@
 #include "SiteTest.h"
 
 #include "FakeRawServer.h"
+#include "SessionLapses.h"
 
 #include "site/CatalogLoader.h"
 #include "site/ListPages.h"
@@ -211,9 +212,11 @@ TEST_F(UserLists, FilmListKeepsPageOrderAndSkipsItemsWithoutId) {
 
 TEST_F(UserLists, APageThatIsNotAListClearsNothing) {
     storeTitle("s-777", "Guardada", "Pending", true);
+    testkit::SessionLapses lapses;
     const std::pair<std::string, int> answers[] = {
-        {site->page("login.html"), 200},  // the session has expired
-        {"", 200},                        // no readable page
+        {site->page("login.html"), 200},   // the session has expired
+        {site->page("notice.html"), 200},  // a maintenance notice: no list's container
+        {"", 200},                         // no readable page
         {site->page("series-list.html"), 500},
     };
     for (const auto& [body, status] : answers) {
@@ -225,6 +228,7 @@ TEST_F(UserLists, APageThatIsNotAListClearsNothing) {
         EXPECT_EQ(stored("s-777")->status(), "Pending");
         EXPECT_EQ(ids(MyMedia::shared().pendingSeries), std::vector<std::string>{"s-777"});
     }
+    EXPECT_EQ(lapses.count(), 1);  // the login form's
 
     site->setDown(true);
     MyMedia::shared().pendingMovies.clear();
