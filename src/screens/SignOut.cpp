@@ -6,24 +6,14 @@
 #include "model/StoredLists.h"
 #include "platform/db/ObjectDatabase.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/CookieStorage.h"
 #include "site/Scrapper.h"
-
-#include <QUrl>
 
 namespace {
 
 // The list keys a title's status holds while it is in one of the user's lists.
 constexpr const char* kListKeys[] = {"Pending", "Following", "Favorites", "Seen"};
-
-void deleteSiteCookies() {
-    auto& storage = net::CookieStorage::shared();
-    for (const std::string& address : {settings::siteUrl.value(), settings::siteBareAddress()}) {
-        for (const auto& cookie : storage.cookiesForUrl(QUrl(QString::fromStdString(address)))) storage.deleteCookie(cookie);
-    }
-}
 
 void forgetAccountMarks() {
     std::string error;
@@ -45,7 +35,9 @@ void forgetAccountMarks() {
 }  // namespace
 
 void signOut() {
-    deleteSiteCookies();
+    // Every cookie of the site's domain and the hosts below it, whatever its path or flags, in
+    // memory and in the cookie file.
+    net::CookieStorage::shared().deleteSiteCookies();
     UserDefaults& defaults = UserDefaults::standard();
     defaults.remove("user");
     defaults.remove("savedCookies");

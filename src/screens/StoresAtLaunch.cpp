@@ -4,7 +4,9 @@
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseFile.h"
 #include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/PrivateFiles.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/net/CookieStorage.h"
 #include "platform/ui/AlertView.h"
 #include "support/ErrorAlert.h"
 
@@ -73,6 +75,13 @@ void showClosingAlert(std::string message) {
 }  // namespace
 
 bool checkStoresAtLaunch() {
+    // One instance per data folder: the one that keeps the cookie file keeps the folder, and a
+    // second one ends here before it changes anything.
+    if (net::CookieStorage::shared().fileHeldElsewhere()) {
+        showClosingAlert("La aplicación ya está abierta con la carpeta de datos " + privatefiles::dataFolder().string() +
+                         ". Ciérrela antes de abrirla otra vez.");
+        return false;
+    }
     const auto database = db::checkDatabaseFile(db::Database::defaultConfiguration());
     const std::string databaseText = databaseMessage(database);
     if (database.outcome == DatabaseOutcome::folderNotWritable || database.outcome == DatabaseOutcome::fileUnusable ||

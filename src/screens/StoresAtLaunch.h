@@ -6,5 +6,7 @@
 // cannot be saved. False when start-up must end because the database cannot be kept (there is no
 // data folder, its folder cannot be written, or its file cannot be opened or moved) or was made
 // by a newer version of
-// the app (left untouched): the alert names the folder or file, and its one button closes the app.
+// the app (left untouched), or when another instance of the app keeps the same data folder (it
+// holds the cookie file's lock): the alert names the folder or file, and its one button closes
+// the app.
 bool checkStoresAtLaunch();

@@ -1,6 +1,9 @@
 #include "EventLoop.h"
+#include "FakeRawServer.h"
 #include "FakeServer.h"
 #include "platform/net/CookieFile.h"
+#include "platform/net/CookieJar.h"
+#include "platform/net/CookieRules.h"
 #include "platform/net/CookieStorage.h"
 #include "platform/net/HttpSession.h"
 #include "platform/net/UrlSession.h"
@@ -11,6 +14,9 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <iostream>
+#include <map>
+#include <memory>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +26,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using net::CookieStorage;
 using net::HttpRequest;
@@ -203,6 +210,9 @@ std::optional<QNetworkCookie> named(const QList<QNetworkCookie>& cookies, const 
 // The address the cookies' answers come from.
 QUrl siteAnswer() { return QUrl("https://www.example.test/login"); }
 
+// The stores on files keep the cookies of that site's domain.
+const CookieStorage::KeptDomains exampleTest = [] { return std::vector<std::string>{"example.test"}; };
+
 }  // namespace
 
 TEST(CookieFile, CookiesWithAnExpiryOutliveTheStoreAndSessionCookiesDoNot) {
@@ -210,7 +220,7 @@ TEST(CookieFile, CookiesWithAnExpiryOutliveTheStoreAndSessionCookiesDoNot) {
     const QByteArray latin1("caf\xe9", 4);
     QList<QNetworkCookie> before;
     {
-        CookieStorage first(file);
+        CookieStorage first(file, exampleTest);
         answerSets(first, siteAnswer(),
                    {"auth=tok%3Den; Path=/; Max-Age=2592000; HttpOnly",
                     "lang=" + latin1.toStdString() + "; Path=/series; Expires=Wed, 01 Jan 2042 10:00:00 GMT",
@@ -219,7 +229,7 @@ TEST(CookieFile, CookiesWithAnExpiryOutliveTheStoreAndSessionCookiesDoNot) {
         before = first.cookies();
         ASSERT_EQ(before.size(), 4);
     }
-    CookieStorage next(file);
+    CookieStorage next(file, exampleTest);
     const auto cookies = next.cookies();
     EXPECT_EQ(cookies.size(), 3);
     EXPECT_FALSE(named(cookies, "session"));
@@ -264,7 +274,7 @@ TEST(CookieFile, CookiesWithAnExpiryOutliveTheStoreAndSessionCookiesDoNot) {
 TEST(CookieFile, RemovedAndExpiredCookiesStayGone) {
     const fs::path file = freshFolder("removed") / "cookies.json";
     {
-        CookieStorage first(file.string());
+        CookieStorage first(file.string(), exampleTest);
         answerSets(first, siteAnswer(), {"kept=1; Path=/; Max-Age=3600", "deleted=1; Path=/; Max-Age=3600",
                                   "dropped=1; Path=/; Max-Age=3600"});
         ASSERT_TRUE(named(first.cookies(), "deleted"));
@@ -274,7 +284,7 @@ TEST(CookieFile, RemovedAndExpiredCookiesStayGone) {
         EXPECT_FALSE(named(first.cookies(), "dropped"));
     }
     {
-        CookieStorage next(file.string());
+        CookieStorage next(file.string(), exampleTest);
         EXPECT_TRUE(named(next.cookies(), "kept"));
         EXPECT_EQ(next.cookies().size(), 1);
     }
@@ -287,7 +297,7 @@ TEST(CookieFile, RemovedAndExpiredCookiesStayGone) {
     old["expires"] = QDateTime::currentDateTimeUtc().addSecs(-60).toMSecsSinceEpoch();
     entries.push_back(old);
     writeBytes(file, entries.dump());
-    CookieStorage later(file.string());
+    CookieStorage later(file.string(), exampleTest);
     EXPECT_TRUE(named(later.cookies(), "kept"));
     EXPECT_FALSE(named(later.cookies(), "old"));
 }
@@ -296,7 +306,7 @@ TEST(CookieFile, TheFileIsTheUsersAloneAndALinkInItsPlaceIsNotFollowed) {
     const fs::path folder = freshFolder("private") / "data";
     const fs::path file = folder / "cookies.json";
     {
-        CookieStorage storage(file.string());
+        CookieStorage storage(file.string(), exampleTest);
         answerSets(storage, siteAnswer(), {"auth=1; Path=/; Max-Age=3600"});
     }
     struct stat info {};
@@ -312,7 +322,7 @@ TEST(CookieFile, TheFileIsTheUsersAloneAndALinkInItsPlaceIsNotFollowed) {
     const std::string planted = fileBytes(elsewhere);
     fs::create_symlink(elsewhere, file);
     {
-        CookieStorage storage(file.string());
+        CookieStorage storage(file.string(), exampleTest);
         EXPECT_TRUE(storage.cookies().isEmpty());
         answerSets(storage, siteAnswer(), {"fresh=1; Path=/; Max-Age=3600"});
     }
@@ -320,7 +330,7 @@ TEST(CookieFile, TheFileIsTheUsersAloneAndALinkInItsPlaceIsNotFollowed) {
     ASSERT_EQ(::lstat(file.c_str(), &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode));
     EXPECT_EQ(setAsideBeside(file).size(), 1u);
-    CookieStorage next(file.string());
+    CookieStorage next(file.string(), exampleTest);
     EXPECT_TRUE(named(next.cookies(), "fresh"));
     EXPECT_FALSE(named(next.cookies(), "auth"));
 }
@@ -343,7 +353,7 @@ TEST(CookieFile, AFileThatHoldsNoCookiesIsSetAsideAndOneThatCannotBeReadIsLeftAl
         if (c.bytes) writeBytes(file, *c.bytes);
         else fs::create_directory(file);
         {
-            CookieStorage storage(file.string());
+            CookieStorage storage(file.string(), exampleTest);
             EXPECT_TRUE(storage.cookies().isEmpty());
             answerSets(storage, siteAnswer(), {"auth=1; Path=/; Max-Age=3600"});
             // Kept in memory either way.
@@ -353,11 +363,372 @@ TEST(CookieFile, AFileThatHoldsNoCookiesIsSetAsideAndOneThatCannotBeReadIsLeftAl
         if (c.setAside) {
             ASSERT_EQ(aside.size(), 1u);
             EXPECT_EQ(fileBytes(file.parent_path() / aside[0]), *c.bytes);
-            EXPECT_TRUE(named(CookieStorage(file.string()).cookies(), "auth"));
+            EXPECT_TRUE(named(CookieStorage(file.string(), exampleTest).cookies(), "auth"));
         } else {
             EXPECT_TRUE(aside.empty());
             EXPECT_TRUE(fs::is_directory(file));
             EXPECT_TRUE(fs::is_empty(file));
         }
     }
+}
+
+// --- What the store takes ---
+
+namespace {
+
+bool sendsName(const QList<QNetworkCookie>& cookies, const QByteArray& name) { return named(cookies, name).has_value(); }
+
+}  // namespace
+
+TEST(CookieStorage, ANameOrValueThatARequestHeadCannotCarryIsNeitherStoredNorSent) {
+    struct Case {
+        const char* what;
+        QByteArray name;
+        QByteArray value;
+        bool stored;
+    };
+    const QByteArray atBound(static_cast<qsizetype>(net::cookierules::kMaxNameAndValueBytes - 3), 'v');
+    for (const Case& c : {Case{"carriage return", "cr", "a\rX-Injected: 1", false},
+                          Case{"line feed", "lf", "a\nX-Injected: 1", false},
+                          Case{"NUL", "nul", QByteArray("a\0b", 3), false},
+                          Case{"DEL", "del", "a\x7f", false},
+                          Case{"tab", "tab", "a\tb", false},
+                          Case{"space", "space", "a b", false},
+                          Case{"semicolon", "semi", "a;b", false},
+                          Case{"comma", "comma", "a,b", false},
+                          Case{"control byte in the name", "n\ram", "1", false},
+                          Case{"space in the name", "na me", "1", false},
+                          Case{"empty name", "", "1", false},
+                          Case{"past the size bound", "big", atBound + "v", false},
+                          Case{"at the size bound", "big", atBound, true},
+                          Case{"Latin-1 bytes", "latin", "caf\xe9", true},
+                          Case{"quoted", "quoted", "\"a=b\"", true},
+                          Case{"token and octets", "tok_en-1", "a%3Db:c/d!#~", true}}) {
+        SCOPED_TRACE(c.what);
+        CookieStorage store;
+        const QUrl site("https://www.site.example/");
+        EXPECT_EQ(store.setCookies({QNetworkCookie(c.name, c.value)}, site), c.stored);
+        EXPECT_EQ(store.cookiesForUrl(site).size(), c.stored ? 1 : 0);
+    }
+    // As an answer's head hands it over: the CR stays inside the field's value.
+    CookieStorage store;
+    const QUrl site("https://www.site.example/");
+    answerSets(store, site, {"cr=a\rX-Injected: 1; Path=/; Max-Age=3600", "fine=1; Path=/; Max-Age=3600"});
+    EXPECT_FALSE(sendsName(store.cookiesForUrl(site), "cr"));
+    EXPECT_TRUE(sendsName(store.cookiesForUrl(site), "fine"));
+}
+
+TEST(CookieStorage, ADomainCookieGoesBelowItsDomainAndAHostOnlyCookieToItsHostAlone) {
+    struct Case {
+        const char* answer;
+        const char* line;
+        std::vector<std::pair<const char*, bool>> sentTo;  // request address, sent
+    };
+    const std::vector<Case> cases = {
+        {"https://site.example/", "ho=1; Path=/",
+         {{"https://site.example/x", true}, {"https://evil.site.example/", false}, {"https://www.site.example/", false}}},
+        {"https://www.site.example/", "dom=1; Domain=site.example; Path=/",
+         {{"https://site.example/", true}, {"https://evil.site.example/", true}, {"https://othersite.example/", false}}},
+        {"https://www.site.example/", "dot=1; Domain=.site.example; Path=/", {{"https://a.b.site.example/", true}}},
+        {"https://www.site.example/", "foreign=1; Domain=other.example; Path=/",
+         {{"https://other.example/", false}, {"https://www.site.example/", false}}},
+        {"https://www.site.com/", "tld=1; Domain=com; Path=/", {{"https://evil.com/", false}, {"https://www.site.com/", false}}},
+        {"https://www.a.co.uk/", "suffix=1; Domain=co.uk; Path=/", {{"https://b.co.uk/", false}}},
+        {"https://me.github.io/", "pages=1; Domain=github.io; Path=/", {{"https://you.github.io/", false}}},
+        // A Domain that is the host's own public suffix name leaves the cookie the host's alone.
+        {"https://localhost/", "local=1; Domain=localhost; Path=/",
+         {{"https://localhost/", true}, {"https://a.localhost/", false}}},
+        {"https://www.site.example/a/b", "deep=1; Path=/a",
+         {{"https://www.site.example/a", true}, {"https://www.site.example/a/c", true}, {"https://www.site.example/ab", false}}},
+        {"https://www.site.example/", "sec=1; Secure; Path=/",
+         {{"https://www.site.example/", true}, {"http://www.site.example/", false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        CookieStorage store;
+        answerSets(store, QUrl(c.answer), {c.line});
+        const QByteArray name = QByteArray(c.line).left(QByteArray(c.line).indexOf('='));
+        for (const auto& [address, sent] : c.sentTo) {
+            SCOPED_TRACE(address);
+            EXPECT_EQ(sendsName(store.cookiesForUrl(QUrl(address)), name), sent);
+        }
+    }
+}
+
+TEST(CookieStorage, AHostOnlyCookieIsNotSentToASubdomainOverTheWire) {
+    // libcurl takes every name under .localhost for this machine, so a fake on 127.0.0.1 serves
+    // a host and its subdomains alike.
+    testkit::FakeServer server;
+    setCookies(server, "/set", {"hostonly5=1; Path=/", "wide5=1; Domain=site5.localhost; Path=/"});
+    const std::string port = std::to_string(server.port());
+    const std::string host = "http://site5.localhost:" + port;
+    fetch(HttpSession::defaultSession(), host + "/set");
+    fetch(HttpSession::defaultSession(), host + "/again");
+    fetch(HttpSession::defaultSession(), "http://evil.site5.localhost:" + port + "/sub");
+    const auto again = server.requestsTo("/again");
+    const auto sub = server.requestsTo("/sub");
+    ASSERT_EQ(again.size(), 1u);
+    ASSERT_EQ(sub.size(), 1u);
+    EXPECT_TRUE(sends(again[0], "hostonly5=1"));
+    EXPECT_TRUE(sends(again[0], "wide5=1"));
+    EXPECT_TRUE(sends(sub[0], "wide5=1"));
+    EXPECT_FALSE(sends(sub[0], "hostonly5=1"));
+}
+
+TEST(CookieStorage, ACarriageReturnInASetCookieNeverReachesALaterRequest) {
+    testkit::FakeRawServer server;
+    testkit::RawAnswer setting(testkit::Framing::contentLength, testkit::Coding::identity, "ok");
+    setting.extraHeader = "Set-Cookie: good6=1; Path=/; Max-Age=3600\r\nSet-Cookie: cr6=a\rX-Injected: 1; Path=/; Max-Age=3600";
+    server.answer("/set", setting.bytes());
+    server.answer("/next", testkit::RawAnswer(testkit::Framing::contentLength, testkit::Coding::identity, "ok").bytes());
+    EXPECT_EQ(fetch(HttpSession::defaultSession(), server.url() + "/set").status, 200);
+    EXPECT_EQ(fetch(HttpSession::defaultSession(), server.url() + "/next").status, 200);
+    const auto heads = server.requests();
+    ASSERT_EQ(heads.size(), 2u);
+    const std::string& next = heads[1];
+    EXPECT_NE(next.find("good6=1"), std::string::npos);
+    EXPECT_EQ(next.find("cr6="), std::string::npos);
+    EXPECT_EQ(next.find("X-Injected"), std::string::npos);
+    // Every CR of the head ends a line.
+    for (std::size_t at = next.find('\r'); at != std::string::npos; at = next.find('\r', at + 1)) {
+        ASSERT_LT(at + 1, next.size());
+        EXPECT_EQ(next[at + 1], '\n');
+    }
+    for (const auto& cookie : CookieStorage::shared().cookies()) {
+        if (cookie.name() == "good6") EXPECT_TRUE(CookieStorage::shared().deleteCookie(cookie));
+    }
+}
+
+namespace {
+
+// An answer of `count` lasting cookies, as a picture host would send them.
+net::Fields manyCookies(int answer, int count) {
+    net::Fields headers;
+    std::string joined;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) joined += '\n';
+        joined += "p" + std::to_string(answer) + "_" + std::to_string(i) + "=" + std::string(40, 'x') + "; Path=/; Max-Age=86400";
+    }
+    headers.emplace_back("Set-Cookie", joined);
+    return headers;
+}
+
+ino_t inodeOf(const fs::path& file) {
+    struct stat info {};
+    return ::stat(file.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+const CookieStorage::KeptDomains siteExample = [] { return std::vector<std::string>{"site.example"}; };
+
+}  // namespace
+
+TEST(CookieStorage, AnswersOfHundredsOfCookiesKeepTheStoreBoundedAndTheFileUntouched) {
+    const fs::path file = freshFolder("bounded") / "cookies.json";
+    CookieStorage store(file.string(), siteExample);
+    const QUrl site("https://www.site.example/");
+    answerSets(store, site, {"sid=1; Path=/; Max-Age=86400"});
+    const ino_t written = inodeOf(file);
+    ASSERT_NE(written, 0u);
+
+    // Sixty answers of 900 cookies, from one picture host and then from many.
+    for (int answer = 0; answer < 60; ++answer) {
+        const QUrl host(QString::fromStdString(answer < 10 ? "https://img.pictures.example/p.jpg"
+                                                            : "https://img" + std::to_string(answer) + ".cdn" +
+                                                                  std::to_string(answer) + ".example/p.jpg"));
+        store.setCookies(CookieStorage::cookiesFromHeaders(manyCookies(answer, 900), host), host);
+        // Another host's cookies are not the file's: it is not written again.
+        ASSERT_EQ(inodeOf(file), written);
+    }
+    const auto all = store.cookies();
+    EXPECT_LE(all.size(), static_cast<qsizetype>(net::CookieJar::kMaxCookies));
+    EXPECT_GE(all.size(), static_cast<qsizetype>(net::CookieJar::kMaxCookies) - 1);
+    std::map<QString, int> perDomain;
+    for (const auto& cookie : all) ++perDomain[cookie.domain()];
+    for (const auto& [domain, count] : perDomain) EXPECT_LE(count, static_cast<int>(net::CookieJar::kMaxCookiesPerDomain)) << domain.toStdString();
+    // The oldest went: the last answer's newest cookies are there, the first host's are not.
+    const auto last = store.cookiesForUrl(QUrl("https://img59.cdn59.example/"));
+    EXPECT_EQ(last.size(), static_cast<qsizetype>(net::CookieJar::kMaxCookiesPerDomain));
+    EXPECT_TRUE(sendsName(last, "p59_899"));
+    EXPECT_FALSE(sendsName(last, "p59_0"));
+    EXPECT_TRUE(store.cookiesForUrl(QUrl("https://img.pictures.example/")).isEmpty());
+    // The site's cookie is not pushed out by other hosts' and the file is written when it changes.
+    EXPECT_TRUE(sendsName(store.cookiesForUrl(site), "sid"));
+    answerSets(store, site, {"sid=2; Path=/; Max-Age=86400"});
+    EXPECT_NE(inodeOf(file), written);
+}
+
+// --- The site's cookies in the file ---
+
+TEST(CookieFile, OnlyTheSitesLastingCookiesOutliveTheStore) {
+    const fs::path file = freshFolder("site-only") / "cookies.json";
+    {
+        CookieStorage store(file.string(), siteExample);
+        answerSets(store, QUrl("https://www.site.example/"), {"sid=1; Path=/; Max-Age=3600", "temp=1; Path=/"});
+        answerSets(store, QUrl("https://media.site.example/"), {"media=1; Path=/; Max-Age=3600"});
+        answerSets(store, QUrl("https://img.pictures.example/"), {"picture=1; Path=/; Max-Age=3600"});
+        answerSets(store, QUrl("https://othersite.example/"), {"near=1; Path=/; Max-Age=3600"});
+        EXPECT_EQ(store.cookies().size(), 5);
+    }
+    CookieStorage next(file.string(), siteExample);
+    const auto cookies = next.cookies();
+    EXPECT_TRUE(named(cookies, "sid"));
+    EXPECT_TRUE(named(cookies, "media"));
+    EXPECT_EQ(cookies.size(), 2);
+}
+
+TEST(CookieFile, SignOutRemovesEverySiteCookieWhateverItsPathSecureFlagOrSubdomain) {
+    const fs::path file = freshFolder("sign-out") / "cookies.json";
+    CookieStorage store(file.string(), siteExample);
+    answerSets(store, QUrl("https://www.site.example/"), {"sid=1; Path=/; Max-Age=3600", "session=1; Path=/"});
+    answerSets(store, QUrl("https://www.site.example/account/x"), {"account=1; Path=/account; Max-Age=3600"});
+    // A Secure cookie on an http site address.
+    answerSets(store, QUrl("http://www.site.example/"), {"secure=1; Path=/; Secure; Max-Age=3600"});
+    answerSets(store, QUrl("https://www.site.example/"), {"wide=1; Domain=site.example; Path=/; Max-Age=3600"});
+    answerSets(store, QUrl("https://media.site.example/"), {"media=1; Path=/; Max-Age=3600"});
+    answerSets(store, QUrl("https://site.example/"), {"bare=1; Path=/; Max-Age=3600"});
+    answerSets(store, QUrl("https://img.pictures.example/"), {"picture=1; Path=/"});
+    {
+        // Until then they are all kept (another store reads the file while this one holds it).
+        CookieStorage peek(file.string(), siteExample);
+        EXPECT_EQ(peek.cookies().size(), 6);
+    }
+
+    EXPECT_EQ(store.deleteSiteCookies(), 7u);
+    const auto left = store.cookies();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left[0].name(), "picture");
+    CookieStorage next(file.string(), siteExample);
+    EXPECT_TRUE(next.cookies().isEmpty());
+    EXPECT_EQ(fileBytes(file), "[]");
+}
+
+TEST(CookieFile, SignOutReachesTheFileWhateverTheStoreHeld) {
+    const fs::path file = freshFolder("past-bound") / "cookies.json";
+    // A site whose bare address is another domain: each has its own bound in the store, and
+    // together their cookies would pass the file's.
+    const CookieStorage::KeptDomains twoDomains = [] { return std::vector<std::string>{"site.example", "bare.example"}; };
+    const QUrl site("https://www.site.example/");
+    const QUrl bare("https://bare.example/");
+    {
+        CookieStorage store(file.string(), twoDomains);
+        answerSets(store, site, {"sid=signed-in; Path=/; Max-Age=86400"});
+        // Latin-1 values, which the file keeps in base64.
+        const std::string value(net::cookierules::kMaxNameAndValueBytes - 8, '\xe9');
+        for (const QUrl& address : {site, bare}) {
+            std::vector<std::string> lines;
+            for (int i = 0; i < 200; ++i) {
+                lines.push_back(address.host().left(1).toStdString() + std::to_string(i) + "=" + value + "; Path=/; Max-Age=86400");
+            }
+            answerSets(store, address, lines);
+            EXPECT_EQ(store.cookiesForUrl(address).size(), static_cast<qsizetype>(net::CookieJar::kMaxCookiesPerDomain));
+        }
+        // Still written, within its bound, the newest kept and the oldest left out.
+        const std::string text = fileBytes(file);
+        EXPECT_LE(text.size(), net::CookieFile::kMaxFileBytes);
+        EXPECT_GT(text.size(), net::CookieFile::kMaxFileBytes - 8 * 1024);
+        EXPECT_NE(text.find("\"b199\""), std::string::npos);
+        EXPECT_EQ(text.find("\"sid\""), std::string::npos);
+        store.deleteSiteCookies();
+    }
+    // The next launch is signed out.
+    CookieStorage next(file.string(), twoDomains);
+    EXPECT_TRUE(next.cookies().isEmpty());
+}
+
+TEST(CookieFile, APlantedFileGivesNoCookieOfAnotherDomainNorBytesAHeadCannotCarry) {
+    const std::int64_t later = QDateTime::currentDateTimeUtc().addDays(1).toMSecsSinceEpoch();
+    const auto entry = [&](const std::string& name, const nlohmann::json& value, const std::string& domain) {
+        return nlohmann::json{{"name", name}, {"value", value}, {"domain", domain}, {"path", "/"},
+                              {"expires", later},  {"secure", false}, {"httpOnly", false}};
+    };
+    const nlohmann::json entries = {
+        entry("sid", "1", "www.site.example"),
+        entry("wide", "1", ".site.example"),
+        entry("tld", "1", ".com"),
+        entry("tldhost", "1", "com"),
+        entry("other", "1", ".pictures.example"),
+        entry("injected", {{"base64", "YQ0KWC1JbmplY3RlZDogMQ=="}}, "www.site.example"),  // "a\r\nX-Injected: 1"
+        entry("bad name", "1", "www.site.example"),
+    };
+    const fs::path file = freshFolder("planted") / "cookies.json";
+    writeBytes(file, entries.dump());
+    ::chmod(file.c_str(), 0600);
+    {
+        CookieStorage store(file.string(), siteExample);
+        const auto cookies = store.cookies();
+        EXPECT_TRUE(named(cookies, "sid"));
+        EXPECT_TRUE(named(cookies, "wide"));
+        EXPECT_EQ(cookies.size(), 2);
+        EXPECT_TRUE(store.cookiesForUrl(QUrl("https://evil.com/")).isEmpty());
+    }
+    // The file is written again without them.
+    const std::string text = fileBytes(file);
+    EXPECT_EQ(text.find(".com"), std::string::npos);
+    EXPECT_EQ(text.find("injected"), std::string::npos);
+    EXPECT_NE(text.find("\"sid\""), std::string::npos);
+}
+
+TEST(CookieFile, AFileOthersOwnOrMayWriteIsSetAsideAndOneOthersMayReadIsMadePrivate) {
+    struct Case {
+        const char* what;
+        mode_t mode;
+        bool otherOwner;
+        bool setAside;
+    };
+    for (const Case& c : {Case{"another user's", 0600, true, true}, Case{"writable by the group", 0620, false, true},
+                          Case{"writable by all", 0666, false, true}, Case{"readable by all", 0644, false, false}}) {
+        SCOPED_TRACE(c.what);
+        if (c.otherOwner && ::geteuid() != 0) {
+            std::cout << "cannot give a file to another user without root: case skipped\n";
+            continue;
+        }
+        const fs::path file = freshFolder("owner") / "cookies.json";
+        {
+            CookieStorage first(file.string(), siteExample);
+            answerSets(first, QUrl("https://www.site.example/"), {"sid=1; Path=/; Max-Age=3600"});
+        }
+        ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        if (c.otherOwner) ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+        const std::string planted = fileBytes(file);
+        {
+            CookieStorage store(file.string(), siteExample);
+            EXPECT_EQ(named(store.cookies(), "sid").has_value(), !c.setAside);
+        }
+        const auto aside = setAsideBeside(file);
+        struct stat info {};
+        if (c.setAside) {
+            ASSERT_EQ(aside.size(), 1u);
+            EXPECT_EQ(fileBytes(file.parent_path() / aside[0]), planted);
+            EXPECT_FALSE(fs::exists(file));
+        } else {
+            EXPECT_TRUE(aside.empty());
+            ASSERT_EQ(::stat(file.c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, 0600u);
+        }
+    }
+}
+
+TEST(CookieFile, TwoStoresOnOneFileLoseNoneOfTheFirstsChanges) {
+    const fs::path file = freshFolder("two-stores") / "cookies.json";
+    const QUrl site("https://www.site.example/");
+    auto first = std::make_unique<CookieStorage>(file.string(), siteExample);
+    answerSets(*first, site, {"first=1; Path=/; Max-Age=3600"});
+    EXPECT_FALSE(first->fileHeldElsewhere());
+    {
+        CookieStorage second(file.string(), siteExample);
+        EXPECT_TRUE(second.fileHeldElsewhere());
+        EXPECT_TRUE(named(second.cookies(), "first"));
+        // The second keeps its changes in memory: it neither writes nor removes the first's.
+        answerSets(second, site, {"second=1; Path=/; Max-Age=3600"});
+        second.deleteSiteCookies();
+        answerSets(*first, site, {"later=1; Path=/; Max-Age=3600"});
+    }
+    answerSets(*first, site, {"last=1; Path=/; Max-Age=3600"});
+    first.reset();
+    CookieStorage next(file.string(), siteExample);
+    EXPECT_FALSE(next.fileHeldElsewhere());
+    EXPECT_TRUE(named(next.cookies(), "first"));
+    EXPECT_TRUE(named(next.cookies(), "later"));
+    EXPECT_TRUE(named(next.cookies(), "last"));
+    EXPECT_FALSE(named(next.cookies(), "second"));
 }

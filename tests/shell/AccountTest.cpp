@@ -214,10 +214,11 @@ TEST_F(Account, LogoutForgetsTheAccountAndReturnsToOneLoginScreen) {
 
     EXPECT_TRUE(storage.cookiesForUrl(site).isEmpty());
     EXPECT_EQ(storage.cookiesForUrl(other).size(), 1);
-    // The next launch finds the site's cookies gone from the storage's file too.
+    // The next launch finds the site's cookies gone from the storage's file too; another host's
+    // cookies live for the process only.
     const net::CookieStorage nextLaunch(net::CookieFile::defaultPath());
     EXPECT_TRUE(nextLaunch.cookiesForUrl(site).isEmpty());
-    EXPECT_EQ(nextLaunch.cookiesForUrl(other).size(), 1);
+    EXPECT_TRUE(nextLaunch.cookiesForUrl(other).isEmpty());
     EXPECT_FALSE(UserDefaults::standard().contains("user"));
     EXPECT_FALSE(UserDefaults::standard().contains("savedCookies"));
     EXPECT_TRUE(UserDefaults::standard().contains("logged"));

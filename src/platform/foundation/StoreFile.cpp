@@ -34,6 +34,7 @@ StoreFile StoreFile::open(const std::string& path, Links links) {
         return file;
     }
     file.mode_ = info.st_mode;
+    file.owner_ = info.st_uid;
     file.size_ = static_cast<std::uint64_t>(info.st_size);
     if (S_ISREG(info.st_mode)) file.kind_ = Kind::regular;
     else if (S_ISDIR(info.st_mode)) file.kind_ = Kind::folder;
@@ -46,7 +47,8 @@ StoreFile::~StoreFile() {
 }
 
 StoreFile::StoreFile(StoreFile&& other) noexcept
-    : kind_(other.kind_), fd_(other.fd_), mode_(other.mode_), size_(other.size_), error_(other.error_) {
+    : kind_(other.kind_), fd_(other.fd_), mode_(other.mode_), size_(other.size_), owner_(other.owner_),
+      error_(other.error_) {
     other.fd_ = -1;
 }
 
@@ -90,7 +92,9 @@ bool StoreFile::makePrivate() const {
     return kind_ == Kind::regular && ::fchmod(fd_, S_IRUSR | S_IWUSR) == 0;
 }
 
-StoreText readStoreText(const std::string& path, StoreFile::Links links, std::size_t limit) {
+bool StoreFile::ownedByUser() const { return fd_ >= 0 && owner_ == ::geteuid(); }
+
+StoreText readStoreText(const std::string& path, StoreFile::Links links, std::size_t limit, StoreOwner owner) {
     StoreText result;
     auto file = StoreFile::open(path, links);
     switch (file.kind()) {
@@ -100,6 +104,12 @@ StoreText readStoreText(const std::string& path, StoreFile::Links links, std::si
     case StoreFile::Kind::special:
     case StoreFile::Kind::link: return {StoreText::Outcome::damaged, "not a regular file: " + file.description(), {}};
     case StoreFile::Kind::regular: break;
+    }
+    if (owner == StoreOwner::user) {
+        if (!file.ownedByUser()) return {StoreText::Outcome::damaged, "owned by another user", {}};
+        if (file.permissions() & (S_IWGRP | S_IWOTH)) return {StoreText::Outcome::damaged, "writable by other users", {}};
+        if ((file.permissions() & (S_IRGRP | S_IROTH)) && !file.makePrivate())
+            return {StoreText::Outcome::unreadable, "readable by other users and cannot be made private", {}};
     }
     if (const int failure = file.readAll(limit, result.text); failure == EFBIG) {
         return {StoreText::Outcome::damaged, "larger than " + std::to_string(limit) + " bytes", {}};

@@ -43,6 +43,10 @@ public:
     int readAll(std::size_t limit, std::string& text);
     // Makes a regular file readable and writable by its owner alone; false when that failed.
     bool makePrivate() const;
+    // Whether this process's user owns what was opened.
+    bool ownedByUser() const;
+    // The permission bits of what was opened (or found at the path).
+    unsigned permissions() const { return mode_ & 07777; }
 
 private:
     StoreFile() = default;
@@ -50,6 +54,7 @@ private:
     int fd_ = -1;
     unsigned mode_ = 0;
     std::uint64_t size_ = 0;
+    unsigned owner_ = 0;
     int error_ = 0;
 };
 
@@ -62,5 +67,10 @@ struct StoreText {
     std::string reason;  // for unreadable and damaged
     std::string text;    // for read
 };
-StoreText readStoreText(const std::string& path, StoreFile::Links links, std::size_t limit);
+// With Owner::user, a store that may hold the user's secrets is taken only from a file of the
+// user's own that no other user may write: another's file, or one others may write, is damaged
+// (another user may have planted or changed it); one others may only read is made private.
+enum class StoreOwner { any, user };
+StoreText readStoreText(const std::string& path, StoreFile::Links links, std::size_t limit,
+                        StoreOwner owner = StoreOwner::any);
 

@@ -11,10 +11,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace net {
 
@@ -85,10 +91,39 @@ std::string CookieFile::defaultPath() {
 
 CookieFile::CookieFile(std::string path) : path_(std::move(path)) {}
 
+CookieFile::~CookieFile() {
+    if (lock_ >= 0) ::close(lock_);
+}
+
+void CookieFile::takeLock() {
+    if (lock_ >= 0) return;
+    std::error_code folderError;
+    privatefiles::makeFolder(std::filesystem::path(path_).parent_path(), folderError, true);
+    const std::string lockPath = path_ + ".lock";
+    lock_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    if (lock_ < 0) {
+        // Without a lock file (a folder that cannot be written) nothing can be saved either.
+        console::line("Cookies " + path_ + ": no lock file " + lockPath + " (" + std::strerror(errno) + ")");
+        return;
+    }
+    if (::flock(lock_, LOCK_EX | LOCK_NB) == 0) return;
+    const int error = errno;
+    ::close(lock_);
+    lock_ = -1;
+    if (error == EWOULDBLOCK) {
+        heldElsewhere_ = true;
+        console::line("Cookies " + path_ + " are kept by another instance of the app; this one does not write them");
+    } else {
+        console::line("Cookies " + path_ + ": cannot lock " + lockPath + " (" + std::strerror(error) + ")");
+    }
+}
+
 QList<QNetworkCookie> CookieFile::load() {
     writable_ = true;
     written_.reset();
     if (path_.empty()) return {};
+    takeLock();
+    if (heldElsewhere_) writable_ = false;
     auto refuse = [&](const std::string& reason) {
         writable_ = false;
         console::line("Cookies " + path_ + " cannot be read (" + reason +
@@ -96,7 +131,7 @@ QList<QNetworkCookie> CookieFile::load() {
         return QList<QNetworkCookie>();
     };
     std::string damage;
-    auto stored = readStoreText(path_, StoreFile::Links::notFollowed, kMaxFileBytes);
+    auto stored = readStoreText(path_, StoreFile::Links::notFollowed, kMaxFileBytes, StoreOwner::user);
     switch (stored.outcome) {
     case StoreText::Outcome::missing: return {};
     case StoreText::Outcome::unreadable: return refuse(stored.reason);
@@ -123,6 +158,8 @@ QList<QNetworkCookie> CookieFile::load() {
         }
     }
     std::string moveError;
+    // Another instance keeps the file: it is left to that one.
+    if (heldElsewhere_) return refuse(damage);
     if (auto aside = setAsideDamagedFile(path_, &moveError)) {
         console::line("Cookies " + path_ + " are damaged (" + damage + "); kept as " + *aside + ", starting empty");
         return {};
@@ -131,26 +168,43 @@ QList<QNetworkCookie> CookieFile::load() {
 }
 
 bool CookieFile::save(const QList<QNetworkCookie>& cookies) {
-    // A file that could not be read may still hold the user's sign-in: never written over.
+    // A file that could not be read may still hold the user's sign-in, and one held by another
+    // instance is that one's: never written over.
     if (path_.empty() || !writable_) return true;
-    nlohmann::json entries = nlohmann::json::array();
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (const QNetworkCookie& cookie : cookies) {
-        if (isKept(cookie, now)) entries.push_back(cookieToJson(cookie));
+    // Newest first, while they fit in the file's bound ("[", "]" and a comma between entries).
+    std::vector<std::string> entries;
+    std::size_t bytes = 2;
+    std::size_t leftOut = 0;
+    for (auto cookie = cookies.crbegin(); cookie != cookies.crend(); ++cookie) {
+        if (!isKept(*cookie, now)) continue;
+        // Names and values are in a form JSON holds, domains and paths are Unicode text: this
+        // only guards the file.
+        std::optional<std::string> entry = jsonText(cookieToJson(*cookie));
+        if (!entry || leftOut > 0 || bytes + entry->size() + 1 > kMaxFileBytes) {
+            ++leftOut;
+            continue;
+        }
+        bytes += entry->size() + 1;
+        entries.push_back(std::move(*entry));
     }
-    // Names and values are in a form JSON holds, domains and paths are Unicode text: this only
-    // guards the file.
-    const std::optional<std::string> text = jsonText(entries);
-    if (!text || text->size() > kMaxFileBytes) {
-        console::line("cannot save cookies: " + std::string(text ? "larger than the file's bound" : "not JSON text"));
-        return false;
+    if (leftOut > 0) {
+        console::line("cookies: " + std::to_string(leftOut) +
+                      " of the oldest are left out of the file, which would pass its bound");
     }
-    if (written_ == *text) return true;
-    if (!privatefiles::writeFile(path_, *text)) {
+    std::string text = "[";
+    text.reserve(bytes);
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+        if (text.size() > 1) text += ',';
+        text += *entry;
+    }
+    text += ']';
+    if (written_ == text) return true;
+    if (!privatefiles::writeFile(path_, text)) {
         console::line("cannot save cookies to " + path_);
         return false;
     }
-    written_ = *text;
+    written_ = std::move(text);
     return true;
 }
 

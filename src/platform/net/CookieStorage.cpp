@@ -1,24 +1,97 @@
 #include "platform/net/CookieStorage.h"
 
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Settings.h"
 #include "platform/net/CookieFile.h"
+#include "platform/net/CookieJar.h"
+#include "platform/net/CookieRules.h"
 
 #include <QDateTime>
-#include <QNetworkCookieJar>
+
+#include <algorithm>
+#include <optional>
 
 namespace net {
 
-// Qt's jar holds the matching rules (domain, path, expiry); this subclass only opens up its list.
-class CookieStorage::Store : public QNetworkCookieJar {
-public:
-    using QNetworkCookieJar::allCookies;
-    using QNetworkCookieJar::setAllCookies;
-};
+namespace {
 
-CookieStorage::CookieStorage() : store_(std::make_unique<Store>()) {}
+namespace rules = cookierules;
 
-CookieStorage::CookieStorage(const std::string& file)
-    : store_(std::make_unique<Store>()), file_(std::make_unique<CookieFile>(file)) {
-    store_->setAllCookies(file_->load());
+// Domains and hosts are names of at most 253 bytes; anything longer is no domain.
+constexpr std::size_t kMaxDomainBytes = 255;
+
+bool hasAcceptableBytes(const QNetworkCookie& cookie) {
+    const QByteArray name = cookie.name();
+    const QByteArray value = cookie.value();
+    return rules::isAcceptable(std::string_view(name.constData(), static_cast<std::size_t>(name.size())),
+                               std::string_view(value.constData(), static_cast<std::size_t>(value.size())));
+}
+
+bool hasAcceptablePath(const QNetworkCookie& cookie) {
+    return cookie.path().startsWith(QLatin1Char('/')) && cookie.path().toUtf8().size() <= static_cast<qsizetype>(rules::kMaxAttributeBytes);
+}
+
+// The cookie as the store keeps it for an answer from `url` (domain in lower case, a leading dot
+// for a domain cookie, a path), or nullopt when the rules refuse it.
+std::optional<QNetworkCookie> forAnswer(QNetworkCookie cookie, const QUrl& url) {
+    const std::string host = rules::lowered(url.host().toStdString());
+    if (host.empty() || !hasAcceptableBytes(cookie)) return std::nullopt;
+    std::string domain = rules::lowered(cookie.domain().toStdString());
+    bool hostOnly = domain.empty() || domain == host;
+    if (!hostOnly && domain.front() == '.') domain.erase(0, 1);
+    if (!hostOnly) {
+        if (domain.empty() || domain.size() > kMaxDomainBytes || !rules::domainMatches(host, domain)) return std::nullopt;
+        // A Domain that is a public suffix is refused, unless it is the host itself (RFC 6265,
+        // 5.3 step 5): the cookie is then the host's alone.
+        if (rules::isPublicSuffix(domain)) {
+            if (domain != host) return std::nullopt;
+            hostOnly = true;
+        }
+    }
+    cookie.setDomain(QString::fromStdString(hostOnly ? host : "." + domain));
+    if (cookie.path().isEmpty() || !cookie.path().startsWith(QLatin1Char('/'))) {
+        cookie.setPath(QString::fromStdString(rules::defaultPath(url.path().toStdString())));
+    }
+    if (!hasAcceptablePath(cookie)) return std::nullopt;
+    return cookie;
+}
+
+std::string bareDomain(const QNetworkCookie& cookie) {
+    std::string domain = rules::lowered(cookie.domain().toStdString());
+    if (!domain.empty() && domain.front() == '.') domain.erase(0, 1);
+    return domain;
+}
+
+}  // namespace
+
+CookieStorage::CookieStorage() : jar_(std::make_unique<CookieJar>()), keptDomains_(&CookieStorage::siteDomains) {
+    jar_->protect([this](const QNetworkCookie& cookie) { return isKeptDomain(cookie); });
+}
+
+CookieStorage::CookieStorage(const std::string& file) : CookieStorage(file, &CookieStorage::siteDomains) {}
+
+CookieStorage::CookieStorage(const std::string& file, KeptDomains kept)
+    : jar_(std::make_unique<CookieJar>()), file_(std::make_unique<CookieFile>(file)), keptDomains_(std::move(kept)) {
+    jar_->protect([this](const QNetworkCookie& cookie) { return isKeptDomain(cookie); });
+    jar_->watch([this](const QNetworkCookie& cookie) { return isKept(cookie); });
+    refreshKept();
+    // Each entry passes what an answer's cookie would, and must be a kept domain's: a planted
+    // file can neither add a cookie for another host nor put bytes into a request's head.
+    std::size_t refused = 0;
+    for (const QNetworkCookie& cookie : file_->load()) {
+        const std::string domain = bareDomain(cookie);
+        const bool domainCookie = cookie.domain().startsWith(QLatin1Char('.'));
+        const bool fits = !domain.empty() && domain.size() <= kMaxDomainBytes && hasAcceptableBytes(cookie) &&
+                          hasAcceptablePath(cookie) && isKept(cookie) && !(domainCookie && rules::isPublicSuffix(domain));
+        if (!fits || !jar_->insert(cookie)) ++refused;
+    }
+    jar_->clearWatchedChanged();
+    if (refused > 0) {
+        console::line("Cookies " + file_->path() + ": " + std::to_string(refused) +
+                      " entries are not the site's or not valid cookies; they are dropped");
+        // The file is written again without them at once.
+        writeKept();
+    }
 }
 
 CookieStorage::~CookieStorage() = default;
@@ -28,8 +101,42 @@ CookieStorage& CookieStorage::shared() {
     return storage;
 }
 
-void CookieStorage::save() {
-    if (file_) file_->save(store_->allCookies());
+std::vector<std::string> CookieStorage::siteDomains() {
+    std::vector<std::string> hosts;
+    for (const std::string& address : {settings::siteUrl.value(), settings::siteBareAddress()}) {
+        std::string host = rules::lowered(QUrl(QString::fromStdString(address)).host().toStdString());
+        if (!host.empty() && std::find(hosts.begin(), hosts.end(), host) == hosts.end()) hosts.push_back(std::move(host));
+    }
+    std::vector<std::string> domains;
+    for (const std::string& host : hosts) {
+        const bool below = std::any_of(hosts.begin(), hosts.end(), [&](const std::string& other) {
+            return other != host && rules::domainMatches(host, other);
+        });
+        if (!below) domains.push_back(host);
+    }
+    return domains;
+}
+
+void CookieStorage::refreshKept() { kept_ = keptDomains_ ? keptDomains_() : std::vector<std::string>(); }
+
+bool CookieStorage::isKept(const QNetworkCookie& cookie) const { return !cookie.isSessionCookie() && isKeptDomain(cookie); }
+
+bool CookieStorage::isKeptDomain(const QNetworkCookie& cookie) const {
+    const std::string domain = bareDomain(cookie);
+    return std::any_of(kept_.begin(), kept_.end(), [&](const std::string& kept) { return rules::domainMatches(domain, kept); });
+}
+
+void CookieStorage::saveIfChanged() {
+    if (file_ && jar_->watchedChanged()) writeKept();
+}
+
+void CookieStorage::writeKept() {
+    QList<QNetworkCookie> keptCookies;
+    for (const QNetworkCookie& cookie : jar_->underDomains(kept_)) {
+        if (!cookie.isSessionCookie()) keptCookies.append(cookie);
+    }
+    // A failed write is tried again at the next change of any cookie.
+    if (file_->save(keptCookies)) jar_->clearWatchedChanged();
 }
 
 CookieAcceptPolicy CookieStorage::acceptPolicy() const {
@@ -44,29 +151,50 @@ void CookieStorage::setAcceptPolicy(CookieAcceptPolicy policy) {
 
 QList<QNetworkCookie> CookieStorage::cookies() const {
     std::lock_guard lock(mutex_);
-    return store_->allCookies();
+    return jar_->all();
 }
 
 QList<QNetworkCookie> CookieStorage::cookiesForUrl(const QUrl& url) const {
+    const std::string host = url.host().toStdString();
+    const std::string path = url.path().toStdString();
+    const bool secure = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
     std::lock_guard lock(mutex_);
-    return store_->cookiesForUrl(url);
+    return jar_->matching(host, path, secure);
 }
 
 bool CookieStorage::setCookies(const QList<QNetworkCookie>& cookies, const QUrl& url) {
     std::lock_guard lock(mutex_);
-    if (policy_ == CookieAcceptPolicy::Never) return false;
-    const bool stored = store_->setCookiesFromUrl(cookies, url);
-    // Saved even when nothing was stored: a cookie that comes already expired removes the one
-    // it names. The file is written only when the cookies it keeps changed.
-    save();
+    if (policy_ == CookieAcceptPolicy::Never || cookies.isEmpty()) return false;
+    refreshKept();
+    bool stored = false;
+    for (const QNetworkCookie& cookie : cookies) {
+        // A cookie that comes already expired removes the one it names.
+        if (auto accepted = forAnswer(cookie, url)) stored = jar_->insert(*accepted) || stored;
+    }
+    saveIfChanged();
     return stored;
 }
 
 bool CookieStorage::deleteCookie(const QNetworkCookie& cookie) {
     std::lock_guard lock(mutex_);
-    if (!store_->deleteCookie(cookie)) return false;
-    save();
+    refreshKept();
+    if (!jar_->remove(cookie)) return false;
+    saveIfChanged();
     return true;
+}
+
+std::size_t CookieStorage::deleteSiteCookies() {
+    std::lock_guard lock(mutex_);
+    refreshKept();
+    std::size_t removed = 0;
+    for (const std::string& domain : kept_) removed += jar_->removeDomain(domain);
+    saveIfChanged();
+    return removed;
+}
+
+bool CookieStorage::fileHeldElsewhere() const {
+    std::lock_guard lock(mutex_);
+    return file_ && file_->heldElsewhere();
 }
 
 QList<QNetworkCookie> CookieStorage::cookiesFromHeaders(const Fields& headers, const QUrl& url) {
@@ -76,11 +204,10 @@ QList<QNetworkCookie> CookieStorage::cookiesFromHeaders(const Fields& headers, c
         // Repeated Set-Cookie fields arrive joined by line feeds; parseCookies splits them.
         for (QNetworkCookie cookie : QNetworkCookie::parseCookies(QByteArray::fromStdString(value))) {
             if (cookie.path().isEmpty()) {
-                // The default path is the address's directory, without its trailing "/".
-                QString path = url.path();
-                qsizetype slash = path.lastIndexOf('/');
-                cookie.setPath(slash <= 0 ? QStringLiteral("/") : path.left(slash));
+                cookie.setPath(QString::fromStdString(rules::defaultPath(url.path().toStdString())));
             }
+            // A cookie without Domain stays the host's alone (its domain is the bare host); one
+            // with Domain gets a leading dot.
             cookie.normalize(url);
             out.append(cookie);
         }

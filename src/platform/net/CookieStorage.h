@@ -8,40 +8,68 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace net {
 
 class CookieFile;
+class CookieJar;
 
 enum class CookieAcceptPolicy { Always, Never };
 
 // The process-wide cookie store shared by every HTTP session and the shared URL session.
 // Thread-safe: the shared URL session reads and writes it from its own thread.
 //
-// A store made on a file keeps the cookies that carry an expiry (Expires or Max-Age) across
-// launches (CookieFile): it loads the file's unexpired cookies as it is made and writes the file
-// again whenever its cookies change. Session cookies live in memory only and end with the process.
+// It takes a cookie only when its name is a token, its value RFC 6265's cookie-octets (no
+// control byte can reach a request's Cookie line), name and value hold at most 4096 bytes
+// together and its domain is the answer's host or a domain above it that is no public suffix
+// (cookierules). It holds at most CookieJar::kMaxCookiesPerDomain cookies per registrable domain
+// and CookieJar::kMaxCookies in all, the oldest going first, and finds a request's cookies
+// through an index of domains (CookieJar), so no host can make it large or slow.
+//
+// A store made on a file keeps across launches only the lasting cookies (Expires or Max-Age) of
+// its kept domains, the site's by default (siteDomains()): it loads them as it is made, each
+// entry checked as an answer's cookie would be and under a kept domain, and writes the file again
+// only when those change. Every other cookie lives in memory only and ends with the process.
 class CookieStorage {
 public:
+    // Gives the domains whose cookies a store keeps in its file; asked when it loads and saves.
+    using KeptDomains = std::function<std::vector<std::string>()>;
+
     // The process-wide store, on CookieFile::defaultPath() (in the data folder), loaded at its
     // first use.
     static CookieStorage& shared();
+    // The site's domains, from the settings: the hosts of the site's address and of its bare
+    // address (a domain lies below another is left out), in lower case.
+    static std::vector<std::string> siteDomains();
 
     CookieAcceptPolicy acceptPolicy() const;
     void setAcceptPolicy(CookieAcceptPolicy policy);
 
-    // Every stored cookie, expired ones included until they are next replaced.
+    // Every stored cookie, oldest first, expired ones included until they are next replaced.
     QList<QNetworkCookie> cookies() const;
-    // The cookies a request to `url` sends (domain, path, secure flag and expiry checked).
+    // The cookies a request to `url` sends (domain, host-only, path, secure flag and expiry
+    // checked), longer paths first.
     QList<QNetworkCookie> cookiesForUrl(const QUrl& url) const;
-    // Stores cookies set by an answer from `url` (invalid ones for that address are refused).
-    // Nothing is stored under the policy Never. True when at least one was stored.
+    // Stores cookies set by an answer from `url`; those the rules refuse for that address are
+    // left out. A cookie without a domain is the address's host-only cookie, one without a path
+    // gets the address's directory. Nothing is stored under the policy Never. True when at least
+    // one was stored.
     bool setCookies(const QList<QNetworkCookie>& cookies, const QUrl& url);
     // Removes the cookie with the same name, domain and path. True when one was removed.
     bool deleteCookie(const QNetworkCookie& cookie);
+    // Removes every cookie of the kept domains (the site's for the shared store) and the hosts
+    // below them, whatever their path, Secure flag or expiry, from memory and from the file at
+    // once. How many went.
+    std::size_t deleteSiteCookies();
+
+    // Another instance of the app keeps the file: this store never writes it.
+    bool fileHeldElsewhere() const;
 
     // The cookies that the Set-Cookie fields of `headers` set for an answer from `url`, with
     // domain and path defaulted from the address; in header order.
@@ -52,20 +80,33 @@ public:
 
     // A store in memory only (a private exchange's own cookies).
     CookieStorage();
-    // A store kept in `file` (an empty path keeps nothing), loaded from it now.
+    // A store kept in `file` (an empty path keeps nothing) for the site's domains, loaded from it
+    // now.
     explicit CookieStorage(const std::string& file);
+    // The same for the domains `kept` gives.
+    CookieStorage(const std::string& file, KeptDomains kept);
     ~CookieStorage();
     CookieStorage(const CookieStorage&) = delete;
     CookieStorage& operator=(const CookieStorage&) = delete;
 
 private:
-    class Store;
-    // Writes the store's cookies to its file, if it has one; under `mutex_`.
-    void save();
+    // Under `mutex_`: reads the kept domains again.
+    void refreshKept();
+    // A lasting cookie of a kept domain: the file holds these.
+    bool isKept(const QNetworkCookie& cookie) const;
+    // A cookie of a kept domain, lasting or not: the last to go when the store is full.
+    bool isKeptDomain(const QNetworkCookie& cookie) const;
+    // Writes the kept cookies to the file when they changed since the last write.
+    void saveIfChanged();
+    // Writes the kept cookies to the file (only what changed is ever asked for: the file holds
+    // the kept domains' lasting cookies alone, so a write costs no more than they take).
+    void writeKept();
 
     mutable std::mutex mutex_;
-    std::unique_ptr<Store> store_;
+    std::unique_ptr<CookieJar> jar_;
     std::unique_ptr<CookieFile> file_;  // null for a store in memory only
+    KeptDomains keptDomains_;
+    std::vector<std::string> kept_;  // keptDomains_'s last answer
     CookieAcceptPolicy policy_ = CookieAcceptPolicy::Always;
 };
 
