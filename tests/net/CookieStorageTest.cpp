@@ -495,7 +495,9 @@ TEST(CookieStorage, ACarriageReturnInASetCookieNeverReachesALaterRequest) {
         EXPECT_EQ(next[at + 1], '\n');
     }
     for (const auto& cookie : CookieStorage::shared().cookies()) {
-        if (cookie.name() == "good6") EXPECT_TRUE(CookieStorage::shared().deleteCookie(cookie));
+        if (cookie.name() == "good6") {
+            EXPECT_TRUE(CookieStorage::shared().deleteCookie(cookie));
+        }
     }
 }
 
@@ -507,7 +509,8 @@ net::Fields manyCookies(int answer, int count) {
     std::string joined;
     for (int i = 0; i < count; ++i) {
         if (i > 0) joined += '\n';
-        joined += "p" + std::to_string(answer) + "_" + std::to_string(i) + "=" + std::string(40, 'x') + "; Path=/; Max-Age=86400";
+        joined.append("p").append(std::to_string(answer)).append("_").append(std::to_string(i));
+        joined.append("=").append(40, 'x').append("; Path=/; Max-Age=86400");
     }
     headers.emplace_back("Set-Cookie", joined);
     return headers;
@@ -532,9 +535,8 @@ TEST(CookieStorage, AnswersOfHundredsOfCookiesKeepTheStoreBoundedAndTheFileUntou
 
     // Sixty answers of 900 cookies, from one picture host and then from many.
     for (int answer = 0; answer < 60; ++answer) {
-        const QUrl host(QString::fromStdString(answer < 10 ? "https://img.pictures.example/p.jpg"
-                                                            : "https://img" + std::to_string(answer) + ".cdn" +
-                                                                  std::to_string(answer) + ".example/p.jpg"));
+        const QUrl host = answer < 10 ? QUrl("https://img.pictures.example/p.jpg")
+                                      : QUrl(QStringLiteral("https://img%1.cdn%1.example/p.jpg").arg(answer));
         store.setCookies(CookieStorage::cookiesFromHeaders(manyCookies(answer, 900), host), host);
         // Another host's cookies are not the file's: it is not written again.
         ASSERT_EQ(inodeOf(file), written);
@@ -688,7 +690,9 @@ TEST(CookieFile, AFileOthersOwnOrMayWriteIsSetAsideAndOneOthersMayReadIsMadePriv
             answerSets(first, QUrl("https://www.site.example/"), {"sid=1; Path=/; Max-Age=3600"});
         }
         ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
-        if (c.otherOwner) ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+        if (c.otherOwner) {
+            ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+        }
         const std::string planted = fileBytes(file);
         {
             CookieStorage store(file.string(), siteExample);
