@@ -21,15 +21,14 @@ net::Fields manyCookies(int answer, int count) {
     std::string joined;
     for (int i = 0; i < count; ++i) {
         if (i > 0) joined += '\n';
-        joined += "p" + std::to_string(answer) + "_" + std::to_string(i) + "=" + std::string(40, 'x') +
-                  "; Path=/; Max-Age=86400";
+        joined.append("p").append(std::to_string(answer)).append("_").append(std::to_string(i));
+        joined.append("=").append(40, 'x').append("; Path=/; Max-Age=86400");
     }
     return {{"Set-Cookie", joined}};
 }
 
 QUrl pictureHost(int answer) {
-    return QUrl(QString::fromStdString("https://img" + std::to_string(answer) + ".cdn" + std::to_string(answer) +
-                                       ".example/poster.jpg"));
+    return QUrl(QStringLiteral("https://img%1.cdn%1.example/poster.jpg").arg(answer));
 }
 
 const net::CookieStorage::KeptDomains kSite = [] { return std::vector<std::string>{"site.example"}; };
