@@ -8,6 +8,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/html/HtmlDocument.h"
 #include "platform/net/HttpSession.h"
+#include "platform/net/PictureQueue.h"
 #include "site/PageDefinition.h"
 #include "site/SessionLapse.h"
 #include "site/SignIn.h"
@@ -49,12 +50,16 @@ void loadCaptcha(const std::string& address, const SessionCompletion& completion
             return;
         }
         saveCookies(answer);
-        QImage image = answer.image();
-        if (image.isNull()) {
-            fail(completion);
-            return;
-        }
-        completion(std::nullopt, std::move(image), false);
+        // Decoded on the picture queue, within the picture bounds: however long a picture takes
+        // to decode, the window goes on.
+        QByteArray bytes(answer.body.data(), static_cast<qsizetype>(answer.body.size()));
+        net::decodePictureLater(std::move(bytes), [completion](net::BoundedPicture captcha) {
+            if (captcha.image.isNull()) {
+                fail(completion);
+                return;
+            }
+            completion(std::nullopt, std::move(captcha.image), false);
+        });
     });
 }
 

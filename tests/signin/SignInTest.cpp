@@ -7,6 +7,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/CookieFile.h"
 #include "platform/net/CookieStorage.h"
+#include "platform/net/PictureQueue.h"
 #include "site/PageDefinition.h"
 #include "site/Scrapper.h"
 #include "site/SignIn.h"
@@ -14,14 +15,20 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTimer>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <future>
+#include <memory>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -128,6 +135,52 @@ TEST_F(SignIn, GuestHomePageLoadsTheLoginPageTokenAndCaptcha) {
     ASSERT_EQ(captcha.size(), 1u);
     EXPECT_NE(captcha[0].header("Cookie").find("trevanto_session=s3ss10n"), std::string::npos);
     EXPECT_TRUE(UserDefaults::standard().contains("savedCookies"));
+}
+
+// The captcha is decoded on the picture queue, never in the HTTP completion on the GUI thread:
+// with every decode of the queue held, the session check waits for its captcha while the
+// window's event loop goes on (a timer keeps firing), and ends with the captcha once the queue
+// is let go.
+TEST_F(SignIn, TheCaptchaIsDecodedOffTheGuiThread) {
+    std::promise<void> release;
+    std::shared_future<void> held = release.get_future().share();
+    auto holding = std::make_shared<std::atomic<int>>(0);
+    bool released = false;
+    auto letGo = [&] {
+        if (!std::exchange(released, true)) release.set_value();
+    };
+    struct LetGo {
+        std::function<void()> run;
+        ~LetGo() { run(); }
+    } guard{letGo};
+    for (int i = 0; i < net::kConcurrentPictureDecodes; ++i) {
+        net::pictureQueue().async([held, holding] {
+            ++*holding;
+            held.wait();
+        });
+    }
+    ASSERT_TRUE(testkit::waitUntil([&] { return *holding == net::kConcurrentPictureDecodes; }));
+
+    auto outcome = std::make_shared<std::optional<SessionOutcome>>();
+    Scrapper::shared().checkSession([outcome](std::optional<std::string> message, std::optional<QImage> captcha,
+                                              bool logged) {
+        *outcome = SessionOutcome{std::move(message), std::move(captcha), logged};
+    });
+    ASSERT_TRUE(testkit::waitUntil(
+        [&] { return site().requestsTo("/captcha/default").size() == 1 && site().server().answering() == 0; }));
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start(10);
+    ASSERT_TRUE(testkit::waitUntil([&] { return ticks >= 20; }));
+    EXPECT_FALSE(outcome->has_value());
+
+    letGo();
+    ASSERT_TRUE(testkit::waitUntil([&] { return outcome->has_value(); }));
+    EXPECT_FALSE((*outcome)->logged);
+    EXPECT_FALSE((*outcome)->message);
+    ASSERT_TRUE((*outcome)->captcha.has_value());
+    EXPECT_EQ((*outcome)->captcha->size(), QSize(60, 20));
 }
 
 // A site that sets a cookie in Latin-1, as older servers do: the session check goes on, the

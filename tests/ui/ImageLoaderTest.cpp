@@ -2,6 +2,7 @@
 #include "FakePictures.h"
 #include "FakeRawServer.h"
 #include "FakeServer.h"
+#include "JpegBomb.h"
 #include "PeakMemory.h"
 #include "platform/net/BoundedImage.h"
 #include "platform/ui/ActivityIndicatorView.h"
@@ -15,6 +16,9 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <future>
 
 namespace {
@@ -203,14 +207,14 @@ TEST_F(ImageLoaderTest, APosterCutShortIsNeitherShownNorCached) {
 // An image answer is bounded at 16 MiB, however it comes: a compression bomb is refused without
 // taking memory, a picture past the bound is neither shown nor cached, and a picture of 8 MiB is.
 TEST_F(ImageLoaderTest, AnAnswerPastTheImageBoundIsRefused) {
-    // An uncompressed picture 1024 pixels wide (at least 3 bytes a pixel) of at least `size` bytes.
+    // An uncompressed PNG 1024 pixels wide (3 bytes a pixel) of at least `size` bytes.
     auto bitmap = [](std::size_t size) {
         QImage picture(1024, static_cast<int>(size / 3072 + 1), QImage::Format_RGB32);
         picture.fill(QColor(10, 200, 30));
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        EXPECT_TRUE(picture.save(&buffer, "BMP"));
+        EXPECT_TRUE(picture.save(&buffer, "PNG", 100));
         EXPECT_GE(static_cast<std::size_t>(bytes.size()), size);
         return bytes.toStdString();
     };
@@ -231,8 +235,8 @@ TEST_F(ImageLoaderTest, AnAnswerPastTheImageBoundIsRefused) {
     int count = 0;
     for (Case c : cases) {
         SCOPED_TRACE(c.name);
-        c.answer.contentType = "image/bmp";
-        const std::string url = raw.url() + "/picture-" + std::to_string(++count) + ".bmp";
+        c.answer.contentType = "image/png";
+        const std::string url = raw.url() + "/picture-" + std::to_string(++count) + ".png";
         raw.answer(url.substr(raw.url().size()), c.answer.bytes());
         ui::ImageView view(ui::Rect(0, 0, 100, 150));
         std::optional<bool> shown;
@@ -289,4 +293,125 @@ TEST_F(ImageLoaderTest, PictureBombsAreScaledDownOrRefused) {
         // The loader writes the disk cache before it answers.
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), static_cast<std::size_t>(count - (c.shown ? 0 : 1)));
     }
+}
+
+// Pictures that cost a decoder far more than their size says are refused, neither shown nor
+// cached, whatever their format, while ordinary posters of the same formats are shown; what
+// follows a picture's end in its file is not stored. (bench/PictureDecoding.cpp shows the memory
+// and time each takes.)
+TEST_F(ImageLoaderTest, CostlyPicturesAreRefusedAndOnlyThePictureIsStored) {
+    QImage poster(600, 900, QImage::Format_RGB32);
+    poster.fill(QColor(200, 40, 90));
+    QImage noise(1000, 1000, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, qRgb((x * 7) ^ y, (x + y * 3) & 0xFF, (x * y) & 0xFF));
+    const std::string jpeg = testkit::jpegBytes(noise, false);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::optional<QSize> shown;  // nullopt: refused
+        std::size_t stored = 0;      // bytes on disk when shown; 0: all of them
+    };
+    const Case cases[] = {
+        {"a progressive JPEG of 8192 x 8192 (384 MiB of coefficients) in 384 KB", testkit::progressiveJpeg(8192, 8192, 3),
+         std::nullopt},
+        {"the same in CMYK (512 MiB of coefficients)", testkit::progressiveJpeg(8192, 8192, 4), std::nullopt},
+        {"a progressive JPEG of 2048 x 2048 with one scan repeated 1,000 times", testkit::progressiveJpeg(2048, 2048, 3, 1000),
+         std::nullopt},
+        {"an ICO whose directory says 16 x 16 around a PNG of 2800 x 2800",
+         testkit::icoHolding(testkit::blackPng(2800, 2800), 16), std::nullopt},
+        {"a progressive JPEG of 2048 x 2048 in ten scans", testkit::progressiveJpeg(2048, 2048, 3, 6), QSize(2048, 2048)},
+        {"a progressive poster", testkit::jpegBytes(poster, true), QSize(600, 900)},
+        {"a CMYK poster", testkit::jpegBytes(poster, true, true), QSize(600, 900)},
+        {"a JPEG of 1000 x 1000 followed by 15 MiB of zeros", jpeg + std::string(std::size_t{15} << 20, '\0'),
+         QSize(1000, 1000), jpeg.size()},
+    };
+    int count = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir cache;
+        loader.setDiskCacheDirectory(cache.path().toStdString());
+        const std::string path = "/costly-" + std::to_string(++count);
+        server.text("GET", path, c.bytes, "image/jpeg");
+        ui::ImageView view(ui::Rect(0, 0, 100, 150));
+        std::optional<bool> shown;
+        loader.setImage(view, server.url() + path, {true, {}}, [&](bool ok) { shown = ok; });
+        ASSERT_TRUE(testkit::waitUntil([&] { return shown.has_value(); }, std::chrono::seconds(60)));
+        EXPECT_EQ(*shown, c.shown.has_value());
+        EXPECT_EQ(loader.cachedImage(server.url() + path).has_value(), c.shown.has_value());
+        const QFileInfoList files = QDir(cache.path()).entryInfoList(QDir::Files);
+        if (!c.shown) {
+            EXPECT_TRUE(view.image().isNull());
+            EXPECT_TRUE(files.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(view.image().size(), *c.shown);
+        if (c.name == std::string("a CMYK poster") || c.name == std::string("a progressive poster")) {
+            const QColor colour = view.image().pixelColor(300, 450);
+            EXPECT_NEAR(colour.red(), 200, 4);
+            EXPECT_NEAR(colour.green(), 40, 4);
+            EXPECT_NEAR(colour.blue(), 90, 4);
+        }
+        ASSERT_EQ(files.size(), 1);
+        EXPECT_EQ(static_cast<std::size_t>(files[0].size()), c.stored ? c.stored : c.bytes.size());
+    }
+}
+
+// The disk cache holds its bound while it fills, not only when it starts: files left there
+// before (older than anything shown now) go first, then the oldest pictures, so that after 60
+// pictures of about 1 MiB under a bound of 8 MiB the newest are kept, read back without a
+// download, and the first ones are downloaded again.
+TEST_F(ImageLoaderTest, TheDiskCacheKeepsItsBoundWhileItFills) {
+    constexpr std::uint64_t bound = std::uint64_t{8} << 20;
+    const std::filesystem::path folder = dir.path().toStdString();
+    for (int i = 0; i < 12; ++i) {
+        const std::filesystem::path left = folder / ("left-" + std::to_string(i));
+        std::ofstream(left) << std::string(std::size_t{1} << 20, 'x');
+        std::filesystem::last_write_time(left, std::filesystem::file_time_type::clock::now() - std::chrono::hours(100 - i));
+    }
+    loader.setDiskCacheLimit(bound);
+    auto folderBytes = [&folder] {
+        std::uint64_t total = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) total += entry.file_size();
+        return total;
+    };
+    QImage picture(600, 600, QImage::Format_RGB32);
+    picture.fill(QColor(30, 60, 90));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG", 100));  // stored, not compressed: about 1 MiB
+    ASSERT_GT(bytes.size(), 1000000);
+    auto show = [&](int i) {
+        ui::ImageView view(ui::Rect(0, 0, 100, 100));
+        std::optional<bool> shown;
+        loader.setImage(view, server.url() + "/large-" + std::to_string(i) + ".png", {}, [&](bool ok) { shown = ok; });
+        EXPECT_TRUE(testkit::waitUntil([&] { return shown.has_value(); }));
+        return shown.value_or(false);
+    };
+    for (int i = 0; i < 60; ++i) {
+        server.text("GET", "/large-" + std::to_string(i) + ".png", bytes.toStdString(), "image/png");
+        ASSERT_TRUE(show(i)) << i;
+        ASSERT_LE(folderBytes(), bound) << "after picture " << i;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "left-11"));
+    EXPECT_GT(folderBytes(), bound - 2 * static_cast<std::uint64_t>(bytes.size()));
+    loader.clearMemoryCache();
+    const std::size_t fetched = loader.fetchCount();
+    ASSERT_TRUE(show(59));  // the newest: from disk
+    EXPECT_EQ(loader.fetchCount(), fetched);
+    ASSERT_TRUE(show(0));  // the oldest: downloaded again
+    EXPECT_EQ(loader.fetchCount(), fetched + 1);
+}
+
+// The disk cache's bound is a setting in whole MiB, 256 unless set.
+TEST(ImageCacheSetting, WholeMebibytesElseTheDefault) {
+    const std::pair<const char*, std::uint64_t> cases[] = {{nullptr, 256}, {"3", 3}, {"0", 256}, {"-4", 256}, {"12x", 256}};
+    for (const auto& [text, mebibytes] : cases) {
+        SCOPED_TRACE(text ? text : "(not set)");
+        if (text) setenv("TREVANTO_IMAGE_CACHE_MIB", text, 1);
+        else unsetenv("TREVANTO_IMAGE_CACHE_MIB");
+        EXPECT_EQ(ui::ImageLoader().diskCacheLimit(), mebibytes << 20);
+    }
+    unsetenv("TREVANTO_IMAGE_CACHE_MIB");
 }

@@ -45,6 +45,8 @@ const Setting castReceivers{"TREVANTO_CAST_RECEIVERS", "",
                             "Cast receivers by address: host[:port][=name], comma separated"};
 const Setting playerVideoOutput{"TREVANTO_PLAYER_VO", "libmpv", "player video output"};
 const Setting playerAudioOutput{"TREVANTO_PLAYER_AO", "", "player audio output (empty: automatic)"};
+const Setting imageCacheMiB{"TREVANTO_IMAGE_CACHE_MIB", "256",
+                            "MiB the picture cache may take on disk (the oldest pictures go first)"};
 
 const std::vector<const Setting*>& all() {
     static const std::vector<const Setting*> list{
@@ -52,7 +54,7 @@ const std::vector<const Setting*>& all() {
         &versionGateUrl, &downloadPageUrl, &thetvdbApiUrl, &thetvdbWebUrl, &thetvdbApiKey, &thetvdbUserKey,
         &thetvdbUserName, &fanartApiUrl, &fanartApiKey,  &tmdbApiUrl,    &tmdbImageUrl,
         &tmdbApiKey,    &traktApiUrl,   &traktClientId,  &guestUser,     &guestPassword,
-        &databaseFile,  &siteImageUrl,  &castReceivers,  &playerVideoOutput, &playerAudioOutput};
+        &databaseFile,  &siteImageUrl,  &castReceivers,  &playerVideoOutput, &playerAudioOutput, &imageCacheMiB};
     return list;
 }
 

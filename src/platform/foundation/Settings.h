@@ -53,6 +53,8 @@ extern const Setting castReceivers;
 // Video and audio outputs of the player ("libmpv" draws into the app's window; tests use "null").
 extern const Setting playerVideoOutput;
 extern const Setting playerAudioOutput;
+// MiB the picture cache may take on disk (whole MiB, at least 1; anything else means the default).
+extern const Setting imageCacheMiB;
 
 // Every setting above, in the order the README lists them.
 const std::vector<const Setting*>& all();

@@ -1,39 +1,33 @@
 #include "platform/net/BoundedImage.h"
 
-#include <QBuffer>
-#include <QImageReader>
+#include "platform/net/JpegPicture.h"
+#include "platform/net/PngPicture.h"
 
-#include <algorithm>
-#include <cmath>
+#include <string_view>
 
 namespace net {
 namespace {
 
-constexpr std::size_t kMaxPixels = kMaxDecodedImageBytes / 4;
-// What a format's reader may allocate, in MiB: twice the bound, room for formats decoded at
-// 64 bits a pixel (16-bit PNG). It also stops a reader whose picture size cannot be read first.
-constexpr int kAllocationLimitMiB = static_cast<int>(2 * kMaxDecodedImageBytes / (1024 * 1024));
+constexpr PictureBudget kBudget{kMaxDecodedImageBytes / 4, kMaxSourceImagePixels, kMaxDecoderWorkBytes, kMaxJpegScans,
+                                kMaxDecodeTime};
+
+bool startsWith(std::string_view bytes, std::string_view signature) {
+    return bytes.substr(0, signature.size()) == signature;
+}
 
 }  // namespace
 
+BoundedPicture decodeBoundedPicture(const QByteArray& bytes) {
+    const std::string_view view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    std::optional<DecodedPicture> decoded;
+    if (startsWith(view, std::string_view("\xFF\xD8\xFF", 3))) decoded = decodeJpeg(view, kBudget);
+    else if (startsWith(view, std::string_view("\x89PNG\r\n\x1A\n", 8))) decoded = decodePng(view, kBudget);
+    if (!decoded || decoded->image.isNull()) return {};
+    return {std::move(decoded->image), decoded->usedBytes};
+}
+
 QImage decodeBoundedImage(const QByteArray& bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly)) return {};
-    QImageReader reader(&buffer);
-    reader.setAllocationLimit(kAllocationLimitMiB);
-    const QSize size = reader.size();
-    if (size.isValid()) {
-        const auto pixels = static_cast<std::size_t>(size.width()) * static_cast<std::size_t>(size.height());
-        if (pixels > kMaxSourceImagePixels) return {};
-        if (pixels > kMaxPixels) {
-            if (!reader.supportsOption(QImageIOHandler::ScaledSize)) return {};
-            const double factor = std::sqrt(static_cast<double>(kMaxPixels) / static_cast<double>(pixels));
-            reader.setScaledSize(QSize(std::max(1, static_cast<int>(size.width() * factor)),
-                                       std::max(1, static_cast<int>(size.height() * factor))));
-        }
-    }
-    return reader.read();
+    return decodeBoundedPicture(bytes).image;
 }
 
 }  // namespace net

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 
+#include <chrono>
 #include <cstddef>
 
 namespace net {
@@ -15,11 +16,31 @@ inline constexpr std::size_t kMaxDecodedImageBytes = std::size_t{16} * 1024 * 10
 // refused without decoding (scaling reads every pixel, and that much work is no picture the
 // app shows).
 inline constexpr std::size_t kMaxSourceImagePixels = std::size_t{64} * 1024 * 1024;
+// The memory a decoder may take beside the picture it makes: libjpeg's whole-picture buffers
+// of a progressive JPEG (two bytes a coefficient, whatever the scaling: 3 to 6 bytes a pixel,
+// so posters of up to 10 to 20 megapixels), libpng's rows and tables.
+inline constexpr std::size_t kMaxDecoderWorkBytes = std::size_t{64} * 1024 * 1024;
+// Scans of a progressive JPEG: each passes over the whole picture again (encoders write about
+// ten).
+inline constexpr int kMaxJpegScans = 100;
+// Processor time one decode may take on its thread.
+inline constexpr std::chrono::milliseconds kMaxDecodeTime{5000};
 
-// `bytes` decoded as a picture of at most kMaxDecodedImageBytes. A larger picture is decoded
-// scaled down to fit (aspect ratio kept) when its format can decode scaled (PNG, JPEG);
-// otherwise, or when it has more than kMaxSourceImagePixels, or when it does not decode, the
-// result is a null image. Any thread.
+struct BoundedPicture {
+    QImage image;  // null when refused
+    // The bytes the picture took, up to its format's end marker (what follows is not kept).
+    std::size_t usedBytes = 0;
+};
+
+// `bytes` decoded as a picture within the bounds above, counted on what the decoder reads and
+// allocates, not on what a header says. Only the formats the app is served are decoded, each
+// with its library's own limits: JPEG (libjpeg: its memory manager, the scans counted) and
+// PNG (libpng, row by row). A picture of more than kMaxDecodedImageBytes is decoded scaled
+// down to fit (aspect ratio kept; JPEG by libjpeg's eighths, so it may come out a little
+// smaller); any other format, a picture of more than kMaxSourceImagePixels, one that passes a
+// bound while it decodes, or bytes that do not decode give a null image. Any thread; the app
+// decodes on the picture queue (PictureQueue.h), never on the GUI thread.
+BoundedPicture decodeBoundedPicture(const QByteArray& bytes);
 QImage decodeBoundedImage(const QByteArray& bytes);
 
 }  // namespace net

@@ -3,15 +3,16 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/PrivateFiles.h"
+#include "platform/foundation/Settings.h"
 #include "platform/net/BoundedImage.h"
 #include "platform/net/HttpSession.h"
+#include "platform/net/PictureQueue.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/ImageView.h"
 
-#include <QCryptographicHash>
-#include <QFile>
 #include <QUrl>
 
+#include <charconv>
 #include <cstdlib>
 #include <string_view>
 
@@ -55,6 +56,17 @@ std::filesystem::path defaultDiskDirectory() {
     return cache.empty() ? cache : cache / "images";
 }
 
+// settings::imageCacheMiB in bytes: whole MiB, at least 1, else the default.
+std::uint64_t defaultDiskBound() {
+    constexpr std::uint64_t kDefaultMiB = 256;
+    const std::string text = settings::imageCacheMiB.value();
+    std::uint64_t mebibytes = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), mebibytes);
+    if (error != std::errc() || end != text.data() + text.size() || mebibytes < 1 || mebibytes > (1u << 20))
+        mebibytes = kDefaultMiB;
+    return mebibytes * 1024 * 1024;
+}
+
 void removeSpinners(ImageView& view) {
     for (View* child : view.subviews())
         if (dynamic_cast<LoadingSpinner*>(child)) child->removeFromSuperview();
@@ -68,22 +80,26 @@ ImageLoader& ImageLoader::shared() {
 }
 
 ImageLoader::ImageLoader()
-    : fetcher_(std::make_shared<HttpImageFetcher>()), diskDirectory_(defaultDiskDirectory()) {
+    : fetcher_(std::make_shared<HttpImageFetcher>()),
+      disk_(std::make_shared<PictureDiskCache>(defaultDiskDirectory(), defaultDiskBound(), kMaxImageBytes)) {
     memory_.setMaxCost(64 * 1024 * 1024);
 }
 
 ImageLoader::~ImageLoader() { *alive_ = false; }
 
-std::filesystem::path ImageLoader::diskPath(const std::string& url) const {
-    if (diskDirectory_.empty()) return {};
-    const QByteArray hash = QCryptographicHash::hash(QByteArray::fromStdString(url), QCryptographicHash::Sha1).toHex();
-    return diskDirectory_ / hash.toStdString();
+void ImageLoader::setDiskCacheDirectory(std::filesystem::path directory) {
+    disk_ = std::make_shared<PictureDiskCache>(std::move(directory), disk_->maxBytes(), kMaxImageBytes);
 }
 
-void ImageLoader::clearDiskCache() {
-    std::error_code ec;
-    std::filesystem::remove_all(diskDirectory_, ec);
+void ImageLoader::setDiskCacheLimit(std::uint64_t bytes) {
+    disk_ = std::make_shared<PictureDiskCache>(disk_->directory(), bytes, kMaxImageBytes);
 }
+
+const std::filesystem::path& ImageLoader::diskCacheDirectory() const { return disk_->directory(); }
+
+std::uint64_t ImageLoader::diskCacheLimit() const { return disk_->maxBytes(); }
+
+void ImageLoader::clearDiskCache() { disk_->clear(); }
 
 std::optional<QImage> ImageLoader::cachedImage(const std::string& url) const {
     if (const QImage* image = memory_.object(QString::fromStdString(url))) return *image;
@@ -137,40 +153,38 @@ void ImageLoader::load(const std::string& url, Delivery delivery) {
     queue.push_back(std::move(delivery));
     if (queue.size() > 1) return;  // the same address is on its way already
 
-    // Disk first, off the main thread; then the network.
-    const std::filesystem::path file = diskPath(url);
+    // Disk first, then the network; reads, decodes and writes go to the picture queue, which
+    // runs a bounded number of them at once and never on the GUI thread.
     std::weak_ptr<bool> alive = alive_;
-    dispatch::global().async([this, alive, url, file] {
+    std::shared_ptr<PictureDiskCache> disk = disk_;
+    net::pictureQueue().async([this, alive, url, disk] {
         QImage image;
-        QFile cached(QString::fromStdString(file.string()));
-        if (cached.open(QIODevice::ReadOnly)) {
-            image = net::decodeBoundedImage(cached.readAll());
+        if (std::optional<QByteArray> stored = disk->read(url)) {
+            image = net::decodeBoundedImage(*stored);
             // A copy that is no picture within the bounds (kept before they held) goes.
-            if (image.isNull()) cached.remove();
+            if (image.isNull()) disk->remove(url);
         }
-        dispatch::main().async([this, alive, url, file, image] {
+        dispatch::main().async([this, alive, url, disk, image] {
             if (!alive.lock()) return;
             if (!image.isNull()) {
                 deliver(url, image);
                 return;
             }
             ++fetches_;
-            fetcher_->fetch(url, [this, alive, url, file](std::optional<QByteArray> bytes) {
+            fetcher_->fetch(url, [this, alive, url, disk](std::optional<QByteArray> bytes) {
                 if (!alive.lock()) return;
                 if (!bytes) {
                     deliver(url, QImage());
                     return;
                 }
-                dispatch::global().async([this, alive, url, file, data = *bytes] {
-                    // A picture too large to show is refused like one that does not decode:
-                    // neither cached nor shown.
-                    const QImage decoded = net::decodeBoundedImage(data);
-                    if (!decoded.isNull() && !file.empty()) {
-                        const std::string_view bytes(data.constData(), static_cast<std::size_t>(data.size()));
-                        privatefiles::writeFile(file.string(), bytes);
-                    }
-                    dispatch::main().async([this, alive, url, decoded] {
-                        if (alive.lock()) deliver(url, decoded);
+                net::pictureQueue().async([this, alive, url, disk, data = *bytes] {
+                    // A picture refused by the bounds is like one that does not decode: neither
+                    // cached nor shown. What follows the picture's end in the file is not kept.
+                    const net::BoundedPicture decoded = net::decodeBoundedPicture(data);
+                    if (!decoded.image.isNull())
+                        disk->store(url, std::string_view(data.constData(), decoded.usedBytes));
+                    dispatch::main().async([this, alive, url, image = decoded.image] {
+                        if (alive.lock()) deliver(url, image);
                     });
                 });
             });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/PictureDiskCache.h"
+
 #include <QByteArray>
 #include <QCache>
 #include <QImage>
@@ -31,9 +33,11 @@ struct ImageLoadOptions {
     QImage placeholder;  // shown while loading (and left when the download fails or there is no address)
 };
 
-// Downloads images for image views, asynchronously, through a memory cache and a disk cache.
-// Pictures are decoded within net::kMaxDecodedImageBytes (decodeBoundedImage): a larger one is
-// scaled down, or refused like one that does not decode (neither cached nor shown).
+// Downloads images for image views, asynchronously, through a memory cache and a disk cache
+// (PictureDiskCache: within settings::imageCacheMiB, the oldest removed first). Pictures are
+// decoded on the picture queue within the bounds of net::decodeBoundedPicture: a larger one is
+// scaled down, or refused like one that does not decode (neither cached nor shown); only the
+// bytes of the picture itself are stored, not what follows its end.
 // A request clears the view's image (or puts the placeholder) at once, so a reused cell never
 // shows the previous item's image; on a view that asks again only the image of the last
 // request is applied, whatever order the answers come in. Main thread only.
@@ -53,8 +57,11 @@ public:
 
     void setFetcher(std::shared_ptr<ImageFetcher> fetcher) { fetcher_ = std::move(fetcher); }
     const std::shared_ptr<ImageFetcher>& fetcher() const { return fetcher_; }
-    void setDiskCacheDirectory(std::filesystem::path directory) { diskDirectory_ = std::move(directory); }
-    const std::filesystem::path& diskCacheDirectory() const { return diskDirectory_; }
+    void setDiskCacheDirectory(std::filesystem::path directory);
+    const std::filesystem::path& diskCacheDirectory() const;
+    // The most bytes the disk cache keeps.
+    void setDiskCacheLimit(std::uint64_t bytes);
+    std::uint64_t diskCacheLimit() const;
     void clearMemoryCache() { memory_.clear(); }
     void clearDiskCache();
     // An image already in the memory cache.
@@ -66,10 +73,10 @@ private:
     using Delivery = std::function<void(const QImage&)>;
     void load(const std::string& url, Delivery delivery);
     void deliver(const std::string& url, const QImage& image);
-    std::filesystem::path diskPath(const std::string& url) const;
 
     std::shared_ptr<ImageFetcher> fetcher_;
-    std::filesystem::path diskDirectory_;
+    // Shared with the decodes on their way, which keep the cache they started with.
+    std::shared_ptr<PictureDiskCache> disk_;
     QCache<QString, QImage> memory_;
     std::map<std::string, std::vector<Delivery>> waiting_;
     std::uint64_t nextRequest_ = 0;
