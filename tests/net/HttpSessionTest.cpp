@@ -1,5 +1,6 @@
 #include "EventLoop.h"
 #include "FakeServer.h"
+#include "PictureBomb.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/net/HttpSession.h"
 
@@ -220,22 +221,62 @@ TEST(HttpSession, CompletionsRunOnTheMainQueueWhicheverThreadStarts) {
     EXPECT_TRUE(*onMain);
 }
 
+// Every kind of picture the site, the metadata services and the demo world serve decodes with
+// its colours (JPEG and PNG, whatever their pixel layout); other formats are not decoded, nor an
+// interlaced PNG past the picture bound (its passes need the whole picture to scale it).
 TEST(HttpSession, ImageAnswersDecode) {
+    auto encoded = [](const QImage& image, const char* format) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(image.save(&buffer, format)) << format;
+        return bytes.toStdString();
+    };
+    auto filled = [](QSize size, QImage::Format format, QColor colour) {
+        QImage image(size, format);
+        image.fill(colour);
+        return image;
+    };
+    const QColor red(Qt::red), grey(100, 100, 100), green(10, 200, 30), seeThrough(0, 0, 255, 128);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::optional<QSize> size;  // nullopt: not decoded
+        QColor colour = Qt::black;
+        int tolerance = 0;
+    };
+    const Case cases[] = {
+        {"PNG", encoded(filled({3, 2}, QImage::Format_RGB32, red), "PNG"), QSize(3, 2), red},
+        {"PNG with alpha", encoded(filled({4, 4}, QImage::Format_ARGB32, seeThrough), "PNG"), QSize(4, 4), seeThrough},
+        {"PNG with a palette",
+         encoded(filled({5, 3}, QImage::Format_RGB32, red).convertToFormat(QImage::Format_Indexed8), "PNG"), QSize(5, 3), red},
+        {"grey PNG", encoded(filled({4, 4}, QImage::Format_Grayscale8, grey), "PNG"), QSize(4, 4), grey},
+        {"PNG of 16 bits a sample", encoded(filled({4, 4}, QImage::Format_RGBA64, green), "PNG"), QSize(4, 4), green, 1},
+        {"interlaced PNG", testkit::blackPng(37, 23, true), QSize(37, 23), Qt::black},
+        {"JPEG", encoded(filled({16, 16}, QImage::Format_RGB32, red), "JPEG"), QSize(16, 16), red, 8},
+        {"grey JPEG", encoded(filled({16, 16}, QImage::Format_Grayscale8, grey), "JPEG"), QSize(16, 16), grey, 3},
+        {"BMP", encoded(filled({4, 4}, QImage::Format_RGB32, red), "BMP"), std::nullopt},
+        {"interlaced PNG of 5,700 x 5,700", testkit::blackPng(5700, 5700, true), std::nullopt},
+        {"HTML", "<html></html>", std::nullopt},
+    };
     testkit::FakeServer server;
-    QImage picture(3, 2, QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(picture.save(&buffer, "PNG"));
-    server.text("GET", "/captcha.png", png.toStdString(), "image/png");
-    server.text("GET", "/not-an-image", "<html></html>", "image/png");
-
-    QImage image = fetch(HttpRequest::get(server.url() + "/captcha.png")).image();
-    ASSERT_FALSE(image.isNull());
-    EXPECT_EQ(image.size(), QSize(3, 2));
-    EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::red));
-    EXPECT_TRUE(fetch(HttpRequest::get(server.url() + "/not-an-image")).image().isNull());
+    int count = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = "/picture-" + std::to_string(++count);
+        server.text("GET", path, c.bytes, "image/png");
+        const QImage image = fetch(HttpRequest::get(server.url() + path)).image();
+        ASSERT_EQ(image.isNull(), !c.size);
+        if (!c.size) continue;
+        EXPECT_EQ(image.size(), *c.size);
+        for (const QPoint at : {QPoint(0, 0), QPoint(c.size->width() - 1, c.size->height() - 1)}) {
+            const QColor colour = image.pixelColor(at);
+            EXPECT_NEAR(colour.red(), c.colour.red(), c.tolerance);
+            EXPECT_NEAR(colour.green(), c.colour.green(), c.tolerance);
+            EXPECT_NEAR(colour.blue(), c.colour.blue(), c.tolerance);
+            EXPECT_NEAR(colour.alpha(), c.colour.alpha(), c.tolerance);
+        }
+    }
 }
 
 TEST(HttpSession, RedirectsAreFollowedToTheFinalAddress) {

@@ -27,29 +27,52 @@ inline void appendPngChunk(std::string& out, const char* type, const std::string
 
 }  // namespace pngwriter
 
-// A PNG of `width` x `height` black pixels (8-bit RGB), a picture bomb.
-inline std::string blackPng(std::uint32_t width, std::uint32_t height) {
+// A PNG of `width` x `height` black pixels (8-bit RGB), a picture bomb; `interlaced` writes it
+// in Adam7's seven passes.
+inline std::string blackPng(std::uint32_t width, std::uint32_t height, bool interlaced = false) {
     std::string png("\x89PNG\r\n\x1a\n", 8);
     std::string header;
     pngwriter::appendBigEndian(header, width);
     pngwriter::appendBigEndian(header, height);
-    header += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits a sample, RGB, no interlace
+    header += std::string("\x08\x02\x00\x00", 4);  // 8 bits a sample, RGB
+    header += interlaced ? '\x01' : '\x00';
     pngwriter::appendPngChunk(png, "IHDR", header);
-    const std::string row(1 + std::size_t{width} * 3, '\0');
+    // The rows of each pass: Adam7's passes start at (x0, y0) and step (dx, dy).
+    struct Pass {
+        std::uint32_t x0, y0, dx, dy;
+    };
+    const Pass whole[] = {{0, 0, 1, 1}};
+    const Pass adam7[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
     std::string data;
     z_stream stream{};
     deflateInit(&stream, Z_BEST_COMPRESSION);
     char out[64 * 1024];
-    for (std::uint32_t y = 0; y <= height; ++y) {
-        const bool last = y == height;
-        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.data()));
-        stream.avail_in = last ? 0 : static_cast<uInt>(row.size());
-        do {
-            stream.next_out = reinterpret_cast<Bytef*>(out);
-            stream.avail_out = sizeof out;
-            deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
-            data.append(out, sizeof out - stream.avail_out);
-        } while (stream.avail_out == 0);
+    auto deflateRows = [&](const std::string& row, std::uint32_t rows, bool last) {
+        for (std::uint32_t y = 0; y <= rows; ++y) {
+            const bool end = y == rows;
+            if (end && !last) break;
+            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.data()));
+            stream.avail_in = end ? 0 : static_cast<uInt>(row.size());
+            do {
+                stream.next_out = reinterpret_cast<Bytef*>(out);
+                stream.avail_out = sizeof out;
+                deflate(&stream, end ? Z_FINISH : Z_NO_FLUSH);
+                data.append(out, sizeof out - stream.avail_out);
+            } while (stream.avail_out == 0);
+        }
+    };
+    const Pass* passes = interlaced ? adam7 : whole;
+    const std::size_t count = interlaced ? 7 : 1;
+    for (std::size_t p = 0; p < count; ++p) {
+        const Pass& pass = passes[p];
+        const std::uint32_t columns = width > pass.x0 ? (width - pass.x0 + pass.dx - 1) / pass.dx : 0;
+        const std::uint32_t rows = height > pass.y0 ? (height - pass.y0 + pass.dy - 1) / pass.dy : 0;
+        const bool last = p + 1 == count;
+        if (columns == 0 || rows == 0) {
+            if (last) deflateRows(std::string(), 0, true);
+            continue;
+        }
+        deflateRows(std::string(1 + std::size_t{columns} * 3, '\0'), rows, last);
     }
     deflateEnd(&stream);
     pngwriter::appendPngChunk(png, "IDAT", data);
