@@ -60,6 +60,14 @@ void AnswerOf900CookiesAfter60(benchmark::State& state) {
 }
 BENCHMARK(AnswerOf900CookiesAfter60)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// The part of an answer's handling that is Qt's parsing of the Set-Cookie fields alone.
+void ParseAnswerOf900(benchmark::State& state) {
+    const QUrl host = pictureHost(60);
+    const net::Fields headers = manyCookies(60, 900);
+    for (auto _ : state) benchmark::DoNotOptimize(net::CookieStorage::cookiesFromHeaders(headers, host));
+}
+BENCHMARK(ParseAnswerOf900)->Unit(benchmark::kMillisecond);
+
 void RequestLookupAfter60(benchmark::State& state) {
     FloodedStore flooded;
     const QUrl flooder = pictureHost(59);
