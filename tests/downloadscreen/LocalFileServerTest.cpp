@@ -1,3 +1,4 @@
+#include "ChildTest.h"
 #include "FakeFileHost.h"
 #include "RawPeer.h"
 #include "platform/media/server/LocalFileServer.h"
@@ -8,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -47,6 +49,52 @@ const media::FileServerLimits kLimits;
 
 std::string request(const std::string& path, const std::string& fields = {}, const std::string& version = "HTTP/1.1") {
     return "GET " + path + " " + version + "\r\nHost: x\r\n" + fields + "\r\n";
+}
+
+// Connects each socket to the server on 127.0.0.1 and sends it `get`.
+bool connectAndAsk(const std::vector<int>& peers, std::uint16_t port, const std::string& get) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int peer : peers) {
+        if (::connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return false;
+        ::send(peer, get.data(), get.size(), MSG_NOSIGNAL);
+    }
+    return true;
+}
+
+// Waits up to 5 s until each socket has an answer's head or has seen its connection end; gives
+// how many were answered 200 and how many were closed with nothing sent.
+std::pair<std::size_t, std::size_t> answeredAndRefused(const std::vector<int>& peers) {
+    std::vector<std::string> received(peers.size());
+    std::vector<bool> ended(peers.size());
+    const auto deadline = Clock::now() + seconds(5);
+    auto settled = [&](std::size_t i) { return ended[i] || received[i].find("\r\n\r\n") != std::string::npos; };
+    for (;;) {
+        std::vector<pollfd> waiting;
+        std::vector<std::size_t> which;
+        for (std::size_t i = 0; i < peers.size(); ++i) {
+            if (settled(i)) continue;
+            waiting.push_back(pollfd{peers[i], POLLIN, 0});
+            which.push_back(i);
+        }
+        const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
+        if (waiting.empty() || left <= 0 || ::poll(waiting.data(), waiting.size(), static_cast<int>(left)) <= 0) break;
+        for (std::size_t k = 0; k < waiting.size(); ++k) {
+            if (!waiting[k].revents) continue;
+            char chunk[4096];
+            const ssize_t n = ::recv(waiting[k].fd, chunk, sizeof chunk, MSG_DONTWAIT);
+            if (n > 0) received[which[k]].append(chunk, static_cast<std::size_t>(n));
+            else if (n == 0 || (errno != EAGAIN && errno != EINTR)) ended[which[k]] = true;
+        }
+    }
+    std::size_t answered = 0, refused = 0;
+    for (std::size_t i = 0; i < peers.size(); ++i) {
+        if (received[i].rfind("HTTP/1.1 200 OK\r\n", 0) == 0) ++answered;
+        else if (received[i].empty() && ended[i]) ++refused;
+    }
+    return {answered, refused};
 }
 
 }  // namespace
@@ -354,46 +402,141 @@ TEST_F(LocalFileServerTest, AProcessShortOfDescriptorsStillAnswersOrRefusesEvery
         media::LocalFileServer server(big.string(), {}, "127.0.0.1", {}, limits);
         ASSERT_TRUE(server.start(0));
         const std::string get = request(pathOf(*server.url()));
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(server.port());
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        for (int peer : peers) {
-            ASSERT_EQ(::connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-            ::send(peer, get.data(), get.size(), MSG_NOSIGNAL);
-        }
+        ASSERT_TRUE(connectAndAsk(peers, server.port(), get));
         // Each peer is answered or closed; none is left waiting.
-        std::vector<std::string> received(peers.size());
-        std::vector<bool> ended(peers.size());
-        const auto deadline = Clock::now() + seconds(5);
-        auto settled = [&](std::size_t i) { return ended[i] || received[i].find("\r\n\r\n") != std::string::npos; };
-        for (;;) {
-            std::vector<pollfd> waiting;
-            std::vector<std::size_t> which;
-            for (std::size_t i = 0; i < peers.size(); ++i) {
-                if (settled(i)) continue;
-                waiting.push_back(pollfd{peers[i], POLLIN, 0});
-                which.push_back(i);
-            }
-            const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
-            if (waiting.empty() || left <= 0 || ::poll(waiting.data(), waiting.size(), static_cast<int>(left)) <= 0) break;
-            for (std::size_t k = 0; k < waiting.size(); ++k) {
-                if (!waiting[k].revents) continue;
-                char chunk[4096];
-                const ssize_t n = ::recv(waiting[k].fd, chunk, sizeof chunk, MSG_DONTWAIT);
-                if (n > 0) received[which[k]].append(chunk, static_cast<std::size_t>(n));
-                else if (n == 0 || (errno != EAGAIN && errno != EINTR)) ended[which[k]] = true;
-            }
-        }
-        std::size_t answered = 0, refused = 0;
-        for (std::size_t i = 0; i < peers.size(); ++i) {
-            if (received[i].rfind("HTTP/1.1 200 OK\r\n", 0) == 0) ++answered;
-            else if (received[i].empty() && ended[i]) ++refused;
-        }
+        const auto [answered, refused] = answeredAndRefused(peers);
         EXPECT_EQ(answered + refused, peers.size()) << answered << " answered, " << refused << " refused";
         EXPECT_GE(answered, static_cast<std::size_t>(kLimits.connections));
     }
     for (int peer : peers) ::close(peer);
+    std::filesystem::remove(big);
+}
+
+namespace {
+
+constexpr const char* kChildLimit = "TREVANTO_TEST_DESCRIPTOR_LIMIT";
+constexpr const char* kChildFile = "TREVANTO_TEST_SERVED_FILE";
+constexpr const char* kChildReport = "TREVANTO_TEST_REPORT_FILE";
+constexpr std::size_t kChildPeers = 20;
+
+std::size_t entriesIn(const char* folder) {
+    std::size_t count = 0;
+    for (auto it = std::filesystem::directory_iterator(folder); it != std::filesystem::directory_iterator(); ++it) ++count;
+    return count;
+}
+
+}  // namespace
+
+// The child of the descriptor limit test, which reads its report; skipped when run as a test of
+// its own. The process's hard limit of descriptors is lowered for good, so it runs alone.
+TEST(FileServerChildProcess, StartsOrRefusesAtItsDescriptorLimitAndStops) {
+    const char* limitText = std::getenv(kChildLimit);
+    const char* served = std::getenv(kChildFile);
+    const char* reportPath = std::getenv(kChildReport);
+    if (!limitText || !served || !reportPath) GTEST_SKIP() << "runs only as the child process of a descriptor limit test";
+    std::ofstream report(reportPath);
+    // The peers' sockets are made first: they are this process's descriptors too.
+    std::vector<int> peers;
+    for (std::size_t i = 0; i < kChildPeers; ++i) peers.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    // "+N": N above the descriptors open now.
+    const rlim_t number = std::strtoul(limitText + (limitText[0] == '+' ? 1 : 0), nullptr, 10);
+    const rlim_t limit = limitText[0] == '+' ? entriesIn("/proc/self/fd") + number : number;
+    rlimit files{limit, limit};
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &files), 0);
+    const std::size_t threadsBefore = entriesIn("/proc/self/task");
+    {
+        media::LocalFileServer server(served, {}, "127.0.0.1");
+        if (!server.start(0)) {
+            report << "refused" << std::endl;
+            for (int peer : peers) ::close(peer);
+            return;
+        }
+        // The library's threads, and the watch's.
+        const std::size_t threads = entriesIn("/proc/self/task") - threadsBefore - 1;
+        ASSERT_TRUE(connectAndAsk(peers, server.port(), request(pathOf(*server.url()))));
+        const auto [answered, refused] = answeredAndRefused(peers);
+        report << "started " << threads << " " << answered << " " << refused << std::endl;
+        // With every connection it took still sending.
+        const auto stopping = Clock::now();
+        server.stop();
+        report << "stopped " << std::chrono::duration_cast<milliseconds>(Clock::now() - stopping).count() << std::endl;
+    }
+    for (int peer : peers) ::close(peer);
+    // And with no connection made.
+    media::LocalFileServer server(served, {}, "127.0.0.1");
+    ASSERT_TRUE(server.start(0));
+    const auto stopping = Clock::now();
+    server.stop();
+    report << "stopped " << std::chrono::duration_cast<milliseconds>(Clock::now() - stopping).count() << std::endl;
+}
+
+TEST_F(LocalFileServerTest, AtEveryDescriptorLimitTheServerStartsWithWhatFitsOrRefusesAndAlwaysStops) {
+    // A large file: each answer stays open while its peer reads nothing, holding its descriptors.
+    const auto big = file.parent_path() / ("trevanto-served-big-" + std::to_string(::getpid()) + ".mp4");
+    std::ofstream(big, std::ios::binary).close();
+    std::filesystem::resize_file(big, 64 << 20);
+    const auto reportPath = file.parent_path() / ("trevanto-served-report-" + std::to_string(::getpid()));
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    struct Row {
+        const char* limit;
+        bool starts;
+        // The threads it runs with, at least and at most.
+        std::size_t fewestThreads, mostThreads;
+        // The peers answered, at least and at most (the others are closed at once).
+        std::size_t fewestAnswered, mostAnswered;
+    };
+    const Row rows[] = {
+        // Not even one connection fits beside what the rest of the process keeps.
+        {"40", false, 0, 0, 0, 0},
+        {"64", false, 0, 0, 0, 0},
+        // A thread per core and every peer answered.
+        {"1024", true, cores, cores, kChildPeers, kChildPeers},
+        // Room for a few connections: fewer threads, none without its share of connections.
+        {"+80", true, 1, std::min<std::size_t>(cores, 3), 1, 6},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.limit);
+        const testkit::ChildEnd end = testkit::runChildTest(
+            "FileServerChildProcess.*",
+            {{kChildLimit, row.limit}, {kChildFile, big.string()}, {kChildReport, reportPath.string()}}, seconds(60));
+        // A stop that never returns leaves the child running.
+        if (!end.ended) {
+            ADD_FAILURE() << "still running at its deadline\n" << end.output;
+            continue;
+        }
+        EXPECT_EQ(end.exitStatus, 0) << end.output;
+        std::ifstream report(reportPath);
+        std::string outcome;
+        report >> outcome;
+        if (!row.starts) {
+            EXPECT_EQ(outcome, "refused") << end.output;
+            EXPECT_NE(end.output.find("The file server does not start: the process may open"), std::string::npos)
+                << end.output;
+            continue;
+        }
+        if (outcome != "started") {
+            ADD_FAILURE() << "did not start\n" << end.output;
+            continue;
+        }
+        std::size_t threads = 0, answered = 0, refused = 0;
+        report >> threads >> answered >> refused;
+        EXPECT_GE(threads, row.fewestThreads);
+        EXPECT_LE(threads, row.mostThreads);
+        EXPECT_GE(answered, row.fewestAnswered);
+        EXPECT_LE(answered, row.mostAnswered);
+        // Every thread has connections to take.
+        EXPECT_GE(answered, threads);
+        EXPECT_EQ(answered + refused, kChildPeers);
+        for (int stop = 0; stop < 2; ++stop) {
+            std::string word;
+            long long ms = -1;
+            report >> word >> ms;
+            EXPECT_EQ(word, "stopped");
+            EXPECT_GE(ms, 0);
+            EXPECT_LT(milliseconds(ms), kPrompt);
+        }
+    }
+    std::filesystem::remove(reportPath);
     std::filesystem::remove(big);
 }
 

@@ -1,7 +1,9 @@
 #include "platform/media/server/LocalFileServer.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/media/server/ConnectionWatch.h"
 #include "platform/media/server/FileAnswer.h"
+#include "platform/media/server/ServerCapacity.h"
 
 #include <QHostAddress>
 #include <QNetworkInterface>
@@ -13,14 +15,12 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <random>
 #include <thread>
 #include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 
 namespace media {
@@ -30,7 +30,8 @@ namespace {
 // Threads that wait on the connections (each with its own epoll set): one per core, as nginx has
 // one worker per core. Measured beside nginx with 1 MiB ranges over 8, 64 and 256 connections on
 // 8 cores, in runs taken in turn, 8 threads came nearer nginx's rate than 4 at every count.
-unsigned int threadCount() { return std::max(1u, std::thread::hardware_concurrency()); }
+// Fewer when the process has few file descriptors (ServerCapacity.h).
+int threadCount() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
 // Memory per connection for its request head and the answer's head: heads beyond about half of
 // it are answered 431 and the connection ends.
 constexpr std::size_t kConnectionMemory = 32 * 1024;
@@ -40,36 +41,6 @@ constexpr std::size_t kConnectionMemory = 32 * 1024;
 // here, before the library splits its query.
 constexpr std::size_t kMaxArguments = 64;
 constexpr char kTooManyArguments[] = "HTTP/1.1 414 URI Too Long\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-
-// Descriptors one connection may hold: its socket, and while an answer goes out the file twice
-// (the library's and the watch's).
-constexpr rlim_t kDescriptorsPerConnection = 3;
-// Descriptors kept free besides: the server's threads, peers accepted only to be closed, and the
-// rest of the process.
-constexpr rlim_t kSpareDescriptors = 64;
-
-// The connections, up to `wanted`, that the process has descriptors for; its soft limit is raised
-// (as far as the hard one) to hold them. A process out of descriptors makes the library stop
-// accepting until one of its connections ends, and the peers that came meanwhile would wait,
-// neither answered nor closed.
-int connectionsWithDescriptors(int wanted) {
-    rlimit files{};
-    if (::getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY) return wanted;
-    rlim_t open = 0;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it("/proc/self/fd", ec); !ec && it != std::filesystem::directory_iterator();
-         it.increment(ec))
-        ++open;
-    const rlim_t needed = open + kSpareDescriptors + kDescriptorsPerConnection * static_cast<rlim_t>(wanted);
-    if (files.rlim_cur < needed) {
-        files.rlim_cur = files.rlim_max == RLIM_INFINITY ? needed : std::min(needed, files.rlim_max);
-        ::setrlimit(RLIMIT_NOFILE, &files);
-        ::getrlimit(RLIMIT_NOFILE, &files);
-    }
-    if (files.rlim_cur >= needed) return wanted;
-    const rlim_t room = files.rlim_cur > open + kSpareDescriptors ? files.rlim_cur - open - kSpareDescriptors : 0;
-    return std::max(1, static_cast<int>(room / kDescriptorsPerConnection));
-}
 
 std::string randomToken() {
     std::random_device device;
@@ -257,13 +228,24 @@ bool LocalFileServer::start(std::uint16_t port) {
     std::vector<in_addr_t> admitted = {address.sin_addr.s_addr, htonl(INADDR_LOOPBACK)};
     in_addr receiver{};
     if (::inet_pton(AF_INET, receiver_.c_str(), &receiver) == 1) admitted.push_back(receiver.s_addr);
+    std::string why;
+    const std::optional<ServerCapacity> capacity = capacityWithinDescriptors(limits_.connections, threadCount(), why);
+    if (!capacity) {
+        console::line("The file server does not start: " + why);
+        return false;
+    }
     Limits limits = limits_;
-    limits.connections = connectionsWithDescriptors(limits.connections);
+    limits.connections = capacity->connections;
     auto run = std::make_unique<Running>(filePath_, "/" + token_, limits, std::move(admitted));
+    // Each thread has its own event descriptor, by which stop() wakes it whatever it waits for; a
+    // thread at its share of the connection limit no longer watches the listening socket, and
+    // without one it would never see the stop.
     run->daemon = MHD_start_daemon(
-        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL, port, &Running::onAccept, run.get(), &Running::onRequest, run.get(),
+        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ITC, port, &Running::onAccept, run.get(),
+        &Running::onRequest, run.get(),
         MHD_OPTION_SOCK_ADDR, &address,
-        MHD_OPTION_THREAD_POOL_SIZE, threadCount(),
+        // One thread is the daemon's own (a pool of one is no pool).
+        MHD_OPTION_THREAD_POOL_SIZE, static_cast<unsigned int>(capacity->threads > 1 ? capacity->threads : 0),
         // Only a backstop (see onAccept): each thread gets its share of it, and a thread at its
         // share stops accepting, which is harmless while the others still accept.
         MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned int>(2 * limits.connections),

@@ -58,10 +58,12 @@ public:
     LocalFileServer& operator=(const LocalFileServer&) = delete;
 
     // Listens on the host address at `port` (0: a free port). False when the host is no IPv4
-    // address of this machine or the port cannot be bound there. Returns once connections are
-    // accepted.
+    // address of this machine, the port cannot be bound there, or the process cannot open the
+    // file descriptors of even one connection (a console line says so). With few descriptors the
+    // server runs fewer threads and connections. Returns once connections are accepted.
     bool start(std::uint16_t port = defaultPort);
-    // Closes the listening socket and every open connection, and waits for the server's threads.
+    // Closes the listening socket and every open connection, and waits for the server's threads,
+    // which it wakes whatever they wait for.
     void stop();
     bool isRunning() const { return running_ != nullptr; }
     std::uint16_t port() const { return port_; }
