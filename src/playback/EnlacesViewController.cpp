@@ -52,6 +52,9 @@ void EnlacesViewController::loadView() {
     auto root = std::make_unique<ui::LayoutView>([this] { layoutPage(); }, ui::mainScreenBounds());
     root->setBackgroundColor(ui::theme::color(ui::theme::screenBackground));
     page_ = root->addSubview(std::make_unique<ui::ScrollView>());
+    // A click on the page beside the pickers takes the focus from a picker, and with it the
+    // wheel: the wheel scrolls the page again everywhere.
+    page_->setFocusPolicy(Qt::ClickFocus);
 
     switchCaption_ = page_->addSubview(caption("Mostrar solo enlaces con mis idiomas"));
     languageSwitch = page_->addSubview(std::make_unique<ui::Switch>());

@@ -5,6 +5,7 @@
 #include "UserInput.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PickerView.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/AlertView.h"
@@ -40,6 +41,21 @@ protected:
         screen->view();
         screen->viewDidAppear(false);
         return screen;
+    }
+
+    // The screen in the account tab's stack of `small`, shown and laid out.
+    static EnlacesViewController* showInTabs(ui::Window& small) {
+        auto tabs = std::make_unique<ui::TabBarController>();
+        std::vector<std::unique_ptr<ui::ViewController>> stacks;
+        auto screen = std::make_unique<EnlacesViewController>();
+        EnlacesViewController* preferences = screen.get();
+        stacks.push_back(std::make_unique<ui::NavigationController>(std::move(screen)));
+        tabs->setViewControllers(std::move(stacks));
+        small.setRootViewController(std::move(tabs));
+        small.makeKeyAndVisible();
+        small.layoutIfNeeded();
+        testkit::pumpFor(20ms);
+        return preferences;
     }
 
     ui::Window window;
@@ -153,16 +169,7 @@ TEST_F(LanguagePreferences, EveryControlIsReachableInASmallWindow) {
     for (const ui::Size size : {ui::Size(320, 400), ui::Size(1024, 400), ui::Size(375, 667)}) {
         SCOPED_TRACE(size.width() * 10000 + size.height());
         ui::Window small(ui::Rect(ui::Point(0, 0), size));
-        auto tabs = std::make_unique<ui::TabBarController>();
-        std::vector<std::unique_ptr<ui::ViewController>> stacks;
-        auto screen = std::make_unique<EnlacesViewController>();
-        EnlacesViewController* preferences = screen.get();
-        stacks.push_back(std::make_unique<ui::NavigationController>(std::move(screen)));
-        tabs->setViewControllers(std::move(stacks));
-        small.setRootViewController(std::move(tabs));
-        small.makeKeyAndVisible();
-        small.layoutIfNeeded();
-        testkit::pumpFor(20ms);
+        EnlacesViewController* preferences = showInTabs(small);
         ui::View* root = preferences->view();
         const QRect visible(root->mapTo(&small, QPoint(0, 0)), root->size());
         ASSERT_GT(visible.height(), 0);
@@ -176,7 +183,7 @@ TEST_F(LanguagePreferences, EveryControlIsReachableInASmallWindow) {
             for (int notch = 0; notch < 20; ++notch) {
                 const QRect at(control->mapTo(&small, QPoint(0, 0)), control->size());
                 if (visible.contains(at)) break;
-                const QPoint over(visible.left() + 8, visible.center().y());  // beside the pickers, which take the wheel
+                const QPoint over(visible.left() + 8, visible.center().y());
                 const int towards = at.top() < visible.top() ? 120 : -120;
                 if (!testkit::wheel(small, over, QPoint(0, towards))) break;
             }
@@ -189,4 +196,51 @@ TEST_F(LanguagePreferences, EveryControlIsReachableInASmallWindow) {
         EXPECT_DOUBLE_EQ(preferences->audioPicker->frame().width(), size.width() - 40);
         EXPECT_DOUBLE_EQ(preferences->subPicker->frame().width(), size.width() - 40);
     }
+}
+
+// The wheel scrolls the page it is over, pickers included, and changes no setting; a picker
+// turns with the wheel only once a click has given it the focus (the keys turn it then too),
+// and a click on the page beside it takes the focus, and the wheel, back.
+TEST_F(LanguagePreferences, TheWheelOverAPickerScrollsThePageUntilAClickGivesThePickerTheFocus) {
+    ui::Window small(ui::Rect(0, 0, 320, 400));
+    EnlacesViewController* preferences = showInTabs(small);
+    ui::PickerView& audio = *preferences->audioPicker;
+    auto* page = dynamic_cast<ui::ScrollView*>(audio.parentWidget());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->scrollsVertically());
+    const auto centre = [&](QWidget& view) { return view.mapTo(&small, view.rect().center()); };
+
+    // Down over the audio picker as far as the page goes (the subtitle picker comes under the
+    // pointer on the way), then back up.
+    const QPoint over = centre(audio);
+    for (int notch = 0; notch < 8; ++notch) testkit::wheel(small, over, QPoint(0, -120));
+    EXPECT_GT(page->contentOffset().y(), 0);
+    EXPECT_EQ(page->contentOffset().y(), page->maximumContentOffset().y());
+    for (int notch = 0; notch < 8; ++notch) testkit::wheel(small, over, QPoint(0, 120));
+    EXPECT_EQ(page->contentOffset().y(), 0);
+    EXPECT_EQ(audio.selectedRow(0), 0);
+    EXPECT_EQ(preferences->subPicker->selectedRow(0), 0);
+    EXPECT_FALSE(defaults().contains("language"));
+    EXPECT_FALSE(defaults().contains("sub"));
+
+    // A click on the chosen row gives the picker the focus: the wheel turns it, the page stays.
+    testkit::click(small, centre(audio));
+    ASSERT_TRUE(audio.hasFocus());
+    EXPECT_TRUE(testkit::wheel(small, centre(audio), QPoint(0, -120)));
+    EXPECT_EQ(audio.selectedRow(0), 1);
+    EXPECT_EQ(defaults().string("language"), "spanish");
+    EXPECT_EQ(page->contentOffset().y(), 0);
+    testkit::keyClick(small, Qt::Key_Down);
+    EXPECT_EQ(defaults().string("language"), "english");
+    testkit::keyClick(small, Qt::Key_Up);
+    EXPECT_EQ(audio.selectedRow(0), 1);
+    EXPECT_EQ(defaults().string("language"), "spanish");
+
+    // A click on the page's margin beside it: the wheel scrolls the page again.
+    testkit::click(small, QPoint(5, centre(audio).y()));
+    EXPECT_FALSE(audio.hasFocus());
+    testkit::wheel(small, centre(audio), QPoint(0, -120));
+    EXPECT_GT(page->contentOffset().y(), 0);
+    EXPECT_EQ(audio.selectedRow(0), 1);
+    EXPECT_EQ(defaults().string("language"), "spanish");
 }

@@ -3,6 +3,7 @@
 
 #include "platform/ui/Font.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -17,7 +18,11 @@ constexpr double kRowHeight = theme::size(theme::pickerRowHeight);
 constexpr double kDragSlop = 10;
 }
 
-PickerView::PickerView(const Rect& frame) : View(frame) {}
+PickerView::PickerView(const Rect& frame) : View(frame) {
+    // A click gives the focus (and with it the wheel); Tab does not, so that the window's first
+    // focus never lands on a picker the user has not touched.
+    setFocusPolicy(Qt::ClickFocus);
+}
 
 void PickerView::setDataSource(PickerViewDataSource* dataSource) {
     dataSource_ = dataSource;
@@ -93,6 +98,13 @@ void PickerView::draw(QPainter& painter) {
                              QString::fromStdString(delegate_->titleForRow(*this, r, c)));
         }
     }
+    if (hasFocus()) {
+        constexpr double ring = 2;
+        const double radius = std::max(0.0, layer().cornerRadius() - ring / 2);
+        painter.setPen(QPen(theme::color(theme::pickerFocusRing), ring));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(ring / 2, ring / 2, width() - ring, height() - ring), radius, radius);
+    }
 }
 
 void PickerView::mousePressEvent(QMouseEvent* event) {
@@ -100,6 +112,7 @@ void PickerView::mousePressEvent(QMouseEvent* event) {
     pressed_ = true;
     dragging_ = false;
     dragComponent_ = componentAt(event->position().x());
+    if (dragComponent_ >= 0) keyComponent_ = dragComponent_;
     pressY_ = event->position().y();
     dragDistance_ = 0;
     event->accept();
@@ -151,10 +164,35 @@ void PickerView::mouseReleaseEvent(QMouseEvent* event) {
 
 void PickerView::wheelEvent(QWheelEvent* event) {
     const int c = componentAt(event->position().x());
-    if (c < 0) return;
+    // Without the focus the wheel belongs to the page around the picker.
+    if (!hasFocus() || c < 0 || event->angleDelta().y() == 0) {
+        event->ignore();
+        return;
+    }
     const int step = event->angleDelta().y() > 0 ? -1 : 1;
     chooseRow(selectedRow(c) + step, c);
     event->accept();
+}
+
+void PickerView::keyPressEvent(QKeyEvent* event) {
+    const int c = std::min(keyComponent_, numberOfComponents() - 1);
+    const int step = event->key() == Qt::Key_Up ? -1 : event->key() == Qt::Key_Down ? 1 : 0;
+    if (step == 0 || c < 0 || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        View::keyPressEvent(event);
+        return;
+    }
+    chooseRow(selectedRow(c) + step, c);
+    event->accept();
+}
+
+void PickerView::focusInEvent(QFocusEvent* event) {
+    View::focusInEvent(event);
+    update();
+}
+
+void PickerView::focusOutEvent(QFocusEvent* event) {
+    View::focusOutEvent(event);
+    update();
 }
 
 }  // namespace ui

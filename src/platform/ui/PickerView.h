@@ -24,8 +24,11 @@ public:
 };
 
 // Rows to choose from, one per component; the middle line shows the choice. A click on a
-// row, the mouse wheel or a vertical drag (the rows follow the pointer; the row nearest the
-// middle line when it is let go is chosen) chooses and tells the delegate.
+// row, a vertical drag (the rows follow the pointer; the row nearest the middle line when it
+// is let go is chosen) or the Up and Down keys choose and tell the delegate. A click or a drag
+// gives the picker the keyboard focus (a ring shows it); the wheel turns the picker only while
+// it has the focus, and otherwise goes on to the page around it, so scrolling a page past a
+// picker never changes a setting.
 class PickerView : public View {
     Q_OBJECT
 public:
@@ -51,6 +54,9 @@ protected:
     void touchesCancelled() override;
     bool followsDragsAlong(Qt::Orientation axis) const override { return axis == Qt::Vertical; }
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     int componentAt(double x);
@@ -65,6 +71,8 @@ private:
     int dragComponent_ = -1;
     double pressY_ = 0;
     double dragDistance_ = 0;
+    // The component the keys turn: the one last clicked or dragged.
+    int keyComponent_ = 0;
 };
 
 }  // namespace ui
