@@ -181,6 +181,8 @@ void MediaBaseViewController::showCatalogPage(bool failed, MediaList titles, boo
             pages_[0] = std::move(titles);
         }
         showPages();
+        // A new type or section starts at its first row, wherever the grid stood before.
+        if (first) collectionView->setContentOffset(collectionView->minimumContentOffset(), false);
         if (first) {
             dispatch::main().async([self] {
                 if (!self) return;
@@ -250,7 +252,9 @@ void MediaBaseViewController::didChangeSerie_o_peli() { changeTypeOrSection(); }
 void MediaBaseViewController::didChangeVisto_novedades_todo() { changeTypeOrSection(); }
 
 void MediaBaseViewController::changeTypeOrSection() {
-    if (!dataSource.empty()) collectionView->setContentOffset(ui::Point(0, 0), true);
+    // At once, not animated: the first answer of the new section may come before an
+    // animation ends, and a shorter list would leave the grid where the animation stood.
+    collectionView->setContentOffset(collectionView->minimumContentOffset(), false);
     segmentedControlSeries_o_pelis->setEnabled(false);
     actualPage = 0;
     searching = false;

@@ -1,4 +1,5 @@
 #include "ScreensTest.h"
+#include "UiScopes.h"
 
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/AlertController.h"
@@ -231,6 +232,46 @@ TEST_F(CatalogueTest, APageAskedForBeforeAChangeOfSectionIsDropped) {
     EXPECT_EQ(screen->actualPage, 0);
     const auto titles = gridTitles();
     EXPECT_TRUE(std::find(titles.begin(), titles.end(), "Serie 0") == titles.end());
+}
+
+// A new section, or the other kind, opens at its first row wherever the grid stood: after the
+// most viewed was scrolled to the end of its second page, and after the user scrolled the old
+// titles while the new section's page was on its way.
+TEST_F(CatalogueTest, ANewSectionOrKindStartsAtItsFirstRow) {
+    testkit::ManualClock clock;  // an animated scroll would stand still: only a direct one counts
+    site->serveTitles("/series/top/0", numbered("a", 1, 60));
+    site->serveTitles("/series/top/1", numbered("a", 61, 120));
+    site->serveTitles("/series/index/0", numbered("b", 1, 60));
+    site->serveTitles("/pelis/index/0", numbered("p", 1, 60));
+    show();
+    ASSERT_TRUE(testkit::waitUntil([&] { return gridIds().size() == 60; }));
+    display(50);
+    ASSERT_TRUE(testkit::waitUntil([&] { return gridIds().size() == 120; }));
+    ui::CollectionView* grid = screen->collectionView;
+    const auto laidOut = [&] {
+        testkit::pumpFor(50ms);
+        window->layoutIfNeeded();
+        grid->layoutIfNeeded();
+    };
+    laidOut();
+    grid->setContentOffset(grid->maximumContentOffset());
+    ASSERT_GT(grid->contentOffset().y(), 2000);
+
+    screen->segmentedControlVisto_novedades_todo->setSelectedSegmentIndex(1);
+    screen->didChangeVisto_novedades_todo();
+    ASSERT_TRUE(testkit::waitUntil([&] { return gridIds() == numbered("b", 1, 60); }));
+    laidOut();
+    EXPECT_EQ(grid->contentOffset(), grid->minimumContentOffset());
+
+    grid->setContentOffset(ui::Point(0, 600));
+    site->pages().close();
+    screen->segmentedControlSeries_o_pelis->setSelectedSegmentIndex(1);
+    screen->didChangeSerie_o_peli();
+    grid->setContentOffset(ui::Point(0, 400));  // the user scrolls the news while the films load
+    site->pages().open();
+    ASSERT_TRUE(testkit::waitUntil([&] { return gridIds() == numbered("p", 1, 60); }));
+    laidOut();
+    EXPECT_EQ(grid->contentOffset(), grid->minimumContentOffset());
 }
 
 TEST_F(CatalogueTest, MostViewedNewsMostViewedShowsEachWholePageInTheSitesOrderAndPagesOn) {
