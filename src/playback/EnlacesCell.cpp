@@ -14,8 +14,12 @@ namespace {
 constexpr double kMargin = 12;
 constexpr double kFlagWidth = 42;
 constexpr double kFlagHeight = 28;
+constexpr double kFlagGap = 6;
 constexpr double kHostWidth = 100;
+constexpr double kNarrowHostWidth = 88;
 constexpr double kHostHeight = 24;
+// The room each quality text needs for its usual values ("HD 1080", "Excelente") whole.
+constexpr double kQualityWidth = 70;
 
 std::unique_ptr<ui::ImageView> imageSlot() {
     auto view = std::make_unique<ui::ImageView>();
@@ -56,15 +60,28 @@ void EnlacesCell::configure(const std::string& idioma, const std::string& subtit
 void EnlacesCell::layoutSubviews() {
     ui::TableViewCell::layoutSubviews();
     const ui::Rect area = contentView()->bounds();
-    const double flagTop = (area.height() - kFlagHeight) / 2;
-    if (languageOutlet) languageOutlet->setFrame(ui::Rect(kMargin, flagTop, kFlagWidth, kFlagHeight));
-    if (subtitleOutletImage) {
-        subtitleOutletImage->setFrame(ui::Rect(kMargin + kFlagWidth + 6, flagTop, kFlagWidth, kFlagHeight));
+    // The flags side by side, or, when that leaves the quality texts too little room (a window
+    // under about 375 points), one above the other with a narrower host image: every view
+    // stays inside the row from 320 points up.
+    const double wideTextLeft = kMargin + 2 * kFlagWidth + kFlagGap + 12;
+    const double wideHostLeft = area.width() - kMargin - kHostWidth;
+    const bool sideBySide = (wideHostLeft - wideTextLeft - 8) / 2 >= kQualityWidth;
+    const double hostWidth = sideBySide ? kHostWidth : kNarrowHostWidth;
+    if (sideBySide) {
+        const double flagTop = (area.height() - kFlagHeight) / 2;
+        if (languageOutlet) languageOutlet->setFrame(ui::Rect(kMargin, flagTop, kFlagWidth, kFlagHeight));
+        if (subtitleOutletImage)
+            subtitleOutletImage->setFrame(ui::Rect(kMargin + kFlagWidth + kFlagGap, flagTop, kFlagWidth, kFlagHeight));
+    } else {
+        const double flagTop = std::max(0.0, (area.height() - 2 * kFlagHeight - kFlagGap) / 2);
+        if (languageOutlet) languageOutlet->setFrame(ui::Rect(kMargin, flagTop, kFlagWidth, kFlagHeight));
+        if (subtitleOutletImage)
+            subtitleOutletImage->setFrame(ui::Rect(kMargin, flagTop + kFlagHeight + kFlagGap, kFlagWidth, kFlagHeight));
     }
-    const double textLeft = kMargin + 2 * kFlagWidth + 18;
-    const double hostLeft = std::max(textLeft, area.width() - kMargin - kHostWidth);
+    const double textLeft = sideBySide ? wideTextLeft : kMargin + kFlagWidth + 12;
+    const double hostLeft = std::max(textLeft, area.width() - kMargin - hostWidth);
     const double textWidth = std::max(0.0, (hostLeft - textLeft - 8) / 2);
     if (calidadVideo) calidadVideo->setFrame(ui::Rect(textLeft, 0, textWidth, area.height()));
     if (calidadAudio) calidadAudio->setFrame(ui::Rect(textLeft + textWidth + 4, 0, textWidth, area.height()));
-    if (sourceImage) sourceImage->setFrame(ui::Rect(hostLeft, (area.height() - kHostHeight) / 2, kHostWidth, kHostHeight));
+    if (sourceImage) sourceImage->setFrame(ui::Rect(hostLeft, (area.height() - kHostHeight) / 2, hostWidth, kHostHeight));
 }

@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
+#include <QString>
+
+#include <vector>
+
 namespace {
 
 struct Case {
@@ -77,4 +82,35 @@ TEST(EnlacesCell, ShowsQualitiesAsTwoLinesAndClearsWhatANewLinkLacks) {
     cell.configure("aleman", "spanish", "", "", "openload");
     EXPECT_TRUE(cell.languageOutlet->image().isNull());
     EXPECT_EQ(cell.sourceImage->image(), linkrow::bundledImage("openload-1"));
+}
+
+// From 320 points up every view of a row lies inside it, none over another, and the quality
+// texts show whole (no line wider than its label).
+TEST(EnlacesCell, EveryViewFitsTheRowFrom320PointsUp) {
+    for (const double width : {320.0, 375.0, 1024.0}) {
+        SCOPED_TRACE(width);
+        EnlacesCell cell;
+        cell.setFrame(ui::Rect(0, 0, width, EnlacesCell::rowHeight));
+        cell.configure("Spanish", "English", "HD 1080", "Excelente", "openload");
+        cell.layoutSubviews();
+        const ui::Rect row = cell.contentView()->bounds();
+        ASSERT_EQ(row.width(), width);
+        const std::vector<ui::View*> views{cell.languageOutlet.data(), cell.subtitleOutletImage.data(),
+                                           cell.calidadVideo.data(), cell.calidadAudio.data(),
+                                           cell.sourceImage.data()};
+        for (std::size_t i = 0; i < views.size(); ++i) {
+            ASSERT_NE(views[i], nullptr);
+            const ui::Rect frame = views[i]->frame();
+            EXPECT_FALSE(frame.isEmpty()) << "view " << i;
+            EXPECT_TRUE(row.contains(frame)) << "view " << i << " at " << frame.left() << "," << frame.top() << " "
+                                             << frame.width() << "x" << frame.height();
+            for (std::size_t j = 0; j < i; ++j)
+                EXPECT_FALSE(frame.intersects(views[j]->frame())) << "views " << j << " and " << i;
+        }
+        for (ui::Label* label : {cell.calidadVideo.data(), cell.calidadAudio.data()}) {
+            const QFontMetricsF metrics(label->font());
+            for (const QString& line : QString::fromStdString(label->text()).split('\n'))
+                EXPECT_LE(metrics.horizontalAdvance(line), label->frame().width()) << line.toStdString();
+        }
+    }
 }
