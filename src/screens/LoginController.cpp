@@ -306,6 +306,13 @@ void LoginController::GoToRegister() {
     if (auto registration = board->instantiateViewController("registro")) present(std::move(registration), true);
 }
 
+void LoginController::offerLapsedAccount(const std::string& email) {
+    view();
+    if (email.empty() || !user || !password) return;
+    if (user->text().empty()) user->setText(email);
+    password->becomeFirstResponder();
+}
+
 void LoginController::swipePerformed() { console::debug("Gesture executed"); }
 
 void LoginController::swipePerformed2() { console::debug("Gesture executed"); }

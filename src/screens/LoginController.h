@@ -61,6 +61,10 @@ public:
     // A keyboard frame change: its end frame (nothing for a notice without one), duration and curve.
     void keyboardNotification(std::optional<ui::Rect> endFrame, double duration, unsigned curve);
 
+    // After a lapse: the lapsed account's e-mail in its field (unless one is typed there
+    // already) and the focus on the password, so only the password and the captcha are asked.
+    void offerLapsedAccount(const std::string& email);
+
     // True from a login's start until its failure has been shown (a second tap waits).
     bool isLoginRunning() const { return loginRunning_; }
 

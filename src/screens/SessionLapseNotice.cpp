@@ -1,11 +1,26 @@
 #include "screens/SessionLapseNotice.h"
 
+#include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "screens/LoginController.h"
+
+#include <string>
+
+namespace {
+
+// The e-mail of the account whose session lapsed; none for the shared guest account, which
+// signs in by its own button.
+std::string lapsedAccountEmail() {
+    const auto user = UserDefaults::standard().string("user");
+    if (!user || *user == settings::guestUser.value()) return {};
+    return *user;
+}
+
+}  // namespace
 
 void showSessionLapse(ui::Window* window) {
     UserDefaults::standard().set("logged", false);
@@ -15,5 +30,8 @@ void showSessionLapse(ui::Window* window) {
         if (auto login = ui::Storyboard::named("Main").instantiateViewController("login"))
             target->setRootViewController(std::move(login));
     }
+    // Before the alert: it hands the keyboard back to the password field when it closes.
+    if (auto* login = target ? dynamic_cast<LoginController*>(target->rootViewController()) : nullptr)
+        login->offerLapsedAccount(lapsedAccountEmail());
     ui::AlertView::make()->showInfo(kSessionLapseTitle, kSessionLapseMessage, "De acuerdo");
 }

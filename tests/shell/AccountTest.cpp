@@ -11,12 +11,15 @@
 #include "platform/services/AudioSession.h"
 #include "platform/services/CrashReporter.h"
 #include "platform/services/PushMessaging.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/DefaultButtonMark.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 #include "screens/AppDelegate.h"
 #include "screens/BaseTabBarController.h"
 #include "screens/LoginController.h"
 #include "screens/MiCuentaTableViewController.h"
+#include "screens/ServerNotice.h"
 #include "screens/SessionLapseNotice.h"
 #include "site/Scrapper.h"
 #include "site/SeasonsPage.h"
@@ -53,6 +56,31 @@ QNetworkCookie lastingCookie(const char* name, const char* value) {
     QNetworkCookie lasting(name, value);
     lasting.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(30));
     return lasting;
+}
+
+// The ring that marks the button Enter presses on an alert: the button it surrounds, how far
+// outside the button it stands on each side, and its colour; "" for no ring, "2 rings" for two.
+struct EnterMark {
+    std::string button;
+    QMargins outset;
+    QColor color;
+};
+
+EnterMark enterMark(const ui::AlertView& alert) {
+    ui::View* overlay = alert.view();
+    if (!overlay) return {"no alert view", {}, {}};
+    const auto rings = overlay->findChildren<ui::View*>(QLatin1String(ui::kDefaultButtonMarkName));
+    if (rings.size() != 1) return {rings.empty() ? "" : std::to_string(rings.size()) + " rings", {}, {}};
+    const QRect ring(rings.front()->mapTo(overlay, QPoint(0, 0)), rings.front()->size());
+    for (ui::Button* button : overlay->findChildren<ui::Button*>()) {
+        const QRect around(button->mapTo(overlay, QPoint(0, 0)), button->size());
+        if (around.center() != ring.center()) continue;
+        return {button->currentTitle(),
+                QMargins(around.left() - ring.left(), around.top() - ring.top(), ring.right() - around.right(),
+                         ring.bottom() - around.bottom()),
+                rings.front()->layer().borderColor()};
+    }
+    return {"?", {}, {}};
 }
 
 }  // namespace
@@ -137,6 +165,56 @@ TEST_F(Account, StartUpAsksTheSiteWhetherTheStoredSessionStillHolds) {
     site::sessionRestored();
 }
 
+// After a lapse the login screen comes with the lapsed account's e-mail in its field and the
+// password field takes the keys once the alert is answered. The guest's shared account fills
+// in nothing, and an e-mail typed on a login screen that was open already stays.
+TEST_F(Account, TheLoginScreenAfterALapseHasTheAccountsEmailAndThePasswordTakesTheKeys) {
+    const std::string account = testkit::FakeSite::userName;
+    struct Case {
+        const char* what;
+        std::string user;     // the account whose session lapsed
+        std::string typed;    // the e-mail on a login screen open already, "" for the main view
+        std::string shown;    // the e-mail field after the lapse
+        bool passwordEdits;
+    };
+    const Case cases[] = {
+        {"an account", account, "", account, true},
+        {"the guest", settings::guestUser.value(), "", "", false},
+        {"an open login screen with an e-mail typed", account, "otra@example.com", "otra@example.com", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UserDefaults::standard().set("user", c.user);
+        UserDefaults::standard().set("logged", true);
+        if (c.typed.empty()) {
+            showAccount();
+        } else {
+            window->setRootViewController(ui::Storyboard::named("Main").instantiateViewController("login"));
+            auto* open = dynamic_cast<LoginController*>(window->rootViewController());
+            ASSERT_NE(open, nullptr);
+            open->view();
+            open->user->setText(c.typed);
+        }
+        showSessionLapse(window.get());
+        auto* login = dynamic_cast<LoginController*>(window->rootViewController());
+        ASSERT_NE(login, nullptr);
+        ASSERT_NE(topAlert(), nullptr);
+        EXPECT_EQ(topAlert()->title(), kSessionLapseTitle);
+        EXPECT_EQ(login->user->text(), c.shown);
+
+        testkit::keyClick(*window, Qt::Key_Return);  // "De acuerdo"
+        EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+        EXPECT_EQ(login->password->isEditing(), c.passwordEdits);
+        if (c.passwordEdits) {
+            testkit::typeText(*window, "clave");
+            EXPECT_EQ(login->password->text(), "clave");
+            EXPECT_EQ(login->user->text(), c.shown);
+        }
+        // Its session check ends here, not in the next case.
+        EXPECT_TRUE(testkit::waitUntil([&] { return !login->captchaImage->image().isNull(); }));
+    }
+}
+
 TEST_F(Account, RowsVersionAndHelpChannels) {
     auto& account = showAccount();
     EXPECT_EQ(account.VersionLabel->title(), "V. 1.2.7");
@@ -155,6 +233,32 @@ TEST_F(Account, RowsVersionAndHelpChannels) {
     alert->pressButton("Telegram");
     ASSERT_TRUE(testkit::waitUntil([&] { return !opened.empty(); }));
     EXPECT_EQ(opened[0].host(), "t.me");
+}
+
+// The help alert marks the button Enter presses as the start-up notice does: "Cerrar", the
+// alert's own answer, which opens nothing.
+TEST_F(Account, TheHelpAlertMarksTheButtonEnterPressesAsTheStartUpNoticeDoes) {
+    showServerNotice(ServerNotice{"Aviso", "", "7", false}, "1.2");
+    ASSERT_NE(topAlert(), nullptr);
+    const EnterMark notice = enterMark(*topAlert());
+    EXPECT_EQ(notice.button, "OK");
+    topAlert()->hideView();
+
+    auto& account = showAccount();
+    account.didSelectRowAt(*account.tableView(), {0, 1});
+    ASSERT_TRUE(testkit::waitUntil([] { return topAlert() != nullptr; }));
+    auto help = topAlert();
+    ASSERT_EQ(help->title(), "Canales de ayuda");
+    const EnterMark mark = enterMark(*help);
+    EXPECT_EQ(mark.button, "Cerrar");
+    EXPECT_EQ(mark.outset, notice.outset);
+    EXPECT_GT(mark.outset.left(), 0);
+    EXPECT_EQ(mark.color, notice.color);
+
+    testkit::keyClick(*window, Qt::Key_Return);
+    EXPECT_FALSE(help->isShowing());
+    testkit::pumpFor(std::chrono::milliseconds(50));
+    EXPECT_TRUE(opened.empty());
 }
 
 // Two clicks on "Más" a millisecond apart (read from the window system in one go, before the

@@ -268,7 +268,8 @@ TEST(AlertViewKit, EscapePressesTheCancelButtonEnterThePreferredOne) {
         {"notice with both roles named", {"OK", "Cancelar"}, false, "OK", "Cancelar", "OK", "Cancelar"},
         {"the only button is the preferred one", {"De acuerdo!"}, false, {}, "De acuerdo!", "De acuerdo!", "De acuerdo!"},
         {"two answers and no roles", {"Marcar", "No marcar"}, false, {}, {}, "", ""},
-        {"the close button cancels", {"Ver descargas"}, true, {}, {}, "", "Cerrar"},
+        {"the close button answers a button and the close button", {"Ver descargas"}, true, {}, {}, "Cerrar", "Cerrar"},
+        {"a preferred button beside the close button", {"Ver descargas"}, true, "Ver descargas", {}, "Ver descargas", "Cerrar"},
         {"the close button alone", {}, true, {}, {}, "Cerrar", "Cerrar"},
     };
     for (const Case& c : cases) {

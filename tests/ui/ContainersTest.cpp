@@ -554,7 +554,7 @@ TEST(Alerts, TheButtonEnterPressesIsMarked) {
     };
     const KitCase kitCases[] = {
         {"only the close button", {}, {}, "Cerrar"},
-        {"a button and the close button, none preferred", {"Telegram"}, {}, ""},
+        {"a button and the close button, none preferred", {"Telegram"}, {}, "Cerrar"},
         {"a preferred button", {"Marcar", "No marcar"}, "Marcar", "Marcar"},
     };
     for (const KitCase& c : kitCases) {

@@ -328,9 +328,11 @@ void AlertView::keyPressed(int key) {
 }
 
 std::optional<std::size_t> AlertView::enterIndex() const {
-    const std::size_t count = buttons_.size() + (appearance_.showCloseButton ? 1 : 0);
     if (preferredTitle_) return buttonIndex(*preferredTitle_);
-    if (count == 1) return 0;
+    // The alert's own close button answers it and does nothing else: Enter presses it when
+    // no button is named, whatever other buttons the alert has.
+    if (appearance_.showCloseButton) return buttons_.size();
+    if (buttons_.size() == 1) return 0;
     return std::nullopt;
 }
 

@@ -82,8 +82,9 @@ public:
                    std::optional<QColor> backgroundColor = std::nullopt,
                    std::optional<QColor> textColor = std::nullopt);
 
-    // The button Enter presses (by title): none set means the alert's only button, if it shows
-    // one. The button Escape presses: none set means the kit's close button, if shown.
+    // The button Enter presses (by title): none set means the kit's close button when it is
+    // shown, else the alert's only button, if it has one. The button Escape presses: none set
+    // means the kit's close button, if shown.
     void setPreferredButton(std::string title) { preferredTitle_ = std::move(title); }
     void setCancelButton(std::string title) { cancelTitle_ = std::move(title); }
 
