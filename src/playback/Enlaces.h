@@ -3,7 +3,7 @@
 #include "platform/ui/TableView.h"
 #include "playback/MediaManager.h"
 #include "playback/StreamHandOff.h"
-#include "screens/StoreFollower.h"
+#include "site/StoreFollower.h"
 
 #include <QPointer>
 

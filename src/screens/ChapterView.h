@@ -2,7 +2,7 @@
 
 #include "platform/ui/CollectionView.h"
 #include "playback/MediaManager.h"
-#include "screens/StoreFollower.h"
+#include "site/StoreFollower.h"
 
 #include <QPointer>
 

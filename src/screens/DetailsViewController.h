@@ -3,7 +3,7 @@
 #include "platform/db/ThreadSafeReference.h"
 #include "platform/ui/CollectionView.h"
 #include "playback/MediaManager.h"
-#include "screens/StoreFollower.h"
+#include "site/StoreFollower.h"
 
 #include <QPointer>
 

@@ -1,4 +1,4 @@
-#include "screens/StoreFollower.h"
+#include "site/StoreFollower.h"
 
 #include "platform/dispatch/Dispatch.h"
 
