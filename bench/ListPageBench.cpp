@@ -152,7 +152,8 @@ int wholeJobRound = 0;
 
 bool wholeJob() {
     bool failed = true;
-    parseSeriesListPage(answer(), ++wholeJobRound % 2 ? "Pending" : "Seen", [&](bool f) { failed = f; });
+    parseSeriesListPage(answer(), ++wholeJobRound % 2 ? "Pending" : "Seen", site::Account::shared().stamp(),
+                        [&](bool f) { failed = f; });
     return !failed;
 }
 

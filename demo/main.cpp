@@ -81,8 +81,9 @@ int main(int argc, char** argv) {
     for (const auto& [name, value] : environment) {
         if (name == "TREVANTO_SITE_URL") std::cout << "  site: " << value << "\n";
     }
-    std::cout << "  sign in as " << demo::DemoWorld::userName()
-              << " (password and captcha answer: see README.md; the captcha image shows its answer)\n"
+    std::cout << "  sign in as " << demo::DemoWorld::userName() << " or, with lists of its own, "
+              << demo::DemoWorld::otherUserName()
+              << " (passwords and captcha answer: see README.md; the captcha image shows its answer)\n"
               << std::flush;
 
     int received = 0;

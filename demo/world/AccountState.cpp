@@ -4,11 +4,42 @@
 
 namespace demo {
 
-AccountState::AccountState(const Catalogue& catalogue) : catalogue_(catalogue) {
+AccountState::AccountState(const Catalogue& catalogue, Profile profile) : catalogue_(catalogue) {
+    if (profile == Profile::first) fillFirst();
+    else fillSecond();
+}
+
+void AccountState::fillSecond() {
+    // Another account: two series followed (their first season seen), one pending, films of its
+    // own; all from the end of the catalogue, which the first account never lists.
+    const auto& titles = catalogue_.titles();
+    int series = 0;
+    int films = 0;
+    for (auto it = titles.rbegin(); it != titles.rend(); ++it) {
+        const auto& title = *it;
+        if (title.isSerie) {
+            const char* word = series < 2 ? "following" : series < 3 ? "pending" : series < 4 ? "seen" : nullptr;
+            ++series;
+            if (!word) continue;
+            statuses_.emplace_back(title.id, word);
+            for (const auto& season : title.seasons) {
+                for (const auto& episode : season.episodes) {
+                    if (std::string(word) == "seen" || season.number == 1) seenEpisodes_.insert(episode.id);
+                }
+            }
+        } else {
+            const char* word = films < 2 ? "pending" : films < 3 ? "favorite" : films < 5 ? "seen" : nullptr;
+            ++films;
+            if (word) statuses_.emplace_back(title.id, word);
+        }
+    }
+}
+
+void AccountState::fillFirst() {
     // A lived-in account: series followed half-way, a few in each list, films seen and pending.
     int series = 0;
     int films = 0;
-    for (const auto& title : catalogue.titles()) {
+    for (const auto& title : catalogue_.titles()) {
         if (title.isSerie) {
             const char* word = series < 6 ? "following" : series < 10 ? "pending" : series < 13 ? "favorite"
                              : series < 16 ? "seen" : nullptr;

@@ -10,13 +10,17 @@
 
 namespace demo {
 
-// What the site remembers of the demo account: the list each title is in (the site's status
+// What the site remembers of one demo account: the list each title is in (the site's status
 // words "pending", "favorite", "following", "seen") and the episodes marked seen. Starts with
 // a few titles in every list; the marking posts change it. Thread-safe (the fake servers
 // answer on their own threads).
 class AccountState {
 public:
-    explicit AccountState(const Catalogue& catalogue);
+    // The first account is lived-in, its lists taken from the start of the catalogue; the
+    // second one has shorter lists of other titles, taken from its end, so that nothing of one
+    // shows in the other.
+    enum class Profile { first, second };
+    explicit AccountState(const Catalogue& catalogue, Profile profile = Profile::first);
 
     // "nothing" takes the title out of every list.
     void setTitleStatus(const std::string& id, const std::string& word);
@@ -28,6 +32,9 @@ public:
     bool episodeSeen(const std::string& episodeId) const;
 
 private:
+    void fillFirst();
+    void fillSecond();
+
     const Catalogue& catalogue_;
     mutable std::mutex mutex_;
     std::vector<std::pair<std::string, std::string>> statuses_;  // (id, word), in the order set

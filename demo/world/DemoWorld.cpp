@@ -16,6 +16,7 @@ namespace demo {
 DemoWorld::DemoWorld(WorldOptions options)
     : catalogue_(Catalogue::generate(options.seed, options.films, options.series, options.today)),
       account_(std::make_unique<AccountState>(catalogue_)),
+      otherAccount_(std::make_unique<AccountState>(catalogue_, AccountState::Profile::second)),
       artwork_(std::make_unique<Artwork>(catalogue_)) {
     serveSite(*this);
     serveMediaApi(*this);
@@ -37,6 +38,8 @@ DemoWorld::~DemoWorld() = default;
 
 const char* DemoWorld::userName() { return testkit::FakeSite::userName; }
 const char* DemoWorld::password() { return testkit::FakeSite::userPassword; }
+const char* DemoWorld::otherUserName() { return testkit::FakeSite::otherUserName; }
+const char* DemoWorld::otherPassword() { return testkit::FakeSite::otherUserPassword; }
 const char* DemoWorld::captchaAnswer() { return testkit::FakeSite::captchaText; }
 
 std::vector<std::pair<std::string, std::string>> DemoWorld::environment() const {

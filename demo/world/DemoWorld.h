@@ -46,12 +46,19 @@ public:
 
     const Catalogue& catalogue() const { return catalogue_; }
     AccountState& account() { return *account_; }
+    AccountState& otherAccount() { return *otherAccount_; }
+    // The account of a signed-in user: the second account's for its user, the first one's
+    // otherwise.
+    AccountState& accountOf(const std::string& user) { return user == otherUserName() ? *otherAccount_ : *account_; }
     Artwork& artwork() { return *artwork_; }
 
     // The account to sign in with, and the captcha answer the login page's image shows.
     static const char* userName();
     static const char* password();
     static const char* captchaAnswer();
+    // The second account, with lists and marks of its own.
+    static const char* otherUserName();
+    static const char* otherPassword();
 
     // The service settings pointed at the world, as (environment variable, value) pairs.
     std::vector<std::pair<std::string, std::string>> environment() const;
@@ -59,6 +66,7 @@ public:
 private:
     Catalogue catalogue_;
     std::unique_ptr<AccountState> account_;
+    std::unique_ptr<AccountState> otherAccount_;
     std::unique_ptr<Artwork> artwork_;
     std::unique_ptr<testkit::FakeTheTVDB> thetvdb_;
     std::unique_ptr<testkit::FakeFanart> fanart_;

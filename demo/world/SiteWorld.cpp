@@ -52,7 +52,10 @@ void serveSite(DemoWorld& world) {
     server.setRecording(false);
     const std::string address = site.url();
     const Catalogue& catalogue = world.catalogue();
-    AccountState& account = world.account();
+    // Each request's account is the one whose login opened its session.
+    auto accountOf = [&world, &site](const httplib::Request& req) -> AccountState& {
+        return world.accountOf(site.accountOf(req));
+    };
     Artwork& artwork = world.artwork();
 
     // The captcha shows its answer, so a person can read it.
@@ -72,9 +75,9 @@ void serveSite(DemoWorld& world) {
     static const std::map<std::string, std::string> listWords = {
         {"pending", "pending"}, {"favorites", "favorite"}, {"following", "following"}, {"seen", "seen"}};
     server.route("GET", "/(series/(pending|favorites|following|seen)|pelis/(pending|favorites|seen))",
-                 [&account, address](const httplib::Request& req, httplib::Response& res) {
+                 [accountOf, address](const httplib::Request& req, httplib::Response& res) {
                      const bool series = segment(req.path, 0) == "series";
-                     auto titles = account.titlesIn(series, listWords.at(segment(req.path, 1)));
+                     auto titles = accountOf(req).titlesIn(series, listWords.at(segment(req.path, 1)));
                      html(res, pages::titleList(address, series ? "Mis series" : "Mis pelis", titles));
                  });
 
@@ -82,15 +85,15 @@ void serveSite(DemoWorld& world) {
         html(res, pages::titleList(address, "Buscar", catalogue.search(req.path.substr(8)), true));
     });
 
-    server.route("GET", "/(serie|peli)/[^/]+", [&catalogue, &account, address](const httplib::Request& req,
-                                                                               httplib::Response& res) {
+    server.route("GET", "/(serie|peli)/[^/]+", [&catalogue, accountOf, address](const httplib::Request& req,
+                                                                                httplib::Response& res) {
         const Title* title = catalogue.titleBySlug(segment(req.path, 0) == "serie", segment(req.path, 1));
         if (!title) {
             res.status = 404;
             html(res, pages::titleList(address, "No encontrado", {}));
             return;
         }
-        html(res, pages::titlePage(address, catalogue, *title, account));
+        html(res, pages::titlePage(address, catalogue, *title, accountOf(req)));
     });
 
     server.route("GET", "/aportes/peli/[^/]+", [&catalogue, address](const httplib::Request& req, httplib::Response& res) {
@@ -123,13 +126,13 @@ void serveSite(DemoWorld& world) {
         res.set_content(pages::hostPage(*link), kHtml);
     });
 
-    server.route("POST", "/set/usermedia/[^/]*/[^/]*/[^/]*", [&account](const httplib::Request& req,
-                                                                        httplib::Response& res) {
-        account.setTitleStatus(segment(req.path, 3), segment(req.path, 4));
+    server.route("POST", "/set/usermedia/[^/]*/[^/]*/[^/]*", [accountOf](const httplib::Request& req,
+                                                                         httplib::Response& res) {
+        accountOf(req).setTitleStatus(segment(req.path, 3), segment(req.path, 4));
         res.set_content("{\"status\":\"ok\"}", "application/json");
     });
-    server.route("POST", "/set/episode/[^/]*/[^/]*", [&account](const httplib::Request& req, httplib::Response& res) {
-        account.setEpisodeSeen(segment(req.path, 2), segment(req.path, 3) == "seen");
+    server.route("POST", "/set/episode/[^/]*/[^/]*", [accountOf](const httplib::Request& req, httplib::Response& res) {
+        accountOf(req).setEpisodeSeen(segment(req.path, 2), segment(req.path, 3) == "seen");
         res.set_content("{\"status\":\"ok\"}", "application/json");
     });
     server.route("POST", "/set/vote/.*", [](const httplib::Request&, httplib::Response& res) {

@@ -7,6 +7,12 @@ MyMedia& MyMedia::shared() {
     return instance;
 }
 
+void MyMedia::forgetUserLists() {
+    for (auto* list : {&pendingSeries, &favoriteSeries, &followingSeries, &seenSeries, &pendingMovies, &seenMovies,
+                       &favoriteMovies})
+        list->clear();
+}
+
 MyMedia::MediaList* MyMedia::listNamed(std::string_view name) {
     const std::pair<std::string_view, MediaList MyMedia::*> lists[] = {
         {"pendingSeries", &MyMedia::pendingSeries},

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,13 +39,14 @@ public:
     std::int64_t catalogoSeriesNovedadesPage = 0;
     std::int64_t catalogoSeriesMasVistasPage = 0;
     std::int64_t catalogoSeriesTodasPage = 0;
-    // The user lists (ListaUsuario keys) whose page the site has served since the sign-in; each
-    // list is asked of the site until it is here. Sign-out empties it.
-    std::set<std::string> listsReadSinceSignIn;
     // May be empty (no episode chosen yet in this process): readers must check.
     std::shared_ptr<Capitulo> capituloActual;
     // May be empty (no title opened yet).
     std::shared_ptr<Media> mediaActual;
+
+    // Empties the seven user lists (the account's; site::Account calls it at sign-out and at a
+    // change of account).
+    void forgetUserLists();
 
     // The same fields by name. Lists read as a copy and are written whole; nullopt / false
     // for a name that is not a field of that kind.

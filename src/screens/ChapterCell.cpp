@@ -15,6 +15,7 @@
 #include "screens/DetailsAlerts.h"
 #include "screens/DetailsViewController.h"
 #include "screens/ThemedViews.h"
+#include "site/Account.h"
 #include "site/Scrapper.h"
 #include "support/ErrorAlert.h"
 
@@ -118,7 +119,10 @@ void ChapterCell::changeStatus() {
     const bool seen = !episode->visto();
     const std::string id = episode->id();
     QPointer<ChapterCell> weak(this);
-    Scrapper::shared().setEpisodeStatus(id, seen ? "seen" : "unseen", [weak, id, seen](bool failed) {
+    const site::SessionNumber session = site::Account::shared().session();
+    Scrapper::shared().setEpisodeStatus(id, seen ? "seen" : "unseen", [weak, id, seen, session](bool failed) {
+        // The mark of a session that has ended: its account's marks are gone, nothing to put back.
+        if (!site::Account::shared().isCurrent(session)) return;
         if (!failed) {
             console::debug(seen ? "Actualizado a visto" : "Actualizado a no visto");
             return;

@@ -13,6 +13,7 @@
 #include "screens/DetailsTexts.h"
 #include "screens/DetailsViewController.h"
 #include "screens/UserListMoves.h"
+#include "site/Account.h"
 #include "site/Scrapper.h"
 #include "support/ErrorAlert.h"
 #include "support/LoadingOverlay.h"
@@ -56,10 +57,13 @@ void DetailsViewController::vote(double rating) {
         {"User-Agent", kVoteUserAgent},
     };
     QPointer<DetailsViewController> weak(this);
-    net::HttpSession::defaultSession().request(std::move(request), [weak, value](const net::HttpResponse& answer) {
+    const site::SessionNumber session = site::Account::shared().session();
+    net::HttpSession::defaultSession().request(std::move(request), [weak, value, session](const net::HttpResponse& answer) {
         std::optional<Json> json;
         if (!answer.failed() && answer.status >= 200 && answer.status < 300) json = Json::parse(answer.body);
         if (weak) hideLoadingOverlay(weak->view());
+        // The vote of a session that has ended is no news for whoever is signed in now.
+        if (!site::Account::shared().isCurrent(session)) return;
         if (json) {
             console::debug("vote answer: " + jsonConsoleText(json->raw()));
             details::showVoteAcceptedAlert(value);
@@ -77,7 +81,8 @@ void DetailsViewController::MarkAction() {
     }
     auto sheet = std::make_unique<ui::AlertController>("Estado", "Marcar como:", ui::AlertController::Style::actionSheet);
     QPointer<DetailsViewController> weak(this);
-    for (const auto& choice : details::statusChoicesFor(isSerie())) {
+    // The choices of the title's own kind: its details may not be stored yet.
+    for (const auto& choice : details::statusChoicesFor(finalMedia && finalMedia->isSerie())) {
         const std::string word = choice.word;
         sheet->addAction({choice.title, ui::AlertActionStyle::defaultStyle, [weak, word](const ui::AlertAction&) {
                               if (weak) weak->markStatus(word);
@@ -95,8 +100,12 @@ void DetailsViewController::markStatus(const std::string& status) {
     db::ThreadSafeReference<Media> reference(finalMedia);
     QPointer<DetailsViewController> weak(this);
     // The marking request stores the status first and takes it back when the site refuses it.
-    Scrapper::shared().setUserMedia(finalMedia, status, [weak, reference, status](bool failed) {
-        if (weak) weak->didChangeStatus(failed, reference, status);
+    const site::SessionNumber session = site::Account::shared().session();
+    Scrapper::shared().setUserMedia(finalMedia, status, [weak, reference, status, session](bool failed) {
+        if (!weak) return;
+        // The mark of a session that has ended moves nothing of the account signed in now.
+        if (!site::Account::shared().isCurrent(session)) return hideLoadingOverlay(weak->view());
+        weak->didChangeStatus(failed, reference, status);
     });
 }
 
@@ -116,6 +125,6 @@ void DetailsViewController::didChangeStatus(bool failed, const db::ThreadSafeRef
         showErrorAlert();
         return;
     }
-    auto d = title->mediaDetails();
-    moveInUserLists(title, status, d && d->isSerie());
+    // The title's own kind: a series whose details are not stored is still a series.
+    moveInUserLists(title, status, title->isSerie());
 }

@@ -1,6 +1,7 @@
 #include "screens/SeriesViewController.h"
 
 #include "downloads/engine/Config.h"
+#include "model/ListaUsuario.h"
 #include "model/Media.h"
 #include "model/MyMedia.h"
 #include "screens/ShownTitles.h"
@@ -21,6 +22,7 @@
 #include "screens/MediaCollectionViewCell.h"
 #include "screens/ServerNotice.h"
 #include "screens/TitleOpening.h"
+#include "site/Account.h"
 #include "site/Scrapper.h"
 #include "site/UserListSync.h"
 #include "support/LoadingOverlay.h"
@@ -66,6 +68,16 @@ const char* reuseIdentifier(int tag) {
     case 2: return "siguiendoCell";
     case 3: return "favoritasCell";
     case 4: return "vistasCell";
+    default: return "";
+    }
+}
+
+std::string sectionName(int tag) {
+    switch (tag) {
+    case 1: return "Pendientes";
+    case 2: return "Siguiendo";
+    case 3: return "Favoritas";
+    case 4: return "Vistas";
     default: return "";
     }
 }
@@ -244,7 +256,7 @@ void SeriesViewController::runStep(bool series, std::size_t index) {
     // Only a sync's first report goes on down the chain; its second one (the list page's
     // answer) refreshes its own section, so an empty or failing list cannot multiply syncs.
     auto first = std::make_shared<bool>(true);
-    auto report = [self, series, index, first](bool /*failed*/, bool /*anotherReportFollows*/) {
+    auto report = [self, series, index, first](bool /*failed*/, bool anotherReportFollows) {
         if (!self) return;
         const Step& step = (series ? seriesSteps() : pelisSteps())[index];
         const SeriesViewController::MediaList& list = MyMedia::shared().*step.list;
@@ -254,6 +266,12 @@ void SeriesViewController::runStep(bool series, std::size_t index) {
         auto& shown = self->shownTexts_[grid];
         const bool changed = !shown || *shown != texts;
         shown = std::move(texts);
+        // A list never read for the account is not shown as the user's list: its section
+        // says it is loading, or that it could not be loaded.
+        const std::string listKey = ListaUsuario::claveDe(step.key, series);
+        std::string note;
+        if (!site::Account::shared().listReadOnce(listKey)) note = anotherReportFollows ? kListLoadingNote : kListFailedNote;
+        self->setSectionNote(grid, std::move(note));
         (self.data()->*step.assign)(list);
         QPointer<ui::CollectionView> target(grid);
         if (changed) dispatch::main().async([target] { crossDissolveReload(target.data()); });
@@ -268,13 +286,28 @@ void SeriesViewController::runStep(bool series, std::size_t index) {
 
 // ---- section observers ----
 
+std::string SeriesViewController::sectionNote(const ui::CollectionView* grid) const {
+    auto found = notes_.find(grid);
+    return found == notes_.end() ? std::string() : found->second;
+}
+
+void SeriesViewController::setSectionNote(const ui::CollectionView* grid, std::string note) {
+    notes_[grid] = std::move(note);
+}
+
 void SeriesViewController::showSection(ui::CollectionView* grid, ui::Label* label, bool shown) {
     QPointer<ui::CollectionView> g(grid);
     QPointer<ui::Label> l(label);
     QPointer<SeriesViewController> self(this);
-    dispatch::main().async([self, g, l, shown] {
+    const std::string note = sectionNote(grid);
+    if (!note.empty()) shown = true;
+    const std::string name = sectionName(grid ? grid->tag() : 0);
+    dispatch::main().async([self, g, l, shown, note, name] {
         if (g) g->setHidden(!shown);
-        if (l) l->setHidden(!shown);
+        if (l) {
+            l->setHidden(!shown);
+            l->setText(note.empty() ? name : name + " (" + note + ")");
+        }
         if (self) self->relayout();
     });
 }

@@ -26,6 +26,10 @@ class ScrollView;
 // details (segue "toDetail"); Ctrl+Shift+S (the shake) reloads the four rows.
 //
 // Main thread only.
+// The notes of a section whose list has never been read (SeriesViewController::sectionNote).
+inline constexpr const char* kListLoadingNote = "cargando…";
+inline constexpr const char* kListFailedNote = "no se ha podido cargar";
+
 class SeriesViewController : public ui::ViewController,
                              public ui::CollectionViewDataSource,
                              public ui::CollectionViewDelegate {
@@ -76,6 +80,11 @@ public:
     void setSiguiendoData(MediaList titles);
     void setFavoritasData(MediaList titles);
     void setVistasData(MediaList titles);
+    // What a section says beside its name while its list has never been read for the account
+    // (a list rebuilt from an older database, a list never asked): kListLoadingNote while its
+    // page loads, kListFailedNote when it could not be loaded; empty once the page has been read.
+    // A section with a note shows, with titles or without.
+    std::string sectionNote(const ui::CollectionView* grid) const;
 
     void loadView() override;
     void viewDidLoad() override;
@@ -102,6 +111,7 @@ private:
     void runStep(bool series, std::size_t index);
     const std::optional<MediaList>* listOfGrid(const ui::CollectionView& grid) const;
     void showSection(ui::CollectionView* grid, ui::Label* label, bool shown);
+    void setSectionNote(const ui::CollectionView* grid, std::string note);
     void relayout();
 
     std::optional<MediaList> pendientes_;
@@ -110,5 +120,6 @@ private:
     std::optional<MediaList> vistas_;
     // What each row showed when the chained refresh last drew it (shownTitleTexts).
     std::map<const ui::CollectionView*, std::optional<std::vector<std::string>>> shownTexts_;
+    std::map<const ui::CollectionView*, std::string> notes_;
     ui::ScrollView* scroll_ = nullptr;
 };

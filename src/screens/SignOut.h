@@ -1,8 +1,8 @@
 #pragma once
 
-// Ends the user's session on this device: the site's cookies (other hosts' stay), the user
-// defaults "user" and "savedCookies", "logged" set to false, the site's form token, the
-// user's lists in memory (and which of them were read since the sign-in), and the account's
-// list and seen marks and its stored user lists in the database, so the next account does not
-// see them and its lists are asked of the site.
+// Ends the user's session on this device: the site's cookies (other hosts' stay) and the user
+// default "savedCookies", then everything of the account (site::Account::signOut: "user",
+// "logged" set to false, the form token, the lists in memory and stored, the lists read, the
+// list and seen marks, the continue position), so the next account sees none of it and its
+// lists are asked of the site. Answers to requests of the ended session store nothing.
 void signOut();

@@ -1,11 +1,13 @@
 #include "site/ListPages.h"
 
+#include "model/ListaUsuario.h"
 #include "model/MyMedia.h"
 #include "platform/db/ObjectDatabase.h"
 #include "site/ServedPage.h"
 #include "site/SiteRequest.h"
 #include "site/UserListStore.h"
 
+#include <algorithm>
 #include <optional>
 #include <set>
 
@@ -69,17 +71,40 @@ MediaList& pelisList(MyMedia& state, const std::string& word) {
     return state.pendingMovies;
 }
 
+// The page's items with the user's moves since the page was asked laid over them: a title the
+// user took out of the list (or moved to another) since then goes, a title the user put in
+// stays where the page has it or, left out, joins at the end.
+std::vector<ListItem> withUserMoves(db::Database& database, std::vector<ListItem> items, const std::string& listKey,
+                                    site::MarkTick askedAt) {
+    const auto& account = site::Account::shared();
+    std::erase_if(items, [&](const ListItem& item) {
+        auto moved = account.listMoveSince(item.id, askedAt);
+        return moved && *moved != listKey;
+    });
+    for (const auto& id : account.movedIntoSince(listKey, askedAt)) {
+        const bool listed =
+            std::any_of(items.begin(), items.end(), [&](const ListItem& item) { return item.id == id; });
+        auto title = listed ? nullptr : database.object<Media>(id);
+        if (!title) continue;
+        items.push_back({title->id(), title->title(), title->year(), title->poster(), title->rating(), title->href(), {}});
+    }
+    return items;
+}
+
 // Stores an accepted list page's titles as the series or film list of `word`, in one
 // transaction: the list is replaced whole or not at all. Then `publish` gets the stored list
 // to update the app's lists. False when the page is not accepted or the store failed.
 template <class Publish>
-bool storeListPage(const net::HttpResponse& answer, const std::string& word, bool isSerie, Publish publish) {
+bool storeListPage(const net::HttpResponse& answer, const std::string& word, bool isSerie,
+                   const site::RequestStamp& asked, Publish publish) {
     auto items = acceptListPage(answer);
     if (!items) return false;
     auto database = db::Database::open();
     if (!database) return false;
     try {
-        auto stored = storeUserList(*database, *items, word, isSerie);
+        auto stored =
+            storeUserList(*database, withUserMoves(*database, std::move(*items), ListaUsuario::claveDe(word, isSerie), asked.tick),
+                          word, isSerie);
         if (!stored) return false;
         publish(std::move(*stored));
     } catch (const db::Error&) {
@@ -109,17 +134,17 @@ bool isListPage(const HtmlDocument& page) {
     return page.selectFirst(kItemSelector) || site::servedWithoutTitles(page) == site::ServedPage::asked;
 }
 
-void parseSeriesListPage(const net::HttpResponse& answer, const std::string& word,
+void parseSeriesListPage(const net::HttpResponse& answer, const std::string& word, const site::RequestStamp& asked,
                          const ListPageCompletion& completion) {
-    const bool stored = storeListPage(answer, word, true, [&](StoredUserList&& list) {
+    const bool stored = storeListPage(answer, word, true, asked, [&](StoredUserList&& list) {
         seriesList(MyMedia::shared(), word) = std::move(list.inPageOrder);
     });
     if (completion) completion(!stored);
 }
 
-void parsePelisListPage(const net::HttpResponse& answer, const std::string& word,
+void parsePelisListPage(const net::HttpResponse& answer, const std::string& word, const site::RequestStamp& asked,
                         const ListPageCompletion& completion) {
-    const bool stored = storeListPage(answer, word, false, [&](StoredUserList&& list) {
+    const bool stored = storeListPage(answer, word, false, asked, [&](StoredUserList&& list) {
         pelisList(MyMedia::shared(), word) = std::move(list.inPageOrder);
     });
     if (completion) completion(!stored);

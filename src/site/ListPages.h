@@ -3,6 +3,7 @@
 #include "model/Media.h"
 #include "platform/html/HtmlDocument.h"
 #include "platform/net/HttpResponse.h"
+#include "site/Account.h"
 
 #include <functional>
 #include <memory>
@@ -28,12 +29,16 @@ using SearchPageCompletion = std::function<void(bool failed, const MediaList& re
 // without the list's container, an empty or unreadable body), a database that cannot be
 // opened or a write that fails (a locked or full database). The page is stored in one write
 // transaction. The completion is called once.
-void parseSeriesListPage(const net::HttpResponse& answer, const std::string& word,
+//
+// `asked` is the stamp of the page's request: a title the user moved in or out of the list
+// after it (site::Account's move clock) stays where the user put it, whatever the page says
+// (a title put in since is kept at the end when the page leaves it out).
+void parseSeriesListPage(const net::HttpResponse& answer, const std::string& word, const site::RequestStamp& asked,
                          const ListPageCompletion& completion);
 
 // The same for a film list ("Pending", "Favorites", "Seen"); the word's MyMedia film list
 // is set to the page's titles in page order.
-void parsePelisListPage(const net::HttpResponse& answer, const std::string& word,
+void parsePelisListPage(const net::HttpResponse& answer, const std::string& word, const site::RequestStamp& asked,
                         const ListPageCompletion& completion);
 
 // The search results page: titles not stored yet are stored, and `results` becomes the page's

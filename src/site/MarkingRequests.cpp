@@ -1,15 +1,16 @@
 #include "model/Capitulo.h"
+#include "model/ListaUsuario.h"
 #include "model/Media.h"
 #include "model/MediaDetails.h"
 #include "platform/db/ObjectDatabase.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/net/HttpSession.h"
+#include "site/Account.h"
 #include "site/PageDefinition.h"
 #include "site/Scrapper.h"
 #include "site/SiteRequest.h"
 #include "site/SiteText.h"
-#include "site/UserMarks.h"
 
 #include <optional>
 #include <string>
@@ -17,7 +18,8 @@
 // The two marking posts of the site. Each writes the mark locally first (the screens show
 // it at once), then posts it without a body inside the site session. When the site does
 // not accept it, the local mark goes back to what it was, so the device never keeps a mark
-// the site does not have.
+// the site does not have. Each carries the session's stamp: the answer of a session that has
+// ended (sign-out, another account) undoes nothing, since the marks of that account are gone.
 
 namespace {
 
@@ -58,6 +60,10 @@ std::string storedStatus(const std::string& word) {
     return site::capitalized(word);
 }
 
+bool isListWord(const std::string& status) {
+    return status == "Pending" || status == "Following" || status == "Favorites" || status == "Seen";
+}
+
 }  // namespace
 
 void Scrapper::setEpisodeStatus(const std::string& id, const std::string& status, Completion completion) {
@@ -67,7 +73,9 @@ void Scrapper::setEpisodeStatus(const std::string& id, const std::string& status
 
     const bool seen = status == "seen";
     // From now on a title page that was requested before this mark does not undo it.
-    site::noteUserMark(id);
+    auto& account = site::Account::shared();
+    account.noteEpisodeMark(id);
+    const site::SessionNumber session = account.session();
     std::optional<bool> previous;  // set when the local mark was written
     if (auto database = db::Database::open()) {
         try {
@@ -81,8 +89,8 @@ void Scrapper::setEpisodeStatus(const std::string& id, const std::string& status
     }
 
     std::string url = PageDefinition::shared().baseURL + "/set/episode/" + *idSegment + "/" + *statusSegment;
-    postMark(std::move(url), markingHeaders(), [id, seen, previous, completion = std::move(completion)](bool failed) {
-        if (failed && previous) {
+    postMark(std::move(url), markingHeaders(), [id, seen, previous, session, completion = std::move(completion)](bool failed) {
+        if (failed && previous && site::Account::shared().isCurrent(session)) {
             // Undo the local mark unless something else has changed it since.
             if (auto database = db::Database::open()) {
                 if (auto episode = database->object<Capitulo>(id); episode && episode->visto() == seen) {
@@ -117,15 +125,23 @@ void Scrapper::setUserMedia(const std::shared_ptr<Media>& media, const std::stri
         }
     }
 
-    auto details = title->mediaDetails();
-    const bool serie = details ? details->isSerie() : title->isSerie();
+    // The kind is the title's own: details may not be stored yet.
+    const bool serie = title->isSerie();
     const std::string id = title->id();
+    // From now on a list page that was requested before this mark leaves the title where the
+    // user puts it.
+    auto& account = site::Account::shared();
+    account.noteListMove(id, ListaUsuario::claveDe(value, serie));
+    const site::SessionNumber session = account.session();
     std::string url = PageDefinition::shared().baseURL + "/set/usermedia/" + (serie ? "5" : "4") + "/" + *idSegment +
                       "/" + *statusSegment;
     auto headers = markingHeaders();
     headers.emplace_back("Referer", title->href());
-    postMark(std::move(url), std::move(headers), [id, value, previous, completion = std::move(completion)](bool failed) {
-        if (failed && previous) {
+    postMark(std::move(url), std::move(headers), [id, serie, value, previous, session, completion = std::move(completion)](bool failed) {
+        if (failed && previous && site::Account::shared().isCurrent(session)) {
+            // The title stays in the list it was in (its status held that list's word, or none).
+            const std::string before = isListWord(*previous) ? *previous : std::string();
+            site::Account::shared().noteListMove(id, ListaUsuario::claveDe(before, serie));
             if (auto database = db::Database::open()) {
                 if (auto stored = database->object<Media>(id); stored && stored->status() == value) {
                     if (!database->write([&] { stored->setStatus(*previous); }))

@@ -65,7 +65,9 @@ public:
     // token stays as it is. Returns at once; the completion runs once, on the main queue.
     void verifySession(std::function<void(SessionState)> completion);
     // Posts the login form with the form token of the last check, then checks the session
-    // again to confirm it. On success remembers the user ("user", "logged") and the cookies.
+    // again to confirm it. On success the account starts a new session (site::Account::signedIn:
+    // the same account keeps its marks, another one replaces everything of the earlier one) and
+    // the cookies are remembered.
     // Returns at once; the completion runs once, on the main queue.
     void login(const std::string& user, const std::string& password, const std::string& captcha,
                LoginCompletion completion);

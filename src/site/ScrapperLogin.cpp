@@ -5,12 +5,11 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/html/HtmlDocument.h"
 #include "platform/net/HttpSession.h"
 #include "platform/net/PictureQueue.h"
+#include "site/Account.h"
 #include "site/PageDefinition.h"
-#include "site/SessionLapse.h"
 #include "site/SignIn.h"
 #include "site/SiteRequest.h"
 
@@ -174,9 +173,9 @@ void Scrapper::login(const std::string& user, const std::string& password, const
             checkSession([this, user, answer, completion](std::optional<std::string> message,
                                                           std::optional<QImage>, bool logged) {
                 if (logged) {
-                    site::sessionRestored();
-                    UserDefaults::standard().set("user", user);
-                    UserDefaults::standard().set("logged", true);
+                    // A new session of this account, or another account in place of the one
+                    // remembered: the account decides what of the earlier one stays.
+                    site::Account::shared().signedIn(user);
                     saveCookies(answer);
                     completion(std::nullopt);
                     return;

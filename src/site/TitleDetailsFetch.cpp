@@ -7,6 +7,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/html/HtmlDocument.h"
 #include "platform/net/HttpSession.h"
+#include "site/Account.h"
 #include "site/PageDefinition.h"
 #include "site/Scrapper.h"
 #include "site/SessionLapse.h"
@@ -14,7 +15,6 @@
 #include "site/StoreChanges.h"
 #include "site/TitleDetailsStore.h"
 #include "site/TitlePage.h"
-#include "site/UserMarks.h"
 
 #include <mutex>
 
@@ -43,9 +43,10 @@ EnrichmentRegistry& registry() {
 // user marked after the page was requested.
 std::vector<std::string> marksTakenAway(db::Database& database, const ScrapedTitle& page, MarkTick requestedAt) {
     std::vector<std::string> ids;
+    const auto& account = Account::shared();
     for (const auto& season : page.temporadas) {
         for (const auto& episode : season.capitulos) {
-            if (episode.visto || episode.id.empty() || markedSince(episode.id, requestedAt)) continue;
+            if (episode.visto || episode.id.empty() || account.episodeMarkedSince(episode.id, requestedAt)) continue;
             auto stored = database.object<Capitulo>(episode.id);
             if (stored && stored->visto()) ids.push_back(episode.id);
         }
@@ -64,9 +65,12 @@ bool positionMovesBack(const std::string& mediaId, const std::optional<std::stri
 // away (unless the user has marked those episodes since the page was requested) and the
 // page's position recorded.
 void takeHeldChanges(Scrapper& scrapper, const std::string& mediaId, std::vector<std::string> removals,
-                     std::optional<std::string> position, MarkTick requestedAt) {
+                     std::optional<std::string> position, RequestStamp asked) {
     scrapper.verifySession([mediaId, removals = std::move(removals), position = std::move(position),
-                            requestedAt](Scrapper::SessionState state) {
+                            asked](Scrapper::SessionState state) {
+        // A verdict that comes after the session ended speaks of nobody signed in now.
+        const auto& account = Account::shared();
+        if (!account.isCurrent(asked)) return;
         if (state == Scrapper::SessionState::signedOut) return reportSessionLapse();
         if (state != Scrapper::SessionState::signedIn) return;
         auto database = db::Database::open();
@@ -74,7 +78,7 @@ void takeHeldChanges(Scrapper& scrapper, const std::string& mediaId, std::vector
         const bool written = database->write([&] {
             for (const auto& id : removals) {
                 auto episode = database->object<Capitulo>(id);
-                if (episode && episode->visto() && !markedSince(id, requestedAt)) episode->setVisto(false);
+                if (episode && episode->visto() && !account.episodeMarkedSince(id, asked.tick)) episode->setVisto(false);
             }
         });
         if (!written) {
@@ -113,7 +117,7 @@ void fetchTitleDetails(const std::shared_ptr<Media>& media, Scrapper& scrapper, 
     });
 
     db::ThreadSafeReference<Media> pageReference(stored);
-    const MarkTick requestedAt = currentMarkTick();
+    const RequestStamp asked = Account::shared().stamp();
     // Only a page of the site itself is fetched: its form token becomes the one sent back
     // to the site. Any other address fails the load.
     if (!isSiteAddress(stored->href())) {
@@ -122,14 +126,14 @@ void fetchTitleDetails(const std::shared_ptr<Media>& media, Scrapper& scrapper, 
     }
     // Requested as every site page is; the handler decides what counts as a title page.
     net::HttpSession::defaultSession().get(
-        stored->href(), [pageReference, completion, &scrapper, answered, requestedAt](const net::HttpResponse& answer) {
-            parseTitlePage(answer, pageReference, completion, scrapper, answered, requestedAt);
+        stored->href(), [pageReference, completion, &scrapper, answered, asked](const net::HttpResponse& answer) {
+            parseTitlePage(answer, pageReference, completion, scrapper, answered, asked);
         });
 }
 
 void parseTitlePage(const net::HttpResponse& answer, db::ThreadSafeReference<Media> title,
                     DetailsCompletion completion, Scrapper& scrapper, AnsweredFlag answered,
-                    std::uint64_t requestedAt) {
+                    const RequestStamp& asked) {
     auto database = db::Database::open();
     auto media = database ? database->resolve(title) : nullptr;
     if (!media) return answerOnce(answered, completion, true);
@@ -141,13 +145,28 @@ void parseTitlePage(const net::HttpResponse& answer, db::ThreadSafeReference<Med
     if (!document || !isTitlePage(*document)) return answerOnce(answered, completion, true);
 
     auto scraped = readTitlePage(*document, PageDefinition::shared().baseURL);
+    if (!Account::shared().isCurrent(asked)) {
+        // The page of a session that has ended (signed out, another account, a new login): its
+        // public part (details, seasons, episodes, cast) is stored, nothing of the account is:
+        // no seen mark (stored ones stay, new episodes start unseen), no continue position, no
+        // form token.
+        for (auto& season : scraped.temporadas)
+            for (auto& episode : season.capitulos) episode.visto = false;
+        const MarkRule keepStored = [](const Capitulo&, bool) { return false; };
+        const bool stored = !media->mediaDetails()
+                                ? storeNewTitleDetails(*database, media, scraped, keepStored)
+                                : database->write([&] { updateTitleDetails(media, scraped, *database, keepStored); });
+        if (stored) postTitleStored(media->id());
+        return answerOnce(answered, completion, !stored);
+    }
     scrapper.loginToken = scraped.formToken;
 
     // What the page would take away waits for the session's verdict; the rest is stored now.
+    const MarkTick requestedAt = asked.tick;
     auto removals = marksTakenAway(*database, scraped, requestedAt);
     const bool held = !removals.empty() || positionMovesBack(media->id(), scraped.currentSeasonEpisode);
     MarkRule takeMark = [requestedAt, held](const Capitulo& stored, bool pageSeen) {
-        if (markedSince(stored.id(), requestedAt)) return false;
+        if (Account::shared().episodeMarkedSince(stored.id(), requestedAt)) return false;
         return !(held && stored.visto() && !pageSeen);
     };
     if (!held) recordCurrentSeasonEpisode(media->id(), scraped.currentSeasonEpisode);
@@ -157,7 +176,7 @@ void parseTitlePage(const net::HttpResponse& answer, db::ThreadSafeReference<Med
                       : database->write([&] { updateTitleDetails(media, scraped, *database, takeMark); });
     if (!stored) return answerOnce(answered, completion, true);
     postTitleStored(media->id());
-    if (held) takeHeldChanges(scrapper, media->id(), std::move(removals), scraped.currentSeasonEpisode, requestedAt);
+    if (held) takeHeldChanges(scrapper, media->id(), std::move(removals), scraped.currentSeasonEpisode, asked);
 
     auto details = media->mediaDetails();
     if (details && details->isSerie()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/ThreadSafeReference.h"
+#include "site/Account.h"
 
 #include <cstdint>
 #include <functional>
@@ -41,8 +42,10 @@ void fetchTitleDetails(const std::shared_ptr<Media>& media, Scrapper& scrapper, 
 
 // The title page's answer handler (main queue): reads the page, stores new details or
 // updates the stored ones, starts the TheTVDB enrichment of a series, and answers the
-// screen when nobody has yet. `requestedAt` is the user-mark clock's reading when the page
-// was requested: a mark the user set since then stays as the user set it.
+// screen when nobody has yet. `asked` is the stamp of the page's request (site/Account.h):
+// a mark the user set since then stays as the user set it, and a page of a session that has
+// ended stores only what is public (details, seasons, episodes, cast), never a seen mark, the
+// continue position or the form token.
 //
 // The page's markup does not say whether it was served to the signed-in user. When it would
 // take a stored seen mark away or move the title's continue position back, those changes
@@ -52,7 +55,7 @@ void fetchTitleDetails(const std::shared_ptr<Media>& media, Scrapper& scrapper, 
 // stored at once.
 void parseTitlePage(const net::HttpResponse& answer, db::ThreadSafeReference<Media> title,
                     DetailsCompletion completion, Scrapper& scrapper, AnsweredFlag answered,
-                    std::uint64_t requestedAt);
+                    const RequestStamp& asked);
 
 // The completion the TheTVDB enrichment calls when its chain ends (a failed login included):
 // answers the screen with false unless someone already has. Main queue.

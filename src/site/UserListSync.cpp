@@ -4,6 +4,7 @@
 #include "model/MyMedia.h"
 #include "model/StoredLists.h"
 #include "platform/db/ObjectDatabase.h"
+#include "site/Account.h"
 #include "site/ListPages.h"
 #include "site/PageDefinition.h"
 #include "site/SiteRequest.h"
@@ -14,7 +15,7 @@ struct ListKind {
     bool isSerie;
     MediaList MyMedia::* list;
     std::string page;
-    void (*parse)(const net::HttpResponse&, const std::string&, const ListPageCompletion&);
+    void (*parse)(const net::HttpResponse&, const std::string&, const site::RequestStamp&, const ListPageCompletion&);
 };
 
 ListKind seriesKind(const std::string& word) {
@@ -37,8 +38,9 @@ void sync(const ListKind& kind, const std::string& word, const SyncCompletion& c
         if (completion) completion(failed, more);
     };
     MyMedia& state = MyMedia::shared();
+    auto& account = site::Account::shared();
     const std::string listKey = ListaUsuario::claveDe(word, kind.isSerie);
-    if (state.listsReadSinceSignIn.count(listKey)) return report(false, false);
+    if (account.listReadThisSession(listKey)) return report(false, false);
 
     // The stored list holds the site's last page and the marks made since.
     if (auto database = db::Database::open()) {
@@ -51,9 +53,16 @@ void sync(const ListKind& kind, const std::string& word, const SyncCompletion& c
     report(false, true);
 
     auto parse = kind.parse;
-    site::getPage(kind.page, [parse, word, listKey, completion](const net::HttpResponse& answer) {
-        parse(answer, word, [&completion, &listKey](bool failed) {
-            if (!failed) MyMedia::shared().listsReadSinceSignIn.insert(listKey);
+    const site::RequestStamp asked = account.stamp();
+    site::getPage(kind.page, [parse, word, listKey, completion, asked](const net::HttpResponse& answer) {
+        // The page of a session that has ended (signed out, another account, a new login) is
+        // not this account's list: nothing of it is stored or shown.
+        if (!site::Account::shared().isCurrent(asked)) {
+            if (completion) completion(true, false);
+            return;
+        }
+        parse(answer, word, asked, [&completion, &listKey, &asked](bool failed) {
+            if (!failed) site::Account::shared().noteListRead(listKey, asked.session);
             if (completion) completion(failed, false);
         });
     });

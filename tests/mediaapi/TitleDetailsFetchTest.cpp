@@ -5,6 +5,7 @@
 #include "SeriesPages.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "site/Account.h"
 #include "site/SeasonsPage.h"
 #include "site/SessionLapse.h"
 #include "site/TitleDetailsFetch.h"
@@ -538,4 +539,53 @@ TEST(EnrichmentEndGate, AnswersOnlyAnUnansweredScreen) {
     auto alreadyAnswered = std::make_shared<bool>(true);
     site::enrichmentEndGate(alreadyAnswered, [&](bool value) { answers.push_back(value); })(false);
     EXPECT_EQ(answers.size(), 1u);
+}
+
+// A title page asked in one session and answered after it ended: its public part (details,
+// seasons, episodes) is stored, nothing of the account is (seen marks, continue position,
+// form token).
+TEST_F(TitleDetailsFetch, ATitlePageOfASessionThatEndedStoresNothingOfTheAccount) {
+    site->setSignedIn(true);
+    auto& account = site::Account::shared();
+    struct Case {
+        const char* what;
+        const char* nextUser;  // null: sign-out
+    };
+    const Case cases[] = {{"sign-out", nullptr}, {"another account signs in", testkit::FakeSite::otherUserName}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        account.signOut();
+        account.signedIn(testkit::FakeSite::userName);
+        const std::string id = "nube" + std::to_string(++n);
+        const std::string path = "/serie/" + id;
+        storeTitle(id, site->url() + path, true);
+        // The first account's page: E1 and E2 seen, E3 next.
+        servePageText(path, testkit::seriesPage(site->url(), id, "Web", 1, {{1, {1, 2, 3}, {1, 2}}}));
+        pageGate.close();
+        auto screen = std::make_shared<RecordingScreen>();
+        tap(id, screen);
+        ASSERT_TRUE(testkit::waitUntil([&] { return site->server().answering() == 1; }));
+        if (c.nextUser) account.signedIn(c.nextUser);
+        else account.signOut();
+        Scrapper::shared().loginToken = "next";
+        pageGate.open();
+        ASSERT_TRUE(testkit::waitUntil([&] { return screen->calls() == 1 && site->server().answering() == 0; }));
+        testkit::pumpFor(150ms);
+
+        auto media = database->object<Media>(id);
+        ASSERT_TRUE(media->mediaDetails());
+        EXPECT_EQ(media->mediaDetails()->sinopsis(), "Web");
+        EXPECT_TRUE(database->object<Capitulo>(testkit::episodeId(id, 1, 3)));
+        EXPECT_EQ(seenOf(id, {1, 2, 3}), std::set<int>{});
+        EXPECT_FALSE(site::currentSeasonEpisode(id));
+        EXPECT_EQ(Scrapper::shared().loginToken, "next");
+
+        // The same page asked by the session signed in now is that account's.
+        if (!c.nextUser) account.signedIn(testkit::FakeSite::otherUserName);
+        tapAndWaitForPage(id, path);
+        EXPECT_EQ(seenOf(id, {1, 2, 3}), (std::set<int>{1, 2}));
+        EXPECT_EQ(site::currentSeasonEpisode(id), "1x3");
+    }
+    account.signOut();
 }

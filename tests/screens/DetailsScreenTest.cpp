@@ -9,6 +9,7 @@
 
 #include "controls/RatingStarsView.h"
 #include "model/Artistas.h"
+#include "model/Capitulo.h"
 #include "model/Media.h"
 #include "model/MediaDetails.h"
 #include "model/MyMedia.h"
@@ -24,7 +25,9 @@
 #include "platform/ui/Window.h"
 #include "screens/AudioLanguageSheet.h"
 #include "screens/DetailsViewController.h"
+#include "screens/SignOut.h"
 #include "screens/UserListMoves.h"
+#include "site/Account.h"
 #include "site/Scrapper.h"
 #include "site/SeasonsPage.h"
 #include "site/TitleDetailsFetch.h"
@@ -67,6 +70,7 @@ protected:
                                  const std::string& rating = "7.5") {
         auto title = Media::initFromScrape(id, serie ? "Breaking Bad" : "Cadena perpetua", "2008", "", rating,
                                            "http://127.0.0.1:9/t/" + id);
+        title->setIsSerie(serie);
         auto details = MediaDetails::initFromScrape("Un profesor de qu\u00edmica...", "", "20/01/2008", "47 min",
                                                     "tt0903747", "81189", "278", serie, "");
         details->setId(id);
@@ -358,4 +362,47 @@ TEST_F(DetailsScreenTest, VerMasIsOfferedOnlyForASynopsisLongerThanFourLines) {
     auto screen = open(store("f11", false));
     EXPECT_TRUE(screen->seeMoreButton->isHidden());
     EXPECT_GE(screen->castStrip->frame().top(), screen->resumenTextOutlet->frame().bottom());
+}
+
+// The first account signs out while its title page is on its way; another account opens the
+// same series: no continue button, before or after that page lands.
+TEST_F(DetailsScreenTest, AfterSignOutAnotherAccountsDetailsOfferNoContinueButton) {
+    auto& site = testkit::FakeSite::shared();
+    testkit::FakeMediaApi::shared().reset();
+    site.reset();
+    site.setSignedIn(true);
+    site::Account::shared().signedIn(testkit::FakeSite::userName);
+    auto series = Media::initFromScrape("nieve", "Nieve", "2019", "", "7", site.url() + "/serie/nieve");
+    series->setIsSerie(true);
+    write([&] { database->add(series); });
+    const std::vector<testkit::PageSeason> seasons{{1, {1, 2, 3}, {1}}};
+    ASSERT_TRUE(site::storeNewTitleDetails(
+        *database, series,
+        site::readTitlePage(*HtmlDocument::parse(testkit::seriesPage(site.url(), "nieve", "Web", 1, seasons)),
+                            site.url())));
+    site::recordCurrentSeasonEpisode("nieve", std::string("1x2"));
+    auto first = open(series);
+    first->updateContinueButton();
+    ASSERT_FALSE(first->SeguirViendoButton->isHidden());
+
+    // The first account's page, with its E1 and E2 seen, is held back.
+    site.serveText("/serie/nieve", testkit::seriesPage(site.url(), "nieve", "Web", 1, {{1, {1, 2, 3}, {1, 2}}}));
+    site.pages().close();
+    site::fetchTitleDetails(series, Scrapper::shared(), db::ThreadSafeReference<Media>(series),
+                            std::make_shared<OpenedScreen>());
+    ASSERT_TRUE(testkit::waitUntil([&] { return site.server().answering() == 1; }));
+    signOut();
+    site::Account::shared().signedIn(testkit::FakeSite::otherUserName);
+
+    auto screen = open(series);
+    screen->updateContinueButton();
+    EXPECT_TRUE(screen->SeguirViendoButton->isHidden());
+    site.pages().open();
+    ASSERT_TRUE(testkit::waitUntil([&] { return site.server().answering() == 0; }));
+    testkit::pumpFor(1300ms);
+    EXPECT_TRUE(screen->SeguirViendoButton->isHidden());
+    EXPECT_FALSE(site::currentSeasonEpisode("nieve"));
+    EXPECT_FALSE(database->object<Capitulo>(testkit::episodeId("nieve", 1, 2))->visto());
+    site::Account::shared().signOut();
+    site.setSignedIn(false);
 }

@@ -8,6 +8,7 @@
 #include "model/Media.h"
 #include "model/MediaDetails.h"
 #include "model/MyMedia.h"
+#include "model/StoredLists.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/AlertView.h"
@@ -54,6 +55,7 @@ protected:
                                  const std::string& status = "") {
         auto title = Media::initFromScrape(id, "T\u00edtulo " + id, "2010", "", "7", site->url() + "/t/" + id);
         title->setStatus(status);
+        title->setIsSerie(serie);
         auto details = MediaDetails::initFromScrape("", "", "", "", "", "", "", serie, "");
         details->setId(detailsId);
         write([&] {
@@ -233,6 +235,26 @@ TEST_F(DetailsVotesTest, TheSheetSendsTheChosenStatus) {
     ASSERT_EQ(MyMedia::shared().seenMovies.size(), 1u);
     EXPECT_EQ(MyMedia::shared().seenMovies[0]->id(), "m1");
     EXPECT_EQ(MyMedia::shared().followingSeries[0]->id(), "m2");
+}
+
+// The title page failed, so the series' details are not stored: the mark is still a series
+// mark, and the series goes into the series list, never the films'.
+TEST_F(DetailsVotesTest, ASeriesWithoutStoredDetailsIsMarkedAsASeries) {
+    auto series = Media::initFromScrape("s7", "Serie sin detalles", "2010", "", "7", site->url() + "/t/s7");
+    series->setIsSerie(true);
+    write([&] { database->add(series); });
+    auto* screen = show(series);
+    screen->MarkAction();
+    auto* sheet = dynamic_cast<ui::AlertController*>(screen->presentedViewController());
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(sheet->pressAction("Pendiente"));
+    ASSERT_TRUE(testkit::waitUntil([] { return !MyMedia::shared().pendingSeries.empty(); }));
+    EXPECT_EQ(site->requestsTo("/set/usermedia/5/s7/pending").size(), 1u);
+    EXPECT_TRUE(site->requestsTo("/set/usermedia/4/s7/pending").empty());
+    EXPECT_EQ(MyMedia::shared().pendingSeries[0]->id(), "s7");
+    EXPECT_TRUE(MyMedia::shared().pendingMovies.empty());
+    ASSERT_EQ(storedUserList(*database, "Pending", true).size(), 1u);
+    EXPECT_TRUE(storedUserList(*database, "Pending", false).empty());
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 #include "downloads/engine/Config.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
+#include "model/Artistas.h"
+#include "model/Capitulo.h"
+#include "model/Enlace.h"
+#include "model/Temporada.h"
 #include "platform/ui/Label.h"
 #include "screens/DetailsViewController.h"
 #include "screens/ListSectionPlacement.h"
@@ -14,6 +18,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+
 
 namespace {
 
@@ -217,7 +222,10 @@ TEST_F(ListsScreenTest, FilmsTabSyncsItsThreeListsOnceEachAndNeverShowsFollowing
     // The stored films show before the pages answer; the stored series does not.
     EXPECT_EQ(screen->pendientesCollectionView->numberOfItemsInSection(0), 1);
     EXPECT_EQ(screen->vistasCollectionView->numberOfItemsInSection(0), 1);
-    EXPECT_TRUE(hidden(screen->favoritasCollectionview, screen->favoritasOutlet));
+    // Lists never read for the account say they are loading, with their stored titles or none.
+    EXPECT_TRUE(shown(screen->favoritasCollectionview, screen->favoritasOutlet));
+    EXPECT_EQ(screen->favoritasOutlet->text(), std::string("Favoritas (") + kListLoadingNote + ")");
+    EXPECT_EQ(screen->sectionNote(screen->pendientesCollectionView), kListLoadingNote);
     EXPECT_TRUE(hidden(screen->siguiendoCollectionView, screen->siguiendoOutlet));
 
     site->pages().open();
@@ -230,6 +238,76 @@ TEST_F(ListsScreenTest, FilmsTabSyncsItsThreeListsOnceEachAndNeverShowsFollowing
     EXPECT_EQ(site->requestsTo("/pelis/seen").size(), 1u);
     EXPECT_EQ(listRequests(), 3u);
     EXPECT_TRUE(hidden(screen->siguiendoCollectionView, screen->siguiendoOutlet));
+    // Read now: no note.
+    EXPECT_TRUE(testkit::waitUntil([&] { return screen->favoritasOutlet->text() == "Favoritas"; }));
+    EXPECT_EQ(screen->sectionNote(screen->pendientesCollectionView), "");
+}
+
+// A database of the previous release: its lists were rebuilt from the titles' status, which
+// catalogue pages had overwritten, so "Siguiendo" came out empty. Until its page is read, the
+// lists tab says it is loading, or that it could not be loaded; never an empty list shown as
+// the user's.
+TEST_F(ListsScreenTest, ListsRebuiltFromAnOlderDatabaseCountAsNotReadUntilTheirPageIs) {
+    const std::string earlierPath = path + ".earlier";
+    {
+        db::Configuration earlier;
+        earlier.path = earlierPath;
+        earlier.schemaVersion = 6;
+        earlier.applicationId = catalogueApplicationId;
+        earlier.objectTypes = {&Media::schema(),    &MediaDetails::schema(), &Temporada::schema(),
+                               &Capitulo::schema(), &Enlace::schema(),       &Artistas::schema()};
+        std::string error;
+        auto old = db::Database::open(earlier, &error);
+        ASSERT_TRUE(old) << error;
+        ASSERT_TRUE(old->write([&] {
+            // Followed, but a browsed catalogue page took its status.
+            auto followed = Media::initFromScrape("s-101", "The Wire", "2002", "", "9", site->url() + "/t/s-101");
+            followed->setStatus("CatalogoSeriesTodo");
+            followed->setIsSerie(true);
+            old->add(followed);
+            auto pending = Media::initFromScrape("s-102", "Los Serrano", "2003", "", "7", site->url() + "/t/s-102");
+            pending->setStatus("Pending");
+            pending->setIsSerie(true);
+            old->add(pending);
+        }, &error)) << error;
+    }
+    auto configuration = catalogueDatabaseConfiguration();
+    configuration.path = earlierPath;
+    db::Database::setDefaultConfiguration(configuration);
+    database = db::Database::open();
+    ASSERT_TRUE(database);
+    ASSERT_TRUE(storedUserList(*database, "Following", true).empty());
+    ASSERT_EQ(storedUserList(*database, "Pending", true).size(), 1u);
+
+    auto expectNotes = [&](const char* note) {
+        ASSERT_TRUE(testkit::waitUntil([&] { return screen->sectionNote(screen->vistasCollectionView) == note; }));
+        testkit::pumpFor(100ms);
+        EXPECT_TRUE(shown(screen->siguiendoCollectionView, screen->siguiendoOutlet));
+        EXPECT_EQ(screen->siguiendoOutlet->text(), std::string("Siguiendo (") + note + ")");
+        EXPECT_EQ(screen->siguiendoCollectionView->numberOfItemsInSection(0), 0);
+        // What was rebuilt shows, as not read yet.
+        EXPECT_EQ(screen->pendientesCollectionView->numberOfItemsInSection(0), 1);
+        EXPECT_EQ(screen->sectionNote(screen->pendientesCollectionView), note);
+    };
+    {
+        SCOPED_TRACE("the site down");
+        site->serveText("/series/.*", "caído", 503);
+        show(0, false);
+        expectNotes(kListFailedNote);
+        window.reset();
+    }
+    SCOPED_TRACE("pages on their way");
+    site->reset();
+    site->pages().close();
+    show(0, false);
+    expectNotes(kListLoadingNote);
+
+    // Once read, the site's list is the user's.
+    site->pages().open();
+    ASSERT_TRUE(testkit::waitUntil([&] { return screen->siguiendoData() && screen->siguiendoData()->size() == 3; }));
+    ASSERT_TRUE(testkit::waitUntil([&] { return screen->siguiendoOutlet->text() == "Siguiendo"; }));
+    EXPECT_EQ(screen->sectionNote(screen->siguiendoCollectionView), "");
+    EXPECT_EQ(screen->sectionNote(screen->pendientesCollectionView), "");
 }
 
 TEST_F(ListsScreenTest, AFilmMarkedBeforeTheFilmsTabLoadsLeavesItsListToBeAskedAndShownWhole) {
@@ -261,7 +339,14 @@ TEST_F(ListsScreenTest, FailingListPagesAreAskedForOnceEachPerAppearance) {
     for (const char* path : {"/series/pending", "/series/following", "/series/favorites", "/series/seen"})
         EXPECT_EQ(site->requestsTo(path).size(), 1u) << path;
     EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
-    EXPECT_TRUE(hidden(screen->pendientesCollectionView, screen->pendientesOutlet));
+    // Never read for the account: each section says so instead of showing an empty list.
+    for (auto [grid, label, name] : {std::tuple{screen->pendientesCollectionView, screen->pendientesOutlet, "Pendientes"},
+                                     std::tuple{screen->siguiendoCollectionView, screen->siguiendoOutlet, "Siguiendo"}}) {
+        EXPECT_TRUE(shown(grid, label)) << name;
+        EXPECT_EQ(screen->sectionNote(grid), kListFailedNote) << name;
+        EXPECT_EQ(label->text(), std::string(name) + " (" + kListFailedNote + ")");
+        EXPECT_EQ(grid->numberOfItemsInSection(0), 0);
+    }
 }
 
 TEST_F(ListsScreenTest, ItemSizesAndGridHeightsFollowTheDevice) {

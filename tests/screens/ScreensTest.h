@@ -21,6 +21,7 @@
 #include "playback/MediaManager.h"
 #include "screens/CatalogueScenes.h"
 #include "screens/DetailsScenes.h"
+#include "site/Account.h"
 #include "site/Scrapper.h"
 #include "support/LoadingOverlay.h"
 
@@ -47,11 +48,8 @@ protected:
         api->reset();
         DatabaseTest::SetUp();
         if (HasFatalFailure()) return;
-        auto& state = MyMedia::shared();
-        for (auto* list : {&state.pendingSeries, &state.favoriteSeries, &state.followingSeries, &state.seenSeries,
-                           &state.pendingMovies, &state.seenMovies, &state.favoriteMovies})
-            list->clear();
-        state.listsReadSinceSignIn.clear();
+        // Nobody signed in: no lists in memory or read, no marks, no continue position.
+        site::Account::shared().signOut();
         ui::Storyboard::named("Main").clear();
         registerDetailsScenes();
         registerCatalogueScenes();
@@ -136,14 +134,15 @@ protected:
     // others do not): a sync then leaves them as they are and asks only the empty ones.
     static void readFilledListsSinceSignIn() {
         auto& state = MyMedia::shared();
-        state.listsReadSinceSignIn.clear();
+        auto& account = site::Account::shared();
+        account.readListsAgain();
         const std::tuple<const char*, bool, const MyMedia::MediaList*> lists[] = {
             {"Pending", true, &state.pendingSeries},  {"Following", true, &state.followingSeries},
             {"Favorites", true, &state.favoriteSeries}, {"Seen", true, &state.seenSeries},
             {"Pending", false, &state.pendingMovies}, {"Favorites", false, &state.favoriteMovies},
             {"Seen", false, &state.seenMovies}};
         for (const auto& [word, serie, list] : lists) {
-            if (!list->empty()) state.listsReadSinceSignIn.insert(ListaUsuario::claveDe(word, serie));
+            if (!list->empty()) account.noteListRead(ListaUsuario::claveDe(word, serie), account.session());
         }
     }
 

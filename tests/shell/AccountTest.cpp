@@ -21,6 +21,7 @@
 #include "screens/MiCuentaTableViewController.h"
 #include "screens/ServerNotice.h"
 #include "screens/SessionLapseNotice.h"
+#include "site/Account.h"
 #include "site/Scrapper.h"
 #include "site/SeasonsPage.h"
 #include "site/SessionLapse.h"
@@ -312,7 +313,10 @@ TEST_F(Account, LogoutForgetsTheAccountAndReturnsToOneLoginScreen) {
     });
     MyMedia::shared().pendingSeries = {pending};
     MyMedia::shared().seenMovies = {catalogue};
-    MyMedia::shared().listsReadSinceSignIn.insert(ListaUsuario::claveDe("Pending", true));
+    auto& signedIn = site::Account::shared();
+    signedIn.noteListRead(ListaUsuario::claveDe("Pending", true), signedIn.session());
+
+    site::recordCurrentSeasonEpisode("s-1", std::string("1x3"));
 
     account.LogoutAction();
 
@@ -333,9 +337,12 @@ TEST_F(Account, LogoutForgetsTheAccountAndReturnsToOneLoginScreen) {
     EXPECT_EQ(database->object<Media>("s-1")->status(), "");
     EXPECT_EQ(database->object<Media>("p-2")->status(), "CatalogoPelisTodo");
     EXPECT_FALSE(database->object<Capitulo>("s-1-1-1")->visto());
+    EXPECT_FALSE(site::currentSeasonEpisode("s-1"));
+    EXPECT_FALSE(UserDefaults::standard().contains("currentSeasonEpisode"));
     // The next account's lists are asked of the site; the catalogue stays.
     EXPECT_TRUE(storedUserList(*database, "Pending", true).empty());
-    EXPECT_TRUE(MyMedia::shared().listsReadSinceSignIn.empty());
+    EXPECT_FALSE(signedIn.listReadThisSession(ListaUsuario::claveDe("Pending", true)));
+    EXPECT_FALSE(signedIn.listReadOnce(ListaUsuario::claveDe("Pending", true)));
     EXPECT_EQ(storedCatalogPage(*database, "CatalogoPelisTodo", 0).size(), 1u);
 
     auto* login = dynamic_cast<LoginController*>(window->rootViewController());

@@ -90,8 +90,9 @@ TEST_F(Marking, UnknownEpisodeIsStillPostedWithAnEmptyToken) {
 
 TEST_F(Marking, TitleMarkStoresTheListWordAndPostsTheTypeCode) {
     auto series = storeTitle("s-1", "The Wire", "", true);
-    auto detailed = storeTitle("s-2", "Los Serrano", "", false);
-    auto details = MediaDetails::initFromScrape("", "", "", "", "", "", "", true, "");
+    auto detailed = storeTitle("s-2", "Los Serrano", "", true);
+    // Details that say otherwise: the title's own kind counts.
+    auto details = MediaDetails::initFromScrape("", "", "", "", "", "", "", false, "");
     details->setId("s-2");
     write([&] { detailed->setMediaDetails(details); });
     auto film = storeTitle("p-1", "Volver");

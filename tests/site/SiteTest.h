@@ -14,6 +14,7 @@
 #include "platform/db/ObjectDatabase.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/CookieStorage.h"
+#include "site/Account.h"
 #include "site/Scrapper.h"
 #include "site/SiteRequest.h"
 
@@ -26,8 +27,8 @@
 #include <string>
 
 // Every site test runs against the fake site (started before anything reads the site's
-// address), with a database file of its own, empty MyMedia lists, no saved or stored
-// cookies and an empty form token.
+// address), with a database file of its own, nobody signed in (site::Account::signOut: empty
+// MyMedia lists, no list read, no marks, an empty form token) and no saved or stored cookies.
 class SiteTest : public DatabaseTest {
 protected:
     void SetUp() override {
@@ -36,16 +37,11 @@ protected:
         DatabaseTest::SetUp();
         if (HasFatalFailure()) return;
 
-        auto& state = MyMedia::shared();
-        for (auto* list : {&state.pendingSeries, &state.favoriteSeries, &state.followingSeries, &state.seenSeries,
-                           &state.pendingMovies, &state.seenMovies, &state.favoriteMovies}) {
-            list->clear();
-        }
-        state.listsReadSinceSignIn.clear();
+        // Nobody signed in: no lists in memory or read, no marks, no form token.
+        site::Account::shared().signOut();
         UserDefaults::standard().remove("savedCookies");
         auto& cookies = net::CookieStorage::shared();
         for (const auto& cookie : cookies.cookies()) cookies.deleteCookie(cookie);
-        Scrapper::shared().loginToken.clear();
     }
 
     std::shared_ptr<Media> storeTitle(const std::string& id, const std::string& title, const std::string& status = "",

@@ -1,11 +1,15 @@
 #include "SiteTest.h"
 
 #include "FakeRawServer.h"
+#include "FakeVersionGate.h"
 #include "SessionLapses.h"
 
+#include "model/ListaUsuario.h"
+#include "site/Account.h"
 #include "site/CatalogLoader.h"
 #include "site/ListPages.h"
 #include "site/PageDefinition.h"
+#include "site/SeasonsPage.h"
 #include "site/UserListSync.h"
 #include "screens/UserListMoves.h"
 
@@ -134,7 +138,7 @@ TEST_F(UserLists, ListsAndCataloguePagesKeepTheirTitlesWhicheverIsStoredFirst) {
     for (bool listFirst : {true, false}) {
         SCOPED_TRACE(listFirst ? "the list first" : "the catalogue first");
         MyMedia::shared().followingSeries.clear();
-        MyMedia::shared().listsReadSinceSignIn.clear();
+        site::Account::shared().readListsAgain();
         auto syncList = [&] { EXPECT_FALSE(sync(syncSeriesList, "Following").back().failed); };
         auto loadCatalogue = [&] {
             auto loader = std::make_shared<Loader>();
@@ -157,7 +161,7 @@ TEST_F(UserLists, ListsAndCataloguePagesKeepTheirTitlesWhicheverIsStoredFirst) {
         ASSERT_TRUE(testkit::waitUntil([&] { return again->done; }));
         EXPECT_EQ(ids(MyMedia::shared().followingSeries), following);
         MyMedia::shared().followingSeries.clear();
-        MyMedia::shared().listsReadSinceSignIn.clear();
+        site::Account::shared().readListsAgain();
         site->serveText("/series/following", site->page("login.html"));  // the session has expired
         std::vector<std::vector<std::string>> shown;
         syncSeriesList("Following", Scrapper::shared(),
@@ -332,8 +336,8 @@ TEST_F(UserLists, AWriteOnALockedDatabaseFailsTheListPage) {
     std::vector<std::pair<std::string, bool>> failures;
     auto record = [&](const char* name) { return [&failures, name](bool failed) { failures.emplace_back(name, failed); }; };
     ASSERT_TRUE(holder->write([&] {
-        parseSeriesListPage(page, "Pending", record("series"));
-        parsePelisListPage(page, "Pending", record("films"));
+        parseSeriesListPage(page, "Pending", site::Account::shared().stamp(), record("series"));
+        parsePelisListPage(page, "Pending", site::Account::shared().stamp(), record("films"));
         auto results = std::make_shared<MediaList>();
         parseMediaListPage(page, results, [&](bool failed, const MediaList& listed) {
             failures.emplace_back("search", failed);
@@ -350,8 +354,165 @@ TEST_F(UserLists, AWriteOnALockedDatabaseFailsTheListPage) {
 
     // Without the lock the same page is stored.
     failures.clear();
-    parseSeriesListPage(page, "Pending", record("series"));
+    parseSeriesListPage(page, "Pending", site::Account::shared().stamp(), record("series"));
     EXPECT_EQ(failures, (std::vector<std::pair<std::string, bool>>{{"series", false}}));
     ASSERT_TRUE(stored("s-101"));
     EXPECT_EQ(stored("s-777")->status(), "");
+}
+
+// A list page asked in one session and answered after it ended: nothing of it is stored or
+// shown, and the next sync asks the page again for the session signed in now.
+TEST_F(UserLists, AListPageOfASessionThatEndedStoresAndShowsNothing) {
+    auto& account = site::Account::shared();
+    struct Case {
+        const char* what;
+        const char* nextUser;  // who signs in after the page was asked; null: nobody (sign-out)
+    };
+    const Case cases[] = {
+        {"sign-out", nullptr},
+        {"another account signs in after a lapse", testkit::FakeSite::otherUserName},
+        {"the same account signs in again after a lapse", testkit::FakeSite::userName},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        account.signOut();
+        account.signedIn(testkit::FakeSite::userName);
+        site->server().clearRequests();
+        site->pages().close();
+        std::vector<Report> reports;
+        syncSeriesList("Following", Scrapper::shared(), [&](bool failed, bool more) { reports.push_back({failed, more}); });
+        ASSERT_TRUE(testkit::waitUntil([&] { return site->server().answering() == 1; }));
+        if (c.nextUser) account.signedIn(c.nextUser);
+        else account.signOut();
+        site->pages().open();
+        ASSERT_TRUE(testkit::waitUntil([&] { return !reports.empty() && !reports.back().anotherReportFollows; }));
+        EXPECT_TRUE(reports.back().failed);
+        EXPECT_TRUE(MyMedia::shared().followingSeries.empty());
+        EXPECT_TRUE(storedUserList(*database, "Following", true).empty());
+        // Titles stay once stored (an earlier case's page stored them), never as the account's.
+        auto wire = stored("s-101");
+        EXPECT_TRUE(!wire || wire->status().empty());
+        EXPECT_FALSE(account.listReadThisSession(ListaUsuario::claveDe("Following", true)));
+
+        // The session signed in now asks for its own page.
+        if (!c.nextUser) account.signedIn(testkit::FakeSite::otherUserName);
+        auto again = sync(syncSeriesList, "Following");
+        ASSERT_EQ(again.size(), 2u);
+        EXPECT_FALSE(again[1].failed);
+        EXPECT_EQ(site->requestsTo("/series/following").size(), 2u);
+        EXPECT_EQ(ids(MyMedia::shared().followingSeries), (std::vector<std::string>{"s-101", "s-102", "s-103"}));
+    }
+}
+
+// The user marks a film "Pendiente" while the list page, asked before the mark, is on its way;
+// the page does not list it. The film stays listed whichever answer comes first.
+TEST_F(UserLists, AFilmMarkedWhileItsListPageIsOnItsWayStaysListed) {
+    site->serveTitles("/pelis/pending", {"p1", "p2"});
+    for (bool pageFirst : {false, true}) {
+        SCOPED_TRACE(pageFirst ? "the page lands before the mark's answer" : "the mark's answer comes first");
+        site::Account::shared().signOut();
+        site::Account::shared().signedIn(testkit::FakeSite::userName);
+        auto film = storeTitle("p9", "Marcada");
+        site->pages().close();
+        if (pageFirst) site->marks().close();
+        std::vector<Report> reports;
+        syncPelisList("Pending", Scrapper::shared(), [&](bool failed, bool more) { reports.push_back({failed, more}); });
+        ASSERT_TRUE(testkit::waitUntil([&] { return site->server().answering() == 1; }));
+        bool marked = false;
+        Scrapper::shared().setUserMedia(film, "pending", [&](bool failed) {
+            EXPECT_FALSE(failed);
+            moveInUserLists(database->object<Media>("p9"), "pending", false);
+            marked = true;
+        });
+        auto pageLands = [&] {
+            site->pages().open();
+            ASSERT_TRUE(testkit::waitUntil([&] { return !reports.empty() && !reports.back().anotherReportFollows; }));
+            EXPECT_FALSE(reports.back().failed);
+        };
+        if (pageFirst) {
+            ASSERT_TRUE(testkit::waitUntil([&] { return site->server().answering() == 2; }));
+            pageLands();
+            site->marks().open();
+            ASSERT_TRUE(testkit::waitUntil([&] { return marked; }));
+        } else {
+            ASSERT_TRUE(testkit::waitUntil([&] { return marked; }));
+            pageLands();
+        }
+        const std::vector<std::string> listed{"p1", "p2", "p9"};
+        EXPECT_EQ(ids(MyMedia::shared().pendingMovies), listed);
+        EXPECT_EQ(ids(storedUserList(*database, "Pending", false)), listed);
+        EXPECT_EQ(stored("p9")->status(), "Pending");
+
+        // A page asked after the mark is the site's word again.
+        site::Account::shared().readListsAgain();
+        EXPECT_FALSE(sync(syncPelisList, "Pending").back().failed);
+        EXPECT_EQ(ids(MyMedia::shared().pendingMovies), (std::vector<std::string>{"p1", "p2"}));
+    }
+}
+
+namespace {
+
+// Signs in on the login page as the login screen does (session check, then the form).
+void signInAs(const char* user, const char* password) {
+    // The site no longer honours the session: its cookies go, as after a lapse.
+    auto& cookies = net::CookieStorage::shared();
+    for (const auto& cookie : cookies.cookies()) cookies.deleteCookie(cookie);
+    bool checked = false;
+    Scrapper::shared().checkSession([&](std::optional<std::string>, std::optional<QImage>, bool) { checked = true; });
+    ASSERT_TRUE(testkit::waitUntil([&] { return checked; }));
+    std::optional<std::optional<std::string>> result;
+    Scrapper::shared().login(user, password, testkit::FakeSite::captchaText,
+                             [&](std::optional<std::string> error) { result = std::move(error); });
+    ASSERT_TRUE(testkit::waitUntil([&] { return result.has_value(); }));
+    ASSERT_EQ(*result, std::nullopt);
+}
+
+}  // namespace
+
+// After a lapse the login screen signs in again. The same account keeps its marks and its
+// continue position and reads every list again; another account is a change of account: its
+// own lists are asked, and nothing of the first one is shown or kept.
+TEST_F(UserLists, ALoginAfterALapseReadsEveryListAgainAndAnotherAccountKeepsNothingOfTheFirst) {
+    testkit::FakeVersionGate::shared().reset();
+    struct Case {
+        const char* what;
+        const char* user;
+        const char* password;
+        bool sameAccount;
+    };
+    const Case cases[] = {
+        {"the same account", testkit::FakeSite::userName, testkit::FakeSite::userPassword, true},
+        {"another account", testkit::FakeSite::otherUserName, testkit::FakeSite::otherUserPassword, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        site::Account::shared().signOut();
+        signInAs(testkit::FakeSite::userName, testkit::FakeSite::userPassword);
+        EXPECT_FALSE(sync(syncSeriesList, "Pending").back().failed);
+        auto seen = std::make_shared<Capitulo>();
+        seen->setId("s-101-1-1");
+        seen->setVisto(true);
+        write([&] { database->add(seen); });
+        site::recordCurrentSeasonEpisode("s-101", std::string("1x2"));
+        const std::size_t asked = site->requestsTo("/series/pending").size();
+
+        signInAs(c.user, c.password);
+        EXPECT_EQ(UserDefaults::standard().string("user"), std::string(c.user));
+        std::vector<std::vector<std::string>> shown;
+        std::vector<Report> reports;
+        syncSeriesList("Pending", Scrapper::shared(), [&](bool failed, bool more) {
+            reports.push_back({failed, more});
+            shown.push_back(ids(MyMedia::shared().pendingSeries));
+        });
+        ASSERT_TRUE(testkit::waitUntil([&] { return reports.size() == 2; }));
+        EXPECT_FALSE(reports[1].failed);
+        EXPECT_EQ(site->requestsTo("/series/pending").size(), asked + 1);
+        const std::vector<std::string> page{"s-101", "s-102", "s-103"};
+        // Until its page comes, the list shown is the stored one: the account's own, or none.
+        EXPECT_EQ(shown[0], c.sameAccount ? page : std::vector<std::string>{});
+        EXPECT_EQ(shown[1], page);
+        EXPECT_EQ(database->object<Capitulo>("s-101-1-1")->visto(), c.sameAccount);
+        EXPECT_EQ(site::currentSeasonEpisode("s-101").has_value(), c.sameAccount);
+    }
+    site::Account::shared().signOut();
 }

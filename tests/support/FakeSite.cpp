@@ -101,6 +101,7 @@ void FakeSite::reset() {
         sessions_.clear();
     }
     pages_.open();
+    marks_.open();
     installDefaults();
     server_->clearRequests();
 }
@@ -114,6 +115,7 @@ void FakeSite::installDefaults() {
     servePage("/aportes/peli/.*", "film-links.html");
     servePage("/aportes/ver/.*", "link.html");
     auto marking = [this](const httplib::Request&, httplib::Response& res) {
+        marks_.wait();
         res.status = markingStatus_;
         res.set_content(res.status == 200 ? "{\"status\":\"ok\"}" : "{\"status\":\"error\"}", "application/json");
     };

@@ -73,6 +73,8 @@ public:
     // Every page answer (GET) waits at this gate before it is written; tests close it to
     // hold pages back and open it to let them through.
     Gate& pages() { return pages_; }
+    // The marking posts' answers wait at this gate.
+    Gate& marks() { return marks_; }
 
     // Status of the marking endpoints.
     void setMarkingStatus(int status) { markingStatus_ = status; }
@@ -92,6 +94,9 @@ public:
     // without it (as the site does) and the home page then still shows the guest page.
     static constexpr const char* userName = "ana@example.com";
     static constexpr const char* userPassword = "clave-ana";
+    // A second account, for a change of account: "luis@example.com" / "clave-luis".
+    static constexpr const char* otherUserName = "luis@example.com";
+    static constexpr const char* otherUserPassword = "clave-luis";
     static constexpr const char* captchaText = "k7m2p";
     static constexpr const char* loginPageToken = "login-page-token";
     static constexpr const char* homePageToken = "home-token";
@@ -100,6 +105,8 @@ public:
     void setSignedIn(bool signedIn) { forceSignedIn_ = signedIn; }
     // Status of the login post (200 by default).
     void setLoginPostStatus(int status) { loginPostStatus_ = status; }
+    // The account whose login opened the request's session ("" for none). Thread-safe.
+    std::string accountOf(const httplib::Request& req) const;
     // The captcha image bytes the fake serves.
     static std::string captchaPng();
 
@@ -113,12 +120,13 @@ private:
     std::atomic<bool> forceSignedIn_ = false;
     std::atomic<int> loginPostStatus_ = 200;
     mutable std::mutex sessionsMutex_;
-    std::vector<std::string> sessions_;
+    std::vector<std::pair<std::string, std::string>> sessions_;  // (session cookie, account)
 
     int port_ = 0;
     std::unique_ptr<FakeServer> server_;
     std::atomic<int> markingStatus_ = 200;
     Gate pages_;
+    Gate marks_;
 };
 
 }  // namespace testkit

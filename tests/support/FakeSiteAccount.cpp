@@ -55,11 +55,17 @@ std::string FakeSite::captchaPng() {
     return bytes;
 }
 
-bool FakeSite::signedIn(const httplib::Request& req) const {
-    if (forceSignedIn_) return true;
+std::string FakeSite::accountOf(const httplib::Request& req) const {
     const std::string session = cookieValue(req, kAuthCookie);
     std::lock_guard lock(sessionsMutex_);
-    return !session.empty() && std::find(sessions_.begin(), sessions_.end(), session) != sessions_.end();
+    for (const auto& [cookie, account] : sessions_)
+        if (!session.empty() && cookie == session) return account;
+    return {};
+}
+
+bool FakeSite::signedIn(const httplib::Request& req) const {
+    if (forceSignedIn_) return true;
+    return !accountOf(req).empty();
 }
 
 void FakeSite::installAccountPages() {
@@ -85,6 +91,7 @@ void FakeSite::installAccountPages() {
         const std::string user = formValue(req, "email");
         const std::string password = formValue(req, "password");
         const bool account = (user == userName && password == userPassword) ||
+                             (user == otherUserName && password == otherUserPassword) ||
                              (user == settings::guestUser.value() && password == settings::guestPassword.value());
         const bool token = formValue(req, "_token") == loginPageToken &&
                            req.get_header_value("X-CSRF-TOKEN") == loginPageToken;
@@ -95,7 +102,7 @@ void FakeSite::installAccountPages() {
             {
                 std::lock_guard lock(sessionsMutex_);
                 session = "sesion-" + std::to_string(sessions_.size() + 1);
-                sessions_.push_back(session);
+                sessions_.emplace_back(session, user);
             }
             // Kept by the client across launches, as a site keeps its signed-in users.
             res.set_header("Set-Cookie", std::string(kAuthCookie) + "=" + session + "; Path=/; Max-Age=" +

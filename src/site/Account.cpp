@@ -1,0 +1,168 @@
+#include "site/Account.h"
+
+#include "model/Capitulo.h"
+#include "model/Media.h"
+#include "model/MyMedia.h"
+#include "model/StoredLists.h"
+#include "platform/db/ObjectDatabase.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/UserDefaults.h"
+#include "site/Scrapper.h"
+#include "site/SeasonsPage.h"
+#include "site/SessionLapse.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace site {
+
+namespace {
+
+// The user defaults of the account.
+constexpr const char* kUserKey = "user";
+constexpr const char* kLoggedKey = "logged";
+// The lists whose page was read at least once for the account.
+constexpr const char* kListsReadKey = "userListsRead";
+
+// The list words a title's status holds while it is in one of the user's lists.
+constexpr const char* kListWords[] = {"Pending", "Following", "Favorites", "Seen"};
+
+// The account's marks in the database: list words, seen marks and the stored user lists.
+void forgetStoredMarks() {
+    std::string error;
+    auto database = db::Database::open(&error);
+    if (!database) {
+        console::line("cannot open the database: " + error);
+        return;
+    }
+    try {
+        const bool written = database->write(
+            [&] {
+                for (const char* word : kListWords)
+                    database->objects<Media>().filter("status == %@", word).setValue("status", std::string());
+                database->objects<Capitulo>().filter("visto == true").setValue("visto", false);
+                forgetStoredUserLists(*database);
+            },
+            &error);
+        if (!written) console::line("cannot clear the account's marks: " + error);
+    } catch (const db::Error& e) {
+        console::line(std::string("cannot clear the account's marks: ") + e.what());
+    }
+}
+
+}  // namespace
+
+Account& Account::shared() {
+    static Account account;
+    return account;
+}
+
+Account::Account() : state_(std::make_unique<State>()) {}
+
+RequestStamp Account::stamp() const {
+    std::lock_guard lock(mutex_);
+    return {session_.load(), clock_};
+}
+
+void Account::newSession() {
+    ++session_;
+    readListsAgain();
+}
+
+void Account::readListsAgain() {
+    std::lock_guard lock(mutex_);
+    state_->listsReadThisSession.clear();
+}
+
+void Account::forgetAccount() {
+    {
+        std::lock_guard lock(mutex_);
+        state_ = std::make_unique<State>();
+    }
+    MyMedia::shared().forgetUserLists();
+    forgetStoredMarks();
+    auto& defaults = UserDefaults::standard();
+    defaults.remove(kListsReadKey);
+    defaults.remove(kCurrentSeasonEpisodeKey);
+    defaults.remove(kCurrentSeasonEpisodeTitleKey);
+}
+
+void Account::signedIn(const std::string& user) {
+    auto& defaults = UserDefaults::standard();
+    const auto remembered = defaults.string(kUserKey);
+    // Answers of the earlier session are dropped from here on, whoever signs in.
+    newSession();
+    if (!remembered || *remembered != user) forgetAccount();
+    sessionRestored();
+    defaults.set(kUserKey, user);
+    defaults.set(kLoggedKey, true);
+}
+
+void Account::signOut() {
+    newSession();
+    forgetAccount();
+    Scrapper::shared().loginToken.clear();
+    auto& defaults = UserDefaults::standard();
+    defaults.remove(kUserKey);
+    defaults.set(kLoggedKey, false);
+}
+
+bool Account::listReadThisSession(const std::string& listKey) const {
+    std::lock_guard lock(mutex_);
+    return state_->listsReadThisSession.count(listKey) > 0;
+}
+
+bool Account::listReadOnce(const std::string& listKey) const {
+    const auto read = UserDefaults::standard().stringArray(kListsReadKey);
+    return read && std::find(read->begin(), read->end(), listKey) != read->end();
+}
+
+void Account::noteListRead(const std::string& listKey, SessionNumber session) {
+    if (!isCurrent(session)) return;
+    {
+        std::lock_guard lock(mutex_);
+        state_->listsReadThisSession.insert(listKey);
+    }
+    if (listReadOnce(listKey)) return;
+    auto read = UserDefaults::standard().stringArray(kListsReadKey).value_or(std::vector<std::string>{});
+    read.push_back(listKey);
+    UserDefaults::standard().set(kListsReadKey, read);
+}
+
+void Account::noteEpisodeMark(const std::string& episodeId) {
+    std::lock_guard lock(mutex_);
+    state_->episodeMarks[episodeId] = ++clock_;
+}
+
+bool Account::episodeMarkedSince(const std::string& episodeId, MarkTick tick) const {
+    std::lock_guard lock(mutex_);
+    auto found = state_->episodeMarks.find(episodeId);
+    return found != state_->episodeMarks.end() && found->second > tick;
+}
+
+void Account::noteListMove(const std::string& titleId, const std::string& listKey) {
+    std::lock_guard lock(mutex_);
+    state_->listMoves[titleId] = {++clock_, listKey};
+}
+
+std::optional<std::string> Account::listMoveSince(const std::string& titleId, MarkTick tick) const {
+    std::lock_guard lock(mutex_);
+    auto found = state_->listMoves.find(titleId);
+    if (found == state_->listMoves.end() || found->second.tick <= tick) return std::nullopt;
+    return found->second.listKey;
+}
+
+std::vector<std::string> Account::movedIntoSince(const std::string& listKey, MarkTick tick) const {
+    std::vector<std::pair<MarkTick, std::string>> moved;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [id, move] : state_->listMoves)
+            if (move.tick > tick && move.listKey == listKey) moved.emplace_back(move.tick, id);
+    }
+    std::sort(moved.begin(), moved.end());
+    std::vector<std::string> ids;
+    for (auto& entry : moved) ids.push_back(std::move(entry.second));
+    return ids;
+}
+
+}  // namespace site
