@@ -305,9 +305,11 @@ TEST_F(ListsScreenTest, ListsRebuiltFromAnOlderDatabaseCountAsNotReadUntilTheirP
     // Once read, the site's list is the user's.
     site->pages().open();
     ASSERT_TRUE(testkit::waitUntil([&] { return screen->siguiendoData() && screen->siguiendoData()->size() == 3; }));
+    // Each section loses its note when its own page has been read, in whatever order they land.
     ASSERT_TRUE(testkit::waitUntil([&] { return screen->siguiendoOutlet->text() == "Siguiendo"; }));
     EXPECT_EQ(screen->sectionNote(screen->siguiendoCollectionView), "");
-    EXPECT_EQ(screen->sectionNote(screen->pendientesCollectionView), "");
+    EXPECT_TRUE(testkit::waitUntil([&] { return screen->sectionNote(screen->pendientesCollectionView).empty(); }));
+    EXPECT_TRUE(testkit::waitUntil([&] { return screen->pendientesOutlet->text() == "Pendientes"; }));
 }
 
 TEST_F(ListsScreenTest, AFilmMarkedBeforeTheFilmsTabLoadsLeavesItsListToBeAskedAndShownWhole) {
