@@ -1,8 +1,12 @@
 #include "EventLoop.h"
 
+#include "platform/dispatch/Dispatch.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+
+#include <memory>
 
 namespace testkit {
 
@@ -25,6 +29,12 @@ void pumpFor(std::chrono::milliseconds duration) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(1);
     }
+}
+
+bool mainQueuePassed(std::chrono::milliseconds timeout) {
+    auto reached = std::make_shared<bool>(false);
+    dispatch::main().async([reached] { *reached = true; });
+    return waitUntil([&] { return *reached; }, timeout);
 }
 
 }  // namespace testkit

@@ -12,4 +12,9 @@ bool waitUntil(const std::function<bool()>& condition,
 // Pumps the event loop for `duration`, for checking that something does NOT happen.
 void pumpFor(std::chrono::milliseconds duration);
 
+// Pumps the event loop until every call posted to the main queue before this one has run (the
+// queue runs them in order), or `timeout` passes; true when they ran. After an event was handled,
+// what it posted has then happened or never will, however busy the machine is.
+bool mainQueuePassed(std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
 }  // namespace testkit
