@@ -89,6 +89,7 @@ EnterMark enterMark(const ui::AlertView& alert) {
 TEST_F(Account, FirstScreenFollowsLoggedAndLaunchStartsThePlatformServices) {
     for (bool logged : {false, true}) {
         SCOPED_TRACE(logged);
+        site::sessionRestored();
         UserDefaults::standard().set("logged", logged);
         window->setRootViewController(ui::Storyboard::named("Main").instantiateInitialViewController());
         AppDelegate delegate;
@@ -98,6 +99,13 @@ TEST_F(Account, FirstScreenFollowsLoggedAndLaunchStartsThePlatformServices) {
         if (logged) {
             // The scene itself, not inside the Cast container.
             EXPECT_NE(dynamic_cast<BaseTabBarController*>(window->rootViewController()), nullptr);
+            // The fake site serves its home page to a visitor: the session check finds the session
+            // lapsed and brings up the login screen, whose own check ends here, not in the next test.
+            ASSERT_TRUE(testkit::waitUntil(
+                [&] { return dynamic_cast<LoginController*>(window->rootViewController()) != nullptr; },
+                std::chrono::seconds(30)));
+            auto* login = dynamic_cast<LoginController*>(window->rootViewController());
+            EXPECT_TRUE(testkit::waitUntil([&] { return !login->captchaImage->image().isNull(); }, std::chrono::seconds(30)));
         } else {
             auto* login = dynamic_cast<LoginController*>(window->rootViewController());
             ASSERT_NE(login, nullptr);
@@ -116,6 +124,7 @@ TEST_F(Account, FirstScreenFollowsLoggedAndLaunchStartsThePlatformServices) {
         EXPECT_EQ(db::Database::defaultConfiguration().schemaVersion, catalogueSchemaVersion);
         testkit::pumpFor(std::chrono::milliseconds(20));
     }
+    site::sessionRestored();
 }
 
 TEST_F(Account, StartUpAsksTheSiteWhetherTheStoredSessionStillHolds) {
@@ -273,11 +282,13 @@ TEST_F(Account, ADoubleClickOnMasShowsOneAlert) {
     ASSERT_TRUE(row.has_value());
     const QPoint at = table->mapTo(window.get(), (row->center() - table->contentOffset()).toPoint());
     testkit::quickClicks(*window, at, 2, 1, false);
-    testkit::pumpFor(std::chrono::milliseconds(100));
+    // The alert comes up through the main queue; a second one would be queued behind it.
+    ASSERT_TRUE(testkit::waitUntil([] { return !ui::AlertView::visibleAlerts().empty(); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(testkit::mainQueuePassed());
     EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
     // A click well after it on the same place: the alert is in the way, still one alert.
     testkit::quickClicks(*window, at, 1, 1, true);
-    testkit::pumpFor(std::chrono::milliseconds(100));
+    ASSERT_TRUE(testkit::mainQueuePassed());
     EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
 }
 

@@ -194,8 +194,10 @@ void View::setPresentationAlpha(double alpha) {
 }
 
 void View::applyAlpha() {
-    // A view that is (nearly) transparent lets touches through, as on the phone.
-    setAttribute(Qt::WA_TransparentForMouseEvents, !userInteractionEnabled_ || presentationAlpha_ < 0.01);
+    // A view that is (nearly) transparent lets touches through, as on the phone, where the view's
+    // own alpha counts, not the one drawn while it animates: a view fading in takes clicks from
+    // its first frame (an alert just shown covers the screen beneath it), one fading out no longer.
+    setAttribute(Qt::WA_TransparentForMouseEvents, !userInteractionEnabled_ || alpha_ < 0.01);
     if (layer_.shadowOpacity() > 0) updateShadow();
     else update();
 }
