@@ -2,6 +2,7 @@
 #include "UiScopes.h"
 #include "UserInput.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
@@ -210,6 +211,62 @@ TEST(AlertViewKit, EntryAndExitRunOnTheClockFromTheChosenSide) {
         alert->hideView([&] { gone = true; });
         EXPECT_FALSE(gone);
     }
+}
+
+namespace {
+
+// The alert button titled `title` in `view`'s tree.
+ui::Button* buttonTitled(ui::View& view, const std::string& title) {
+    for (ui::View* child : view.subviews()) {
+        if (auto* button = dynamic_cast<ui::Button*>(child); button && button->title() == title) return button;
+        if (ui::Button* inside = buttonTitled(*child, title)) return inside;
+    }
+    return nullptr;
+}
+
+// Where `view` is drawn now, its centre in the window's coordinates.
+QPoint drawnCentre(QWidget& view, ui::Window& window) { return view.mapTo(&window, view.rect().center()); }
+
+}  // namespace
+
+// From its first frame the alert covers the screen beneath it, though it is still faint; its
+// card takes clicks only once it has arrived, so a click on the spot a button sweeps past (a
+// second click meant for what opened the alert) presses nothing.
+TEST(AlertViewKit, TakesTheClicksMeantForTheScreenBeneathAndItsButtonsActOnlyOnceArrived) {
+    testkit::ManualClock clock;
+    ui::Window window(ui::Rect(0, 0, 375, 667));
+    int beneath = 0;
+    auto* under = window.addSubview(std::make_unique<ui::Button>(window.bounds()));
+    under->addTarget([&](ui::Control&) { ++beneath; }, ui::ControlEvent::touchUpInside);
+    window.makeKeyAndVisible();
+    const QPoint corner(5, 5);  // outside the card wherever it is
+    testkit::quickClicks(window, corner, 1, 1, true);
+    ASSERT_EQ(beneath, 1);  // the button beneath takes clicks before the alert
+
+    auto alert = ui::AlertView::make();
+    std::vector<std::string> pressed;
+    alert->addButton("Telegram", [&] { pressed.push_back("Telegram"); });
+    alert->showInfo("Canales de ayuda", "\u00bfNecesitas ayuda?", "Cerrar");
+    ui::Button* telegram = buttonTitled(*alert->contentView(), "Telegram");
+    ASSERT_NE(telegram, nullptr);
+    testkit::quickClicks(window, corner, 1, 1, true);
+    EXPECT_EQ(beneath, 1);
+    // Half-way down, the button is drawn on screen, away from where it comes to rest.
+    clock->advance(std::chrono::milliseconds(120));
+    const QPoint sliding = drawnCentre(*telegram, window);
+    ASSERT_TRUE(QRect(0, 0, 375, 667).contains(sliding));
+    ASSERT_NE(alert->contentView()->presentationFrame(), alert->contentView()->frame());
+    testkit::quickClicks(window, sliding, 1, 1, true);
+    EXPECT_TRUE(pressed.empty());
+    EXPECT_TRUE(alert->isShowing());
+    EXPECT_EQ(beneath, 1);
+    // Arrived, it is pressed as usual.
+    clock->advance(std::chrono::milliseconds(300));
+    ASSERT_EQ(alert->contentView()->presentationFrame(), alert->contentView()->frame());
+    testkit::quickClicks(window, drawnCentre(*telegram, window), 1, 1, true);
+    EXPECT_EQ(pressed, std::vector<std::string>{"Telegram"});
+    EXPECT_FALSE(alert->isShowing());
+    EXPECT_EQ(beneath, 1);
 }
 
 TEST(AlertViewKit, StaysCentredWhenTheWindowIsResized) {

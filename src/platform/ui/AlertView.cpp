@@ -367,18 +367,28 @@ void AlertView::animateIn() {
     overlay->setAlpha(0);
     View::animate(kFadeSeconds, [overlay] { overlay->setAlpha(1); });
     if (animation_ == AlertAnimationStyle::noAnimation || !card_) return;
-    // The card (and its badge) start off screen and slide to the centre.
+    // The card (and its badge) start off screen and slide to the centre. While they slide they
+    // take no clicks: a click meant for the screen beneath (a second click on the row that
+    // opened the alert) must not press a button sweeping past the pointer; the dimmed overlay
+    // takes it instead, so it reaches nothing.
     const Point shift = offscreenOffset(animation_, overlay->bounds(), card_->frame(), true);
     std::vector<std::pair<QPointer<View>, Rect>> moving;
     for (View* v : {card_.data(), icon_.data()}) {
         if (!v) continue;
         moving.emplace_back(v, v->frame());
         v->setFrame(v->frame().translated(shift));
+        v->setUserInteractionEnabled(false);
     }
-    View::animate(kSlideSeconds, 0, AnimationOptions{Curve::easeOut}, [moving] {
-        for (const auto& [view, frame] : moving)
-            if (view) view->setFrame(frame);
-    });
+    View::animate(
+        kSlideSeconds, 0, AnimationOptions{Curve::easeOut},
+        [moving] {
+            for (const auto& [view, frame] : moving)
+                if (view) view->setFrame(frame);
+        },
+        [moving](bool) {
+            for (const auto& [view, frame] : moving)
+                if (view) view->setUserInteractionEnabled(true);
+        });
 }
 
 void AlertView::hideView(std::function<void()> completion) { close(std::move(completion)); }

@@ -185,7 +185,9 @@ void View::setAlpha(double alpha) {
         record.fromAlpha = presentationAlpha_;
         record.toAlpha = alpha;
     });
+    // Clicks follow the model alpha at once, also while the drawn one is still on its way.
     if (!animated) setPresentationAlpha(alpha);
+    else applyAlpha();
 }
 
 void View::setPresentationAlpha(double alpha) {
