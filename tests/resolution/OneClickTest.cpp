@@ -226,10 +226,12 @@ TEST_F(OneClick, StoredLinksRunOnceAndAFailingPageStaysQuiet) {
                                     site->url() + "/aportes/capitulo/" + id);
         screen->finalMedia = storeSerie("s2-" + std::to_string(n));
         screen->actualChapter = episode;
+        // Each case plays once more; the plays of the cases before it do not count as its end.
+        handOff->played.clear();
         screen->oneClickPlay("VOSE");
         ASSERT_TRUE(waitForEnd());
         testkit::pumpFor(200ms);
-        EXPECT_EQ(handOff->played.size(), static_cast<std::size_t>(n));
+        EXPECT_EQ(handOff->played.size(), 1u);
         EXPECT_EQ(episode->enlaces().count(), 1u);
         EXPECT_EQ(site->requestsTo("/aportes/capitulo/" + id).size(), 1u);
         EXPECT_EQ(resolvedPages("openload").size(), static_cast<std::size_t>(n));
