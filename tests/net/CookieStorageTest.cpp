@@ -23,6 +23,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -735,4 +736,61 @@ TEST(CookieFile, TwoStoresOnOneFileLoseNoneOfTheFirstsChanges) {
     EXPECT_TRUE(named(next.cookies(), "later"));
     EXPECT_TRUE(named(next.cookies(), "last"));
     EXPECT_FALSE(named(next.cookies(), "second"));
+}
+
+// An answer asked before a sign-out lands after it: the cookies it sets for the site belong to
+// the session that ended and are not stored (a site that sends its session cookie with every
+// page would otherwise sign the user in again); another host's are, and an answer asked after
+// the sign-out sets the site's cookies as usual.
+TEST(CookieStorage, AnAnswerAskedBeforeASignOutSetsNoCookieOfTheSite) {
+    testkit::FakeServer server;
+    std::atomic<bool> release{false};
+    server.route("GET", "/late", [&release](const httplib::Request&, httplib::Response& res) {
+        while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        res.set_header("Set-Cookie", "late7=1; Path=/; Max-Age=3600");
+        res.set_content("ok", "text/plain");
+    });
+    setCookies(server, "/other", {"other7=1; Path=/"});
+    setCookies(server, "/after", {"after7=1; Path=/; Max-Age=3600"});
+    const std::string port = std::to_string(server.port());
+    const std::string site = "http://site7.localhost:" + port;
+    const std::string before = std::getenv("TREVANTO_SITE_URL") ? std::getenv("TREVANTO_SITE_URL") : "";
+    const bool hadSite = std::getenv("TREVANTO_SITE_URL") != nullptr;
+    ::setenv("TREVANTO_SITE_URL", site.c_str(), 1);
+
+    auto named = [](const std::string& name) {
+        for (const auto& cookie : CookieStorage::shared().cookies()) {
+            if (cookie.name().toStdString() == name) return true;
+        }
+        return false;
+    };
+    for (const bool signOutBetween : {true, false}) {
+        SCOPED_TRACE(signOutBetween ? "sign-out while the answer is on its way" : "no sign-out");
+        release = false;
+        std::optional<HttpResponse> late;
+        std::optional<HttpResponse> other;
+        HttpSession::defaultSession().get(site + "/late", [&](const HttpResponse& response) { late = response; });
+        HttpSession::defaultSession().get("http://127.0.0.1:" + port + "/other",
+                                          [&](const HttpResponse& response) { other = response; });
+        ASSERT_TRUE(testkit::waitUntil([&] { return other.has_value() && server.answering() == 1; }));
+        if (signOutBetween) CookieStorage::shared().deleteSiteCookies();
+        release = true;
+        ASSERT_TRUE(testkit::waitUntil([&] { return late.has_value(); }));
+        EXPECT_EQ(late->status, 200);
+        EXPECT_EQ(named("late7"), !signOutBetween);
+        EXPECT_TRUE(named("other7"));
+        fetch(HttpSession::defaultSession(), site + "/after");
+        EXPECT_TRUE(named("after7"));
+        fetch(HttpSession::defaultSession(), site + "/next");
+        const auto next = server.requestsTo("/next");
+        ASSERT_FALSE(next.empty());
+        EXPECT_EQ(sends(next.back(), "late7=1"), !signOutBetween);
+        EXPECT_TRUE(sends(next.back(), "after7=1"));
+        CookieStorage::shared().deleteSiteCookies();
+    }
+    for (const auto& cookie : CookieStorage::shared().cookies()) {
+        if (cookie.name() == "other7") CookieStorage::shared().deleteCookie(cookie);
+    }
+    if (hadSite) ::setenv("TREVANTO_SITE_URL", before.c_str(), 1);
+    else ::unsetenv("TREVANTO_SITE_URL");
 }

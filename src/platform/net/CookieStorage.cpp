@@ -164,12 +164,23 @@ QList<QNetworkCookie> CookieStorage::cookiesForUrl(const QUrl& url) const {
 
 bool CookieStorage::setCookies(const QList<QNetworkCookie>& cookies, const QUrl& url) {
     std::lock_guard lock(mutex_);
+    return insertAccepted(cookies, url, true);
+}
+
+bool CookieStorage::setCookies(const QList<QNetworkCookie>& cookies, const QUrl& url, std::uint64_t removalsWhenAsked) {
+    std::lock_guard lock(mutex_);
+    return insertAccepted(cookies, url, removalsWhenAsked == siteRemovals_);
+}
+
+bool CookieStorage::insertAccepted(const QList<QNetworkCookie>& cookies, const QUrl& url, bool keptToo) {
     if (policy_ == CookieAcceptPolicy::Never || cookies.isEmpty()) return false;
     refreshKept();
     bool stored = false;
     for (const QNetworkCookie& cookie : cookies) {
         // A cookie that comes already expired removes the one it names.
-        if (auto accepted = forAnswer(cookie, url)) stored = jar_->insert(*accepted) || stored;
+        auto accepted = forAnswer(cookie, url);
+        if (!accepted || (!keptToo && isKeptDomain(*accepted))) continue;
+        stored = jar_->insert(*accepted) || stored;
     }
     saveIfChanged();
     return stored;
@@ -186,10 +197,16 @@ bool CookieStorage::deleteCookie(const QNetworkCookie& cookie) {
 std::size_t CookieStorage::deleteSiteCookies() {
     std::lock_guard lock(mutex_);
     refreshKept();
+    ++siteRemovals_;
     std::size_t removed = 0;
     for (const std::string& domain : kept_) removed += jar_->removeDomain(domain);
     saveIfChanged();
     return removed;
+}
+
+std::uint64_t CookieStorage::siteCookieRemovals() const {
+    std::lock_guard lock(mutex_);
+    return siteRemovals_;
 }
 
 bool CookieStorage::fileHeldElsewhere() const {

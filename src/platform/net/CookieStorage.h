@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -61,12 +62,19 @@ public:
     // gets the address's directory. Nothing is stored under the policy Never. True when at least
     // one was stored.
     bool setCookies(const QList<QNetworkCookie>& cookies, const QUrl& url);
+    // The same for an answer to a request sent when siteCookieRemovals() was `removalsWhenAsked`:
+    // when the site's cookies were removed since (a sign-out while the request was on its way),
+    // the cookies it sets for the kept domains are left out, so a late answer of a session that
+    // ended cannot bring that session back.
+    bool setCookies(const QList<QNetworkCookie>& cookies, const QUrl& url, std::uint64_t removalsWhenAsked);
     // Removes the cookie with the same name, domain and path. True when one was removed.
     bool deleteCookie(const QNetworkCookie& cookie);
     // Removes every cookie of the kept domains (the site's for the shared store) and the hosts
     // below them, whatever their path, Secure flag or expiry, from memory and from the file at
     // once. How many went.
     std::size_t deleteSiteCookies();
+    // How many times deleteSiteCookies() ran: a request notes it as it is sent.
+    std::uint64_t siteCookieRemovals() const;
 
     // Another instance of the app keeps the file: this store never writes it.
     bool fileHeldElsewhere() const;
@@ -101,6 +109,9 @@ private:
     // Writes the kept cookies to the file (only what changed is ever asked for: the file holds
     // the kept domains' lasting cookies alone, so a write costs no more than they take).
     void writeKept();
+    // Under `mutex_`: stores what the rules accept of `cookies`, the kept domains' only when
+    // `keptToo`.
+    bool insertAccepted(const QList<QNetworkCookie>& cookies, const QUrl& url, bool keptToo);
 
     mutable std::mutex mutex_;
     std::unique_ptr<CookieJar> jar_;
@@ -108,6 +119,7 @@ private:
     KeptDomains keptDomains_;
     std::vector<std::string> kept_;  // keptDomains_'s last answer
     CookieAcceptPolicy policy_ = CookieAcceptPolicy::Always;
+    std::uint64_t siteRemovals_ = 0;
 };
 
 }  // namespace net

@@ -85,6 +85,7 @@ const char* codingName(ContentCoding coding) {
 }  // namespace
 
 HttpHop::HttpHop(HopRequest request) : request_(std::move(request)), lastActivity_(std::chrono::steady_clock::now()), started_(lastActivity_) {
+    if (request_.saveCookies || request_.sendCookies) siteCookieRemovals_ = CookieStorage::shared().siteCookieRemovals();
     easy_ = curl_easy_init();
     if (!easy_) return;
     const std::string address = request_.url.toString(QUrl::FullyEncoded).toStdString();
@@ -287,6 +288,7 @@ bool HttpHop::bodyExpected() const {
 HopAnswer HttpHop::finish(CURLcode result) {
     HopAnswer answer;
     answer.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_);
+    answer.siteCookieRemovals = siteCookieRemovals_;
     if (!framingError_.empty()) {
         // A head that does not say where its body ends is no answer: its status, fields and
         // cookies are not taken either.
@@ -297,7 +299,8 @@ HopAnswer HttpHop::finish(CURLcode result) {
         answer.status = status_;
         answer.headers = headers_;
         if (request_.saveCookies) {
-            CookieStorage::shared().setCookies(CookieStorage::cookiesFromHeaders(headers_, request_.url), request_.url);
+            CookieStorage::shared().setCookies(CookieStorage::cookiesFromHeaders(headers_, request_.url), request_.url,
+                                               siteCookieRemovals_);
         }
     }
     if (tooLarge_) {
