@@ -262,6 +262,9 @@ TEST_F(TitleDetailsFetch, SeriesTappedFirstTimeThenAgain) {
     api->answers().open();
     pageGate.open();
     ASSERT_TRUE(testkit::waitUntil([&] { return details->temporadas().count() == 4; }));
+    // The marks the page takes away and its position are taken once the home page says the
+    // session holds: a request of its own after the page's.
+    ASSERT_TRUE(testkit::waitUntil([&] { return site::currentSeasonEpisode("marea") == "2x4"; }));
     testkit::pumpFor(50ms);
     EXPECT_EQ(again->calls(), 1u);
     EXPECT_EQ(first->calls(), 1u);
