@@ -219,12 +219,18 @@ TEST_F(OneClick, StoredLinksRunOnceAndAFailingPageStaysQuiet) {
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string id = "s2e" + std::to_string(++n);
+        // Names built by appending: GCC 12 warns falsely of an overlap on `"literal" + to_string(n)`.
+        const std::string number = std::to_string(++n);
+        std::string id = "s2e";
+        id += number;
+        std::string link = "q";
+        link += number;
+        std::string serie = "s2-";
+        serie += number;
         site->serveText("/aportes/capitulo/" + id, c.body, c.status);
-        auto episode = storeEpisode(id, {makeLink("q" + std::to_string(n), "openload", "RIP", "english", "spanish",
-                                                  "/ir/q" + std::to_string(n))},
+        auto episode = storeEpisode(id, {makeLink(link, "openload", "RIP", "english", "spanish", "/ir/" + link)},
                                     site->url() + "/aportes/capitulo/" + id);
-        screen->finalMedia = storeSerie("s2-" + std::to_string(n));
+        screen->finalMedia = storeSerie(serie);
         screen->actualChapter = episode;
         // Each case plays once more; the plays of the cases before it do not count as its end.
         handOff->played.clear();
