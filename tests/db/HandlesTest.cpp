@@ -1,4 +1,5 @@
 #include "DatabaseTest.h"
+#include "EarlierSchema.h"
 
 #include "EventLoop.h"
 #include "model/Artistas.h"
@@ -103,12 +104,7 @@ TEST(DatabaseOpen, UnusableFileFailsWithAReason) {
 TEST_F(DatabaseTest, AFileOfTheEarlierSchemaKeepsItsTitlesAndGetsItsPagesAndListsFromTheirStatus) {
     // A file as the app stored it before pages and lists were kept apart from `status`.
     const std::string earlierPath = path + ".earlier";
-    db::Configuration earlier;
-    earlier.path = earlierPath;
-    earlier.schemaVersion = 6;
-    earlier.applicationId = catalogueApplicationId;
-    earlier.objectTypes = {&Media::schema(),    &MediaDetails::schema(), &Temporada::schema(),
-                           &Capitulo::schema(), &Enlace::schema(),       &Artistas::schema()};
+    const db::Configuration earlier = testkit::earlierSchemaConfiguration(earlierPath);
     struct Title {
         const char* id;
         const char* status;

@@ -1,5 +1,6 @@
 #include "ScreensTest.h"
 
+#include "EarlierSchema.h"
 #include "FakeNoticeService.h"
 #include "downloads/engine/Config.h"
 #include "platform/foundation/Settings.h"
@@ -250,12 +251,7 @@ TEST_F(ListsScreenTest, FilmsTabSyncsItsThreeListsOnceEachAndNeverShowsFollowing
 TEST_F(ListsScreenTest, ListsRebuiltFromAnOlderDatabaseCountAsNotReadUntilTheirPageIs) {
     const std::string earlierPath = path + ".earlier";
     {
-        db::Configuration earlier;
-        earlier.path = earlierPath;
-        earlier.schemaVersion = 6;
-        earlier.applicationId = catalogueApplicationId;
-        earlier.objectTypes = {&Media::schema(),    &MediaDetails::schema(), &Temporada::schema(),
-                               &Capitulo::schema(), &Enlace::schema(),       &Artistas::schema()};
+        const db::Configuration earlier = testkit::earlierSchemaConfiguration(earlierPath);
         std::string error;
         auto old = db::Database::open(earlier, &error);
         ASSERT_TRUE(old) << error;
