@@ -1,17 +1,23 @@
 // The local file server that hands a downloaded film to a Cast receiver, beside nginx (Debian's
-// package, one worker per core, sendfile, tcp_nopush, 100000 requests per kept-alive connection,
-// no access log) serving the same file, under the same load in the same run: wrk asks both for
-// 1 MiB byte ranges at random offsets of one 1 GiB file (in the page cache), over 8, 64 and 256
-// connections (the benchmark's argument; 2 threads at 8, 4 above). wrk's connections all come
-// from 127.0.0.1, so for these rows the file server lets one address hold as many connections as
-// the whole server. Each server is warmed up for 2 s, then the rounds alternate which goes first.
-// Target: at each, the file server answers 90 % or more of nginx's requests per second.
-// Counters: server_rps, nginx_rps (medians of the rounds), ratio (of the medians), ratio_best
-// (best round against best round).
+// package, one worker per core, sendfile on, tcp_nopush on, 100000 requests per kept-alive
+// connection, no access log, the same Content-Type and Cache-Control fields) serving the same file,
+// under the same load in the same run: wrk asks both for 1 MiB byte ranges ("Range:
+// bytes=N-N+1048575") at random 1 MiB-aligned offsets of one 1 GiB file (in the page cache), drawn
+// by a Lua script from one seeded sequence, the same for both, over 8, 64 and 256 connections (the
+// benchmark's argument; -t2 at 8, -t4 above), 10 s a run, 7 rounds, the sides interleaved (each goes
+// first every other round), after a 2 s warm-up of each. wrk's connections all come from
+// 127.0.0.1, so for these rows the file server lets one address hold as many connections as the
+// whole server. Target: at each, the file server answers 90 % or more of nginx's requests per
+// second, as the ratio of the medians.
+// The program prints its method, the machine's load and every round's figures; the counters are
+// server_rps, nginx_rps (medians of the rounds), ratio (of the medians), ratio_best (best round
+// against best round).
 // A last row opens 1000 connections at once to the file server from loopback, each asking for a
 // range, with the per-address limit raised to the overall one (so that the overall limit is what
 // turns peers away), and counts after 5 s: answered, refused (closed or reset with no answer) and
 // left (neither; target 0).
+// --quick runs 3 rounds of 3 s instead, for a look while working; the figures to go by are those
+// of the full run.
 // Needs the programs nginx and wrk, which the project itself does not install:
 //   apt-get install nginx wrk      (or nginx-light)
 // Without them the benchmark is skipped with a message.
@@ -26,7 +32,9 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -56,8 +64,27 @@ namespace fs = std::filesystem;
 constexpr std::size_t kFileSize = std::size_t{1} << 30;
 constexpr std::size_t kRange = std::size_t{1} << 20;
 constexpr const char* kFileName = "movie.mp4";
-constexpr const char* kLoadSeconds = "4s";
 constexpr const char* kWarmUpSeconds = "2s";
+constexpr std::uint64_t kSeed = 7;
+
+// How long each run lasts and how many rounds each row takes.
+struct Method {
+    std::string runSeconds = "10s";
+    int rounds = 7;
+};
+
+Method& method() {
+    static Method chosen;
+    return chosen;
+}
+
+std::string loadAverage() {
+    double load[3] = {0, 0, 0};
+    if (::getloadavg(load, 3) != 3) return "unknown";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", load[0], load[1], load[2]);
+    return text;
+}
 
 fs::path workFolder() { return benchsupport::workFolder("fileserver"); }
 
@@ -122,7 +149,7 @@ bool answersRange(const std::string& url, std::size_t index) {
 // The wrk script: every request a 1 MiB range at a random block of the file.
 fs::path writeScript() {
     const fs::path path = workFolder() / "ranges.lua";
-    std::ofstream(path) << "math.randomseed(7)\n"
+    std::ofstream(path) << "math.randomseed(" << kSeed << ")\n"
                         << "local block = " << kRange << "\n"
                         << "local count = " << kFileSize / kRange << "\n"
                         << "request = function()\n"
@@ -138,9 +165,9 @@ struct Load {
 };
 
 Load runWrk(const std::string& wrk, const fs::path& script, const std::string& url, int connections,
-           const char* seconds = kLoadSeconds) {
+           const std::string& seconds) {
     const fs::path output = workFolder() / "wrk.out";
-    const std::string threads = connections >= 32 ? "-t4" : "-t2";
+    const std::string threads = connections > 8 ? "-t4" : "-t2";
     const pid_t pid = spawn({wrk, threads, "-c" + std::to_string(connections), "-d", seconds, "-s", script.string(), url},
                             output);
     if (pid <= 0) return {0, "wrk did not start"};
@@ -206,15 +233,22 @@ void BM_RangeRequests_FileServerVsNginx(benchmark::State& state) {
     }
     std::vector<double> serverRates, nginxRates;
     bool serverFirst = true;
+    const std::string& seconds = method().runSeconds;
+    std::printf("%d connections (wrk %s), load average before: %s\n", connections, connections > 8 ? "-t4" : "-t2",
+                loadAverage().c_str());
     for (auto _ : state) {
         Load ours, theirs;
         if (serverFirst) {
-            ours = runWrk(*wrkProgram, script, serverUrl, connections);
-            theirs = runWrk(*wrkProgram, script, nginxUrl, connections);
+            ours = runWrk(*wrkProgram, script, serverUrl, connections, seconds);
+            theirs = runWrk(*wrkProgram, script, nginxUrl, connections, seconds);
         } else {
-            theirs = runWrk(*wrkProgram, script, nginxUrl, connections);
-            ours = runWrk(*wrkProgram, script, serverUrl, connections);
+            theirs = runWrk(*wrkProgram, script, nginxUrl, connections, seconds);
+            ours = runWrk(*wrkProgram, script, serverUrl, connections, seconds);
         }
+        std::printf("  round %zu (%s first): file server %.0f requests/s, nginx %.0f requests/s, ratio %.2f\n",
+                    serverRates.size() + 1, serverFirst ? "file server" : "nginx", ours.requestsPerSecond,
+                    theirs.requestsPerSecond, theirs.requestsPerSecond > 0 ? ours.requestsPerSecond / theirs.requestsPerSecond : 0.0);
+        std::fflush(stdout);
         serverFirst = !serverFirst;
         if (!ours.failure.empty() || !theirs.failure.empty()) {
             state.SkipWithError((!ours.failure.empty() ? "file server: " + ours.failure : "nginx: " + theirs.failure).c_str());
@@ -231,6 +265,9 @@ void BM_RangeRequests_FileServerVsNginx(benchmark::State& state) {
     state.counters["ratio"] = serverMedian / nginxMedian;
     state.counters["ratio_best"] = *std::max_element(serverRates.begin(), serverRates.end()) /
                                    *std::max_element(nginxRates.begin(), nginxRates.end());
+    std::printf("  medians: file server %.0f requests/s, nginx %.0f requests/s, ratio %.2f; load average after: %s\n",
+                serverMedian, nginxMedian, serverMedian / nginxMedian, loadAverage().c_str());
+    std::fflush(stdout);
 }
 
 // 1000 connections opened at once, each asking for one range; what became of them after 5 s.
@@ -332,15 +369,33 @@ void BM_ThousandConnectionsAtOnce_FileServer(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_RangeRequests_FileServerVsNginx)
-    ->ArgName("connections")
-    ->Arg(8)
-    ->Arg(64)
-    ->Arg(256)
-    ->Iterations(5)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
-
-BENCHMARK(BM_ThousandConnectionsAtOnce_FileServer)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) { return benchsupport::runAndRemove(argc, argv, workFolder()); }
+int main(int argc, char** argv) {
+    std::vector<char*> arguments;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quick") == 0) method() = Method{"3s", 3};
+        else arguments.push_back(argv[i]);
+    }
+    std::printf("Method: wrk with a Lua script asking \"Range: bytes=N-N+1048575\" at random 1 MiB-aligned offsets of a "
+                "1 GiB file, one sequence seeded with %llu for both sides; -t2 at 8 connections, -t4 at 64 and 256; "
+                "%s a run, %d rounds, the sides interleaved, after a %s warm-up of each; nginx with sendfile on, "
+                "tcp_nopush on, one worker per core and the same Cache-Control header; ratio of the medians of "
+                "requests per second.\n%u cores, load average at the start: %s\n",
+                static_cast<unsigned long long>(kSeed), method().runSeconds.c_str(), method().rounds, kWarmUpSeconds,
+                std::thread::hardware_concurrency(), loadAverage().c_str());
+    std::fflush(stdout);
+    benchmark::RegisterBenchmark("BM_RangeRequests_FileServerVsNginx", BM_RangeRequests_FileServerVsNginx)
+        ->ArgName("connections")
+        ->Arg(8)
+        ->Arg(64)
+        ->Arg(256)
+        ->Iterations(method().rounds)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_ThousandConnectionsAtOnce_FileServer", BM_ThousandConnectionsAtOnce_FileServer)
+        ->Iterations(3)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    int count = static_cast<int>(arguments.size());
+    arguments.push_back(nullptr);
+    return benchsupport::runAndRemove(count, arguments.data(), workFolder());
+}

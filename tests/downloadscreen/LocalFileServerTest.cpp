@@ -635,3 +635,30 @@ TEST_F(LocalFileServerTest, APathThatBecameAFifoIsAnErrorAndTheServerStillStops)
     EXPECT_LT(Clock::now() - stopping, kPrompt);
     EXPECT_TRUE(peer.waitForEnd(kPrompt));
 }
+
+TEST_F(LocalFileServerTest, ItsThreadsAreBoundedByTheConnectionLimit) {
+    // Answers of a large file that their peers do not read stay open, each with its connection.
+    const auto big = file.parent_path() / ("trevanto-served-big-" + std::to_string(::getpid()) + ".mp4");
+    std::ofstream(big, std::ios::binary).close();
+    std::filesystem::resize_file(big, 64 << 20);
+    media::FileServerLimits limits;
+    limits.connections = 20;
+    limits.connectionsPerPeer = 64;
+    const std::size_t threadsBefore = entriesIn("/proc/self/task");
+    std::vector<int> peers;
+    for (int i = 0; i < 60; ++i) peers.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    {
+        media::LocalFileServer server(big.string(), {}, "127.0.0.1", {}, limits);
+        ASSERT_TRUE(server.start(0));
+        ASSERT_TRUE(connectAndAsk(peers, server.port(), request(pathOf(*server.url()))));
+        const auto [answered, refused] = answeredAndRefused(peers);
+        EXPECT_EQ(answered, 20u);
+        EXPECT_EQ(refused, 40u);
+        // A thread per core accepts, each connection taken has one, and one watches the deadlines.
+        const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+        const std::size_t threads = entriesIn("/proc/self/task") - threadsBefore;
+        EXPECT_LE(threads, cores + 20 + 1);
+    }
+    for (int peer : peers) ::close(peer);
+    std::filesystem::remove(big);
+}

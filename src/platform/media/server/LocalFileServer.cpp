@@ -3,6 +3,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/media/server/ConnectionWatch.h"
 #include "platform/media/server/FileAnswer.h"
+#include "platform/media/server/PeerAdmission.h"
 #include "platform/media/server/ServerCapacity.h"
 
 #include <QHostAddress>
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -20,17 +20,19 @@
 #include <vector>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace media {
 
 namespace {
 
-// Threads that wait on the connections (each with its own epoll set): one per core, as nginx has
-// one worker per core. Measured beside nginx with 1 MiB ranges over 8, 64 and 256 connections on
-// 8 cores, in runs taken in turn, 8 threads came nearer nginx's rate than 4 at every count.
-// Fewer when the process has few file descriptors (ServerCapacity.h).
+// Threads that accept connections: one per core, each with its own copy of the listening socket.
+// Each connection then has a thread of its own from its start to its end. Fewer when the process
+// has few file descriptors (ServerCapacity.h).
 int threadCount() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
 // Memory per connection for its request head and the answer's head: heads beyond about half of
 // it are answered 431 and the connection ends.
@@ -85,16 +87,55 @@ bool hasBody(MHD_Connection* connection) {
            MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_TRANSFER_ENCODING);
 }
 
+// An open file descriptor, closed when it goes.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// A socket listening on `address`, which refuses nothing by itself (the threads that accept from
+// it do); -1 when it cannot be bound there. Non-blocking, as all the threads wait on it and only
+// one of them gets each connection.
+int listeningSocket(const sockaddr_in& address) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return -1;
+    const int reuse = 1;
+    if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse) != 0 ||
+        ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether `fd` is open on the same socket as `listening`.
+bool sameSocket(int fd, int listening) {
+    struct stat one {}, other {};
+    return ::fstat(fd, &one) == 0 && ::fstat(listening, &other) == 0 && one.st_dev == other.st_dev &&
+           one.st_ino == other.st_ino;
+}
+
 }  // namespace
 
-// Everything of one run, from start() to stop(). The daemon goes first: its threads call into
+// Everything of one run, from start() to stop(). The daemons go first: their threads call into
 // the rest until they end.
 struct LocalFileServer::Running {
-    Running(std::string filePath, std::string servedPath, const Limits& limits, std::vector<in_addr_t> admitted)
+    Running(std::string filePath, std::string servedPath, const Limits& limits, std::vector<in_addr_t> admitted,
+            int listening)
         : filePath(std::move(filePath)), servedPath(std::move(servedPath)), limits(limits),
-          admitted(std::move(admitted)), watch(std::chrono::seconds(limits.headSeconds)) {}
+          admission(std::move(admitted), limits.connections, limits.connectionsPerPeer), listening(listening),
+          watch(std::chrono::seconds(limits.headSeconds)) {}
     ~Running() {
-        if (daemon) MHD_stop_daemon(daemon);
+        for (MHD_Daemon* daemon : daemons) MHD_stop_daemon(daemon);
     }
     Running(const Running&) = delete;
     Running& operator=(const Running&) = delete;
@@ -102,26 +143,25 @@ struct LocalFileServer::Running {
     const std::string filePath;
     const std::string servedPath;
     const Limits limits;
-    // The IPv4 addresses (network order) whose connections are taken.
-    const std::vector<in_addr_t> admitted;
+    PeerAdmission admission;
+    // Ours; each daemon listens on a copy of its own, which it closes when it stops.
+    const Descriptor listening;
     ConnectionWatch watch;
-    std::atomic<int> open{0};
-    MHD_Daemon* daemon = nullptr;
+    std::vector<MHD_Daemon*> daemons;
 
-    // Every accepted connection comes here first; one refused is closed at once. Only the
-    // admitted addresses are taken. The overall limit is kept here rather than by the library,
-    // which at its own limit stops accepting and leaves further peers waiting in the listen
-    // queue; this way they are accepted and closed at once. (Peers accepted at the same moment
-    // by several threads may pass it together: the limit holds give or take a connection per
-    // thread.)
+    // Every accepted connection comes here first; one refused is closed at once, by the thread
+    // that accepted it. The limits are kept here rather than by the library: its own limits are
+    // each daemon's, and at its overall one it stops accepting and leaves further peers waiting
+    // in the listen queue; this way they are accepted and closed at once. A connection taken is
+    // counted until the library says it closed, which it also does for a connection whose thread
+    // could not start.
     static MHD_Result onAccept(void* self, const sockaddr* address, socklen_t length) {
-        const auto& run = *static_cast<const Running*>(self);
+        auto& run = *static_cast<Running*>(self);
         if (!address || address->sa_family != AF_INET || length < static_cast<socklen_t>(sizeof(sockaddr_in)))
             return MHD_NO;
         sockaddr_in peer{};
         std::memcpy(&peer, address, sizeof peer);
-        if (std::find(run.admitted.begin(), run.admitted.end(), peer.sin_addr.s_addr) == run.admitted.end()) return MHD_NO;
-        return run.open.load() < run.limits.connections ? MHD_YES : MHD_NO;
+        return run.admission.take(peer.sin_addr.s_addr) ? MHD_YES : MHD_NO;
     }
 
     // Called with each request's target once its first line has come, before the library splits
@@ -180,15 +220,49 @@ struct LocalFileServer::Running {
         run.watch.awaitHead(socketOf(connection));
     }
 
+    // A connection's end is told while its socket is still open.
     static void onConnection(void* self, MHD_Connection* connection, void** /*context*/, MHD_ConnectionNotificationCode code) {
         auto& run = *static_cast<Running*>(self);
         if (code == MHD_CONNECTION_NOTIFY_STARTED) {
-            ++run.open;
             run.watch.awaitHead(socketOf(connection));
-        } else {
-            --run.open;
-            run.watch.closed(socketOf(connection));
+            return;
         }
+        run.watch.closed(socketOf(connection));
+        const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+        if (info && info->client_addr && info->client_addr->sa_family == AF_INET) {
+            sockaddr_in peer{};
+            std::memcpy(&peer, info->client_addr, sizeof peer);
+            run.admission.release(peer.sin_addr.s_addr);
+        }
+    }
+
+    // Starts a daemon that accepts from a copy of the listening socket and gives each connection a
+    // thread of its own. False when it does not start.
+    bool startDaemon() {
+        const int copy = ::fcntl(listening.get(), F_DUPFD_CLOEXEC, 0);
+        if (copy < 0) return false;
+        // Each thread waits on its socket with poll(2) (select(2) cannot watch descriptors past
+        // 1023), and on the daemon's event descriptor, by which stop() wakes it whatever it waits
+        // for.
+        MHD_Daemon* daemon = MHD_start_daemon(
+            MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_THREAD_PER_CONNECTION | MHD_USE_POLL | MHD_USE_ITC, 0,
+            &Running::onAccept, this, &Running::onRequest, this,
+            MHD_OPTION_LISTEN_SOCKET, copy,
+            // Only a backstop (see onAccept), which it never reaches.
+            MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned int>(2 * limits.connections),
+            MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned int>(limits.idleSeconds),
+            MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,
+            MHD_OPTION_NOTIFY_CONNECTION, &Running::onConnection, this,
+            MHD_OPTION_NOTIFY_COMPLETED, &Running::onRequestEnded, this,
+            MHD_OPTION_URI_LOG_CALLBACK, &Running::onTarget, this,
+            MHD_OPTION_END);
+        if (!daemon) {
+            // A daemon that failed may or may not have closed the copy it was given.
+            if (sameSocket(copy, listening.get())) ::close(copy);
+            return false;
+        }
+        daemons.push_back(daemon);
+        return true;
     }
 };
 
@@ -236,30 +310,15 @@ bool LocalFileServer::start(std::uint16_t port) {
     }
     Limits limits = limits_;
     limits.connections = capacity->connections;
-    auto run = std::make_unique<Running>(filePath_, "/" + token_, limits, std::move(admitted));
-    // Each thread has its own event descriptor, by which stop() wakes it whatever it waits for; a
-    // thread at its share of the connection limit no longer watches the listening socket, and
-    // without one it would never see the stop.
-    run->daemon = MHD_start_daemon(
-        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ITC, port, &Running::onAccept, run.get(),
-        &Running::onRequest, run.get(),
-        MHD_OPTION_SOCK_ADDR, &address,
-        // One thread is the daemon's own (a pool of one is no pool).
-        MHD_OPTION_THREAD_POOL_SIZE, static_cast<unsigned int>(capacity->threads > 1 ? capacity->threads : 0),
-        // Only a backstop (see onAccept): each thread gets its share of it, and a thread at its
-        // share stops accepting, which is harmless while the others still accept.
-        MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned int>(2 * limits.connections),
-        MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned int>(limits_.connectionsPerPeer),
-        MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned int>(limits_.idleSeconds),
-        MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,
-        MHD_OPTION_NOTIFY_CONNECTION, &Running::onConnection, run.get(),
-        MHD_OPTION_NOTIFY_COMPLETED, &Running::onRequestEnded, run.get(),
-        MHD_OPTION_URI_LOG_CALLBACK, &Running::onTarget, run.get(),
-        MHD_OPTION_END);
-    if (!run->daemon) return false;
-    const MHD_DaemonInfo* bound = MHD_get_daemon_info(run->daemon, MHD_DAEMON_INFO_BIND_PORT);
-    if (!bound || bound->port == 0) return false;
-    port_ = bound->port;
+    auto run = std::make_unique<Running>(filePath_, "/" + token_, limits, std::move(admitted), listeningSocket(address));
+    sockaddr_in bound{};
+    socklen_t boundLength = sizeof bound;
+    if (run->listening.get() < 0 ||
+        ::getsockname(run->listening.get(), reinterpret_cast<sockaddr*>(&bound), &boundLength) != 0)
+        return false;
+    for (int i = 0; i < capacity->threads; ++i)
+        if (!run->startDaemon()) return false;
+    port_ = ntohs(bound.sin_port);
     boundHost_ = host;
     running_ = std::move(run);
     if (listener_.started) listener_.started(*this);

@@ -34,9 +34,10 @@ struct FileServerLimits {
 // The server listens on one address of this machine, the one its receiver reaches, and takes
 // connections only from that receiver and from this machine (the address it listens on, and
 // 127.0.0.1); any other peer is closed as soon as it is accepted. The connections are kept by
-// libmicrohttpd: a few threads, each waiting on many connections with epoll, from start() to
-// stop() (or the server's destruction). The limits below keep one slow or hostile peer among
-// those from holding the server.
+// libmicrohttpd, from start() to stop() (or the server's destruction): a thread per core accepts
+// them, and each connection taken has a thread of its own while it lasts, so the server runs at
+// most a thread per core and one per connection of its limit (and one that watches the
+// deadlines). The limits below keep one slow or hostile peer among those from holding the server.
 class LocalFileServer {
 public:
     struct Listener {

@@ -12,10 +12,10 @@ namespace {
 // Descriptors one connection may hold: its socket, and while an answer goes out the file twice
 // (the library's and the watch's).
 constexpr rlim_t kDescriptorsPerConnection = 3;
-// Descriptors of each of the library's threads: its epoll set and the event descriptor that
-// wakes it to stop.
+// Descriptors of each accepting thread (a daemon of the library's): its copy of the listening
+// socket and the event descriptor that wakes its threads to stop.
 constexpr rlim_t kDescriptorsPerThread = 2;
-// The listening socket.
+// The listening socket the copies are made from.
 constexpr rlim_t kDescriptorsOfTheServer = 1;
 // Descriptors kept free besides: peers accepted only to be closed, and the rest of the process.
 constexpr rlim_t kSpareDescriptors = 64;

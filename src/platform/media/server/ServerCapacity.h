@@ -5,7 +5,8 @@
 
 namespace media {
 
-// What the file server runs with: connections open at once and threads waiting on them.
+// What the file server runs with: connections open at once and threads accepting them (each
+// connection taken has a thread of its own besides).
 struct ServerCapacity {
     int connections = 0;
     int threads = 0;
@@ -14,8 +15,8 @@ struct ServerCapacity {
 // The capacity, up to `connections` and `threads`, that the process has file descriptors for,
 // beside those already open and a spare kept for the rest of the process. The soft limit of
 // descriptors is raised first (as far as the hard one) to hold all of it. A smaller limit gives
-// fewer connections, and never more threads than connections: the library shares the connection
-// limit among its threads, and a thread whose share is none would never accept. Nullopt when not
+// fewer connections, and never more accepting threads than connections (more would only wait, each
+// on descriptors of its own a connection could use). Nullopt when not
 // even one thread with one connection fits; `why` then says what the process may open and what
 // the server would need.
 std::optional<ServerCapacity> capacityWithinDescriptors(int connections, int threads, std::string& why);
