@@ -4,7 +4,10 @@
 // (52 MiB of coefficients) scaled down, and the pictures that cost a decoder far more than their
 // size: progressive JPEGs of 8192 x 8192 (384 MiB of coefficients, 512 MiB in CMYK) refused
 // by libjpeg's memory manager, one with a scan repeated 5,000 times refused at its 101st scan,
-// an ICO that lies about the PNG it holds refused for its format. `peak_growth_MiB` is how far
+// an ICO that lies about the PNG it holds refused for its format; PNGs of 64 x 64 whose image data
+// goes on after the last row with 1 GiB and 8 GiB of zeros (the decode ends at the last row); a
+// poster of 2000 x 3000, JPEG and PNG, made for a view of 100 x 150 beside the same made within
+// the bound alone. `peak_growth_MiB` is how far
 // the process's resident size rose above where it was as the decode began (the bytes are made
 // before, so no picture of their size is ever held); `decoded_MiB` is what the picture kept takes; the time
 // is the decode's (or the refusal's). `peak_growth_MiB` is the largest of the iterations' peaks,
@@ -25,12 +28,12 @@
 
 namespace {
 
-void decodeAll(benchmark::State& state, const QByteArray& bytes, bool shown) {
+void decodeAll(benchmark::State& state, const QByteArray& bytes, bool shown, const net::PictureTarget& target = {}) {
     double peak = 0;
     double decoded = 0;
     for (auto _ : state) {
         testkit::PeakGrowth growth;
-        QImage image = net::decodeBoundedImage(bytes);
+        QImage image = net::decodeBoundedPicture(bytes, target).image;
         peak = std::max(peak, growth.mebibytes());
         if (image.isNull() == shown) state.SkipWithError(shown ? "refused" : "decoded");
         decoded = static_cast<double>(image.sizeInBytes()) / (1024.0 * 1024.0);
@@ -110,6 +113,53 @@ void IcoLyingAboutItsPngRefused(benchmark::State& state) {
     decodeAll(state, QByteArray::fromStdString(testkit::icoHolding(testkit::blackPng(2800, 2800), 16)), false);
 }
 BENCHMARK(IcoLyingAboutItsPngRefused)->Unit(benchmark::kMillisecond);
+
+void PngWith1GiBAfterItsRows(benchmark::State& state) {
+    decodeAll(state, QByteArray::fromStdString(testkit::pngWithTail(64, 64, 0x336699, 1024)), true);
+}
+BENCHMARK(PngWith1GiBAfterItsRows)->Unit(benchmark::kMillisecond);
+
+void PngWith8GiBAfterItsRows(benchmark::State& state) {
+    decodeAll(state, QByteArray::fromStdString(testkit::pngWithTail(64, 64, 0x336699, 8192)), true);
+}
+BENCHMARK(PngWith8GiBAfterItsRows)->Unit(benchmark::kMillisecond);
+
+std::string pngOf(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
+
+QImage largePoster() {
+    QImage image(2000, 3000, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb(x / 8, y / 12, (x + y) / 20));
+    return image;
+}
+
+const net::PictureTarget kCell{QSize(100, 150), true};
+
+void JpegPoster2000x3000WithinTheBound(benchmark::State& state) {
+    decodeAll(state, QByteArray::fromStdString(testkit::jpegBytes(largePoster(), false)), true);
+}
+BENCHMARK(JpegPoster2000x3000WithinTheBound)->Unit(benchmark::kMillisecond);
+
+void JpegPoster2000x3000ForA100x150View(benchmark::State& state) {
+    decodeAll(state, QByteArray::fromStdString(testkit::jpegBytes(largePoster(), false)), true, kCell);
+}
+BENCHMARK(JpegPoster2000x3000ForA100x150View)->Unit(benchmark::kMillisecond);
+
+void PngPoster2000x3000WithinTheBound(benchmark::State& state) {
+    decodeAll(state, QByteArray::fromStdString(pngOf(largePoster())), true);
+}
+BENCHMARK(PngPoster2000x3000WithinTheBound)->Unit(benchmark::kMillisecond);
+
+void PngPoster2000x3000ForA100x150View(benchmark::State& state) {
+    decodeAll(state, QByteArray::fromStdString(pngOf(largePoster())), true, kCell);
+}
+BENCHMARK(PngPoster2000x3000ForA100x150View)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "FakeServer.h"
 #include "JpegBomb.h"
 #include "PeakMemory.h"
+#include "PictureBomb.h"
 #include "platform/net/BoundedImage.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/ImageLoader.h"
@@ -16,6 +17,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -204,6 +206,151 @@ TEST_F(ImageLoaderTest, APosterCutShortIsNeitherShownNorCached) {
     EXPECT_TRUE(testkit::waitUntil([&] { return QDir(dir.path()).entryList(QDir::Files).size() == 1; }));
 }
 
+// What a hostile poster adds beyond its picture costs nothing and is not kept: a PNG whose image
+// data goes on after its last row with GiBs of zeros (one zlib stream, valid to its end) is shown
+// from its rows but never stored; a JPEG cut at half, on a connection that closes with no
+// Content-Length, may be shown but is neither cached nor stored, so the next showing asks for
+// it again; a large poster is held at the size of its view (bench/PictureDecoding.cpp shows
+// the time and memory each takes).
+TEST_F(ImageLoaderTest, WhatAPosterAddsBeyondItsPictureIsNeitherPaidForNorKept) {
+    QImage poster(128, 192, QImage::Format_RGB32);
+    for (int y = 0; y < poster.height(); ++y)
+        for (int x = 0; x < poster.width(); ++x) poster.setPixel(x, y, qRgb(x * 2, y, 255 - y));
+    const std::string jpeg = testkit::jpegBytes(poster, false);
+    QImage large(2000, 3000, QImage::Format_RGB32);
+    large.fill(QColor(200, 40, 90));
+    struct Case {
+        const char* name;
+        testkit::RawAnswer answer;
+        ui::Rect frame;
+        QSize shown;
+        bool whole;  // cached in memory and stored on disk
+        bool stored;
+    };
+    auto served = [](testkit::Framing framing, std::string bytes, const char* type) {
+        testkit::RawAnswer answer{framing, testkit::Coding::identity, std::move(bytes)};
+        answer.contentType = type;
+        return answer;
+    };
+    testkit::RawAnswer cut = served(testkit::Framing::closeDelimited, jpeg, "image/jpeg");
+    cut.cutAt = jpeg.size() / 2;
+    const Case cases[] = {
+        {"a PNG of 64 x 64 with 1 GiB of zeros after its rows",
+         served(testkit::Framing::contentLength, testkit::pngWithTail(64, 64, 0x336699, 1024), "image/png"),
+         ui::Rect(0, 0, 64, 64), QSize(64, 64), true, false},
+        {"a PNG of 64 x 64 with 8 GiB of zeros after its rows",
+         served(testkit::Framing::contentLength, testkit::pngWithTail(64, 64, 0x336699, 8192), "image/png"),
+         ui::Rect(0, 0, 64, 64), QSize(64, 64), true, false},
+        {"a JPEG poster cut at half, with no Content-Length", cut, ui::Rect(0, 0, 128, 192), QSize(128, 192), false, false},
+        {"the same poster whole, with no Content-Length", served(testkit::Framing::closeDelimited, jpeg, "image/jpeg"),
+         ui::Rect(0, 0, 128, 192), QSize(128, 192), true, true},
+        {"a JPEG poster of 2000 x 3000 for a view of 100 x 150",
+         served(testkit::Framing::contentLength, testkit::jpegBytes(large, false), "image/jpeg"), ui::Rect(0, 0, 100, 150),
+         QSize(100, 150), true, true},
+        {"a PNG poster of 2000 x 3000 for a view of 100 x 150",
+         served(testkit::Framing::contentLength, testkit::pngBytes(large), "image/png"), ui::Rect(0, 0, 100, 150),
+         QSize(100, 150), true, true},
+    };
+    testkit::FakeRawServer raw;
+    ASSERT_GT(raw.port(), 0);
+    int count = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir cache;
+        loader.setDiskCacheDirectory(cache.path().toStdString());
+        const std::string path = "/poster-" + std::to_string(++count);
+        raw.answer(path, c.answer.bytes());
+        const std::string url = raw.url() + path;
+        const std::size_t fetched = loader.fetchCount();
+        ui::ImageView view(c.frame);
+        std::optional<bool> shown;
+        loader.setImage(view, url, {true, {}}, [&](bool ok) { shown = ok; });
+        ASSERT_TRUE(testkit::waitUntil([&] { return shown.has_value(); }, std::chrono::seconds(60)));
+        ASSERT_TRUE(*shown);
+        EXPECT_EQ(view.image().size(), c.shown);
+        if (c.whole) {
+            const QColor colour = view.image().pixelColor(c.shown.width() / 2, c.shown.height() / 4);
+            const QColor expected = c.shown == QSize(64, 64) ? QColor(0x33, 0x66, 0x99)
+                                    : c.shown == QSize(100, 150) ? QColor(200, 40, 90)
+                                                                 : poster.pixelColor(64, 48);
+            EXPECT_NEAR(colour.red(), expected.red(), 12);
+            EXPECT_NEAR(colour.green(), expected.green(), 12);
+            EXPECT_NEAR(colour.blue(), expected.blue(), 12);
+        }
+        const std::optional<QImage> held = loader.cachedImage(url);
+        EXPECT_EQ(held.has_value(), c.whole);
+        if (held) {
+            EXPECT_EQ(held->size(), c.shown);
+        }
+        // The loader writes the disk cache before it answers.
+        const QFileInfoList files = QDir(cache.path()).entryInfoList(QDir::Files);
+        ASSERT_EQ(files.size(), c.stored ? 1 : 0);
+        if (c.stored) {
+            EXPECT_EQ(static_cast<std::size_t>(files[0].size()), c.answer.payload.size());
+        }
+
+        // Shown again: from memory, else from the network again.
+        ui::ImageView again(c.frame);
+        shown.reset();
+        loader.setImage(again, url, {}, [&](bool ok) { shown = ok; });
+        ASSERT_TRUE(testkit::waitUntil([&] { return shown.has_value(); }, std::chrono::seconds(60)));
+        EXPECT_TRUE(*shown);
+        EXPECT_EQ(loader.fetchCount(), fetched + (c.whole ? 1 : 2));
+        const std::vector<std::string> heads = raw.requests();
+        EXPECT_EQ(std::count_if(heads.begin(), heads.end(),
+                                [&](const std::string& head) { return head.rfind("GET " + path + " ", 0) == 0; }),
+                  c.whole ? 1 : 2);
+    }
+}
+
+// A picture is decoded at the size its view shows it, and the memory cache holds that size: a
+// larger view of the same poster has it decoded again from the disk cache (not downloaded), at
+// its own size, covered or fitted as the view draws it; a smaller view takes the larger one.
+TEST_F(ImageLoaderTest, PicturesAreHeldAtTheSizeTheirViewShows) {
+    QImage large(2000, 3000, QImage::Format_RGB32);
+    large.fill(QColor(30, 120, 200));
+    server.text("GET", "/large.jpg", testkit::jpegBytes(large, true), "image/jpeg");
+    const std::string url = server.url() + "/large.jpg";
+    struct Step {
+        const char* name;
+        ui::Rect frame;
+        ui::ContentMode mode;
+        QSize shown;
+        QSize held;
+        std::size_t fetches;
+    };
+    const Step steps[] = {
+        {"a cell of 100 x 150", ui::Rect(0, 0, 100, 150), ui::ContentMode::scaleAspectFill, QSize(100, 150),
+         QSize(100, 150), 1},
+        {"a picture of 300 x 300 filled", ui::Rect(0, 0, 300, 300), ui::ContentMode::scaleAspectFill, QSize(300, 450),
+         QSize(300, 450), 1},
+        {"a cell of 100 x 150 again", ui::Rect(0, 0, 100, 150), ui::ContentMode::scaleToFill, QSize(300, 450),
+         QSize(300, 450), 1},
+        {"a banner of 600 x 600 with the poster fitted in", ui::Rect(0, 0, 600, 600), ui::ContentMode::scaleAspectFit,
+         QSize(400, 600), QSize(400, 600), 1},
+        {"the poster at its own size, within the bound (libjpeg's 6/8)", ui::Rect(0, 0, 50, 50), ui::ContentMode::center,
+         QSize(1500, 2250), QSize(1500, 2250), 1},
+        {"a cell of 100 x 150 takes the largest", ui::Rect(0, 0, 100, 150), ui::ContentMode::scaleAspectFill,
+         QSize(1500, 2250), QSize(1500, 2250), 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        ui::ImageView view(step.frame);
+        view.setContentMode(step.mode);
+        std::optional<bool> shown;
+        loader.setImage(view, url, {}, [&](bool ok) { shown = ok; });
+        ASSERT_TRUE(testkit::waitUntil([&] { return shown.has_value(); }, std::chrono::seconds(30)));
+        ASSERT_TRUE(*shown);
+        EXPECT_EQ(view.image().size(), step.shown);
+        EXPECT_EQ(loader.cachedImage(url).value_or(QImage()).size(), step.held);
+        EXPECT_EQ(loader.fetchCount(), step.fetches);
+        const QColor colour = view.image().pixelColor(view.image().width() / 2, view.image().height() / 2);
+        EXPECT_NEAR(colour.red(), 30, 6);
+        EXPECT_NEAR(colour.green(), 120, 6);
+        EXPECT_NEAR(colour.blue(), 200, 6);
+    }
+}
+
 // An image answer is bounded at 16 MiB, however it comes: a compression bomb is refused without
 // taking memory, a picture past the bound is neither shown nor cached, and a picture of 8 MiB is.
 TEST_F(ImageLoaderTest, AnAnswerPastTheImageBoundIsRefused) {
@@ -238,7 +385,7 @@ TEST_F(ImageLoaderTest, AnAnswerPastTheImageBoundIsRefused) {
         c.answer.contentType = "image/png";
         const std::string url = raw.url() + "/picture-" + std::to_string(++count) + ".png";
         raw.answer(url.substr(raw.url().size()), c.answer.bytes());
-        ui::ImageView view(ui::Rect(0, 0, 100, 150));
+        ui::ImageView view;  // not laid out: the picture at its own size
         std::optional<bool> shown;
         testkit::PeakGrowth peak;
         loader.setImage(view, url, {true, {}}, [&](bool ok) { shown = ok; });
@@ -276,7 +423,7 @@ TEST_F(ImageLoaderTest, PictureBombsAreScaledDownOrRefused) {
         SCOPED_TRACE(c.name);
         const std::string path = "/picture-" + std::to_string(++count) + ".png";
         server.text("GET", path, c.bytes, "image/png");
-        ui::ImageView view(ui::Rect(0, 0, 100, 150));
+        ui::ImageView view;  // not laid out: the picture within the bounds alone
         std::optional<bool> shown;
         loader.setImage(view, server.url() + path, {true, {}}, [&](bool ok) { shown = ok; });
         ASSERT_TRUE(testkit::waitUntil([&] { return shown.has_value(); }, std::chrono::seconds(30)));
@@ -333,7 +480,7 @@ TEST_F(ImageLoaderTest, CostlyPicturesAreRefusedAndOnlyThePictureIsStored) {
         loader.setDiskCacheDirectory(cache.path().toStdString());
         const std::string path = "/costly-" + std::to_string(++count);
         server.text("GET", path, c.bytes, "image/jpeg");
-        ui::ImageView view(ui::Rect(0, 0, 100, 150));
+        ui::ImageView view;  // not laid out: the picture within the bounds alone
         std::optional<bool> shown;
         loader.setImage(view, server.url() + path, {true, {}}, [&](bool ok) { shown = ok; });
         ASSERT_TRUE(testkit::waitUntil([&] { return shown.has_value(); }, std::chrono::seconds(60)));

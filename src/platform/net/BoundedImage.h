@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/net/PictureSize.h"
+
 #include <QByteArray>
 #include <QImage>
 
@@ -28,19 +30,28 @@ inline constexpr std::chrono::milliseconds kMaxDecodeTime{5000};
 
 struct BoundedPicture {
     QImage image;  // null when refused
-    // The bytes the picture took, up to its format's end marker (what follows is not kept).
-    std::size_t usedBytes = 0;
+    // How many of the bytes to keep for showing the picture again: the picture up to its
+    // format's end marker (what follows is no part of it). 0: the bytes are not to be kept (a
+    // picture cut short, a PNG whose image data goes on after its last row).
+    std::size_t keptBytes = 0;
+    // False for a picture cut short (a JPEG without its end marker, decoded with what came):
+    // it may be shown, but is neither cached nor kept, so the next showing asks for it again.
+    bool whole = false;
+    // The picture's size as the bytes hold it (the image may be made smaller).
+    QSize source;
 };
 
 // `bytes` decoded as a picture within the bounds above, counted on what the decoder reads and
 // allocates, not on what a header says. Only the formats the app is served are decoded, each
 // with its library's own limits: JPEG (libjpeg: its memory manager, the scans counted) and
-// PNG (libpng, row by row). A picture of more than kMaxDecodedImageBytes is decoded scaled
+// PNG (libpng, row by row as they arrive; the picture ends at its last row). A picture is made
+// no larger than `target` asks for (madeSize: JPEG by libjpeg's eighths, then smoothly to the
+// size; PNG averaged as its rows come in), and one of more than kMaxDecodedImageBytes is scaled
 // down to fit (aspect ratio kept; JPEG by libjpeg's eighths, so it may come out a little
 // smaller); any other format, a picture of more than kMaxSourceImagePixels, one that passes a
 // bound while it decodes, or bytes that do not decode give a null image. Any thread; the app
 // decodes on the picture queue (PictureQueue.h), never on the GUI thread.
-BoundedPicture decodeBoundedPicture(const QByteArray& bytes);
+BoundedPicture decodeBoundedPicture(const QByteArray& bytes, const PictureTarget& target = {});
 QImage decodeBoundedImage(const QByteArray& bytes);
 
 }  // namespace net

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace net {
 namespace {
@@ -39,11 +40,47 @@ void watch(j_common_ptr info) {
     if (decompress->input_scan_number > progress->budget->maxScans || progress->clock->spent()) giveUp(info);
 }
 
+// The bytes in memory, as libjpeg's own memory source reads them, but noting when they run out:
+// libjpeg then reads an end marker made up here and decodes what came, which is not the whole
+// picture.
+struct Source {
+    jpeg_source_mgr manager;  // first: libjpeg hands back a pointer to it
+    bool cutShort;
+};
+
+constexpr JOCTET kMadeUpEnd[] = {0xFF, JPEG_EOI};
+
+void startReading(j_decompress_ptr) {}
+
+boolean moreBytes(j_decompress_ptr info) {
+    auto* source = reinterpret_cast<Source*>(info->src);
+    source->cutShort = true;
+    WARNMS(info, JWRN_JPEG_EOF);
+    source->manager.next_input_byte = kMadeUpEnd;
+    source->manager.bytes_in_buffer = sizeof kMadeUpEnd;
+    return TRUE;
+}
+
+void skipBytes(j_decompress_ptr info, long count) {
+    auto* source = reinterpret_cast<Source*>(info->src);
+    if (count <= 0) return;
+    while (static_cast<std::size_t>(count) > source->manager.bytes_in_buffer) {
+        count -= static_cast<long>(source->manager.bytes_in_buffer);
+        moreBytes(info);
+    }
+    source->manager.next_input_byte += count;
+    source->manager.bytes_in_buffer -= static_cast<std::size_t>(count);
+}
+
+void stopReading(j_decompress_ptr) {}
+
 struct Job {
     jpeg_decompress_struct info{};
     Failure failure{};
     Progress progress{};
+    Source source{};
     QImage image;
+    QSize sourceSize;
     std::size_t used = 0;
 };
 
@@ -57,7 +94,7 @@ void cmykToRgb(uchar* line, unsigned width) {
     }
 }
 
-bool run(Job& job, std::string_view bytes, const PictureBudget& budget) {
+bool run(Job& job, std::string_view bytes, const PictureBudget& budget, const PictureTarget& target) {
     jpeg_decompress_struct& info = job.info;
     if (setjmp(job.failure.jump)) return false;
     jpeg_create_decompress(&info);
@@ -65,18 +102,39 @@ bool run(Job& job, std::string_view bytes, const PictureBudget& budget) {
     // (two bytes a coefficient, at full size whatever the scaling) are refused past this.
     info.mem->max_memory_to_use = static_cast<long>(budget.maxWorkBytes);
     info.progress = &job.progress.manager;
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+    job.source.manager.init_source = startReading;
+    job.source.manager.fill_input_buffer = moreBytes;
+    job.source.manager.skip_input_data = skipBytes;
+    job.source.manager.resync_to_restart = jpeg_resync_to_restart;
+    job.source.manager.term_source = stopReading;
+    job.source.manager.next_input_byte = reinterpret_cast<const JOCTET*>(bytes.data());
+    job.source.manager.bytes_in_buffer = bytes.size();
+    info.src = &job.source.manager;
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) return false;
     const std::size_t pixels = std::size_t{info.image_width} * info.image_height;
     if (pixels == 0 || pixels > budget.maxSourcePixels) return false;
-    // The largest of libjpeg's scalings (M/8) that fits the bound.
+    job.sourceSize = QSize(static_cast<int>(info.image_width), static_cast<int>(info.image_height));
+    const QSize made = madeSize(job.sourceSize, target, budget.maxPixels);
+    // The smallest of libjpeg's scalings (M/8) that covers the size the picture is made at, else
+    // the largest that fits the bound.
     info.scale_denom = 8;
-    for (unsigned m = 8; m >= 1; --m) {
+    unsigned chosen = 0;
+    for (unsigned m = 1; m <= 8 && chosen == 0; ++m) {
         info.scale_num = m;
         jpeg_calc_output_dimensions(&info);
-        if (std::size_t{info.output_width} * info.output_height <= budget.maxPixels) break;
+        if (std::size_t{info.output_width} * info.output_height > budget.maxPixels) break;
+        if (info.output_width >= static_cast<unsigned>(made.width()) &&
+            info.output_height >= static_cast<unsigned>(made.height()))
+            chosen = m;
     }
-    if (std::size_t{info.output_width} * info.output_height > budget.maxPixels) return false;
+    for (unsigned m = 8; m >= 1 && chosen == 0; --m) {
+        info.scale_num = m;
+        jpeg_calc_output_dimensions(&info);
+        if (std::size_t{info.output_width} * info.output_height <= budget.maxPixels) chosen = m;
+    }
+    if (chosen == 0) return false;
+    info.scale_num = chosen;
+    jpeg_calc_output_dimensions(&info);
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     // Blue, green, red, pad: RGB32's bytes on a little-endian machine.
     info.out_color_space = cmyk ? JCS_CMYK : (Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB);
@@ -91,13 +149,17 @@ bool run(Job& job, std::string_view bytes, const PictureBudget& budget) {
         if (cmyk) cmykToRgb(line, info.output_width);
     }
     jpeg_finish_decompress(&info);
-    job.used = bytes.size() - info.src->bytes_in_buffer;
-    return true;
+    if (!job.source.cutShort) job.used = bytes.size() - info.src->bytes_in_buffer;
+    // From libjpeg's eighths to the size asked for; a picture the bound made smaller stays so.
+    if (job.image.size() != made && job.image.width() >= made.width() && job.image.height() >= made.height())
+        job.image = job.image.scaled(made, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return !job.image.isNull();
 }
 
 }  // namespace
 
-std::optional<DecodedPicture> decodeJpeg(std::string_view bytes, const PictureBudget& budget) {
+std::optional<DecodedPicture> decodeJpeg(std::string_view bytes, const PictureBudget& budget,
+                                         const PictureTarget& target) {
     const DecodeClock clock(budget.maxTime);
     Job job;
     job.info.err = jpeg_std_error(&job.failure.manager);
@@ -107,10 +169,10 @@ std::optional<DecodedPicture> decodeJpeg(std::string_view bytes, const PictureBu
     job.progress.manager.progress_monitor = watch;
     job.progress.budget = &budget;
     job.progress.clock = &clock;
-    const bool decoded = run(job, bytes, budget);
+    const bool decoded = run(job, bytes, budget, target);
     jpeg_destroy_decompress(&job.info);
     if (!decoded) return std::nullopt;
-    return DecodedPicture{std::move(job.image), job.used};
+    return DecodedPicture{std::move(job.image), job.used, !job.source.cutShort, job.sourceSize};
 }
 
 }  // namespace net

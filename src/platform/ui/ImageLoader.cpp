@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <string_view>
 
@@ -102,8 +103,30 @@ std::uint64_t ImageLoader::diskCacheLimit() const { return disk_->maxBytes(); }
 void ImageLoader::clearDiskCache() { disk_->clear(); }
 
 std::optional<QImage> ImageLoader::cachedImage(const std::string& url) const {
-    if (const QImage* image = memory_.object(QString::fromStdString(url))) return *image;
+    if (const Cached* cached = memory_.object(QString::fromStdString(url))) return cached->image;
     return std::nullopt;
+}
+
+net::PictureTarget ImageLoader::targetOf(const ImageView& view) {
+    if (view.contentMode() == ContentMode::center) return {};
+    const double ratio = view.devicePixelRatioF();
+    const QSize pixels(static_cast<int>(std::ceil(view.bounds().width() * ratio - 1e-6)),
+                       static_cast<int>(std::ceil(view.bounds().height() * ratio - 1e-6)));
+    if (pixels.width() <= 0 || pixels.height() <= 0) return {};
+    return {pixels, view.contentMode() != ContentMode::scaleAspectFit};
+}
+
+// A cached picture serves a view when it is as large as the picture is ever made, or reaches the
+// view's pixels (both sides when it covers the view, one when it fits in it).
+const QImage* ImageLoader::cachedFor(const std::string& url, const net::PictureTarget& target) const {
+    const Cached* cached = memory_.object(QString::fromStdString(url));
+    if (!cached) return nullptr;
+    if (cached->largest) return &cached->image;
+    if (target.pixels.isEmpty()) return nullptr;
+    const QSize size = cached->image.size();
+    const bool across = size.width() >= target.pixels.width();
+    const bool down = size.height() >= target.pixels.height();
+    return (target.cover ? across && down : across || down) ? &cached->image : nullptr;
 }
 
 void ImageLoader::cancel(ImageView& view) {
@@ -123,7 +146,7 @@ void ImageLoader::setImage(ImageView& view, const std::string& url, Options opti
         if (completion) completion(false);
         return;
     }
-    if (auto cached = cachedImage(url)) {
+    if (const QImage* cached = cachedFor(url, targetOf(view))) {
         view.setImage(*cached);
         if (completion) completion(true);
         return;
@@ -140,66 +163,103 @@ void ImageLoader::setImage(ImageView& view, const std::string& url, Options opti
         spinner = view.addSubview(std::move(made));
     }
     QPointer<ImageView> target(&view);
-    load(url, [target, request, spinner, completion](const QImage& image) {
-        if (spinner) spinner->removeFromSuperview();
-        const bool current = target && target->imageRequest() == request;
-        if (current && !image.isNull()) target->setImage(image);
-        if (completion) completion(current && !image.isNull());
-    });
+    auto current = [target, request] { return target && target->imageRequest() == request; };
+    load(url, {[target, current]() -> std::optional<net::PictureTarget> {
+                   if (!current()) return std::nullopt;
+                   return targetOf(*target);
+               },
+               [target, spinner, completion, current](const QImage& image) {
+                   if (spinner) spinner->removeFromSuperview();
+                   const bool shown = current() && !image.isNull();
+                   if (shown) target->setImage(image);
+                   if (completion) completion(shown);
+               }});
 }
 
-void ImageLoader::load(const std::string& url, Delivery delivery) {
+void ImageLoader::load(const std::string& url, Waiter waiter) {
     auto& queue = waiting_[url];
-    queue.push_back(std::move(delivery));
+    queue.push_back(std::move(waiter));
     if (queue.size() > 1) return;  // the same address is on its way already
 
     // Disk first, then the network; reads, decodes and writes go to the picture queue, which
-    // runs a bounded number of them at once and never on the GUI thread.
+    // runs a bounded number of them at once and never on the GUI thread. The size to decode at is
+    // read on the GUI thread once the bytes are there.
     std::weak_ptr<bool> alive = alive_;
     std::shared_ptr<PictureDiskCache> disk = disk_;
     net::pictureQueue().async([this, alive, url, disk] {
-        QImage image;
-        if (std::optional<QByteArray> stored = disk->read(url)) {
-            image = net::decodeBoundedImage(*stored);
-            // A copy that is no picture within the bounds (kept before they held) goes.
-            if (image.isNull()) disk->remove(url);
-        }
-        dispatch::main().async([this, alive, url, disk, image] {
+        std::optional<QByteArray> stored = disk->read(url);
+        dispatch::main().async([this, alive, url, stored = std::move(stored)] {
             if (!alive.lock()) return;
-            if (!image.isNull()) {
-                deliver(url, image);
-                return;
-            }
-            ++fetches_;
-            fetcher_->fetch(url, [this, alive, url, disk](std::optional<QByteArray> bytes) {
-                if (!alive.lock()) return;
-                if (!bytes) {
-                    deliver(url, QImage());
-                    return;
-                }
-                net::pictureQueue().async([this, alive, url, disk, data = *bytes] {
-                    // A picture refused by the bounds is like one that does not decode: neither
-                    // cached nor shown. What follows the picture's end in the file is not kept.
-                    const net::BoundedPicture decoded = net::decodeBoundedPicture(data);
-                    if (!decoded.image.isNull())
-                        disk->store(url, std::string_view(data.constData(), decoded.usedBytes));
-                    dispatch::main().async([this, alive, url, image = decoded.image] {
-                        if (alive.lock()) deliver(url, image);
-                    });
-                });
-            });
+            if (stored) decode(url, *stored, true);
+            else fetch(url);
         });
     });
 }
 
-void ImageLoader::deliver(const std::string& url, const QImage& image) {
-    if (!image.isNull())
-        memory_.insert(QString::fromStdString(url), new QImage(image), static_cast<qsizetype>(image.sizeInBytes()));
+void ImageLoader::fetch(const std::string& url) {
+    std::weak_ptr<bool> alive = alive_;
+    ++fetches_;
+    fetcher_->fetch(url, [this, alive, url](std::optional<QByteArray> bytes) {
+        if (!alive.lock()) return;
+        if (bytes) decode(url, std::move(*bytes), false);
+        else deliver(url, {}, false);
+    });
+}
+
+void ImageLoader::decode(const std::string& url, QByteArray bytes, bool fromDisk) {
+    std::weak_ptr<bool> alive = alive_;
+    std::shared_ptr<PictureDiskCache> disk = disk_;
+    net::pictureQueue().async([this, alive, url, disk, fromDisk, target = targetFor(url), data = std::move(bytes)] {
+        net::BoundedPicture decoded = net::decodeBoundedPicture(data, target);
+        const bool keep = !decoded.image.isNull() && decoded.whole && decoded.keptBytes > 0;
+        if (fromDisk && !keep) {
+            // A copy that is no picture within the bounds, or one that should not have been kept
+            // (stored before these rules held), goes, and the picture is asked for again.
+            disk->remove(url);
+            dispatch::main().async([this, alive, url] {
+                if (alive.lock()) fetch(url);
+            });
+            return;
+        }
+        // A picture refused by the bounds is like one that does not decode: neither cached nor
+        // shown. What follows the picture's end in the file is not kept, nor is a picture cut short.
+        if (!fromDisk && keep) disk->store(url, std::string_view(data.constData(), decoded.keptBytes));
+        const std::size_t most = net::kMaxDecodedImageBytes / 4;
+        const bool largest =
+            target.pixels.isEmpty() || net::madeSize(decoded.source, target, most) == net::madeSize(decoded.source, {}, most);
+        dispatch::main().async([this, alive, url, decoded = std::move(decoded), largest] {
+            if (alive.lock()) deliver(url, decoded, largest);
+        });
+    });
+}
+
+net::PictureTarget ImageLoader::targetFor(const std::string& url) const {
+    net::PictureTarget all{QSize(), true};
+    const auto it = waiting_.find(url);
+    if (it == waiting_.end()) return all;
+    bool any = false;
+    for (const Waiter& waiter : it->second) {
+        const std::optional<net::PictureTarget> wanted = waiter.target();
+        if (!wanted) continue;
+        // A view not laid out takes the picture at its largest.
+        if (wanted->pixels.isEmpty()) return {};
+        all.pixels = any ? all.pixels.expandedTo(wanted->pixels) : wanted->pixels;
+        all.cover = any ? true : wanted->cover;
+        any = true;
+    }
+    return all;
+}
+
+void ImageLoader::deliver(const std::string& url, const net::BoundedPicture& picture, bool largest) {
+    // A picture cut short is shown, but not kept: the next showing asks for it again.
+    if (!picture.image.isNull() && picture.whole)
+        memory_.insert(QString::fromStdString(url), new Cached{picture.image, largest},
+                       static_cast<qsizetype>(picture.image.sizeInBytes()));
     auto it = waiting_.find(url);
     if (it == waiting_.end()) return;
-    std::vector<Delivery> deliveries = std::move(it->second);
+    std::vector<Waiter> waiters = std::move(it->second);
     waiting_.erase(it);
-    for (auto& d : deliveries) d(image);
+    for (auto& waiter : waiters) waiter.delivery(picture.image);
 }
 
 }  // namespace ui
