@@ -284,8 +284,8 @@ TEST_F(ImageLoaderTest, WhatAPosterAddsBeyondItsPictureIsNeitherPaidForNorKept) 
         }
         // The loader writes the disk cache before it answers.
         const QFileInfoList files = QDir(cache.path()).entryInfoList(QDir::Files);
-        ASSERT_EQ(files.size(), c.stored ? 1 : 0);
-        if (c.stored) {
+        EXPECT_EQ(files.size(), c.stored ? 1 : 0);
+        if (c.stored && files.size() == 1) {
             EXPECT_EQ(static_cast<std::size_t>(files[0].size()), c.answer.payload.size());
         }
 
