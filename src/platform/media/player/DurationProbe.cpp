@@ -2,12 +2,7 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/media/player/MediaItem.h"
-
-extern "C" {
-#include <libavformat/avformat.h>
-#include <libavutil/dict.h>
-#include <libavutil/log.h>
-}
+#include "platform/media/runtime/LibAvFormat.h"
 
 #include <cmath>
 #include <limits>
@@ -19,12 +14,12 @@ namespace {
 
 constexpr double kNoDuration = std::numeric_limits<double>::quiet_NaN();
 
-void initialiseOnce() {
+void initialiseOnce(const LibAvFormat& av) {
     static std::once_flag once;
-    std::call_once(once, [] {
-        avformat_network_init();
+    std::call_once(once, [&av] {
+        av.avformat_network_init();
         // libavformat would print addresses (with their tokens) on errors.
-        av_log_set_level(AV_LOG_QUIET);
+        av.av_log_set_level(AV_LOG_QUIET);
     });
 }
 
@@ -37,7 +32,8 @@ int interrupted(void* opaque) {
 }
 
 struct DictionaryDeleter {
-    void operator()(AVDictionary* dictionary) const { av_dict_free(&dictionary); }
+    const LibAvFormat* av;
+    void operator()(AVDictionary* dictionary) const { av->av_dict_free(&dictionary); }
 };
 
 std::string headerBlock(const HeaderFields& headers) {
@@ -55,10 +51,12 @@ std::string headerBlock(const HeaderFields& headers) {
 
 double readDuration(const std::string& url, const HeaderFields& headers, std::chrono::milliseconds timeout) {
     if (!isPlayableAddress(url)) return kNoDuration;
-    initialiseOnce();
+    const LibAvFormat* av = LibAvFormat::get();
+    if (!av) return kNoDuration;
+    initialiseOnce(*av);
 
     Deadline deadline{std::chrono::steady_clock::now() + timeout};
-    AVFormatContext* context = avformat_alloc_context();
+    AVFormatContext* context = av->avformat_alloc_context();
     if (!context) return kNoDuration;
     context->interrupt_callback.callback = interrupted;
     context->interrupt_callback.opaque = &deadline;
@@ -66,23 +64,23 @@ double readDuration(const std::string& url, const HeaderFields& headers, std::ch
     AVDictionary* raw = nullptr;
     const bool local = url.rfind("file:", 0) == 0;
     // Only the protocols a stream of this kind needs, also for playlists it points to.
-    av_dict_set(&raw, "protocol_whitelist", local ? "file" : "http,https,tcp,tls,crypto", 0);
+    av->av_dict_set(&raw, "protocol_whitelist", local ? "file" : "http,https,tcp,tls,crypto", 0);
     if (!local) {
-        av_dict_set(&raw, "headers", headerBlock(headers).c_str(), 0);
-        av_dict_set(&raw, "rw_timeout", std::to_string(timeout.count() * 1000).c_str(), 0);
+        av->av_dict_set(&raw, "headers", headerBlock(headers).c_str(), 0);
+        av->av_dict_set(&raw, "rw_timeout", std::to_string(timeout.count() * 1000).c_str(), 0);
     }
-    std::unique_ptr<AVDictionary, DictionaryDeleter> options(raw);
+    std::unique_ptr<AVDictionary, DictionaryDeleter> options(raw, DictionaryDeleter{av});
 
     AVDictionary* optionsPointer = options.release();
-    const int opened = avformat_open_input(&context, url.c_str(), nullptr, &optionsPointer);
+    const int opened = av->avformat_open_input(&context, url.c_str(), nullptr, &optionsPointer);
     options.reset(optionsPointer);
     if (opened < 0) return kNoDuration;  // avformat_open_input frees the context on failure
 
     double seconds = kNoDuration;
-    if (context->duration == AV_NOPTS_VALUE) avformat_find_stream_info(context, nullptr);
+    if (context->duration == AV_NOPTS_VALUE) av->avformat_find_stream_info(context, nullptr);
     if (context->duration != AV_NOPTS_VALUE && context->duration > 0)
         seconds = static_cast<double>(context->duration) / AV_TIME_BASE;
-    avformat_close_input(&context);
+    av->avformat_close_input(&context);
     return seconds;
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/media/player/Player.h"
 
+#include "platform/media/runtime/LibMpv.h"
+
 #include <mpv/render_gl.h>
 
 #include <QMetaObject>
@@ -36,12 +38,13 @@ void GlVideoSurface::initializeGL() {
         {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    if (mpv_render_context_create(&context_, player_.handle(), params) < 0) {
+    const LibMpv& lib = *player_.library();
+    if (lib.mpv_render_context_create(&context_, player_.handle(), params) < 0) {
         context_ = nullptr;
         return;
     }
     // Called on one of mpv's threads: only queue a repaint.
-    mpv_render_context_set_update_callback(
+    lib.mpv_render_context_set_update_callback(
         context_,
         [](void* surface) {
             auto* self = static_cast<GlVideoSurface*>(surface);
@@ -68,13 +71,14 @@ void GlVideoSurface::paintGL() {
         {MPV_RENDER_PARAM_FLIP_Y, &flip},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    mpv_render_context_render(context_, params);
+    player_.library()->mpv_render_context_render(context_, params);
 }
 
 void GlVideoSurface::freeContext() {
     if (!context_) return;
-    mpv_render_context_set_update_callback(context_, nullptr, nullptr);
-    mpv_render_context_free(context_);
+    const LibMpv& lib = *player_.library();
+    lib.mpv_render_context_set_update_callback(context_, nullptr, nullptr);
+    lib.mpv_render_context_free(context_);
     context_ = nullptr;
 }
 

@@ -3,7 +3,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
 
-#include <mpv/client.h>
+#include "platform/media/runtime/LibMpv.h"
 
 #include <QMetaObject>
 
@@ -17,8 +17,8 @@ namespace {
 
 enum : uint64_t { kDuration = 1, kTimePos, kPause, kEofReached };
 
-void setOption(mpv_handle* mpv, const char* name, const std::string& value) {
-    mpv_set_option_string(mpv, name, value.c_str());
+void setOption(const LibMpv& lib, mpv_handle* mpv, const char* name, const std::string& value) {
+    lib.mpv_set_option_string(mpv, name, value.c_str());
 }
 
 }  // namespace
@@ -30,38 +30,44 @@ Player::Outputs Player::Outputs::fromSettings() {
 Player::Player(MediaItem item, Outputs outputs) : item_(std::move(item)) {
     // libmpv parses numbers with the C library; a locale with a decimal comma breaks it.
     std::setlocale(LC_NUMERIC, "C");
-    mpv_ = mpv_create();
+    // libmpv is loaded with the first player, not at the app's start.
+    lib_ = LibMpv::get();
+    if (!lib_) {
+        console::line("cannot create the player");
+        return;
+    }
+    mpv_ = lib_->mpv_create();
     if (!mpv_) {
         console::line("cannot create the player");
         return;
     }
     // Nothing from the user's mpv set-up, no scripts and no downloader hooks: the stream
     // addresses come from outside, and mpv would hand some of them to external programs.
-    setOption(mpv_, "config", "no");
-    setOption(mpv_, "load-scripts", "no");
-    setOption(mpv_, "ytdl", "no");
-    setOption(mpv_, "terminal", "no");
-    setOption(mpv_, "input-default-bindings", "no");
-    setOption(mpv_, "input-vo-keyboard", "no");
-    setOption(mpv_, "osc", "no");
-    setOption(mpv_, "idle", "yes");
-    setOption(mpv_, "keep-open", "yes");
-    setOption(mpv_, "vo", outputs.video.empty() ? "libmpv" : outputs.video);
-    if (!outputs.audio.empty()) setOption(mpv_, "ao", outputs.audio);
-    if (mpv_initialize(mpv_) < 0) {
+    setOption(*lib_, mpv_, "config", "no");
+    setOption(*lib_, mpv_, "load-scripts", "no");
+    setOption(*lib_, mpv_, "ytdl", "no");
+    setOption(*lib_, mpv_, "terminal", "no");
+    setOption(*lib_, mpv_, "input-default-bindings", "no");
+    setOption(*lib_, mpv_, "input-vo-keyboard", "no");
+    setOption(*lib_, mpv_, "osc", "no");
+    setOption(*lib_, mpv_, "idle", "yes");
+    setOption(*lib_, mpv_, "keep-open", "yes");
+    setOption(*lib_, mpv_, "vo", outputs.video.empty() ? "libmpv" : outputs.video);
+    if (!outputs.audio.empty()) setOption(*lib_, mpv_, "ao", outputs.audio);
+    if (lib_->mpv_initialize(mpv_) < 0) {
         console::line("cannot start the player");
-        mpv_terminate_destroy(mpv_);
+        lib_->mpv_terminate_destroy(mpv_);
         mpv_ = nullptr;
         return;
     }
-    mpv_observe_property(mpv_, kDuration, "duration", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(mpv_, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(mpv_, kPause, "pause", MPV_FORMAT_FLAG);
+    lib_->mpv_observe_property(mpv_, kDuration, "duration", MPV_FORMAT_DOUBLE);
+    lib_->mpv_observe_property(mpv_, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    lib_->mpv_observe_property(mpv_, kPause, "pause", MPV_FORMAT_FLAG);
     // With keep-open the end of the stream is a property, not the end of the file.
-    mpv_observe_property(mpv_, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
+    lib_->mpv_observe_property(mpv_, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
 
     // The callback runs on one of mpv's threads: it only queues the drain.
-    mpv_set_wakeup_callback(
+    lib_->mpv_set_wakeup_callback(
         mpv_,
         [](void* context) {
             auto* self = static_cast<Player*>(context);
@@ -74,8 +80,8 @@ Player::Player(MediaItem item, Outputs outputs) : item_(std::move(item)) {
 
 Player::~Player() {
     if (!mpv_) return;
-    mpv_set_wakeup_callback(mpv_, nullptr, nullptr);
-    mpv_terminate_destroy(mpv_);
+    lib_->mpv_set_wakeup_callback(mpv_, nullptr, nullptr);
+    lib_->mpv_terminate_destroy(mpv_);
 }
 
 void Player::replaceCurrentItem(MediaItem item) {
@@ -98,12 +104,12 @@ void Player::applyHeaders() {
     node.format = MPV_FORMAT_NODE_ARRAY;
     node.u.list = &list;
     // A list node keeps commas inside values intact, which the comma-separated text form would split.
-    mpv_set_property(mpv_, "http-header-fields", MPV_FORMAT_NODE, &node);
+    lib_->mpv_set_property(mpv_, "http-header-fields", MPV_FORMAT_NODE, &node);
     if (item_.preferredForwardBufferDuration > 0) {
-        mpv_set_property_string(mpv_, "cache", "yes");
+        lib_->mpv_set_property_string(mpv_, "cache", "yes");
         const std::string seconds = std::to_string(item_.preferredForwardBufferDuration);
-        mpv_set_property_string(mpv_, "cache-secs", seconds.c_str());
-        mpv_set_property_string(mpv_, "demuxer-readahead-secs", seconds.c_str());
+        lib_->mpv_set_property_string(mpv_, "cache-secs", seconds.c_str());
+        lib_->mpv_set_property_string(mpv_, "demuxer-readahead-secs", seconds.c_str());
     }
 }
 
@@ -116,9 +122,9 @@ void Player::play() {
         }
         applyHeaders();
         int unpause = 0;
-        mpv_set_property(mpv_, "pause", MPV_FORMAT_FLAG, &unpause);
+        lib_->mpv_set_property(mpv_, "pause", MPV_FORMAT_FLAG, &unpause);
         const char* command[] = {"loadfile", item_.url.c_str(), "replace", nullptr};
-        if (mpv_command(mpv_, command) < 0) {
+        if (lib_->mpv_command(mpv_, command) < 0) {
             setStatus(Status::failed, "cannot open the stream");
             return;
         }
@@ -130,7 +136,7 @@ void Player::play() {
     }
     if (status_ == Status::ended) seek(0);
     int unpause = 0;
-    mpv_set_property(mpv_, "pause", MPV_FORMAT_FLAG, &unpause);
+    lib_->mpv_set_property(mpv_, "pause", MPV_FORMAT_FLAG, &unpause);
 }
 
 double Player::currentTime() const {
@@ -141,21 +147,21 @@ double Player::currentTime() const {
 void Player::pause() {
     if (!mpv_ || !opened_) return;
     int pauseFlag = 1;
-    mpv_set_property(mpv_, "pause", MPV_FORMAT_FLAG, &pauseFlag);
+    lib_->mpv_set_property(mpv_, "pause", MPV_FORMAT_FLAG, &pauseFlag);
 }
 
 void Player::seek(double seconds) {
     if (!mpv_ || !opened_) return;
     const std::string target = std::to_string(seconds < 0 ? 0 : seconds);
     const char* command[] = {"seek", target.c_str(), "absolute", nullptr};
-    mpv_command_async(mpv_, 0, command);
+    lib_->mpv_command_async(mpv_, 0, command);
     if (status_ == Status::ended) setStatus(Status::readyToPlay);
 }
 
 void Player::close() {
     if (!mpv_ || !opened_) return;
     const char* command[] = {"stop", nullptr};
-    mpv_command(mpv_, command);
+    lib_->mpv_command(mpv_, command);
     opened_ = false;
     paused_ = true;
     position_ = 0;
@@ -165,14 +171,14 @@ void Player::close() {
 
 void Player::setAutomaticallyWaitsToMinimizeStalling(bool waits) {
     if (!mpv_) return;
-    mpv_set_property_string(mpv_, "cache-pause", waits ? "yes" : "no");
-    mpv_set_property_string(mpv_, "cache-pause-initial", waits ? "yes" : "no");
+    lib_->mpv_set_property_string(mpv_, "cache-pause", waits ? "yes" : "no");
+    lib_->mpv_set_property_string(mpv_, "cache-pause-initial", waits ? "yes" : "no");
 }
 
 void Player::reloadVideo() {
     if (!mpv_ || !opened_) return;
-    mpv_set_property_string(mpv_, "vid", "no");
-    mpv_set_property_string(mpv_, "vid", "auto");
+    lib_->mpv_set_property_string(mpv_, "vid", "no");
+    lib_->mpv_set_property_string(mpv_, "vid", "auto");
 }
 
 void Player::setStatus(Status status, std::string error) {
@@ -186,7 +192,7 @@ void Player::drainEvents() {
     drainQueued_.store(false);
     if (!mpv_) return;
     while (true) {
-        mpv_event* event = mpv_wait_event(mpv_, 0);
+        mpv_event* event = lib_->mpv_wait_event(mpv_, 0);
         if (event->event_id == MPV_EVENT_NONE) break;
         switch (event->event_id) {
         case MPV_EVENT_FILE_LOADED:
@@ -197,7 +203,7 @@ void Player::drainEvents() {
             if (!opened_) break;
             if (end->reason == MPV_END_FILE_REASON_ERROR) {
                 opened_ = false;
-                setStatus(Status::failed, mpv_error_string(end->error));
+                setStatus(Status::failed, lib_->mpv_error_string(end->error));
                 emit playingChanged();
             } else if (end->reason == MPV_END_FILE_REASON_EOF) {
                 setStatus(Status::ended);

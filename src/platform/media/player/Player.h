@@ -13,6 +13,8 @@ struct mpv_handle;
 
 namespace media {
 
+struct LibMpv;
+
 // A libmpv player for one item at a time. Everything runs on the GUI thread: libmpv's
 // wake-up callback only queues one call on the main queue, which drains mpv's events.
 //
@@ -66,6 +68,8 @@ public:
 
     // For render contexts (VideoView); null when invalid.
     mpv_handle* handle() const { return mpv_; }
+    // libmpv's functions, loaded with the first player; null when it could not be loaded.
+    const LibMpv* library() const { return lib_; }
     // Re-selects the video track, after a render context replaced another one.
     void reloadVideo();
 
@@ -80,6 +84,7 @@ private:
     void setStatus(Status status, std::string error = {});
     void applyHeaders();
 
+    const LibMpv* lib_ = nullptr;
     mpv_handle* mpv_ = nullptr;
     MediaItem item_;
     Status status_ = Status::idle;

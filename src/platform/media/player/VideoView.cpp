@@ -2,7 +2,7 @@
 
 #include "platform/media/player/GlVideoSurface.h"
 
-#include <mpv/render.h>
+#include "platform/media/runtime/LibMpv.h"
 
 #include <QGuiApplication>
 #include <QMetaObject>
@@ -35,11 +35,12 @@ VideoView::VideoView(std::shared_ptr<Player> player) : player_(std::move(player)
         {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    if (mpv_render_context_create(&software_, player_->handle(), params) < 0) {
+    const LibMpv& lib = *player_->library();
+    if (lib.mpv_render_context_create(&software_, player_->handle(), params) < 0) {
         software_ = nullptr;
         return;
     }
-    mpv_render_context_set_update_callback(
+    lib.mpv_render_context_set_update_callback(
         software_,
         [](void* view) {
             auto* self = static_cast<VideoView*>(view);
@@ -52,8 +53,9 @@ VideoView::~VideoView() {
     // Render contexts go before the player they belong to; the player may go with this view.
     delete gl_.data();
     if (software_) {
-        mpv_render_context_set_update_callback(software_, nullptr, nullptr);
-        mpv_render_context_free(software_);
+        const LibMpv& lib = *player_->library();
+        lib.mpv_render_context_set_update_callback(software_, nullptr, nullptr);
+        lib.mpv_render_context_free(software_);
     }
 }
 
@@ -69,7 +71,8 @@ void VideoView::resizeEvent(QResizeEvent* event) {
 
 void VideoView::renderSoftwareFrame(bool force) {
     if (!software_) return;
-    const bool newFrame = (mpv_render_context_update(software_) & MPV_RENDER_UPDATE_FRAME) != 0;
+    const LibMpv& lib = *player_->library();
+    const bool newFrame = (lib.mpv_render_context_update(software_) & MPV_RENDER_UPDATE_FRAME) != 0;
     if (!newFrame && !force) return;
     if (width() < 2 || height() < 2) return;
     if (frame_.size() != size()) frame_ = QImage(size(), QImage::Format_RGBX8888);
@@ -83,7 +86,7 @@ void VideoView::renderSoftwareFrame(bool force) {
         {MPV_RENDER_PARAM_SW_POINTER, frame_.bits()},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    if (mpv_render_context_render(software_, params) < 0) return;
+    if (lib.mpv_render_context_render(software_, params) < 0) return;
     // mpv leaves the fourth byte of "rgb0" undefined; the image format wants it opaque.
     for (int y = 0; y < frame_.height(); ++y) {
         uchar* line = frame_.scanLine(y);
