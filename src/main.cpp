@@ -1,6 +1,7 @@
 #include "metadata/TheTVDBEnrichment.h"
 #include "playback/PlayerHandOff.h"
 #include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/StartupTiming.h"
 #include "platform/services/NotificationInbox.h"
 #include "platform/ui/Application.h"
 #include "screens/AppDelegate.h"
@@ -17,6 +18,8 @@
 // Starts the app. `--open-notification '{"url": ...}'` hands a push payload to the app that
 // is running for this user, or opens it in this app once it has started.
 // TREVANTO_QUIT_AFTER_MS lets scripts check that the window comes up and the app ends cleanly.
+// TREVANTO_STARTUP_TIMING=<file> appends how long the start took to the file, one JSON line
+// per launch (startup::StartupTiming).
 int main(int argc, char** argv) {
     QCoreApplication::setApplicationName("trevanto");
     QCoreApplication::setApplicationVersion(TREVANTO_VERSION);
@@ -37,12 +40,13 @@ int main(int argc, char** argv) {
         if (services::NotificationInbox::send(services::NotificationInbox::defaultName(), *payload)) return 0;
     }
 
+    const std::unique_ptr<startup::StartupTiming> timing = startup::StartupTiming::fromEnvironment();
     registerMainStoryboard();
     // Series details loaded from the site are enriched from TheTVDB.
     registerTheTVDBEnrichment();
     // Resolved streams play in the player or on the connected Cast receiver.
     playback::registerPlayerHandOff();
-    return ui::applicationMain(argc, argv, [payload] {
+    const int result = ui::applicationMain(argc, argv, [payload] {
         auto delegate = std::make_unique<AppDelegate>();
         // Runs once the event loop has started, after the launch sequence.
         dispatch::main().async([delegate = delegate.get(), payload] {
@@ -53,4 +57,6 @@ int main(int argc, char** argv) {
         });
         return delegate;
     });
+    if (timing) timing->finish();
+    return result;
 }

@@ -336,7 +336,10 @@ ui::CollectionViewCell* MediaBaseViewController::cellForItemAt(ui::CollectionVie
     } catch (const db::Error&) {
         title.reset();
     }
-    if (title) cell->configure(*title);
+    if (title) {
+        cell->configure(*title);
+        titlesDrawn_.cellConfigured(*cell);
+    }
     return cell;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/ui/ViewController.h"
 #include "site/CatalogType.h"
 #include "site/SearchResultsHandler.h"
+#include "screens/TitlesDrawn.h"
 
 #include <cstdint>
 #include <memory>
@@ -100,6 +101,7 @@ private:
     // Grows with every first page, next page or search asked for; an answer carries the
     // generation it was asked in and is dropped when a newer one exists.
     std::uint64_t generation_ = 0;
+    TitlesDrawn titlesDrawn_{startup::Milestone::catalogueDrawn};
     bool searchOpen_ = false;
     bool awaitingFirstPage_ = false;
     // The titles of each catalogue page in the grid, by page number, as their last answer had them.

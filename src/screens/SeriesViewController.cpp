@@ -382,8 +382,10 @@ int SeriesViewController::numberOfItemsInSection(ui::CollectionView& grid, int) 
 ui::CollectionViewCell* SeriesViewController::cellForItemAt(ui::CollectionView& grid, ui::IndexPath indexPath) {
     auto* cell = grid.dequeue<MediaCollectionViewCell>(reuseIdentifier(grid.tag()), indexPath);
     const auto* list = listOfGrid(grid);
-    if (cell && list && *list && indexPath.item >= 0 && indexPath.item < static_cast<int>((*list)->size()))
+    if (cell && list && *list && indexPath.item >= 0 && indexPath.item < static_cast<int>((*list)->size())) {
         cell->configure(*(**list)[static_cast<std::size_t>(indexPath.item)]);
+        titlesDrawn_.cellConfigured(*cell);
+    }
     return cell;
 }
 

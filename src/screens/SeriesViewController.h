@@ -4,6 +4,7 @@
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ViewController.h"
 #include "screens/ListSectionPlacement.h"
+#include "screens/TitlesDrawn.h"
 
 #include <map>
 #include <memory>
@@ -109,6 +110,7 @@ public:
 
 private:
     void runStep(bool series, std::size_t index);
+    TitlesDrawn titlesDrawn_{startup::Milestone::listsDrawn};
     const std::optional<MediaList>* listOfGrid(const ui::CollectionView& grid) const;
     void showSection(ui::CollectionView* grid, ui::Label* label, bool shown);
     void setSectionNote(const ui::CollectionView* grid, std::string note);

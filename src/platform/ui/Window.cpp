@@ -1,6 +1,10 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/Theme.h"
 
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/StartupTiming.h"
+#include "platform/ui/PaintWatch.h"
+
 #include "platform/ui/DeviceProfile.h"
 #include "platform/ui/KeyboardHold.h"
 #include "platform/ui/ViewController.h"
@@ -26,6 +30,10 @@ Window::Window(const Rect& frame) : View(frame.isEmpty() ? mainScreenBounds() : 
     // Mouse presses go straight to the widget under the pointer: the back button is caught on
     // its way there.
     if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
+    // The window's first frame is a milestone of the app's start (startup::StartupTiming).
+    whenNextPaintedInside(*this, [] {
+        NotificationCenter::defaultCenter().post(startup::kMilestoneNotification, startup::Milestone::firstFrame);
+    });
 }
 
 Window::~Window() {

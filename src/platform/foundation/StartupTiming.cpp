@@ -1,0 +1,109 @@
+#include "platform/foundation/StartupTiming.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+
+#include <any>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace startup {
+
+namespace {
+
+// Field 22 of /proc/self/stat: the start time in clock ticks after boot. The command name
+// (field 2) is in parentheses and may hold spaces and parentheses itself: the fields are
+// counted from the last ')'.
+std::optional<unsigned long long> startTicks() {
+    std::ifstream in("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) return std::nullopt;
+    std::istringstream fields(text.substr(close + 1));
+    std::string field;
+    for (int index = 3; index <= 22; ++index) {
+        if (!(fields >> field)) return std::nullopt;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long ticks = std::strtoull(field.c_str(), &end, 10);
+    if (errno != 0 || end == field.c_str() || *end != '\0') return std::nullopt;
+    return ticks;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> millisecondsSinceProcessStart() {
+    const auto ticks = startTicks();
+    const long perSecond = ::sysconf(_SC_CLK_TCK);
+    timespec now{};
+    if (!ticks || perSecond <= 0 || ::clock_gettime(CLOCK_BOOTTIME, &now) != 0) return std::nullopt;
+    const std::int64_t nowMs = static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    const std::int64_t startMs = static_cast<std::int64_t>(*ticks * 1000 / static_cast<unsigned long long>(perSecond));
+    return nowMs - startMs;
+}
+
+std::string timingLine(const Figures& figures) {
+    std::string line = "{";
+    const auto add = [&line](const char* name, const std::optional<std::int64_t>& value) {
+        if (!value) return;
+        if (line.size() > 1) line += ", ";
+        line += std::string("\"") + name + "\": " + std::to_string(*value);
+    };
+    add("first_frame_ms", figures.firstFrame);
+    add("lists_drawn_ms", figures.listsDrawn);
+    add("catalogue_drawn_ms", figures.catalogueDrawn);
+    return line + "}";
+}
+
+std::unique_ptr<StartupTiming> StartupTiming::fromEnvironment() {
+    const char* file = std::getenv("TREVANTO_STARTUP_TIMING");
+    if (!file || !*file) return nullptr;
+    return std::make_unique<StartupTiming>(file);
+}
+
+StartupTiming::StartupTiming(std::string file) : file_(std::move(file)) {
+    observer_ = NotificationCenter::defaultCenter().addObserver(kMilestoneNotification, [this](const std::any& object) {
+        if (const auto* milestone = std::any_cast<Milestone>(&object)) reached(*milestone);
+    });
+}
+
+StartupTiming::~StartupTiming() { NotificationCenter::defaultCenter().removeObserver(observer_); }
+
+void StartupTiming::reached(Milestone milestone) {
+    std::optional<std::int64_t>* figure = nullptr;
+    switch (milestone) {
+    case Milestone::firstFrame: figure = &figures_.firstFrame; break;
+    case Milestone::listsDrawn: figure = &figures_.listsDrawn; break;
+    case Milestone::catalogueDrawn: figure = &figures_.catalogueDrawn; break;
+    }
+    if (!figure || *figure) return;
+    *figure = millisecondsSinceProcessStart();
+    if (figures_.firstFrame && figures_.listsDrawn && figures_.catalogueDrawn) finish();
+}
+
+void StartupTiming::finish() {
+    if (written_) return;
+    written_ = true;
+    const std::string line = timingLine(figures_) + "\n";
+    // One write of the whole line to a file opened for appending: launches that end at the
+    // same time never interleave their lines.
+    const int fd = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        console::line("startup timing: cannot open " + file_ + ": " + std::strerror(errno));
+        return;
+    }
+    const ssize_t wrote = ::write(fd, line.data(), line.size());
+    if (wrote != static_cast<ssize_t>(line.size()))
+        console::line("startup timing: cannot write " + file_ + (wrote < 0 ? std::string(": ") + std::strerror(errno) : ""));
+    ::close(fd);
+}
+
+}  // namespace startup
