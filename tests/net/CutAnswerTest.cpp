@@ -22,6 +22,7 @@
 #include <ctime>
 #include <fstream>
 #include <thread>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -35,27 +36,44 @@ using testkit::RawAnswer;
 
 namespace {
 
-HttpResponse fetch(HttpRequest request) {
+// Decoding the larger bombs takes seconds of CPU; on a loaded machine they may take far longer,
+// so the waits are generous, and the answer lives in shared state: a completion that lands after
+// a wait gave up writes into it, never into a finished caller's frame.
+constexpr std::chrono::seconds kAnswerWait{120};
+
+struct AnswerSlot {
+    std::mutex mutex;
     std::optional<HttpResponse> answer;
-    net::HttpSession::defaultSession().request(std::move(request), [&](const HttpResponse& response) { answer = response; });
-    EXPECT_TRUE(testkit::waitUntil([&] { return answer.has_value(); }));
-    return answer.value_or(HttpResponse{});
+};
+
+HttpResponse awaitAnswer(const std::shared_ptr<AnswerSlot>& slot) {
+    EXPECT_TRUE(testkit::waitUntil(
+        [&] {
+            std::lock_guard lock(slot->mutex);
+            return slot->answer.has_value();
+        },
+        kAnswerWait));
+    std::lock_guard lock(slot->mutex);
+    return slot->answer.value_or(HttpResponse{});
+}
+
+HttpResponse fetch(HttpRequest request) {
+    auto slot = std::make_shared<AnswerSlot>();
+    net::HttpSession::defaultSession().request(std::move(request), [slot](const HttpResponse& response) {
+        std::lock_guard lock(slot->mutex);
+        slot->answer = response;
+    });
+    return awaitAnswer(slot);
 }
 
 // The completion comes on the session's own thread.
 HttpResponse fetchOnUrlSession(const std::string& url) {
-    std::mutex mutex;
-    std::optional<HttpResponse> answer;
-    net::UrlSession::shared().get(url, [&](const HttpResponse& response) {
-        std::lock_guard lock(mutex);
-        answer = response;
+    auto slot = std::make_shared<AnswerSlot>();
+    net::UrlSession::shared().get(url, [slot](const HttpResponse& response) {
+        std::lock_guard lock(slot->mutex);
+        slot->answer = response;
     });
-    EXPECT_TRUE(testkit::waitUntil([&] {
-        std::lock_guard lock(mutex);
-        return answer.has_value();
-    }));
-    std::lock_guard lock(mutex);
-    return answer.value_or(HttpResponse{});
+    return awaitAnswer(slot);
 }
 
 // A list page of some kilobytes that compresses to a few dozen chunks.
