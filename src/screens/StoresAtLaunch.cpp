@@ -33,17 +33,17 @@ std::string databaseMessage(const db::DatabaseFileCheck& check) {
                ". Se cargarán de nuevo desde la web.";
     case DatabaseOutcome::folderNotWritable:
         return "No se puede escribir en la carpeta de datos " + check.folder + " (" + check.reason +
-               "). Compruebe la carpeta y vuelva a abrir la aplicación.";
+               "). Comprueba la carpeta y vuelve a abrir la aplicación.";
     case DatabaseOutcome::fileUnusable:
         return "No se puede abrir la base de datos " + check.path + " (" + check.reason +
-               "). Compruebe el archivo y vuelva a abrir la aplicación.";
+               "). Comprueba el archivo y vuelve a abrir la aplicación.";
     case DatabaseOutcome::newerSchema:
         return "La base de datos " + check.path + " es de una versión más reciente de la aplicación (versión " +
                std::to_string(check.storedVersion) + ") y esta versión no puede usarla. No se ha modificado. "
-               "Abra la aplicación con la versión más reciente.";
+               "Abre la aplicación con la versión más reciente.";
     case DatabaseOutcome::noDataFolder:
         return "No hay una carpeta personal donde guardar los datos: la variable HOME no está definida y el usuario "
-               "no tiene una carpeta personal propia. Defina HOME y vuelva a abrir la aplicación.";
+               "no tiene una carpeta personal propia. Define HOME y vuelve a abrir la aplicación.";
     }
     return {};
 }
@@ -53,7 +53,7 @@ std::string defaultsMessage(const UserDefaults::LoadReport& report, const std::s
     case DefaultsOutcome::loaded: return {};
     case DefaultsOutcome::setAside:
         return "Los ajustes estaban dañados y se han apartado en " + report.setAsidePath +
-               ". Puede que tenga que volver a iniciar sesión.";
+               ". Puede que tengas que volver a iniciar sesión.";
     case DefaultsOutcome::unreadable:
         return "No se pueden leer los ajustes de " + file + " (" + report.reason +
                "). El archivo no se toca y los cambios de esta sesión no se guardarán.";
@@ -79,7 +79,7 @@ bool checkStoresAtLaunch() {
     // second one ends here before it changes anything.
     if (net::CookieStorage::shared().fileHeldElsewhere()) {
         showClosingAlert("La aplicación ya está abierta con la carpeta de datos " + privatefiles::dataFolder().string() +
-                         ". Ciérrela antes de abrirla otra vez.");
+                         ". Ciérrala antes de abrirla otra vez.");
         return false;
     }
     const auto database = db::checkDatabaseFile(db::Database::defaultConfiguration());

@@ -145,6 +145,8 @@ TEST_F(StoresAtLaunch, ADataFolderThatCannotBeWrittenEndsStartUpNamingIt) {
     auto alert = topAlert();
     EXPECT_EQ(alert->title(), "Error");
     EXPECT_TRUE(contains(alert->subtitle(), blocked.string())) << alert->subtitle();
+    // The app speaks to the user as "tú".
+    EXPECT_TRUE(contains(alert->subtitle(), "Comprueba la carpeta y vuelve a abrir la aplicación.")) << alert->subtitle();
     EXPECT_EQ(alert->buttonTitles(), (std::vector<std::string>{"Salir"}));
     // Nothing else started: no login screen, no push client taken over.
     EXPECT_EQ(dynamic_cast<LoginController*>(window->rootViewController()), nullptr);
@@ -256,7 +258,7 @@ TEST_F(StoresAtLaunch, ADatabaseOfANewerVersionEndsStartUpAndIsLeftAsItIs) {
     auto alert = topAlert();
     EXPECT_EQ(alert->title(), "Error");
     EXPECT_TRUE(contains(alert->subtitle(), databasePath.string())) << alert->subtitle();
-    EXPECT_TRUE(contains(alert->subtitle(), "versión más reciente")) << alert->subtitle();
+    EXPECT_TRUE(contains(alert->subtitle(), "Abre la aplicación con la versión más reciente.")) << alert->subtitle();
     EXPECT_EQ(alert->buttonTitles(), (std::vector<std::string>{"Salir"}));
     EXPECT_EQ(dynamic_cast<LoginController*>(window->rootViewController()), nullptr);
     EXPECT_NE(services::PushMessaging::shared().delegate(), &delegate);

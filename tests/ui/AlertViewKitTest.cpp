@@ -86,7 +86,7 @@ TEST(AlertViewKit, ALongTextIsShownWholeAndScrollsOnlyWhenTheScreenHasNoRoom) {
         "Los datos guardados estaban da\u00f1ados y se han apartado en "
         "/home/usuario/.local/share/trevanto/default.sqlite.damaged-20261214-201651. Se cargar\u00e1n de nuevo "
         "desde la web.\nLos ajustes estaban da\u00f1ados y se han apartado en "
-        "/home/usuario/.config/trevanto/defaults.json.damaged-20261214-201651. Puede que tenga que volver a "
+        "/home/usuario/.config/trevanto/defaults.json.damaged-20261214-201651. Puede que tengas que volver a "
         "iniciar sesi\u00f3n.";
     std::string endless;
     for (int i = 0; i < 12; ++i) endless += message + "\n";
