@@ -2,6 +2,9 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Settings.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
@@ -12,10 +15,36 @@
 #include "platform/ui/Window.h"
 #include "screens/SignOut.h"
 
+#include <algorithm>
+
 std::string versionLabelText() {
     const ui::Bundle& bundle = ui::Bundle::main();
     return "V. " + bundle.infoValue("CFBundleShortVersionString").value_or("") + "." +
            bundle.infoValue("CFBundleVersion").value_or("");
+}
+
+namespace {
+
+constexpr double kAccountHeaderHeight = 56;
+constexpr double kAccountInset = 16;
+
+// The header of the rows: the account's line, as wide as the table, in at most two lines.
+class AccountHeader : public ui::View {
+public:
+    QPointer<ui::Label> label;
+    void layoutSubviews() override {
+        if (label) label->setFrame(ui::Rect(kAccountInset, 0, std::max(0.0, bounds().width() - 2 * kAccountInset),
+                                            bounds().height()));
+    }
+};
+
+}  // namespace
+
+std::string signedInAccountText() {
+    const auto user = UserDefaults::standard().string("user");
+    if (!user || user->empty()) return {};
+    if (*user == settings::guestUser.value()) return "Estás en modo invitado";
+    return "Has iniciado sesión como " + *user;
 }
 
 MiCuentaTableViewController::MiCuentaTableViewController() : ui::TableViewController(ui::TableView::Style::plain) {
@@ -44,8 +73,30 @@ void MiCuentaTableViewController::viewDidLoad() {
         return cell;
     });
     table->setTableFooterView(std::make_unique<ui::View>(ui::Rect()));
+    auto header = std::make_unique<AccountHeader>();
+    header->setFrame(ui::Rect(0, 0, table->bounds().width(), kAccountHeaderHeight));
+    header->setBackgroundColor(ui::theme::color(ui::theme::screenBackground));
+    auto label = std::make_unique<ui::Label>();
+    label->setFont(ui::systemFont(14));
+    label->setTextColor(ui::theme::color(ui::theme::secondaryText));
+    label->setNumberOfLines(2);
+    label->setAdjustsFontSizeToFitWidth(true);
+    label->setMinimumScaleFactor(0.75);
+    accountLabel_ = header->label = header->addSubview(std::move(label));
+    table->setTableHeaderView(std::move(header));
+    showAccount();
     VersionLabel->setTitle(versionLabelText());
     loadRows();
+}
+
+void MiCuentaTableViewController::viewWillAppear(bool animated) {
+    ui::TableViewController::viewWillAppear(animated);
+    // The account may have changed since the screen was built (a sign-in after a lapse).
+    showAccount();
+}
+
+void MiCuentaTableViewController::showAccount() {
+    if (accountLabel_) accountLabel_->setText(signedInAccountText());
 }
 
 void MiCuentaTableViewController::loadRows() {

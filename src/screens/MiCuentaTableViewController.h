@@ -1,13 +1,17 @@
 #pragma once
 
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TableViewController.h"
+
+#include <QPointer>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-// The account screen: the app's version, the downloads, the help channels and the logout.
+// The account screen: who is signed in, the app's version, the downloads, the help channels
+// and the logout.
 class MiCuentaTableViewController : public ui::TableViewController {
     Q_OBJECT
 public:
@@ -19,7 +23,11 @@ public:
     std::vector<std::string> valuesArray;
 
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void loadRows();
+
+    // The line over the rows that names the account signed in.
+    ui::Label* accountLabel() const { return accountLabel_; }
 
     int numberOfSections(ui::TableView&) override { return 1; }
     int numberOfRowsInSection(ui::TableView&, int) override { return 2; }
@@ -31,7 +39,15 @@ public:
 
     // The help channel, opened outside the app.
     static constexpr const char* supportChannelAddress = "https://t.me/trevanto_ayuda";
+
+private:
+    void showAccount();
+    QPointer<ui::Label> accountLabel_;
 };
+
+// What the account screen says of the account signed in: its e-mail, or that it is the
+// shared guest account; empty when nobody is signed in.
+std::string signedInAccountText();
 
 // "V. 1.4.12" from the bundle's short version and build number.
 std::string versionLabelText();

@@ -245,6 +245,22 @@ TEST_F(Account, RowsVersionAndHelpChannels) {
     EXPECT_EQ(opened[0].host(), "t.me");
 }
 
+// The account tab names who is signed in: the account's e-mail, or the guest; each time it
+// appears, so a sign-in with another account shows the new one.
+TEST_F(Account, TheAccountTabNamesTheAccountSignedIn) {
+    UserDefaults::standard().set("user", std::string("ana@correo.example"));
+    auto& account = showAccount();
+    ASSERT_NE(account.accountLabel(), nullptr);
+    EXPECT_EQ(account.accountLabel()->text(), "Has iniciado sesión como ana@correo.example");
+    EXPECT_FALSE(account.accountLabel()->isHidden());
+    EXPECT_EQ(account.tableView()->tableHeaderView(), account.accountLabel()->superview());
+
+    UserDefaults::standard().set("user", settings::guestUser.value());
+    account.viewWillAppear(false);
+    EXPECT_EQ(account.accountLabel()->text(), "Estás en modo invitado");
+    UserDefaults::standard().remove("user");
+}
+
 // The help alert marks the button Enter presses as the start-up notice does: "Cerrar", the
 // alert's own answer, which opens nothing.
 TEST_F(Account, TheHelpAlertMarksTheButtonEnterPressesAsTheStartUpNoticeDoes) {
