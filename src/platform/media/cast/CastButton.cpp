@@ -74,14 +74,20 @@ void CastButton::showChooser() {
     if (CastSession* session = manager.currentSession()) {
         sheet = std::make_unique<ui::AlertController>(session->device()->friendlyName, "",
                                                        ui::AlertController::Style::actionSheet);
-        sheet->addAction({"Stop casting", ui::AlertActionStyle::destructive,
-                          [](const ui::AlertAction&) { CastContext::sharedInstance().sessionManager().endSessionAndStopCasting(true); }});
+        QPointer<CastButton> self(this);
+        sheet->addAction({"Stop casting", ui::AlertActionStyle::destructive, [self](const ui::AlertAction&) {
+                              // A session ended by the user while starting is no failure to report.
+                              if (self) self->picked_ = nullptr;
+                              CastContext::sharedInstance().sessionManager().endSessionAndStopCasting(true);
+                          }});
     } else {
         const auto& devices = context.discoveryScanner().devices();
         sheet = std::make_unique<ui::AlertController>("Cast to", devices.empty() ? "No devices available" : "",
                                                        ui::AlertController::Style::actionSheet);
+        QPointer<CastButton> self(this);
         for (const auto& device : devices)
-            sheet->addAction({device->friendlyName, ui::AlertActionStyle::defaultStyle, [device](const ui::AlertAction&) {
+            sheet->addAction({device->friendlyName, ui::AlertActionStyle::defaultStyle, [self, device](const ui::AlertAction&) {
+                                  if (self) self->picked_ = device;
                                   CastContext::sharedInstance().sessionManager().startSession(device);
                               }});
     }
@@ -101,9 +107,37 @@ void CastButton::showChooser() {
     chooser_ = qobject_cast<ui::AlertController*>(owner->present(std::move(sheet), true));
 }
 
+void CastButton::showFailure(const CastDevicePtr& device, const std::string& error) {
+    ui::ViewController* owner = owningViewController();
+    if (!owner || !device) return;
+    ui::ViewController* top = owner;
+    while (top->presentedViewController()) top = top->presentedViewController();
+    if (top->isBeingDismissed()) {
+        // The chooser is still going away: the alert follows it.
+        connect(top, &QObject::destroyed, this, [this, device, error] { showFailure(device, error); });
+        return;
+    }
+    std::string message = device->friendlyName + " did not accept the connection";
+    if (!error.empty()) message += " (" + error + ")";
+    message += ".";
+    auto alert = std::make_unique<ui::AlertController>("Could not connect", message, ui::AlertController::Style::alert);
+    alert->addAction({"OK", ui::AlertActionStyle::cancel, {}});
+    failureAlert_ = qobject_cast<ui::AlertController*>(top->present(std::move(alert), true));
+}
+
 void CastButton::sessionWillStart(CastSession&) { update(); }
-void CastButton::sessionDidStart(CastSession&) { update(); }
-void CastButton::sessionDidFailToStart(CastSession&, const std::string&) { update(); }
+void CastButton::sessionDidStart(CastSession& session) {
+    if (sameDevice(session.device(), picked_)) picked_ = nullptr;
+    update();
+}
+void CastButton::sessionDidFailToStart(CastSession& session, const std::string& error) {
+    // Only the receiver picked here: a session started elsewhere (the device list) says so there.
+    if (picked_ && sameDevice(session.device(), picked_)) {
+        picked_ = nullptr;
+        showFailure(session.device(), error);
+    }
+    update();
+}
 void CastButton::sessionDidEnd(CastSession&, const std::string&) { update(); }
 void CastButton::deviceDidComeOnline(const CastDevicePtr&) { update(); }
 void CastButton::deviceDidGoOffline(const CastDevicePtr&) { update(); }

@@ -13,7 +13,8 @@ namespace media {
 // dimmed while none is found. A click opens the device chooser: the receivers found, or,
 // while casting, the receiver's name with "Stop casting". When the storyboard of the screen
 // that shows the button has the segue `deviceListSegue`, the chooser also offers "Device list",
-// which performs it.
+// which performs it. A receiver picked in the chooser that refuses the session (or cannot be
+// reached) is reported in an alert, "Could not connect", over the button's screen.
 class CastButton : public ui::Control, public SessionManagerListener, public DeviceScannerListener {
     Q_OBJECT
 public:
@@ -27,6 +28,8 @@ public:
 
     // The chooser on screen, if any (tests press its actions).
     ui::AlertController* chooser() const { return chooser_; }
+    // The alert that said a receiver picked here could not be connected, while it shows.
+    ui::AlertController* failureAlert() const { return failureAlert_; }
 
     void sessionWillStart(CastSession& session) override;
     void sessionDidStart(CastSession& session) override;
@@ -41,8 +44,12 @@ protected:
 
 private:
     void showChooser();
+    void showFailure(const CastDevicePtr& device, const std::string& error);
 
     QPointer<ui::AlertController> chooser_;
+    QPointer<ui::AlertController> failureAlert_;
+    // The receiver picked in this button's chooser whose session is starting.
+    CastDevicePtr picked_;
 };
 
 }  // namespace media
