@@ -3,9 +3,16 @@
 #include "platform/media/cast/ExpandedControlsViewController.h"
 #include "platform/ui/Window.h"
 
+#include <QCoreApplication>
+
 namespace media {
 
-CastContext::CastContext() : sessionManager_(kDefaultMediaReceiverApplicationID) {}
+CastContext::CastContext() : sessionManager_(kDefaultMediaReceiverApplicationID) {
+    // The context outlives the application object: its connection to a receiver closes as
+    // the event loop ends, while the network and TLS parts of Qt are still there.
+    if (QCoreApplication* application = QCoreApplication::instance())
+        QObject::connect(application, &QCoreApplication::aboutToQuit, application, [this] { sessionManager_.shutDown(); });
+}
 
 CastContext& CastContext::sharedInstance() {
     static CastContext context;

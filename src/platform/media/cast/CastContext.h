@@ -10,7 +10,7 @@ namespace media {
 
 // The process's Cast sender: the receiver application to launch, the session manager and
 // the scanner behind the Cast button. Created on first use on the GUI thread, kept for the
-// whole process.
+// whole process; the session's connection closes when the application's event loop ends.
 class CastContext {
 public:
     static CastContext& sharedInstance();

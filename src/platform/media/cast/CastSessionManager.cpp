@@ -8,12 +8,16 @@ namespace media {
 
 namespace {
 
-// Keeps an ended session until its goodbye to the receiver is over (a few seconds at most),
-// then lets it go from a timer, never inside its own read loop.
-void releaseWhenClosed(std::shared_ptr<CastSession> session) {
-    dispatch::asyncAfter(std::chrono::milliseconds(100), [session] {
-        if (!session->isClosed()) releaseWhenClosed(session);
-    });
+using Retired = std::vector<std::shared_ptr<CastSession>>;
+
+// Lets go of the retired sessions that are done (all of them with `all`), never inside a
+// session's own read loop: this runs from the main queue. Ended sessions still closing are
+// looked at again a little later (their goodbye takes a few seconds at most).
+void sweep(const std::weak_ptr<Retired>& weak) {
+    auto retired = weak.lock();
+    if (!retired) return;
+    std::erase_if(*retired, [](const std::shared_ptr<CastSession>& session) { return session->isClosed(); });
+    if (!retired->empty()) dispatch::asyncAfter(std::chrono::milliseconds(100), [weak] { sweep(weak); });
 }
 
 }  // namespace
@@ -22,6 +26,26 @@ CastSessionManager::CastSessionManager(std::string applicationID) : applicationI
 
 CastSessionManager::~CastSessionManager() {
     if (current_) current_->end(false);
+}
+
+void CastSessionManager::keepUntilClosed(std::shared_ptr<CastSession> session) {
+    if (!session) return;
+    const bool idle = retired_->empty();
+    retired_->push_back(std::move(session));
+    if (idle) {
+        std::weak_ptr<Retired> weak = retired_;
+        dispatch::main().async([weak] { sweep(weak); });
+    }
+}
+
+void CastSessionManager::shutDown() {
+    if (current_) current_->end(false);
+    // The sessions go now, each closing its connection (what is written out by then is sent).
+    auto current = std::move(current_);
+    Retired retired;
+    retired.swap(*retired_);
+    current.reset();
+    retired.clear();
 }
 
 bool CastSessionManager::hasConnectedSession() const {
@@ -36,8 +60,8 @@ void CastSessionManager::tell(Report report) {
 }
 
 void CastSessionManager::release() {
-    // The session may be inside its channel's read loop: let it go on the next turn.
-    if (auto session = std::move(current_)) dispatch::main().async([session] {});
+    // The session may be inside its channel's read loop: let it go on a later turn.
+    keepUntilClosed(std::move(current_));
 }
 
 bool CastSessionManager::startSession(const CastDevicePtr& device) {
@@ -74,7 +98,7 @@ bool CastSessionManager::endSessionAndStopCasting(bool stopCasting) {
     auto session = current_;
     const bool wasConnected = session->connectionState() == CastSession::State::connected;
     session->end(stopCasting);
-    releaseWhenClosed(std::move(current_));
+    keepUntilClosed(std::move(current_));
     if (wasConnected)
         tell([&](SessionManagerListener& l) { l.sessionDidEnd(*session, ""); });
     else

@@ -50,6 +50,11 @@ public:
     // reported to the listeners. False when there is no session.
     bool endSessionAndStopCasting(bool stopCasting = true);
 
+    // The process is ending: the current session leaves the receiver (which keeps playing)
+    // and every connection, ended ones still saying goodbye included, is closed now, while the
+    // parts of Qt a connection uses are still there. Nothing is reported.
+    void shutDown();
+
     void addListener(SessionManagerListener* listener);
     void removeListener(SessionManagerListener* listener);
 
@@ -58,9 +63,15 @@ private:
     void tell(Report report);
     // Drops the current session once the running report has returned.
     void release();
+    // Keeps an ended session until its goodbye to the receiver is over.
+    void keepUntilClosed(std::shared_ptr<CastSession> session);
 
     std::string applicationID_;
     std::shared_ptr<CastSession> current_;
+    // Sessions that have ended and are let go on a later turn of the main queue; shared with
+    // the queued work that lets them go, which may outlive the manager.
+    std::shared_ptr<std::vector<std::shared_ptr<CastSession>>> retired_ =
+        std::make_shared<std::vector<std::shared_ptr<CastSession>>>();
     std::vector<SessionManagerListener*> listeners_;
 };
 
