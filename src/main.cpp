@@ -1,6 +1,7 @@
 #include "metadata/TheTVDBEnrichment.h"
 #include "playback/PlayerHandOff.h"
 #include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/RuntimeFolder.h"
 #include "platform/foundation/StartupTiming.h"
 #include "platform/services/NotificationInbox.h"
 #include "platform/ui/Application.h"
@@ -21,6 +22,9 @@
 // TREVANTO_STARTUP_TIMING=<file> appends how long the start took to the file, one JSON line
 // per launch (startup::StartupTiming).
 int main(int argc, char** argv) {
+    // Before Qt starts: a session without a runtime folder gets a private one, not Qt's warning
+    // and its folder in /tmp.
+    privatefiles::provideRuntimeFolder();
     QCoreApplication::setApplicationName("trevanto");
     QCoreApplication::setApplicationVersion(TREVANTO_VERSION);
 

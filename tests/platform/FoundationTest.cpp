@@ -1,5 +1,6 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PrivateFiles.h"
+#include "platform/foundation/RuntimeFolder.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/json/Json.h"
@@ -8,6 +9,9 @@
 #include "PlantedFifo.h"
 
 #include <gtest/gtest.h>
+
+#include <QStandardPaths>
+#include <QtGlobal>
 
 #include <cstdlib>
 #include <functional>
@@ -513,5 +517,101 @@ TEST(PrivateFiles, WithoutHomeTheAppsFoldersAreInTheUsersOwnHomeAndNeverInTheSha
     }
     for (const auto& [name, value] : saved) {
         if (value) setenv(name.c_str(), value->c_str(), 1);
+    }
+}
+
+namespace {
+
+std::vector<std::string>& qtWarnings() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+// Qt's console lines while it lives.
+class QtWarningsKept {
+public:
+    QtWarningsKept() {
+        qtWarnings().clear();
+        previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            qtWarnings().push_back(text.toStdString());
+        });
+    }
+    ~QtWarningsKept() { qInstallMessageHandler(previous_); }
+    bool saw(const std::string& part) const {
+        for (const auto& line : qtWarnings())
+            if (line.find(part) != std::string::npos) return true;
+        return false;
+    }
+
+private:
+    QtMessageHandler previous_ = nullptr;
+};
+
+std::string runtimeLocation() {
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation).toStdString();
+}
+
+}  // namespace
+
+// A process started without a runtime folder gets a private one of this user's before Qt looks
+// for it: the login's own when there is one, else one in the app's cache folder; Qt then takes
+// it without a word on the console. A folder the session set is left as it is.
+TEST(PrivateFiles, AProcessWithoutARuntimeFolderGetsAPrivateOneAndQtSaysNothing) {
+    const char* names[] = {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME"};
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    for (const char* name : names) {
+        const char* value = std::getenv(name);
+        saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    const std::filesystem::path root = tempFile("runtime");
+    const std::filesystem::path cache = root / "cache";
+    const std::filesystem::path logins = root / "run-user";
+    const std::filesystem::path login = logins / std::to_string(::getuid());
+    std::filesystem::create_directories(login);
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    const auto modeOf = [](const std::filesystem::path& path) {
+        struct stat info {};
+        return ::lstat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0u;
+    };
+
+    {
+        // Without the app's folder Qt warns, which is what the app prevents.
+        unsetenv("XDG_RUNTIME_DIR");
+        QtWarningsKept kept;
+        runtimeLocation();
+        EXPECT_TRUE(kept.saw("XDG_RUNTIME_DIR")) << "Qt no longer warns: this test shows nothing";
+    }
+    struct Case {
+        const char* name;
+        const char* set;         // the variable as the session left it (null: unset)
+        unsigned loginMode;      // the mode of the login's runtime folder
+        std::filesystem::path expected;  // the folder the app gives itself (empty: none)
+    };
+    const Case cases[] = {
+        {"the login's own private folder", nullptr, 0700, login},
+        {"a login folder others may enter is not used", nullptr, 0755, cache / "trevanto" / "runtime"},
+        {"an empty variable counts as unset", "", 0755, cache / "trevanto" / "runtime"},
+        {"the session's folder stays", "/run/elsewhere", 0700, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(cache);
+        ::chmod(login.c_str(), c.loginMode);
+        if (c.set) setenv("XDG_RUNTIME_DIR", c.set, 1);
+        else unsetenv("XDG_RUNTIME_DIR");
+        QtWarningsKept kept;
+        EXPECT_EQ(privatefiles::provideRuntimeFolder(logins), c.expected);
+        const std::string now = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
+        EXPECT_EQ(now, c.expected.empty() ? std::string(c.set ? c.set : "") : c.expected.string());
+        if (c.expected.empty()) continue;
+        EXPECT_EQ(modeOf(c.expected), 0700u);
+        EXPECT_EQ(runtimeLocation(), c.expected.string());
+        EXPECT_FALSE(kept.saw("XDG_RUNTIME_DIR"));
+    }
+
+    std::filesystem::remove_all(root);
+    for (const auto& [name, value] : saved) {
+        if (value) setenv(name.c_str(), value->c_str(), 1);
+        else unsetenv(name.c_str());
     }
 }
