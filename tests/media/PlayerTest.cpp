@@ -3,10 +3,14 @@
 
 #include "platform/media/player/DurationProbe.h"
 #include "platform/media/player/Player.h"
+#include "platform/media/runtime/LibMpv.h"
 
 #include <gtest/gtest.h>
 
+
 #include <cmath>
+#include <string>
+#include <utility>
 
 using media::Player;
 using testkit::FakeStreamHost;
@@ -128,4 +132,19 @@ TEST(Player, RefusesAnAddressThatIsNotAStream) {
     player.play();
     EXPECT_EQ(player.status(), Player::Status::failed);
     EXPECT_FALSE(player.isPlaying());
+}
+
+// Decoding stays in software and the video surface loads no hardware-decoding interop, so a play
+// never probes CUDA ("Cannot load libcuda.so.1" on a machine without it): both settings are
+// ones this player library takes.
+TEST(Player, LoadsNoHardwareDecodingInterop) {
+    Player player(media::MediaItem{"ftp://127.0.0.1/clip.mp4", {}, 0}, kHeadless);
+    ASSERT_NE(player.handle(), nullptr);
+    const media::LibMpv& mpv = *player.library();
+    for (const auto& [option, expected] : {std::pair{"hwdec", "no"}, std::pair{"gpu-hwdec-interop", "no"}}) {
+        char* value = mpv.mpv_get_property_string(player.handle(), (std::string("options/") + option).c_str());
+        ASSERT_NE(value, nullptr) << option;
+        EXPECT_STREQ(value, expected) << option;
+        mpv.mpv_free(value);
+    }
 }

@@ -53,6 +53,10 @@ Player::Player(MediaItem item, Outputs outputs) : item_(std::move(item)) {
     setOption(*lib_, mpv_, "idle", "yes");
     setOption(*lib_, mpv_, "keep-open", "yes");
     setOption(*lib_, mpv_, "vo", outputs.video.empty() ? "libmpv" : outputs.video);
+    // Decoding is in software (mpv's default): the video surface loads no hardware-decoding
+    // interop either, whose CUDA probe prints "Cannot load libcuda.so.1" where there is none.
+    setOption(*lib_, mpv_, "hwdec", "no");
+    setOption(*lib_, mpv_, "gpu-hwdec-interop", "no");
     if (!outputs.audio.empty()) setOption(*lib_, mpv_, "ao", outputs.audio);
     if (lib_->mpv_initialize(mpv_) < 0) {
         console::line("cannot start the player");

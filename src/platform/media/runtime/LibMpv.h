@@ -13,6 +13,8 @@ namespace media {
     F(mpv_set_option_string)                                                                                  \
     F(mpv_set_property)                                                                                       \
     F(mpv_set_property_string)                                                                                \
+    F(mpv_get_property_string)                                                                                \
+    F(mpv_free)                                                                                               \
     F(mpv_observe_property)                                                                                   \
     F(mpv_command)                                                                                            \
     F(mpv_command_async)                                                                                      \
