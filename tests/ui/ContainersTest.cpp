@@ -312,6 +312,62 @@ TEST(NavigationBar, BackTitleTakesTheRoomBesideTheCentredTitle) {
     }
 }
 
+// A title a little too wide for the room between the items of a narrow bar shrinks and shows
+// whole: the account tab's between its version and two buttons, the links screen's beside the
+// back button and the Cast button.
+TEST(NavigationBar, ATitleShowsWholeBetweenTheItemsOfANarrowBar) {
+    const auto item = [](const char* title) { return std::make_shared<ui::BarButtonItem>(title, [](ui::BarButtonItem&) {}); };
+    struct Case {
+        double width;
+        std::string below;  // the screen under it ("" none)
+        std::string title;
+        std::vector<std::shared_ptr<ui::BarButtonItem>> left, right;
+        bool castButton = false;  // a Cast button at the right
+    };
+    std::vector<Case> cases{
+        {320, "", "Cuenta", {item("V. 1.2.7")}, {item("Cerrar sesi\u00f3n"), item("Idiomas")}},
+        {320, "La casa de papel", "ENLACES DISPONIBLES", {}, {}, true},
+        {375, "La casa de papel", "ENLACES DISPONIBLES", {}, {}, true},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.title + " at " + std::to_string(c.width));
+        if (c.castButton)
+            c.right.push_back(std::make_shared<ui::BarButtonItem>(std::make_unique<ui::View>(ui::Rect(0, 0, 28, 28))));
+        ui::Window window(ui::Rect(0, 0, c.width, 400));
+        auto top = std::make_unique<Tab>(c.title, [&c](Tab& tab) {
+            tab.navigationItem().setLeftBarButtonItems(c.left);
+            tab.navigationItem().setRightBarButtonItems(c.right);
+        });
+        std::unique_ptr<ui::NavigationController> stack;
+        if (c.below.empty()) {
+            stack = std::make_unique<ui::NavigationController>(std::move(top));
+            window.setRootViewController(std::move(stack));
+            window.makeKeyAndVisible();
+        } else {
+            stack = std::make_unique<ui::NavigationController>(std::make_unique<Tab>(c.below));
+            ui::NavigationController* navigation = stack.get();
+            window.setRootViewController(std::move(stack));
+            window.makeKeyAndVisible();
+            navigation->pushViewController(std::move(top), false);
+        }
+        drain();
+        auto* navigation = dynamic_cast<ui::NavigationController*>(window.rootViewController());
+        ASSERT_NE(navigation, nullptr);
+        ui::Label* title = navigation->navigationBar().titleLabel();
+        EXPECT_EQ(title->text(), c.title);
+        EXPECT_EQ(title->shownText(), c.title);
+        // Between the items, clear of them.
+        for (const auto& i : c.right) {
+            ui::View* shown = i->customView();
+            if (!shown) continue;
+            EXPECT_LE(title->frame().right(), shown->frame().left());
+        }
+        if (!c.below.empty()) {
+            EXPECT_GE(title->frame().left(), navigation->navigationBar().backButton()->frame().right());
+        }
+    }
+}
+
 TEST(AlertController, EscapeCancelsEnterPressesThePreferredAction) {
     testkit::ManualClock clock;
     ui::Window window;

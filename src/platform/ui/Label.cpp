@@ -142,23 +142,34 @@ Size Label::sizeThatFits(Size size) const {
     return r;
 }
 
-void Label::draw(QPainter& painter) {
-    if (text_.empty()) return;
+QFont Label::shownFont() const {
     QFont font = font_;
-    const QString text = QString::fromStdString(text_);
-    const QRectF area(0, 0, width(), height());
     if (adjusts_ && lines_ == 1 && minimumScale_ > 0 && minimumScale_ < 1) {
-        const double natural = QFontMetricsF(font).horizontalAdvance(text);
-        if (natural > area.width() && natural > 0) {
-            const double scale = std::max(minimumScale_, area.width() / natural);
+        const double natural = QFontMetricsF(font).horizontalAdvance(QString::fromStdString(text_));
+        if (natural > width() && natural > 0) {
+            const double scale = std::max(minimumScale_, width() / natural);
             font.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * scale)));
         }
     }
+    return font;
+}
+
+QString Label::shownQText(const QFont& font) const {
+    const QString text = QString::fromStdString(text_);
+    if (lines_ == 1) return QFontMetricsF(font).elidedText(text, Qt::ElideRight, width());
+    if (lines_ > 1) return limitToLines(text, font, width(), lines_);
+    return text;
+}
+
+std::string Label::shownText() const { return shownQText(shownFont()).toStdString(); }
+
+void Label::draw(QPainter& painter) {
+    if (text_.empty()) return;
+    const QFont font = shownFont();
+    const QRectF area(0, 0, width(), height());
     painter.setFont(font);
     painter.setPen(textColor_);
-    QString shown = text;
-    if (lines_ == 1) shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, area.width());
-    if (lines_ > 1) shown = limitToLines(text, font, area.width(), lines_);
+    const QString shown = shownQText(font);
     if (lines_ == 1) {
         painter.drawText(area, flags(), shown);
         return;

@@ -4,6 +4,7 @@
 #include "platform/ui/Theme.h"
 
 #include <QFont>
+#include <QString>
 
 #include <string>
 
@@ -34,12 +35,17 @@ public:
     void setMinimumScaleFactor(double factor);
 
     Size sizeThatFits(Size size) const override;
+    // The text as the label draws it in its frame: cut short with "…" where it does not fit
+    // (after shrinking, when the label may shrink its font).
+    std::string shownText() const;
 
 protected:
     void draw(QPainter& painter) override;
 
 private:
     int flags() const;
+    QFont shownFont() const;
+    QString shownQText(const QFont& font) const;
     std::string text_;
     QFont font_;
     QColor textColor_ = theme::color(theme::plainText);

@@ -16,6 +16,10 @@ namespace {
 constexpr double kEdge = 8;
 // What the back button keeps of its text when a long title wants the room.
 constexpr double kBackMinimumWidth = 90;
+// How far a title may shrink to show whole between the items of a narrow bar.
+constexpr double kTitleMinimumScale = 0.7;
+// What a button made for an item gives up of its margins in a crowded bar.
+constexpr double kCompactTrim = 10;
 
 }  // namespace
 
@@ -25,6 +29,8 @@ NavigationBar::NavigationBar(const Rect& frame) : View(frame), barTint_(theme::c
     title_->setFont(theme::font(theme::navigationTitle));
     title_->setTextColor(titleColor_);
     title_->setTextAlignment(TextAlignment::center);
+    title_->setAdjustsFontSizeToFitWidth(true);
+    title_->setMinimumScaleFactor(kTitleMinimumScale);
     back_ = addSubview(std::make_unique<Button>());
     back_->setHidden(true);
     back_->setContentAlignment(TextAlignment::left);
@@ -119,24 +125,43 @@ void NavigationBar::layoutSubviews() {
     if (!title_) return;
     const Rect b = bounds();
     const double h = b.height();
-    double right = b.width() - kEdge;
-    // Right items are listed from the right edge inwards, as on the phone.
-    for (auto& v : right_) {
-        if (!v) continue;
-        const Size s = v->frame().size();
-        right -= s.width();
-        v->setFrame(Rect(right, (h - s.height()) / 2, s.width(), s.height()));
-        right -= kEdge;
-    }
-    double itemsWidth = 0;
-    for (auto& v : left_)
-        if (v) itemsWidth += v->frame().width() + kEdge;
-
     // What the centre shows: the title view at its own width, or the title's text.
     const double titleWidth =
         titleView_ ? titleView_->frame().width()
                    : QFontMetricsF(title_->font()).horizontalAdvance(QString::fromStdString(title_->text()));
-    double left = kEdge;
+    // The items' widths: a button made here as wide as its text with its margins, or, in a bar
+    // too crowded for the title even shrunk, with the least margin and half the spacing.
+    const auto itemWidth = [this](View* v, bool compact) {
+        const bool made = std::find(madeButtons_.begin(), madeButtons_.end(), v) != madeButtons_.end();
+        if (!made) return v->frame().width();
+        const double natural = v->sizeThatFits(Size()).width();
+        return compact ? std::max(0.0, natural - kCompactTrim) : natural;
+    };
+    const auto itemsRoom = [&](bool compact) {
+        const double edge = compact ? kEdge / 2 : kEdge;
+        double used = 2 * edge;
+        for (const auto* side : {&left_, &right_})
+            for (auto& v : *side)
+                if (v) used += itemWidth(v, compact) + edge;
+        return b.width() - used;
+    };
+    const bool compact = !titleView_ && back_->isHidden() && itemsRoom(false) < titleWidth * kTitleMinimumScale &&
+                         itemsRoom(true) > itemsRoom(false);
+    const double edge = compact ? kEdge / 2 : kEdge;
+    double right = b.width() - edge;
+    // Right items are listed from the right edge inwards, as on the phone.
+    for (auto& v : right_) {
+        if (!v) continue;
+        const Size s(itemWidth(v, compact), v->frame().height());
+        right -= s.width();
+        v->setFrame(Rect(right, (h - s.height()) / 2, s.width(), s.height()));
+        right -= edge;
+    }
+    double itemsWidth = 0;
+    for (auto& v : left_)
+        if (v) itemsWidth += itemWidth(v, compact) + edge;
+
+    double left = edge;
     if (!back_->isHidden()) {
         // As wide as its text, up to the room beside the centred title; a title that leaves
         // less than that takes its own share and the back title is cut instead.
@@ -148,14 +173,14 @@ void NavigationBar::layoutSubviews() {
     }
     for (auto& v : left_) {
         if (!v) continue;
-        const Size s = v->frame().size();
+        const Size s(itemWidth(v, compact), v->frame().height());
         v->setFrame(Rect(left, (h - s.height()) / 2, s.width(), s.height()));
-        left += s.width() + kEdge;
+        left += s.width() + edge;
     }
     const double margin = std::max(left, b.width() - right);
     const Rect middle(margin, 0, std::max(0.0, b.width() - 2 * margin), h);
     // A title too wide for the centred space takes all the room between the items, as on the
-    // phone, before it is cut short.
+    // phone, and shrinks a little before it is cut short.
     title_->setFrame(titleWidth <= middle.width() ? middle : Rect(left, 0, std::max(0.0, right - left), h));
     if (titleView_) {
         Size s = titleView_->frame().size();

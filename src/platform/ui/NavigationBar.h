@@ -37,6 +37,8 @@ public:
     // The text shown as title now ("" when a title view is shown).
     std::string shownTitle() const;
     Button* backButton() const { return back_; }
+    // The label of the title (hidden while a title view shows).
+    Label* titleLabel() const { return title_; }
 
     void layoutSubviews() override;
 
