@@ -50,6 +50,10 @@ DayDotsFit fitDayDots(int count, ui::Size area, const std::function<double(int h
     return fit;
 }
 
+double CalendarDayDots::markLineHeight() {
+    return std::ceil(QFontMetricsF(ui::boldSystemFont(markFontSize)).height());
+}
+
 CalendarDayDots::CalendarDayDots() {
     more_ = addSubview(std::make_unique<ui::Label>());
     more_->setFont(ui::boldSystemFont(markFontSize));
@@ -85,7 +89,7 @@ DayDotsFit CalendarDayDots::fit(ui::Size area) const {
     return fitDayDots(
         static_cast<int>(dots_.size()), area,
         [&metrics](int hidden) { return metrics.horizontalAdvance(QStringLiteral("+%1").arg(hidden)); },
-        std::ceil(metrics.height()));
+        markLineHeight());
 }
 
 void CalendarDayDots::layoutSubviews() {

@@ -37,6 +37,8 @@ public:
     void removeAllDots();
     // Every dot, drawn or not, in the order added.
     std::vector<DotView*> dots() const;
+    // The height of the "+N" mark's line.
+    static double markLineHeight();
     // The "+N" mark (hidden while every dot is drawn).
     ui::Label* moreLabel() const { return more_; }
 

@@ -227,6 +227,7 @@ controls::CalendarDayCell* CalendarioView::cellForDate(controls::MonthCalendarVi
     cell->day()->setText(state.text.toStdString());
     cell->clearDots();
     cell->day()->setTextColor(state.belongsToMonth ? ui::theme::color(ui::theme::white) : ui::systemColor::lightGray());
+    cell->setToday(date == QDate::currentDate());
     const std::string key = calendar::dayKey(date);
     cell->slug.clear();
     for (const auto& [dayKey, record] : currentCalendarData_)

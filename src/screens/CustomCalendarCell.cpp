@@ -1,19 +1,41 @@
 #include "screens/CustomCalendarCell.h"
 
 #include "platform/ui/Font.h"
+#include "platform/ui/Theme.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr double labelHeight = 20;
 constexpr double labelToDots = 3;
 constexpr double sideInset = 2;
 constexpr double bottomInset = 2;
+constexpr double dayFontSize = 15;
+
+// The disc under today's number.
+class TodayDisc : public ui::View {
+protected:
+    void draw(QPainter& painter) override {
+        const double side = std::min(bounds().width(), bounds().height());
+        if (side <= 0) return;
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ui::theme::color(ui::theme::accent));
+        painter.drawEllipse(QRectF((bounds().width() - side) / 2, (bounds().height() - side) / 2, side, side));
+    }
+};
+
 }  // namespace
 
 customCalendarCell::customCalendarCell() {
+    todayMark_ = contentView()->addSubview(std::make_unique<TodayDisc>());
+    todayMark_->setHidden(true);
     day_ = contentView()->addSubview(std::make_unique<ui::Label>());
-    day_->setFont(ui::systemFont(15));
+    day_->setFont(ui::systemFont(dayFontSize));
     day_->setTextAlignment(ui::TextAlignment::center);
     series_ = contentView()->addSubview(std::make_unique<CalendarDayDots>());
 }
@@ -28,23 +50,47 @@ void customCalendarCell::addDot(const std::string& colorText, const std::string&
     setNeedsLayout();
 }
 
+void customCalendarCell::setToday(bool today) {
+    if (today == today_) return;
+    today_ = today;
+    if (todayMark_) todayMark_->setHidden(!today);
+    if (day_) day_->setFont(today ? ui::boldSystemFont(dayFontSize) : ui::systemFont(dayFontSize));
+    setNeedsLayout();
+}
+
 void customCalendarCell::prepareForReuse() {
     clearDots();
     slug.clear();
     setSelected(false);
+    setToday(false);
 }
 
 void customCalendarCell::layoutSubviews() {
     controls::CalendarDayCell::layoutSubviews();
     const ui::Rect area = contentView()->bounds();
+    double numberHeight = labelHeight;
+    double gap = labelToDots;
+    double bottom = bottomInset;
     // The number keeps one place in every cell (so a week's numbers stand in line): centred
     // over one row of dots in a low cell, near the top in a taller one, which leaves the
     // dots the most room.
-    const double top = std::clamp((area.height() - labelHeight - labelToDots - 6) / 2, 0.0, 8.0);
-    if (day_) day_->setFrame(ui::Rect(0, top, area.width(), labelHeight));
+    double top = std::clamp((area.height() - numberHeight - gap - 6) / 2, 0.0, 8.0);
+    // A cell too low for a line of the dots (as tall as the "+N" mark) under the number with
+    // its spacing: the number takes its own line's height at the top, nothing more.
+    if (area.height() - top - numberHeight - gap - bottom < CalendarDayDots::markLineHeight()) {
+        numberHeight = std::min(labelHeight, std::ceil(QFontMetricsF(ui::boldSystemFont(dayFontSize)).height()));
+        gap = 0;
+        bottom = 0;
+        top = 0;
+    }
+    if (day_) day_->setFrame(ui::Rect(0, top, area.width(), numberHeight));
+    if (todayMark_) {
+        const double side = std::min(numberHeight + 4, area.width());
+        todayMark_->setFrame(ui::Rect((area.width() - side) / 2, top + (numberHeight - side) / 2, side, side));
+    }
     if (series_) {
-        const double dotsTop = top + labelHeight + labelToDots;
+        const double dotsTop = top + numberHeight + gap;
         series_->setFrame(ui::Rect(sideInset, dotsTop, std::max(0.0, area.width() - 2 * sideInset),
-                                   std::max(0.0, area.height() - dotsTop - bottomInset)));
+                                   std::max(0.0, area.height() - dotsTop - bottom)));
     }
 }

@@ -10,7 +10,10 @@
 #include <vector>
 
 // A day of the calendar screen: the day's number over the day's dots, one per entry of the
-// day, in rows that wrap and shrink so that every entry shows (or, past that, "+N").
+// day, in rows that wrap and shrink so that every entry shows (or, past that, "+N"). Today's
+// number stands on a disc of the accent colour. In a cell too low for the number and a line of
+// the dots with their usual spacing the number gives up its spacing, so the dots and the "+N"
+// mark keep a whole line.
 class customCalendarCell : public controls::CalendarDayCell {
     Q_OBJECT
 public:
@@ -22,6 +25,11 @@ public:
     // listed twice).
     std::vector<std::string> slug;
 
+    // Whether the cell shows today (its number on the disc).
+    void setToday(bool today);
+    bool isToday() const { return today_; }
+    ui::View* todayMark() const { return todayMark_; }
+
     // Removes every dot.
     void clearDots();
     // Adds a dot of the colour text (black when empty) and keeps its slug.
@@ -31,6 +39,8 @@ public:
     void prepareForReuse() override;
 
 private:
+    QPointer<ui::View> todayMark_;
     QPointer<ui::Label> day_;
+    bool today_ = false;
     QPointer<CalendarDayDots> series_;
 };

@@ -136,6 +136,69 @@ TEST_F(CalendarScreenTest, EveryEntryOfADayShowsAsADotOrIsCounted) {
     }
 }
 
+// Today's number stands on the accent disc, and only today's; a day with more entries than
+// its cell holds shows its number, its dots and its "+N" whole, at every window size (the
+// heights are what the tab bar leaves of 667, 400, 768 and 1080).
+TEST_F(CalendarScreenTest, TodayIsMarkedAndABusyDayFitsItsCellAtEverySize) {
+    std::vector<testkit::CalendarEntry> entries;
+    for (int i = 0; i < 60; ++i)
+        entries.push_back({"Serie" + std::to_string(i) + " 1x01",
+                           testkit::FakeSite::shared().url() + "/serie/s" + std::to_string(i), onDay(today.day(), 12)});
+    fakeCalendar().setEntries(entries);
+    for (const ui::Size size : {ui::Size(375, 618), ui::Size(320, 351), ui::Size(1024, 719), ui::Size(1920, 1031)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        showScreen(size);
+        ASSERT_TRUE(testkit::waitUntil([&] { return screenPtr->currentCalendarData().size() == entries.size(); }));
+        customCalendarCell* day = cell(today);
+        ASSERT_NE(day, nullptr);
+        day->layoutIfNeeded();
+        day->series()->layoutIfNeeded();
+
+        EXPECT_TRUE(day->isToday());
+        ASSERT_NE(day->todayMark(), nullptr);
+        EXPECT_FALSE(day->todayMark()->isHidden());
+        const ui::Rect number = day->day()->frame();
+        const ui::Rect disc = day->todayMark()->frame();
+        EXPECT_NEAR(disc.center().x(), number.center().x(), 0.5);
+        EXPECT_NEAR(disc.center().y(), number.center().y(), 0.5);
+        EXPECT_GE(disc.width(), day->day()->sizeThatFits(ui::Size(0, 0)).width());
+        for (const QDate& other : {today.addDays(-1), today.addDays(1)}) {
+            customCalendarCell* neighbour = cell(other);
+            if (!neighbour) continue;  // a day of the grid's edge
+            EXPECT_FALSE(neighbour->isToday()) << other.toString().toStdString();
+            EXPECT_TRUE(neighbour->todayMark()->isHidden()) << other.toString().toStdString();
+        }
+
+        // The number, the dots and the mark lie inside the cell, the mark as tall as its text.
+        const ui::Rect content = day->contentView()->bounds();
+        EXPECT_GE(number.height(), day->day()->sizeThatFits(ui::Size(content.width(), 0)).height());
+        EXPECT_TRUE(content.contains(number));
+        CalendarDayDots* dots = day->series();
+        EXPECT_TRUE(content.contains(dots->frame()));
+        EXPECT_GE(dots->frame().top(), number.bottom());
+        int shown = 0;
+        for (DotView* dot : dots->dots()) {
+            if (dot->isHidden()) continue;
+            ++shown;
+            EXPECT_TRUE(dots->bounds().contains(dot->frame()));
+        }
+        EXPECT_GT(shown, 0);
+        // The small cells count what they cannot draw; a large one draws them all.
+        ui::Label* more = dots->moreLabel();
+        const bool counted = size.width() < 1000;
+        EXPECT_EQ(!more->isHidden(), counted);
+        if (counted) {
+            EXPECT_TRUE(dots->bounds().contains(more->frame()));
+            EXPECT_GE(more->frame().height(), more->sizeThatFits(ui::Size(0, 0)).height());
+            EXPECT_EQ(more->text(), "+" + std::to_string(60 - shown));
+        } else {
+            EXPECT_EQ(shown, 60);
+        }
+        window.reset();
+        testkit::pumpFor(std::chrono::milliseconds(20));
+    }
+}
+
 // Month, weekday and day names are Spanish whatever the system's locale; a Spanish variant
 // keeps its own first weekday.
 TEST_F(CalendarScreenTest, MonthAndWeekdayNamesAreSpanishOnAnySystemLocale) {

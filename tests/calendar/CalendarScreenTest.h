@@ -55,14 +55,14 @@ protected:
         testkit::pumpFor(std::chrono::milliseconds(20));
     }
 
-    // Shows the screen; it asks for today's month as it appears.
-    void showScreen() {
+    // Shows the screen in a window of `size`; it asks for today's month as it appears.
+    void showScreen(ui::Size size = ui::Size(375, 667)) {
         auto screen = ui::Storyboard::named("Main").instantiate<CalendarioView>("Calendario");
         ASSERT_TRUE(screen);
         screenPtr = screen.get();
         auto stack = std::make_unique<ui::NavigationController>(std::move(screen));
         navigation = stack.get();
-        window = std::make_unique<ui::Window>(ui::Rect(0, 0, 375, 667));
+        window = std::make_unique<ui::Window>(ui::Rect(0, 0, size.width(), size.height()));
         window->setRootViewController(std::move(stack));
         window->makeKeyAndVisible();
     }
