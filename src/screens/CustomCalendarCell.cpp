@@ -85,7 +85,8 @@ void customCalendarCell::layoutSubviews() {
     }
     if (day_) day_->setFrame(ui::Rect(0, top, area.width(), numberHeight));
     if (todayMark_) {
-        const double side = std::min(numberHeight + 4, area.width());
+        // The disc stays clear of the dots, also where the number has no spacing below it.
+        const double side = std::min(numberHeight + std::min(4.0, 2 * gap), area.width());
         todayMark_->setFrame(ui::Rect((area.width() - side) / 2, top + (numberHeight - side) / 2, side, side));
     }
     if (series_) {
