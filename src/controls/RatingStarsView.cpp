@@ -2,6 +2,7 @@
 
 #include "platform/ui/Theme.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -58,6 +59,36 @@ void RatingStarsView::tapped(ui::Point location) {
     if (updateOnTouch_) setRating(touched);
     if (didFinishTouching) didFinishTouching(touched);
     ui::Control::tapped(location);
+}
+
+ui::FocusRingPlace RatingStarsView::focusRingPlace() {
+    const double cell = bounds().width() / stars_;
+    return {this, ui::Rect(cell * (focusedStar_ - 1), 0, cell, bounds().height())};
+}
+
+void RatingStarsView::focusInEvent(QFocusEvent* event) {
+    ui::Control::focusInEvent(event);
+    focusedStar_ = std::clamp(static_cast<int>(std::ceil(std::max(rating_, minTouch_))), 1, stars_);
+    focusRingMoved();
+}
+
+void RatingStarsView::keyPressEvent(QKeyEvent* event) {
+    const int step = event->key() == Qt::Key_Left ? -1 : event->key() == Qt::Key_Right ? 1 : 0;
+    if (step == 0 || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        ui::Control::keyPressEvent(event);
+        return;
+    }
+    focusedStar_ = std::clamp(focusedStar_ + step, 1, stars_);
+    focusRingMoved();
+    event->accept();
+}
+
+void RatingStarsView::keyActivated() {
+    const double cell = bounds().width() / stars_;
+    const ui::Point centre(cell * (focusedStar_ - 0.5), bounds().height() / 2);
+    QPointer<RatingStarsView> self(this);
+    touchBegan(centre);
+    if (self) touchEnded(centre);
 }
 
 void RatingStarsView::draw(QPainter& painter) {

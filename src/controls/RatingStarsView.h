@@ -6,7 +6,8 @@
 
 // A row of stars that shows a rating (fractions fill part of a star) and reports the rating a
 // touch gives: the whole number of stars up to the touched one, never less than the smallest
-// touch rating.
+// touch rating. With the keyboard focus, Left and Right move the focus ring from star to star
+// (starting at the star the rating reaches) and Return or Space touches the star in the ring.
 class RatingStarsView : public ui::Control {
     Q_OBJECT
 public:
@@ -31,13 +32,21 @@ public:
 
     ui::Size sizeThatFits(ui::Size size) const override;
 
+    // The star in the focus ring, 1 to the star count.
+    int focusedStar() const { return focusedStar_; }
+    ui::FocusRingPlace focusRingPlace() override;
+
 protected:
     void draw(QPainter& painter) override;
     void tapped(ui::Point location) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyActivated() override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     int stars_ = 5;
     double rating_ = 0;
     double minTouch_ = 1;
     bool updateOnTouch_ = true;
+    int focusedStar_ = 1;
 };

@@ -321,6 +321,8 @@ void DetailsViewController::openInBrowser(const std::optional<std::string>& addr
     ui::Application::shared().open(QUrl(QString::fromStdString(*address)));
 }
 
+ui::View* DetailsViewController::preferredFocusView() const { return PlayButton.data(); }
+
 void DetailsViewController::tappedCurrent() {
     CurrentSeasonTapped = true;
     if (isSerie()) performSegue("currentSeasonEpisode", this);

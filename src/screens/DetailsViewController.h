@@ -66,6 +66,8 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void prepare(ui::StoryboardSegue& segue, const std::any& sender) override;
+    // The keyboard starts on "Ver".
+    ui::View* preferredFocusView() const override;
 
     // --- Actions ---
     void seeMoreAction();

@@ -4,6 +4,14 @@
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/SearchBar.h"
+#include <QLineEdit>
+#include "UserInput.h"
+#include "controls/RatingStarsView.h"
 #include "screens/CatalogPaging.h"
 #include "screens/DetailsViewController.h"
 #include "screens/MediaBaseViewController.h"
@@ -622,3 +630,75 @@ TEST_F(CatalogueTest, TwoTitlesSharingAPersonShowTheirOwnCharacters) {
 }
 
 }  // namespace
+
+// The keyboard alone: Tab through the catalogue in reading order, the arrows to a poster,
+// Return opens it; the details screen starts on "Ver" and Tab goes through it in reading
+// order; Escape goes back, to the poster it was opened from.
+TEST_F(CatalogueTest, TheKeyboardOpensAPosterAndEscapeComesBackToIt) {
+    storeCatalogPage(3);
+    auto media = database->object<Media>("s1");
+    write([&] {
+        auto details = std::make_shared<MediaDetails>();
+        details->setId("s1");
+        details->setSinopsis("Ya guardada");
+        media->setMediaDetails(details);
+    });
+    show();
+    ASSERT_TRUE(testkit::mainQueuePassed());
+    ASSERT_FALSE(screen->navigationItem().rightBarButtonItems().empty());
+    QWidget* cast = screen->navigationItem().rightBarButtonItems().back()->customView();
+    QWidget* search = screen->searchBar->textField()->editor();
+    QWidget* tabs = &tabBar->tabBar();
+    // The screen starts in its first control below the navigation bar: the search field.
+    EXPECT_EQ(window->focusWidget(), search);
+    const std::vector<QWidget*> order = {screen->segmentedControlSeries_o_pelis,
+                                         screen->segmentedControlVisto_novedades_todo,
+                                         screen->collectionView,
+                                         tabs,
+                                         cast,
+                                         search};
+    for (QWidget* expected : order) {
+        testkit::keyClick(*window, Qt::Key_Tab);
+        EXPECT_EQ(window->focusWidget(), expected);
+    }
+    for (int i = 0; i < 3; ++i) testkit::keyClick(*window, Qt::Key_Tab);
+    ASSERT_EQ(window->focusWidget(), screen->collectionView);
+
+    // Nothing the network brings is needed to open it: every answer is held back.
+    site->pages().close();
+    api->answers().close();
+    testkit::keyClick(*window, Qt::Key_Right);
+    ASSERT_EQ(screen->collectionView->focusedItem(), (ui::IndexPath{0, 1}));
+    ASSERT_EQ(screen->dataSource[1]->id(), "s1");
+    testkit::keyClick(*window, Qt::Key_Return);
+    auto* details = dynamic_cast<DetailsViewController*>(openedDetails(*screen, "s1"));
+    ASSERT_NE(details, nullptr);
+    ASSERT_TRUE(testkit::waitUntil([&] { return details->hasAppeared() && window->focusWidget() == details->PlayButton; }));
+
+    // Its Tab order: the buttons, the cast strip, the tab bar, then the navigation bar's back
+    // and Cast buttons, the stars and "Marcar".
+    ui::NavigationBar& bar = screen->navigationController()->navigationBar();
+    const auto barButtons = bar.findChildren<ui::Button*>(Qt::FindDirectChildrenOnly);
+    ui::Button* back = nullptr;
+    for (ui::Button* b : barButtons)
+        if (b->isVisible() && b->currentTitle() != "") back = b;
+    ASSERT_NE(back, nullptr);
+    ASSERT_FALSE(details->navigationItem().rightBarButtonItems().empty());
+    const std::vector<QWidget*> detailsOrder = {details->moreInfoButton,
+                                                tabs,
+                                                back,
+                                                details->navigationItem().rightBarButtonItems().back()->customView(),
+                                                details->RatingStars,
+                                                details->markButton,
+                                                details->PlayButton};
+    for (QWidget* expected : detailsOrder) {
+        testkit::keyClick(*window, Qt::Key_Tab);
+        EXPECT_EQ(window->focusWidget(), expected);
+    }
+
+    testkit::keyClick(*window, Qt::Key_Escape);
+    ASSERT_TRUE(testkit::waitUntil([&] { return screen->navigationController()->viewControllers().size() == 1; }));
+    ASSERT_TRUE(testkit::waitUntil([&] { return window->focusWidget() == screen->collectionView; }));
+    EXPECT_EQ(screen->collectionView->focusedItem(), (ui::IndexPath{0, 1}));
+    EXPECT_EQ(window->focusRing()->target(), screen->collectionView->cellForItem(ui::IndexPath{0, 1}));
+}

@@ -83,9 +83,22 @@ void AlertController::keyPressed(int key) {
         }
         // A sheet closes with no action, as a tap beside a popover does; an alert waits for an answer.
         if (style_ == Style::actionSheet) dismiss(true);
-    } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    } else if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
         if (auto preferred = preferredAction()) pressAction(*preferred);
+    } else if (key == Qt::Key_Tab || key == Qt::Key_Down || key == Qt::Key_Right) {
+        moveMark(1);
+    } else if (key == Qt::Key_Backtab || key == Qt::Key_Up || key == Qt::Key_Left) {
+        moveMark(-1);
     }
+}
+
+void AlertController::moveMark(int step) {
+    if (actions_.empty()) return;
+    const std::size_t n = actions_.size();
+    const auto current = preferredAction();
+    // Around the actions, from the marked one (or from the first or last when none is).
+    preferred_ = current ? (*current + static_cast<std::size_t>(static_cast<int>(n) + step)) % n : (step > 0 ? 0 : n - 1);
+    if (panel_) build();
 }
 
 void AlertController::loadView() {

@@ -21,8 +21,9 @@ struct AlertAction {
 
 // The system alert and action sheet: a title, a message and buttons. A pressed button
 // dismisses the alert, then runs its handler. While it is up it holds the keyboard: Escape
-// does what its cancel action does (a sheet without one closes with no action) and Enter
-// presses its preferred action.
+// does what its cancel action does (a sheet without one closes with no action), Tab and the
+// arrows move the mark from action to action, and Return, Enter or Space presses the marked
+// (preferred) action.
 class AlertController : public ViewController {
     Q_OBJECT
 public:
@@ -51,7 +52,10 @@ public:
 
 private:
     void build();
+    // Escape: the cancel action; Return, Enter or Space: the marked (preferred) action; Tab and
+    // the arrows move the mark around the actions.
     void keyPressed(int key);
+    void moveMark(int step);
     std::string alertTitle_;
     std::string message_;
     Style style_;

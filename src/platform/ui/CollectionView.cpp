@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <cmath>
 
 namespace ui {
 
@@ -14,7 +15,7 @@ void CollectionViewCell::layoutSubviews() {
     if (content_) content_->setFrame(bounds().translated(-bounds().topLeft()));
 }
 
-CollectionView::CollectionView(const Rect& frame, FlowLayout layout) : ScrollView(frame), layout_(layout) {}
+CollectionView::CollectionView(const Rect& frame, FlowLayout layout) : ItemListView(frame), layout_(layout) {}
 
 void CollectionView::setLayout(FlowLayout layout) {
     layout_ = layout;
@@ -153,12 +154,10 @@ void CollectionView::updateVisibleCells() {
         reuse_.recycleAll();
         dirty_ = false;
         computeLayout();
-        std::set<IndexPath> kept;
-        for (const IndexPath& p : selected_)
-            if (p.section < static_cast<int>(frames_.size()) &&
-                p.item < static_cast<int>(frames_[static_cast<std::size_t>(p.section)].size()))
-                kept.insert(p);
-        selected_ = std::move(kept);
+        selection_.keepExisting([this](IndexPath p) {
+            return p.section >= 0 && p.section < static_cast<int>(frames_.size()) && p.item >= 0 &&
+                   p.item < static_cast<int>(frames_[static_cast<std::size_t>(p.section)].size());
+        });
     }
     const bool vertical = layout_.scrollDirection == ScrollDirection::vertical;
     const double start = vertical ? contentOffset().y() : contentOffset().x();
@@ -176,31 +175,17 @@ void CollectionView::updateVisibleCells() {
         CollectionViewCell* cell = dataSource_->cellForItemAt(*this, path);
         if (!cell) continue;
         cell->setFrame(frames_[static_cast<std::size_t>(path.section)][static_cast<std::size_t>(path.item)]);
-        cell->setSelected(selected_.count(path) > 0);
+        cell->setSelected(selection_.isSelected(path));
         reuse_.show(path, cell);
         if (delegate_) delegate_->willDisplayCell(*this, *cell, path);
     }
     updating_ = false;
+    cellsPlaced();
 }
 
 void CollectionView::didScroll() {
     if (!dirty_) updateVisibleCells();
     if (delegate_) delegate_->scrollViewDidScroll(*this);
-}
-
-std::vector<CollectionViewCell*> CollectionView::visibleCells() {
-    ensureLayout();
-    return reuse_.shownCells();
-}
-
-std::vector<IndexPath> CollectionView::indexPathsForVisibleItems() {
-    ensureLayout();
-    return reuse_.shownPaths();
-}
-
-CollectionViewCell* CollectionView::cellForItem(IndexPath indexPath) {
-    ensureLayout();
-    return reuse_.shownCell(indexPath);
 }
 
 std::optional<Rect> CollectionView::frameForItem(IndexPath p) {
@@ -232,17 +217,13 @@ void CollectionView::scrollToItem(IndexPath indexPath, ScrollPosition position, 
 }
 
 void CollectionView::selectItem(IndexPath indexPath) {
-    selected_.insert(indexPath);
+    selection_.select(indexPath);
     if (CollectionViewCell* cell = cellForItem(indexPath)) cell->setSelected(true);
 }
 
 void CollectionView::deselectItem(IndexPath indexPath) {
-    selected_.erase(indexPath);
+    selection_.deselect(indexPath);
     if (CollectionViewCell* cell = cellForItem(indexPath)) cell->setSelected(false);
-}
-
-std::vector<IndexPath> CollectionView::indexPathsForSelectedItems() const {
-    return {selected_.begin(), selected_.end()};
 }
 
 void CollectionView::touchItem(IndexPath indexPath) {
@@ -257,24 +238,61 @@ void CollectionView::touchItem(IndexPath indexPath) {
     if (delegate_) delegate_->didSelectItemAt(*this, indexPath);
 }
 
-std::optional<IndexPath> CollectionView::itemAt(Point contentPoint) {
+std::optional<std::size_t> CollectionView::lineOf(IndexPath path) const {
+    for (std::size_t i = 0; i < lines_.size(); ++i)
+        if (lines_[i].section == path.section && path.item >= lines_[i].first && path.item <= lines_[i].last) return i;
+    return std::nullopt;
+}
+
+std::optional<IndexPath> CollectionView::itemAfterStep(IndexPath from, ItemStep step) {
     ensureLayout();
-    for (const IndexPath& path : reuse_.shownPaths()) {
-        const auto& frames = frames_[static_cast<std::size_t>(path.section)];
-        if (frames[static_cast<std::size_t>(path.item)].contains(contentPoint)) return path;
+    if (lines_.empty()) return std::nullopt;
+    switch (step) {
+    case ItemStep::first: return IndexPath{lines_.front().section, lines_.front().first};
+    case ItemStep::last: return IndexPath{lines_.back().section, lines_.back().last};
+    case ItemStep::previous:
+    case ItemStep::next: {
+        // Along the items in order, from one section into the next.
+        const auto line = lineOf(from);
+        if (!line) return std::nullopt;
+        const bool forward = step == ItemStep::next;
+        if (forward ? from.item < lines_[*line].last : from.item > lines_[*line].first)
+            return IndexPath{from.section, from.item + (forward ? 1 : -1)};
+        if (forward ? *line + 1 >= lines_.size() : *line == 0) return std::nullopt;
+        const Line& to = lines_[forward ? *line + 1 : *line - 1];
+        return IndexPath{to.section, forward ? to.first : to.last};
+    }
+    case ItemStep::lineBack:
+    case ItemStep::lineAhead: {
+        // The item of the neighbouring line nearest across the lines.
+        const auto line = lineOf(from);
+        if (!line) return std::nullopt;
+        const bool ahead = step == ItemStep::lineAhead;
+        if (ahead ? *line + 1 >= lines_.size() : *line == 0) return std::nullopt;
+        const Line& to = lines_[ahead ? *line + 1 : *line - 1];
+        const bool vertical = listsVertically();
+        const auto across = [&](IndexPath p) {
+            const Rect& r = frames_[static_cast<std::size_t>(p.section)][static_cast<std::size_t>(p.item)];
+            return vertical ? r.center().x() : r.center().y();
+        };
+        const double target = across(from);
+        IndexPath best{to.section, to.first};
+        for (int i = to.first; i <= to.last; ++i)
+            if (std::abs(across(IndexPath{to.section, i}) - target) < std::abs(across(best) - target))
+                best = IndexPath{to.section, i};
+        return best;
+    }
     }
     return std::nullopt;
 }
 
 void CollectionView::mousePressEvent(QMouseEvent* event) {
-    pressed_ = event->button() == Qt::LeftButton ? itemAt(event->position() + contentOffset()) : std::nullopt;
+    selection_.press(event->button() == Qt::LeftButton ? itemAt(event->position() + contentOffset()) : std::nullopt);
     event->accept();
 }
 
 void CollectionView::mouseReleaseEvent(QMouseEvent* event) {
-    auto released = itemAt(event->position() + contentOffset());
-    if (pressed_ && released && *pressed_ == *released) touchItem(*released);
-    pressed_.reset();
+    if (auto clickedItem = selection_.release(itemAt(event->position() + contentOffset()))) clicked(*clickedItem);
     event->accept();
 }
 

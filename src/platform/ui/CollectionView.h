@@ -1,7 +1,6 @@
 #pragma once
 
-#include "platform/ui/CellReuse.h"
-#include "platform/ui/ScrollView.h"
+#include "platform/ui/ItemListView.h"
 
 #include <map>
 #include <optional>
@@ -78,8 +77,8 @@ enum class ScrollPosition { top, centeredVertically, bottom, left, centeredHoriz
 // scroll into view and given back to the reuse pool as they leave it. reloadData takes
 // effect at the next layout pass (or at once when something asks for cells). A new size keeps
 // the items at the top of the visible area there (fewer columns make the grid taller, and the
-// same pixel offset would show other items).
-class CollectionView : public ScrollView {
+// same pixel offset would show other items). Selection, clicks and keys: `ItemListView`.
+class CollectionView : public ItemListView<CollectionViewCell> {
     Q_OBJECT
 public:
     explicit CollectionView(const Rect& frame = {}, FlowLayout layout = {});
@@ -105,16 +104,15 @@ public:
     void reloadData();
     int numberOfSections();
     int numberOfItemsInSection(int section);
-    std::vector<CollectionViewCell*> visibleCells();
-    std::vector<IndexPath> indexPathsForVisibleItems();
+    std::vector<IndexPath> indexPathsForVisibleItems() { return shownPaths(); }
     // The cell of a visible item; null otherwise.
-    CollectionViewCell* cellForItem(IndexPath indexPath);
+    CollectionViewCell* cellForItem(IndexPath indexPath) { return shownCell(indexPath); }
     std::optional<Rect> frameForItem(IndexPath indexPath);
     void scrollToItem(IndexPath indexPath, ScrollPosition position, bool animated);
 
     void selectItem(IndexPath indexPath);
     void deselectItem(IndexPath indexPath);
-    std::vector<IndexPath> indexPathsForSelectedItems() const;
+    std::vector<IndexPath> indexPathsForSelectedItems() const { return selection_.selected(); }
     // What a click on the item does: select it and tell the delegate.
     void touchItem(IndexPath indexPath);
 
@@ -127,7 +125,12 @@ protected:
     void didScroll() override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void touchesCancelled() override { pressed_.reset(); }
+    void touchesCancelled() override { selection_.cancelPress(); }
+    void ensureLayout() override;
+    std::optional<Rect> itemRect(IndexPath path) override { return frameForItem(path); }
+    std::optional<IndexPath> itemAfterStep(IndexPath from, ItemStep step) override;
+    void clickItem(IndexPath path) override { touchItem(path); }
+    bool listsVertically() const override { return layout_.scrollDirection == ScrollDirection::vertical; }
 
 private:
     struct Line {
@@ -145,22 +148,19 @@ private:
     };
     std::optional<Anchor> topAnchor() const;
     void keepAnchorInView(const Anchor& anchor);
-    void ensureLayout();
     void computeLayout();
     void updateVisibleCells();
-    std::optional<IndexPath> itemAt(Point contentPoint);
+    // The index of the line that holds the item, in lines_.
+    std::optional<std::size_t> lineOf(IndexPath path) const;
 
     FlowLayout layout_;
     CollectionViewDataSource* dataSource_ = nullptr;
     CollectionViewDelegate* delegate_ = nullptr;
-    CellReuse<CollectionViewCell> reuse_{*this};
     std::vector<std::vector<Rect>> frames_;  // per section, per item
     std::vector<Line> lines_;
-    std::set<IndexPath> selected_;
     bool dirty_ = true;
     bool updating_ = false;
     Size laidOutFor_;
-    std::optional<IndexPath> pressed_;
 };
 
 }  // namespace ui

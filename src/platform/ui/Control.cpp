@@ -1,10 +1,13 @@
 #include "platform/ui/Control.h"
 
+#include "platform/ui/ItemSelection.h"
+
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace ui {
 
-Control::Control(const Rect& frame) : View(frame) {}
+Control::Control(const Rect& frame) : View(frame) { setFocusPolicy(Qt::TabFocus); }
 
 void Control::addTarget(Action action, ControlEvent event) { addTarget(std::move(action), bits(event)); }
 
@@ -139,5 +142,21 @@ void Control::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void Control::tapped(Point) { sendActions(ControlEvent::touchUpInside); }
+
+void Control::keyPressEvent(QKeyEvent* event) {
+    if (!isEnabled() || event->isAutoRepeat() || !isActivationKey(event->key(), event->modifiers())) {
+        View::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    keyActivated();
+}
+
+void Control::keyActivated() {
+    QPointer<Control> self(this);
+    const Point centre(width() / 2.0, height() / 2.0);
+    touchBegan(centre);
+    if (self) touchEnded(centre);
+}
 
 }  // namespace ui

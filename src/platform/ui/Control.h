@@ -39,7 +39,9 @@ struct Touch {
 
 enum class ControlState { normal, highlighted, disabled, selected };
 
-// A view that sends actions to its targets on events (target-action).
+// A view that sends actions to its targets on events (target-action). A control is a stop of
+// Tab (a click leaves the focus where it was, as on the phone); with the focus, Return, Enter
+// or Space acts as a click.
 class Control : public View {
     Q_OBJECT
 public:
@@ -84,6 +86,10 @@ public:
     virtual void cancelTracking();
 
 protected:
+    // Return, Enter and Space act as a click in the middle of the control (`keyActivated`).
+    void keyPressEvent(QKeyEvent* event) override;
+    // What the keyboard's click does; a click at the control's centre by default.
+    virtual void keyActivated();
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

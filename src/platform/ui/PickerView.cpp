@@ -19,9 +19,9 @@ constexpr double kDragSlop = 10;
 }
 
 PickerView::PickerView(const Rect& frame) : View(frame) {
-    // A click gives the focus (and with it the wheel); Tab does not, so that the window's first
-    // focus never lands on a picker the user has not touched.
-    setFocusPolicy(Qt::ClickFocus);
+    // A click or Tab gives the focus (and with it the wheel); a screen that appears never gives
+    // a picker its first focus (`firstUsefulControl`).
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void PickerView::setDataSource(PickerViewDataSource* dataSource) {
@@ -97,13 +97,6 @@ void PickerView::draw(QPainter& painter) {
             painter.drawText(QRectF(w * c, y, w, kRowHeight), Qt::AlignCenter,
                              QString::fromStdString(delegate_->titleForRow(*this, r, c)));
         }
-    }
-    if (hasFocus()) {
-        constexpr double ring = 2;
-        const double radius = std::max(0.0, layer().cornerRadius() - ring / 2);
-        painter.setPen(QPen(theme::color(theme::pickerFocusRing), ring));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(ring / 2, ring / 2, width() - ring, height() - ring), radius, radius);
     }
 }
 
@@ -183,16 +176,6 @@ void PickerView::keyPressEvent(QKeyEvent* event) {
     }
     chooseRow(selectedRow(c) + step, c);
     event->accept();
-}
-
-void PickerView::focusInEvent(QFocusEvent* event) {
-    View::focusInEvent(event);
-    update();
-}
-
-void PickerView::focusOutEvent(QFocusEvent* event) {
-    View::focusOutEvent(event);
-    update();
 }
 
 }  // namespace ui

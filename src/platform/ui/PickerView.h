@@ -25,9 +25,9 @@ public:
 
 // Rows to choose from, one per component; the middle line shows the choice. A click on a
 // row, a vertical drag (the rows follow the pointer; the row nearest the middle line when it
-// is let go is chosen) or the Up and Down keys choose and tell the delegate. A click or a drag
-// gives the picker the keyboard focus (a ring shows it); the wheel turns the picker only while
-// it has the focus, and otherwise goes on to the page around it, so scrolling a page past a
+// is let go is chosen) or the Up and Down keys choose and tell the delegate. A click, a drag or
+// Tab gives the picker the keyboard focus (the window's focus ring shows it); the wheel turns
+// the picker only while it has the focus, and otherwise goes on to the page around it, so scrolling a page past a
 // picker never changes a setting.
 class PickerView : public View {
     Q_OBJECT
@@ -55,8 +55,6 @@ protected:
     bool followsDragsAlong(Qt::Orientation axis) const override { return axis == Qt::Vertical; }
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     int componentAt(double x);

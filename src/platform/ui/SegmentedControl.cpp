@@ -3,6 +3,7 @@
 
 #include "platform/ui/Font.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -46,6 +47,20 @@ void SegmentedControl::tapped(Point location) {
     const int index = static_cast<int>(location.x() / (width() / static_cast<double>(titles_.size())));
     if (index < 0 || index >= numberOfSegments() || index == selected_) return;
     selected_ = index;
+    update();
+    sendActions(ControlEvent::valueChanged);
+}
+
+void SegmentedControl::keyPressEvent(QKeyEvent* event) {
+    const int step = event->key() == Qt::Key_Left ? -1 : event->key() == Qt::Key_Right ? 1 : 0;
+    const int to = selected_ + step;
+    if (step == 0 || !isEnabled() || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || to < 0 ||
+        to >= numberOfSegments()) {
+        Control::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    selected_ = to;
     update();
     sendActions(ControlEvent::valueChanged);
 }

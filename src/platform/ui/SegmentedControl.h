@@ -7,8 +7,8 @@
 
 namespace ui {
 
-// A row of segments, one selected; a click on another segment selects it and sends
-// valueChanged.
+// A row of segments, one selected; a click on another segment (or, with the focus, Left or
+// Right) selects it and sends valueChanged.
 class SegmentedControl : public Control {
     Q_OBJECT
 public:
@@ -27,6 +27,9 @@ public:
 
 protected:
     void tapped(Point location) override;
+    // With the focus, Left and Right choose the segment beside the selected one.
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyActivated() override {}
     void draw(QPainter& painter) override;
 
 private:

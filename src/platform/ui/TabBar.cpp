@@ -1,14 +1,19 @@
 #include "platform/ui/TabBar.h"
 
+#include "platform/ui/ItemSelection.h"
 #include "platform/ui/Theme.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace ui {
 
 TabBar::TabBar(const Rect& frame) : View(frame), selectedColor_(theme::color(theme::accent)) {
     setBackgroundColor(theme::color(theme::navigationBar));
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void TabBar::setItems(std::vector<std::string> titles, int selected) {
@@ -38,6 +43,36 @@ void TabBar::mouseReleaseEvent(QMouseEvent* event) {
     const double w = width() / static_cast<double>(titles_.size());
     const int index = static_cast<int>(event->position().x() / w);
     if (index >= 0 && index < static_cast<int>(titles_.size())) onSelect(index);
+}
+
+FocusRingPlace TabBar::focusRingPlace() {
+    if (focused_ < 0 || focused_ >= static_cast<int>(titles_.size())) return View::focusRingPlace();
+    const double w = width() / static_cast<double>(titles_.size());
+    return {this, Rect(w * focused_, 0, w, height())};
+}
+
+void TabBar::focusInEvent(QFocusEvent* event) {
+    View::focusInEvent(event);
+    focused_ = selected_;
+    focusRingMoved();
+}
+
+void TabBar::keyPressEvent(QKeyEvent* event) {
+    const int count = static_cast<int>(titles_.size());
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const int step = event->key() == Qt::Key_Left ? -1 : event->key() == Qt::Key_Right ? 1 : 0;
+    if (step != 0 && modifiers == Qt::NoModifier && count > 0) {
+        focused_ = std::clamp(focused_ + step, 0, count - 1);
+        focusRingMoved();
+        event->accept();
+        return;
+    }
+    if (isActivationKey(event->key(), event->modifiers()) && focused_ >= 0 && focused_ < count) {
+        event->accept();
+        if (onSelect) onSelect(focused_);
+        return;
+    }
+    View::keyPressEvent(event);
 }
 
 }  // namespace ui

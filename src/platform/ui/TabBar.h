@@ -8,7 +8,9 @@
 
 namespace ui {
 
-// The bar of tabs at the bottom of a tab bar controller.
+// The bar of tabs at the bottom of a tab bar controller. A click on a tab selects it. The bar
+// is one stop of Tab: with the focus, Left and Right move the focus ring from tab to tab
+// (starting on the selected one), and Return or Space selects the tab in the ring.
 class TabBar : public View {
     Q_OBJECT
 public:
@@ -24,13 +26,20 @@ public:
 
     std::function<void(int)> onSelect;
 
+    // The tab in the focus ring.
+    int focusedIndex() const { return focused_; }
+    FocusRingPlace focusRingPlace() override;
+
 protected:
     void draw(QPainter& painter) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     std::vector<std::string> titles_;
     int selected_ = -1;
+    int focused_ = -1;
     QColor selectedColor_;
 };
 

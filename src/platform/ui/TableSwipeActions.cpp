@@ -86,7 +86,8 @@ bool TableView::revealSwipeActions(IndexPath indexPath) {
     swipeView_ = addSubview(std::move(strip));
     swiped_ = indexPath;
     editing_ = true;
-    // Escape comes here first to hide them.
+    // Escape comes here first to hide them; the row is the keyboard's place.
+    selection_.setFocused(indexPath);
     setFocus(Qt::OtherFocusReason);
     // The row moves aside to show them.
     if (TableViewCell* cell = cellForRow(indexPath)) cell->setFrame(row->translated(-width, 0));
@@ -111,7 +112,7 @@ void TableView::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    ScrollView::keyPressEvent(event);
+    ItemListView::keyPressEvent(event);
 }
 
 }  // namespace ui

@@ -11,7 +11,7 @@
 
 namespace ui {
 
-TableView::TableView(const Rect& frame, Style style) : ScrollView(frame), style_(style) {
+TableView::TableView(const Rect& frame, Style style) : ItemListView(frame), style_(style) {
     setBackgroundColor(theme::color(style == Style::grouped ? theme::groupedTableBackground : theme::tableBackground));
 }
 
@@ -178,7 +178,7 @@ void TableView::applyUpdates(PendingUpdates updates) {
         return it == moves.end() ? std::nullopt : std::optional<IndexPath>(it->second);
     };
     reuse_.remap(move);
-    if (selected_) selected_ = move(*selected_);
+    selection_.remap(move);
     std::map<IndexPath, Rect> oldFrames;
     for (const IndexPath& p : reuse_.shownPaths())
         if (TableViewCell* cell = reuse_.shownCell(p)) oldFrames[p] = cell->frame();
@@ -299,7 +299,7 @@ void TableView::updateVisible() {
         headers_.clear();
         dirty_ = false;
         computeLayout();
-        if (selected_ && !rowIndex_.count({selected_->section, selected_->item})) selected_.reset();
+        selection_.keepExisting([this](IndexPath p) { return rowIndex_.count({p.section, p.item}) > 0; });
     }
     placeBackgroundView();
     const double top = contentOffset().y();
@@ -321,12 +321,13 @@ void TableView::updateVisible() {
         if (!cell) continue;
         const Entry& e = entries_[rowIndex_.at({path.section, path.item})];
         cell->setFrame(Rect(0, e.top, width, e.height));
-        cell->setSelected(selected_ && *selected_ == path);
+        cell->setSelected(selection_.isSelected(path));
         cell->setShowsSeparator(separators);
         reuse_.show(path, cell);
     }
     showSupplementaryViews(wantedSupplementary);
     updating_ = false;
+    cellsPlaced();
 }
 
 void TableView::showSupplementaryViews(const std::set<std::pair<int, int>>& wanted) {
@@ -369,21 +370,6 @@ void TableView::didScroll() {
     if (!dirty_) updateVisible();
     else placeBackgroundView();
     if (delegate_) delegate_->scrollViewDidScroll(*this);
-}
-
-std::vector<TableViewCell*> TableView::visibleCells() {
-    ensureLayout();
-    return reuse_.shownCells();
-}
-
-std::vector<IndexPath> TableView::indexPathsForVisibleRows() {
-    ensureLayout();
-    return reuse_.shownPaths();
-}
-
-TableViewCell* TableView::cellForRow(IndexPath indexPath) {
-    ensureLayout();
-    return reuse_.shownCell(indexPath);
 }
 
 std::optional<Rect> TableView::rectForRow(IndexPath p) {
@@ -429,28 +415,53 @@ void TableView::scrollToRow(IndexPath indexPath, bool animated) {
 }
 
 void TableView::selectRow(IndexPath indexPath, bool animated) {
-    if (selected_)
-        if (TableViewCell* old = cellForRow(*selected_)) old->setSelected(false, animated);
-    selected_ = indexPath;
+    for (IndexPath old : selection_.selected()) deselectRow(old, animated);
+    selection_.select(indexPath);
     if (TableViewCell* cell = cellForRow(indexPath)) cell->setSelected(true, animated);
 }
 
 void TableView::deselectRow(IndexPath indexPath, bool animated) {
-    if (selected_ && *selected_ == indexPath) selected_.reset();
+    selection_.deselect(indexPath);
     if (TableViewCell* cell = cellForRow(indexPath)) cell->setSelected(false, animated);
 }
 
-std::optional<IndexPath> TableView::indexPathForSelectedRow() const { return selected_; }
+std::optional<IndexPath> TableView::indexPathForSelectedRow() const {
+    const auto selected = selection_.selected();
+    return selected.empty() ? std::nullopt : std::optional<IndexPath>(selected.front());
+}
 
 void TableView::touchRow(IndexPath indexPath) {
     if (!allowsSelection_ || !rectForRow(indexPath)) return;
-    if (selected_ && *selected_ != indexPath) {
-        const IndexPath old = *selected_;
+    for (IndexPath old : selection_.selected()) {
+        if (old == indexPath) continue;
         deselectRow(old);
         if (delegate_) delegate_->didDeselectRowAt(*this, old);
     }
     selectRow(indexPath);
     if (delegate_) delegate_->didSelectRowAt(*this, indexPath);
+}
+
+std::optional<IndexPath> TableView::itemAfterStep(IndexPath from, ItemStep step) {
+    ensureLayout();
+    // Rows in order, from one section into the next; Left and Right are left to the views around.
+    std::vector<IndexPath> rows;
+    for (const Entry& e : entries_)
+        if (e.row >= 0) rows.push_back(IndexPath{e.section, e.row});
+    if (rows.empty()) return std::nullopt;
+    const auto at = std::find(rows.begin(), rows.end(), from);
+    switch (step) {
+    case ItemStep::first: return rows.front();
+    case ItemStep::last: return rows.back();
+    case ItemStep::lineBack:
+        if (at == rows.end() || at == rows.begin()) return std::nullopt;
+        return *(at - 1);
+    case ItemStep::lineAhead:
+        if (at == rows.end() || at + 1 == rows.end()) return std::nullopt;
+        return *(at + 1);
+    case ItemStep::previous:
+    case ItemStep::next: return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 void TableView::setEditing(bool editing, bool) {
@@ -493,59 +504,48 @@ bool TableView::performSwipeAction(IndexPath indexPath, const std::string& title
     return false;
 }
 
-std::optional<IndexPath> TableView::rowAt(Point contentPoint) {
-    ensureLayout();
-    for (const IndexPath& path : reuse_.shownPaths()) {
-        const Entry& e = entries_[rowIndex_.at({path.section, path.item})];
-        if (contentPoint.y() >= e.top && contentPoint.y() < e.top + e.height) return path;
-    }
-    return std::nullopt;
-}
-
 void TableView::mousePressEvent(QMouseEvent* event) {
     const Point at = event->position() + contentOffset();
     if (swipeView_) {
         // A press beside the revealed actions closes them and does nothing else.
         if (!swipeView_->frame().contains(at)) hideSwipeActions();
-        pressed_.reset();
+        selection_.cancelPress();
         dragStart_.reset();
         event->accept();
         return;
     }
-    pressed_ = event->button() == Qt::LeftButton ? rowAt(at) : std::nullopt;
+    selection_.press(event->button() == Qt::LeftButton ? itemAt(at) : std::nullopt);
     dragStart_ = event->position();
     event->accept();
 }
 
 void TableView::mouseMoveEvent(QMouseEvent* event) {
-    if (pressed_ && dragStart_) {
+    if (selection_.isPressing() && dragStart_) {
         const Point moved = event->position() - *dragStart_;
         // A leftward drag along a row is a swipe: it reveals the row's actions.
         if (moved.x() < -30 && std::abs(moved.y()) < 20) {
-            const IndexPath row = *pressed_;
-            pressed_.reset();
+            const auto row = selection_.takePress();
             dragStart_.reset();
-            revealSwipeActions(row);
+            revealSwipeActions(*row);
         }
     }
     event->accept();
 }
 
 void TableView::mouseReleaseEvent(QMouseEvent* event) {
-    auto released = rowAt(event->position() + contentOffset());
-    if (pressed_ && released && *pressed_ == *released) touchRow(*released);
-    pressed_.reset();
+    const auto clickedRow = selection_.release(itemAt(event->position() + contentOffset()));
     dragStart_.reset();
+    if (clickedRow) clicked(*clickedRow);
     event->accept();
 }
 
 void TableView::touchesCancelled() {
-    pressed_.reset();
+    selection_.cancelPress();
     dragStart_.reset();
 }
 
 void TableView::contextMenuEvent(QContextMenuEvent* event) {
-    if (auto row = rowAt(Point(event->pos()) + contentOffset())) revealSwipeActions(*row);
+    if (auto row = itemAt(Point(event->pos()) + contentOffset())) revealSwipeActions(*row);
     event->accept();
 }
 

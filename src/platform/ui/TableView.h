@@ -1,8 +1,7 @@
 #pragma once
 
-#include "platform/ui/CellReuse.h"
+#include "platform/ui/ItemListView.h"
 #include "platform/ui/Theme.h"
-#include "platform/ui/ScrollView.h"
 #include "platform/ui/TableViewCell.h"
 
 #include <QImage>
@@ -84,8 +83,9 @@ enum class RowAnimation { none, fade, right, left, top, bottom, middle, automati
 
 // A list of rows in sections, with cells reused by identifier and asked for only while their
 // row is visible. A leftward drag or a right click on a row (or the test call) reveals its
-// swipe actions, drawn in their colours with their images.
-class TableView : public ScrollView {
+// swipe actions, drawn in their colours with their images. One row is selected at a time.
+// Selection, clicks and keys (Up and Down move between rows): `ItemListView`.
+class TableView : public ItemListView<TableViewCell> {
     Q_OBJECT
 public:
     enum class Style { plain, grouped };
@@ -145,9 +145,8 @@ public:
     void deleteRows(const std::vector<IndexPath>& rows, RowAnimation animation = RowAnimation::automatic);
     int numberOfSections();
     int numberOfRowsInSection(int section);
-    std::vector<TableViewCell*> visibleCells();
-    std::vector<IndexPath> indexPathsForVisibleRows();
-    TableViewCell* cellForRow(IndexPath indexPath);
+    std::vector<IndexPath> indexPathsForVisibleRows() { return shownPaths(); }
+    TableViewCell* cellForRow(IndexPath indexPath) { return shownCell(indexPath); }
     std::optional<Rect> rectForRow(IndexPath indexPath);
     // Where a section's header and footer lie (zero height when it has none).
     Rect rectForHeaderInSection(int section);
@@ -192,6 +191,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void touchesCancelled() override;
+    void ensureLayout() override;
+    std::optional<Rect> itemRect(IndexPath path) override { return rectForRow(path); }
+    std::optional<IndexPath> itemAfterStep(IndexPath from, ItemStep step) override;
+    void clickItem(IndexPath path) override { touchRow(path); }
 
 private:
     struct Entry {
@@ -209,18 +212,15 @@ private:
         std::set<IndexPath> reloaded;
         RowAnimation animation = RowAnimation::none;
     };
-    void ensureLayout();
     void computeLayout();
     void updateVisible();
     void applyUpdates(PendingUpdates updates);
     void placeBackgroundView();
     void showSupplementaryViews(const std::set<std::pair<int, int>>& wanted);
-    std::optional<IndexPath> rowAt(Point contentPoint);
 
     Style style_;
     TableViewDataSource* dataSource_ = nullptr;
     TableViewDelegate* delegate_ = nullptr;
-    CellReuse<TableViewCell> reuse_{*this};
     double rowHeight_ = theme::size(theme::tableRowHeight);
     double headerHeight_ = theme::size(theme::tableHeaderHeight);
     bool allowsSelection_ = true;
@@ -238,11 +238,9 @@ private:
     std::map<std::pair<int, int>, std::size_t> rowIndex_;  // (section, row) -> entry
     std::vector<int> rowCounts_;
     std::map<std::pair<int, int>, QPointer<View>> headers_;  // (section, kHeader or kFooter)
-    std::optional<IndexPath> selected_;
     bool dirty_ = true;
     bool updating_ = false;
     double laidOutWidth_ = -1;
-    std::optional<IndexPath> pressed_;
 };
 
 

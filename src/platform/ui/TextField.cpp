@@ -14,6 +14,8 @@
 namespace ui {
 
 TextField::TextField(const Rect& frame) : Control(frame), editor_(new QLineEdit(this)) {
+    // The editor is the stop of Tab; Return there is the field's own (editingDidEndOnExit).
+    setFocusPolicy(Qt::NoFocus);
     editor_->setFrame(false);
     editor_->setAttribute(Qt::WA_TranslucentBackground);
     editor_->setFont(theme::font(theme::fieldText));

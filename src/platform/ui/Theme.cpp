@@ -23,7 +23,7 @@ std::span<const ColorToken* const> allColors() {
         &disclosureIndicator, &tableBackground, &groupedTableBackground, &sectionHeaderBackground,
         &sectionHeaderText, &emptyTableText, &progressTrack, &fieldBorder, &fieldBackground,
         &switchOn, &switchTrackBorder, &switchKnob, &switchKnobBorder, &segmentSelectedText,
-        &disabledControl, &pickerSelectionBand, &pickerChosenRow, &pickerOtherRow, &pickerFocusRing,
+        &disabledControl, &pickerSelectionBand, &pickerChosenRow, &pickerOtherRow, &focusRing,
         &searchBarBackground, &imageLoadingSpinner, &activityIndicator, &windowBackground,
         &viewBackground, &navigationTitleText, &blurLight, &blurExtraLight, &layerBorder,
         &layerShadow, &systemAlertBackdrop, &systemAlertText, &systemSheetText, &alertContent, &alertBorder,

@@ -85,8 +85,8 @@ inline constexpr ColorToken disabledControl{"disabledControl", "#999999"};
 inline constexpr ColorToken pickerSelectionBand{"pickerSelectionBand", "#12000000"};
 inline constexpr ColorToken pickerChosenRow{"pickerChosenRow", "#000000"};
 inline constexpr ColorToken pickerOtherRow{"pickerOtherRow", "#999999"};
-// The ring of a picker that has the keyboard focus (and so takes the wheel).
-inline constexpr ColorToken pickerFocusRing{"pickerFocusRing", "#007AFF"};
+// The ring around what has the keyboard focus (a picker with it takes the wheel).
+inline constexpr ColorToken focusRing{"focusRing", "#007AFF"};
 inline constexpr ColorToken searchBarBackground{"searchBarBackground", "#C9C9CE"};
 inline constexpr ColorToken imageLoadingSpinner{"imageLoadingSpinner", "#999999"};
 inline constexpr ColorToken activityIndicator{"activityIndicator", "#FFFFFF"};

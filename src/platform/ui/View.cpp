@@ -8,6 +8,7 @@
 #include "platform/ui/LayerShadow.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -365,6 +366,12 @@ void View::runLayout() {
 QEvent::Type touchesCancelledEvent() {
     static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
     return type;
+}
+
+FocusRingPlace View::focusRingPlace() { return {this, Rect(0, 0, width(), height())}; }
+
+void View::focusRingMoved() {
+    if (auto* win = qobject_cast<Window*>(window())) win->focusRingMoved();
 }
 
 bool View::event(QEvent* event) {

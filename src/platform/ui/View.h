@@ -28,6 +28,13 @@ struct LayerState;
 struct ShapeLayer;
 struct Transform3D;
 
+// Where the keyboard focus ring of a focused view stands: around a rectangle of a view (its
+// own bounds for a button; the focused item's cell for a grid; one tab of the tab bar).
+struct FocusRingPlace {
+    View* view = nullptr;
+    Rect rect;
+};
+
 // Drawing properties of a view, as the layer of the phone kit carries them.
 class Layer {
 public:
@@ -252,6 +259,14 @@ public:
     // Runs `animations` at once and a cross-dissolve of `view` over `duration`.
     static void transition(View* view, double duration, const std::function<void()>& animations,
                            std::function<void(bool)> completion = {});
+
+    // Where the focus ring stands while this view has the keyboard focus: around the whole
+    // view by default. A view whose ring moves (a grid's arrows) calls focusRingMoved().
+    virtual FocusRingPlace focusRingPlace();
+    void focusRingMoved();
+    // False while a view that takes the focus has nothing to focus (a list without items): Tab
+    // passes it by.
+    virtual bool offersKeyboardFocus() const { return true; }
 
     // True for a view that follows mouse drags along this axis itself (a picker's wheel): no
     // scroll view around it takes such a drag over.

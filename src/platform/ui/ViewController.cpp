@@ -126,6 +126,8 @@ void ViewController::endAppearanceTransition() {
     if (appearance_ == Appearance::appearing) {
         appearance_ = Appearance::appeared;
         viewDidAppear(appearanceAnimated_);
+        if (!self) return;
+        if (Window* win = window()) win->screenAppeared(this);
     } else if (appearance_ == Appearance::disappearing) {
         appearance_ = Appearance::disappeared;
         viewDidDisappear(appearanceAnimated_);

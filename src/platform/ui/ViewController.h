@@ -126,6 +126,10 @@ public:
     // Delivers a motion to the current first responder screen, if any.
     static void deliverMotion(Motion motion);
 
+    // The control the keyboard focus starts on when this screen appears; null (the default)
+    // for the first useful one in reading order (`firstUsefulControl`).
+    virtual View* preferredFocusView() const { return nullptr; }
+
     // A key command for this screen; true when it acted on it. Nothing by default.
     virtual bool performKeyCommand(KeyCommand command) {
         (void)command;

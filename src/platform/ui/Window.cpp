@@ -6,6 +6,7 @@
 #include "platform/ui/PaintWatch.h"
 
 #include "platform/ui/DeviceProfile.h"
+#include "platform/ui/KeyboardFocus.h"
 #include "platform/ui/KeyboardHold.h"
 #include "platform/ui/ViewController.h"
 
@@ -14,6 +15,7 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 
+#include <algorithm>
 #include <optional>
 
 namespace ui {
@@ -34,6 +36,7 @@ Window::Window(const Rect& frame) : View(frame.isEmpty() ? mainScreenBounds() : 
     whenNextPaintedInside(*this, [] {
         NotificationCenter::defaultCenter().post(startup::kMilestoneNotification, startup::Milestone::firstFrame);
     });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusChanged(now); });
 }
 
 Window::~Window() {
@@ -121,11 +124,16 @@ void Window::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    std::optional<KeyCommand> command;
-    if (event->key() == Qt::Key_Escape && modifiers == Qt::NoModifier) command = KeyCommand::escape;
-    else if ((event->key() == Qt::Key_Left && modifiers == Qt::AltModifier) || event->key() == Qt::Key_Back)
-        command = KeyCommand::back;
-    if (command && performKeyCommand(*command)) {
+    bool handled = false;
+    if (event->key() == Qt::Key_Escape && modifiers == Qt::NoModifier) {
+        // What is on top closes; with nothing to close, Escape goes back.
+        QPointer<Window> self(this);
+        handled = performKeyCommand(KeyCommand::escape);
+        if (!handled && self) handled = performKeyCommand(KeyCommand::back);
+    } else if ((event->key() == Qt::Key_Left && modifiers == Qt::AltModifier) || event->key() == Qt::Key_Back) {
+        handled = performKeyCommand(KeyCommand::back);
+    }
+    if (handled) {
         event->accept();
         return;
     }
@@ -134,6 +142,16 @@ void Window::keyPressEvent(QKeyEvent* event) {
 
 bool Window::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress) {
+        const auto& key = *static_cast<QKeyEvent*>(event);
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (key.key() == Qt::Key_Q && (key.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier && widget &&
+            widget->window() == this) {
+            close();
+            return true;
+        }
+        return false;
+    }
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonRelease &&
         type != QEvent::MouseMove)
         return false;
@@ -143,6 +161,122 @@ bool Window::eventFilter(QObject* watched, QEvent* event) {
     if (activationHold_.drops(mouse)) return true;
     if (type == QEvent::MouseMove || type == QEvent::MouseButtonRelease || mouse.button() != Qt::BackButton) return false;
     if (type == QEvent::MouseButtonPress) performKeyCommand(KeyCommand::back);
+    return true;
+}
+
+}  // namespace ui
+
+namespace ui {
+
+void Window::screenChanged() {
+    activationHold_.screenChanged();
+    scheduleFocusSettle();
+}
+
+void Window::scheduleFocusSettle() {
+    if (settlePending_) return;
+    settlePending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            settlePending_ = false;
+            settleFocus();
+        },
+        Qt::QueuedConnection);
+}
+
+void Window::screenAppeared(ViewController* screen) {
+    appeared_.emplace_back(screen);
+    screenChanged();
+}
+
+QWidget* Window::focusScope() {
+    ViewController* top = topmostViewController();
+    return top && top->viewIfLoaded() ? static_cast<QWidget*>(top->viewIfLoaded()) : this;
+}
+
+void Window::settleFocus() {
+    std::vector<QPointer<ViewController>> appeared;
+    appeared.swap(appeared_);
+    if (KeyboardHold::isHeldIn(*this)) return;  // an alert has the keyboard and gives it back
+    QWidget* scope = focusScope();
+    const auto within = [](const QWidget* area, const QWidget* w) { return w && (w == area || area->isAncestorOf(w)); };
+    // The area to settle in: the deepest screen that arrived on top, else the screen on top.
+    QWidget* area = scope;
+    int depth = -1;
+    for (const auto& screen : appeared) {
+        View* v = screen ? screen->viewIfLoaded() : nullptr;
+        if (!v || !v->isVisible() || !within(scope, v)) continue;
+        int d = 0;
+        for (QWidget* w = v; w && w != this; w = w->parentWidget()) ++d;
+        if (d > depth) {
+            depth = d;
+            area = v;
+        }
+    }
+    QWidget* focus = focusWidget();
+    if (focus && focus->isVisible() && within(area, focus)) return;
+    // The control that last had the focus there, else the area's first useful control.
+    const auto chain = focusChain(*area);
+    for (auto it = focusHistory_.rbegin(); it != focusHistory_.rend(); ++it) {
+        QWidget* earlier = *it;
+        if (!earlier || !within(area, earlier)) continue;
+        if (std::find(chain.begin(), chain.end(), earlier) == chain.end() && !canTakeKeyboardFocus(*earlier)) continue;
+        earlier->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (auto* view = qobject_cast<View*>(area); view && view->owningViewController())
+        if (View* preferred = view->owningViewController()->preferredFocusView();
+            preferred && within(area, preferred) && canTakeKeyboardFocus(*preferred)) {
+            preferred->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    if (QWidget* first = firstUsefulControl(*area)) first->setFocus(Qt::OtherFocusReason);
+}
+
+void Window::focusChanged(QWidget* now) {
+    if (!now || now->window() != this) return;
+    std::erase_if(focusHistory_, [now](const QPointer<QWidget>& w) { return !w || w == now; });
+    focusHistory_.emplace_back(now);
+    constexpr std::size_t kKept = 32;
+    while (focusHistory_.size() > kKept) focusHistory_.pop_front();
+    focusRingMoved();
+}
+
+void Window::focusRingMoved() {
+    if (!ring_) ring_ = new FocusRing();
+    ring_->follow(focusWidget());
+}
+
+bool Window::focusNextPrevChild(bool next) {
+    if (KeyboardHold::isHeldIn(*this)) return true;
+    QWidget* focus = focusWidget();
+    if (focus && focus != this && !focus->isVisible()) {
+        // Not a key: the focused view was hidden (its screen left). The window holds the focus
+        // until it settles on what the window shows now.
+        setFocus(Qt::OtherFocusReason);
+        scheduleFocusSettle();
+        return true;
+    }
+    const auto chain = focusChain(*focusScope());
+    if (chain.empty()) return true;
+    const auto n = static_cast<std::ptrdiff_t>(chain.size());
+    std::ptrdiff_t at = -1;
+    for (std::ptrdiff_t i = 0; i < n; ++i)
+        if (chain[static_cast<std::size_t>(i)] == focus ||
+            (focus && chain[static_cast<std::size_t>(i)]->isAncestorOf(focus) &&
+             !qobject_cast<View*>(chain[static_cast<std::size_t>(i)]))) {
+            at = i;
+        }
+    const std::ptrdiff_t to = at < 0 ? (next ? 0 : n - 1) : (at + (next ? 1 : n - 1)) % n;
+    QWidget* target = chain[static_cast<std::size_t>(to)];
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    for (QWidget* w = target; w; w = w->isWindow() ? nullptr : w->parentWidget())
+        if (auto* view = qobject_cast<View*>(w)) {
+            const FocusRingPlace place = view->focusRingPlace();
+            if (place.view) revealInScrollViews(*place.view, place.rect);
+            break;
+        }
     return true;
 }
 

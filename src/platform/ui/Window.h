@@ -1,10 +1,15 @@
 #pragma once
 
 #include "platform/ui/ActivationHold.h"
+#include "platform/ui/KeyboardFocus.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
+#include <QPointer>
+
+#include <deque>
 #include <memory>
+#include <vector>
 
 namespace ui {
 
@@ -33,21 +38,46 @@ public:
     bool performKeyCommand(KeyCommand command);
 
     // What the window shows changed (a screen came or went, an alert showed): the presses of
-    // the click that led to it are over (`ActivationHold`).
-    void screenChanged() { activationHold_.screenChanged(); }
+    // the click that led to it are over (`ActivationHold`), and the keyboard focus settles on
+    // the screen now on top once control returns to the event loop.
+    void screenChanged();
+    // A screen finished appearing: once control returns to the event loop it takes the focus,
+    // unless the focus is in it already: the control that last had it there when it comes
+    // back, else its first useful control (`firstUsefulControl`).
+    void screenAppeared(ViewController* screen);
+
+    // The focused view's ring place changed (a grid's arrows moved its item).
+    void focusRingMoved();
+    // The ring around what has the focus; null before anything had it.
+    const FocusRing* focusRing() const { return ring_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    // Keys no widget took: Escape and Alt+Left (or the Back key) are key commands;
-    // Ctrl+Shift+S stands for shaking the device.
+    // Keys no widget took: Escape closes what is on top (the escape command) or else goes back
+    // (the back command, as Alt+Left and the Back key do); Ctrl+Shift+S stands for shaking
+    // the device.
     void keyPressEvent(QKeyEvent* event) override;
     // The mouse's back button anywhere in the window is the back command; presses that follow
-    // a click while the screen change it started is under way are dropped (`ActivationHold`).
+    // a click while the screen change it started is under way are dropped (`ActivationHold`);
+    // Ctrl+Q closes the window (and so quits the app) whatever has the keyboard.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Tab and Shift+Tab: the next or previous stop of the screen on top (`focusChain`).
+    bool focusNextPrevChild(bool next) override;
 
 private:
+    // The view whose controls Tab goes through: the screen on top.
+    QWidget* focusScope();
+    void scheduleFocusSettle();
+    void settleFocus();
+    void focusChanged(QWidget* now);
+
     QPointer<ViewController> root_;
     ActivationHold activationHold_;
+    QPointer<FocusRing> ring_;
+    // The widgets of this window that had the focus, the latest last.
+    std::deque<QPointer<QWidget>> focusHistory_;
+    std::vector<QPointer<ViewController>> appeared_;
+    bool settlePending_ = false;
 };
 
 }  // namespace ui

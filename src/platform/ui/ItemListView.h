@@ -1,0 +1,144 @@
+#pragma once
+
+#include "platform/ui/CellReuse.h"
+#include "platform/ui/ItemSelection.h"
+#include "platform/ui/ScrollView.h"
+
+#include <QKeyEvent>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace ui {
+
+// What a grid and a table share: cells reused by index path, the selection, the press that
+// becomes a click, and the keyboard. The list is one stop of Tab; while it has the focus the
+// arrows move its place among the items (the focus ring stands around that item's cell, which
+// is scrolled into view), Home and End go to the first and the last item, and Return or Space
+// acts on the item as a click does.
+template <class Cell>
+class ItemListView : public ScrollView {
+public:
+    std::vector<Cell*> visibleCells() {
+        ensureLayout();
+        return reuse_.shownCells();
+    }
+    // The keyboard's place; none before the list first had the focus or once its item left.
+    std::optional<IndexPath> focusedItem() const { return selection_.focused(); }
+    // Puts the keyboard's place on an existing item and scrolls it into view.
+    void focusItem(IndexPath path) {
+        const std::optional<Rect> rect = itemRect(path);
+        if (!rect) return;
+        selection_.setFocused(path);
+        revealContentRect(*rect);
+        focusRingMoved();
+    }
+    bool offersKeyboardFocus() const override {
+        return const_cast<ItemListView*>(this)->firstItem().has_value();
+    }
+    FocusRingPlace focusRingPlace() override {
+        if (auto focused = selection_.focused())
+            if (Cell* cell = shownCell(*focused)) return {cell, Rect(0, 0, cell->width(), cell->height())};
+        return ScrollView::focusRingPlace();
+    }
+
+protected:
+    explicit ItemListView(const Rect& frame) : ScrollView(frame) { setFocusPolicy(Qt::TabFocus); }
+
+    // Lays the items out if a reload or a new size is pending.
+    virtual void ensureLayout() = 0;
+    // An item's place in the content; none for an item that does not exist.
+    virtual std::optional<Rect> itemRect(IndexPath path) = 0;
+    // Where a step of the keyboard leads from an existing item; none past an end.
+    virtual std::optional<IndexPath> itemAfterStep(IndexPath from, ItemStep step) = 0;
+    // What a click on the item does.
+    virtual void clickItem(IndexPath path) = 0;
+    // True when the items flow down the list (a table, a vertical grid).
+    virtual bool listsVertically() const { return true; }
+
+    std::vector<IndexPath> shownPaths() {
+        ensureLayout();
+        return reuse_.shownPaths();
+    }
+    Cell* shownCell(IndexPath path) {
+        ensureLayout();
+        return reuse_.shownCell(path);
+    }
+    // The shown item under a point of the content.
+    std::optional<IndexPath> itemAt(Point contentPoint) {
+        for (const IndexPath& path : shownPaths())
+            if (auto rect = itemRect(path); rect && rect->contains(contentPoint)) return path;
+        return std::nullopt;
+    }
+    // A click on an item makes it the keyboard's place too.
+    void clicked(IndexPath path) {
+        selection_.setFocused(path);
+        if (hasFocus()) focusRingMoved();
+        clickItem(path);
+    }
+    // The cells were placed again (a scroll, a reload): the ring follows the item's cell.
+    void cellsPlaced() {
+        if (hasFocus()) focusRingMoved();
+    }
+
+    void keyPressEvent(QKeyEvent* event) override {
+        const auto focused = selection_.focused();
+        if (isActivationKey(event->key(), event->modifiers())) {
+            if (focused && itemRect(*focused)) {
+                event->accept();
+                clickItem(*focused);
+                return;
+            }
+        } else if (auto step = itemStepForKey(event->key(), event->modifiers(), listsVertically())) {
+            const auto to = focused && itemRect(*focused) ? itemAfterStep(*focused, *step) : firstItem();
+            if (to) {
+                event->accept();
+                focusItem(*to);
+                return;
+            }
+        }
+        ScrollView::keyPressEvent(event);
+    }
+    // Taking the focus: the place kept from before, else the selected item, else the first
+    // item in view, else the first item.
+    void focusInEvent(QFocusEvent* event) override {
+        ScrollView::focusInEvent(event);
+        auto place = selection_.focused();
+        if (!place || !itemRect(*place)) {
+            place.reset();
+            for (const IndexPath& p : selection_.selected())
+                if (itemRect(p)) place = p;
+            if (!place) {
+                const auto shown = shownPaths();
+                if (!shown.empty()) place = *std::min_element(shown.begin(), shown.end());
+            }
+            if (!place) place = firstItem();
+        }
+        selection_.setFocused(place);
+        if (place) revealContentRect(*itemRect(*place));
+        focusRingMoved();
+    }
+
+    CellReuse<Cell> reuse_{*this};
+    ItemSelection selection_;
+
+private:
+    std::optional<IndexPath> firstItem() { return itemAfterStep(IndexPath{0, -1}, ItemStep::first); }
+    // Scrolls as little as needed for the rectangle (in content coordinates) to be in view.
+    void revealContentRect(const Rect& rect) {
+        const Point min = minimumContentOffset();
+        const Point max = maximumContentOffset();
+        Point offset = contentOffset();
+        const auto along = [](double start, double length, double from, double to) {
+            if (from < start) return from;
+            if (to > start + length) return to - length;
+            return start;
+        };
+        offset.setX(std::clamp(along(offset.x(), frame().width(), rect.left(), rect.right()), min.x(), std::max(min.x(), max.x())));
+        offset.setY(std::clamp(along(offset.y(), frame().height(), rect.top(), rect.bottom()), min.y(), std::max(min.y(), max.y())));
+        if (offset != contentOffset()) setContentOffset(offset, false);
+    }
+};
+
+}  // namespace ui

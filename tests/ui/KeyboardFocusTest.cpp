@@ -1,0 +1,386 @@
+#include "EventLoop.h"
+#include "UiScopes.h"
+#include "UserInput.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/KeyboardFocus.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PickerView.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+class Screen : public ui::ViewController {
+public:
+    explicit Screen(std::function<void(Screen&)> build, bool closesOnEscape = false)
+        : build_(std::move(build)), closesOnEscape_(closesOnEscape) {}
+    void viewDidLoad() override {
+        if (build_) build_(*this);
+    }
+    bool performKeyCommand(ui::KeyCommand command) override {
+        if (command != ui::KeyCommand::escape || !closesOnEscape_) return false;
+        ++escapes;
+        return true;
+    }
+    int escapes = 0;
+
+private:
+    std::function<void(Screen&)> build_;
+    bool closesOnEscape_;
+};
+
+// Numbered items, a cell each; clicks are recorded.
+class Items : public ui::CollectionViewDataSource,
+              public ui::CollectionViewDelegate,
+              public ui::TableViewDataSource,
+              public ui::TableViewDelegate {
+public:
+    int count = 30;
+    std::vector<ui::IndexPath> clicked;
+    int numberOfItemsInSection(ui::CollectionView&, int) override { return count; }
+    ui::CollectionViewCell* cellForItemAt(ui::CollectionView& view, ui::IndexPath p) override {
+        return view.dequeue<ui::CollectionViewCell>("Cell", p);
+    }
+    void didSelectItemAt(ui::CollectionView&, ui::IndexPath p) override { clicked.push_back(p); }
+    int numberOfRowsInSection(ui::TableView&, int) override { return count; }
+    ui::TableViewCell* cellForRowAt(ui::TableView& view, ui::IndexPath p) override {
+        return view.dequeue<ui::TableViewCell>("Row", p);
+    }
+    void didSelectRowAt(ui::TableView&, ui::IndexPath p) override { clicked.push_back(p); }
+};
+
+// Three 110 x 100 items to a row of a 375-point grid.
+ui::FlowLayout threeColumns() {
+    ui::FlowLayout layout;
+    layout.itemSize = ui::Size(110, 100);
+    layout.minimumLineSpacing = 10;
+    layout.minimumInteritemSpacing = 10;
+    layout.sectionInset = {5, 5, 5, 5};
+    return layout;
+}
+
+void settle() { ASSERT_TRUE(testkit::mainQueuePassed()); }
+
+// A screen of the app's shape: a navigation bar with a button, a section control, a grid,
+// a button under it, in the first of two tabs. The views are made out of reading order.
+struct CatalogueShape {
+    CatalogueShape() {
+        std::vector<std::unique_ptr<ui::ViewController>> tabs;
+        auto screen = std::make_unique<Screen>([this](Screen& self) {
+            ui::View* root = self.view();
+            ver = root->addSubview(std::make_unique<ui::Button>(ui::Rect(20, 480, 100, 40)));
+            ver->setTitle("Ver");
+            ver->addTarget([this](ui::Control&) { ++verPressed; }, ui::ControlEvent::touchUpInside);
+            hidden = root->addSubview(std::make_unique<ui::Button>(ui::Rect(20, 530, 100, 40)));
+            hidden->setHidden(true);
+            transparent = root->addSubview(std::make_unique<ui::Button>(ui::Rect(140, 530, 100, 40)));
+            transparent->setAlpha(0);
+            disabled = root->addSubview(std::make_unique<ui::Button>(ui::Rect(260, 530, 100, 40)));
+            disabled->setEnabled(false);
+            grid = root->addSubview(std::make_unique<ui::CollectionView>(ui::Rect(0, 120, 375, 340), threeColumns()));
+            grid->registerClass<ui::CollectionViewCell>("Cell");
+            grid->setDataSource(&items);
+            grid->setDelegate(&items);
+            sections = root->addSubview(std::make_unique<ui::SegmentedControl>(
+                std::vector<std::string>{"Series", "Pelis"}, ui::Rect(20, 70, 335, 30)));
+            sections->setSelectedSegmentIndex(0);
+            sections->addTarget([this](ui::Control&) { ++sectionChanges; }, ui::ControlEvent::valueChanged);
+            self.navigationItem().setRightBarButtonItems({std::make_shared<ui::BarButtonItem>("Cast")});
+        });
+        first = screen.get();
+        tabs.push_back(std::make_unique<ui::NavigationController>(std::move(screen)));
+        tabs.push_back(std::make_unique<Screen>([](Screen& self) {
+            self.view()->addSubview(std::make_unique<ui::Button>(ui::Rect(20, 100, 100, 40)));
+        }));
+        auto bar = std::make_unique<ui::TabBarController>();
+        tabBar = bar.get();
+        bar->setViewControllers(std::move(tabs));
+        window.setRootViewController(std::move(bar));
+        window.makeKeyAndVisible();
+        settle();
+        castButton = dynamic_cast<ui::Button*>(first->navigationController()->navigationBar().findChildren<ui::Button*>().back());
+    }
+    QWidget* focus() const { return window.focusWidget(); }
+    ui::View* ringTarget() const { return window.focusRing() ? window.focusRing()->target() : nullptr; }
+
+    testkit::ManualClock clock;
+    ui::Window window{ui::Rect(0, 0, 375, 667)};
+    Items items;
+    Screen* first = nullptr;
+    ui::TabBarController* tabBar = nullptr;
+    ui::Button* castButton = nullptr;
+    ui::SegmentedControl* sections = nullptr;
+    ui::CollectionView* grid = nullptr;
+    ui::Button* ver = nullptr;
+    ui::Button* hidden = nullptr;
+    ui::Button* transparent = nullptr;
+    ui::Button* disabled = nullptr;
+    int verPressed = 0;
+    int sectionChanges = 0;
+};
+
+}  // namespace
+
+TEST(KeyboardFocus, TabGoesThroughAScreenInReadingOrderAndTheScreenStartsOnItsFirstUsefulControl) {
+    CatalogueShape app;
+    ASSERT_NE(app.castButton, nullptr);
+    // The navigation bar's button comes first in reading order, but the screen starts on its
+    // section control.
+    EXPECT_EQ(app.focus(), app.sections);
+    EXPECT_EQ(app.ringTarget(), app.sections);
+
+    const std::vector<QWidget*> order = {app.grid, app.ver, &app.tabBar->tabBar(), app.castButton, app.sections};
+    for (QWidget* expected : order) {
+        testkit::keyClick(app.window, Qt::Key_Tab);
+        EXPECT_EQ(app.focus(), expected);
+    }
+    for (auto it = order.rbegin() + 1; it != order.rend(); ++it) {
+        testkit::keyClick(app.window, Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(app.focus(), *it);
+    }
+    testkit::keyClick(app.window, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(app.focus(), app.sections);
+    // Hidden, transparent and disabled controls are never stops.
+    const auto chain = ui::focusChain(app.window);
+    for (QWidget* skipped : {static_cast<QWidget*>(app.hidden), static_cast<QWidget*>(app.transparent),
+                             static_cast<QWidget*>(app.disabled)})
+        EXPECT_EQ(std::count(chain.begin(), chain.end(), skipped), 0);
+}
+
+TEST(KeyboardFocus, ArrowsMoveThroughTheGridAndReturnOrSpaceClicksTheItemInTheRing) {
+    CatalogueShape app;
+    testkit::keyClick(app.window, Qt::Key_Tab);
+    ASSERT_EQ(app.focus(), app.grid);
+    ASSERT_EQ(app.grid->focusedItem(), (ui::IndexPath{0, 0}));
+    struct Step {
+        Qt::Key key;
+        int item;
+    };
+    const Step steps[] = {
+        {Qt::Key_Right, 1}, {Qt::Key_Down, 4},  {Qt::Key_Down, 7}, {Qt::Key_Left, 6}, {Qt::Key_Left, 5},
+        {Qt::Key_Up, 2},    {Qt::Key_Up, 2},    {Qt::Key_Right, 3}, {Qt::Key_End, 29}, {Qt::Key_Right, 29},
+        {Qt::Key_Home, 0},  {Qt::Key_Left, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.key);
+        testkit::keyClick(app.window, step.key);
+        ASSERT_EQ(app.grid->focusedItem(), (ui::IndexPath{0, step.item}));
+        // The item's cell is in view and wears the ring.
+        ui::CollectionViewCell* cell = app.grid->cellForItem(ui::IndexPath{0, step.item});
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(app.ringTarget(), cell);
+        EXPECT_GE(cell->frame().top(), app.grid->contentOffset().y());
+        EXPECT_LE(cell->frame().bottom(), app.grid->contentOffset().y() + app.grid->frame().height());
+    }
+    EXPECT_TRUE(app.items.clicked.empty());
+    testkit::keyClick(app.window, Qt::Key_Down);
+    testkit::keyClick(app.window, Qt::Key_Return);
+    testkit::keyClick(app.window, Qt::Key_Space);
+    EXPECT_EQ(app.items.clicked, (std::vector<ui::IndexPath>{{0, 3}, {0, 3}}));
+    // A click moves the grid's place too.
+    app.grid->scrollToItem(ui::IndexPath{0, 0}, ui::ScrollPosition::top, false);
+    const QPoint onSecond = app.grid->mapTo(&app.window, QPoint(5 + 120 + 50, 50));
+    testkit::click(app.window, onSecond);
+    EXPECT_EQ(app.grid->focusedItem(), (ui::IndexPath{0, 1}));
+    EXPECT_EQ(app.items.clicked.back(), (ui::IndexPath{0, 1}));
+}
+
+TEST(KeyboardFocus, UpAndDownMoveThroughATableAndReturnClicksTheRow) {
+    testkit::ManualClock clock;
+    ui::Window window(ui::Rect(0, 0, 375, 667));
+    Items rows;
+    auto screen = std::make_unique<Screen>([&](Screen& self) {
+        auto* table = self.view()->addSubview(std::make_unique<ui::TableView>(ui::Rect(0, 0, 375, 667)));
+        table->registerClass<ui::TableViewCell>("Row");
+        table->setDataSource(&rows);
+        table->setDelegate(&rows);
+    });
+    window.setRootViewController(std::move(screen));
+    window.makeKeyAndVisible();
+    settle();
+    auto* table = qobject_cast<ui::TableView*>(window.focusWidget());
+    ASSERT_NE(table, nullptr);  // the only control of the screen
+    EXPECT_EQ(table->focusedItem(), (ui::IndexPath{0, 0}));
+    const std::pair<Qt::Key, int> steps[] = {{Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Up, 1},
+                                             {Qt::Key_Right, 1}, {Qt::Key_End, 29}, {Qt::Key_Down, 29}};
+    for (const auto& [key, row] : steps) {
+        testkit::keyClick(window, key);
+        EXPECT_EQ(table->focusedItem(), (ui::IndexPath{0, row}));
+    }
+    ASSERT_NE(table->cellForRow(ui::IndexPath{0, 29}), nullptr);  // scrolled into view
+    EXPECT_EQ(window.focusRing()->target(), table->cellForRow(ui::IndexPath{0, 29}));
+    testkit::keyClick(window, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(rows.clicked, (std::vector<ui::IndexPath>{{0, 29}}));
+    EXPECT_EQ(table->indexPathForSelectedRow(), (ui::IndexPath{0, 29}));
+}
+
+TEST(KeyboardFocus, ReturnAndSpaceActAsAClickOnTheFocusedControl) {
+    CatalogueShape app;
+    app.ver->setFocus(Qt::TabFocusReason);
+    testkit::keyClick(app.window, Qt::Key_Return);
+    testkit::keyClick(app.window, Qt::Key_Space);
+    testkit::keyClick(app.window, Qt::Key_Return, Qt::ControlModifier);  // not a click
+    EXPECT_EQ(app.verPressed, 2);
+    app.ver->setEnabled(false);
+    testkit::keyClick(app.window, Qt::Key_Return);
+    EXPECT_EQ(app.verPressed, 2);
+
+    // The section control: Left and Right choose; Return chooses nothing.
+    app.sections->setFocus(Qt::TabFocusReason);
+    testkit::keyClick(app.window, Qt::Key_Return);
+    EXPECT_EQ(app.sectionChanges, 0);
+    testkit::keyClick(app.window, Qt::Key_Right);
+    testkit::keyClick(app.window, Qt::Key_Right);
+    EXPECT_EQ(app.sections->selectedSegmentIndex(), 1);
+    EXPECT_EQ(app.sectionChanges, 1);
+    testkit::keyClick(app.window, Qt::Key_Left);
+    EXPECT_EQ(app.sections->selectedSegmentIndex(), 0);
+
+    // A switch flips.
+    auto* toggle = app.first->view()->addSubview(std::make_unique<ui::Switch>(ui::Rect(300, 480, 51, 31)));
+    toggle->setFocus(Qt::TabFocusReason);
+    testkit::keyClick(app.window, Qt::Key_Space);
+    EXPECT_TRUE(toggle->isOn());
+
+    // The tab bar: the arrows move the ring from the selected tab, Return selects.
+    ui::TabBar& tabs = app.tabBar->tabBar();
+    tabs.setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(tabs.focusedIndex(), 0);
+    testkit::keyClick(app.window, Qt::Key_Right);
+    EXPECT_EQ(tabs.focusedIndex(), 1);
+    EXPECT_EQ(app.ringTarget(), &tabs);
+    EXPECT_EQ(app.window.focusRing()->ringRect().left(), tabs.width() / 2);
+    EXPECT_EQ(app.tabBar->selectedIndex(), 0);
+    testkit::keyClick(app.window, Qt::Key_Return);
+    EXPECT_EQ(app.tabBar->selectedIndex(), 1);
+}
+
+TEST(KeyboardFocus, AScreenThatComesBackGivesTheFocusBackToTheControlThatHadIt) {
+    CatalogueShape app;
+    testkit::keyClick(app.window, Qt::Key_Tab);
+    testkit::keyClick(app.window, Qt::Key_Right);
+    ASSERT_EQ(app.grid->focusedItem(), (ui::IndexPath{0, 1}));
+
+    ui::Button* next = nullptr;
+    app.first->navigationController()->pushViewController(std::make_unique<Screen>([&](Screen& self) {
+        next = self.view()->addSubview(std::make_unique<ui::Button>(ui::Rect(20, 300, 100, 40)));
+    }), true);
+    app.clock->finishAll();
+    settle();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(app.focus(), next);
+
+    // Escape with nothing to close goes back, as Alt+Left does.
+    testkit::keyClick(app.window, Qt::Key_Escape);
+    app.clock->finishAll();
+    settle();
+    ASSERT_EQ(app.first->navigationController()->viewControllers().size(), 1u);
+    EXPECT_EQ(app.focus(), app.grid);
+    EXPECT_EQ(app.grid->focusedItem(), (ui::IndexPath{0, 1}));
+    EXPECT_EQ(app.ringTarget(), app.grid->cellForItem(ui::IndexPath{0, 1}));
+}
+
+TEST(KeyboardFocus, EscapeClosesWhatIsOnTopBeforeItGoesBackAndCtrlQClosesTheWindow) {
+    CatalogueShape app;
+    ui::NavigationController* stack = app.first->navigationController();
+    Screen* panel = nullptr;
+    stack->pushViewController(std::make_unique<Screen>([&](Screen&) {}, /*closesOnEscape=*/true), false);
+    panel = static_cast<Screen*>(stack->topViewController());
+    settle();
+    testkit::keyClick(app.window, Qt::Key_Escape);
+    EXPECT_EQ(panel->escapes, 1);
+    EXPECT_EQ(stack->viewControllers().size(), 2u);  // it only closed what was on top
+    testkit::keyClick(app.window, Qt::Key_Left, Qt::AltModifier);
+    app.clock->finishAll();
+    settle();
+    EXPECT_EQ(stack->viewControllers().size(), 1u);
+
+    // Ctrl+Q, also while an alert holds the keyboard.
+    auto alert = std::make_unique<ui::AlertController>("Aviso", "", ui::AlertController::Style::alert);
+    alert->addAction({"OK", ui::AlertActionStyle::defaultStyle, {}});
+    app.first->present(std::move(alert), false);
+    settle();
+    ASSERT_TRUE(app.window.isVisible());
+    testkit::keyClick(app.window, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(app.window.isVisible());
+    app.first->dismiss(false);
+}
+
+TEST(KeyboardFocus, APickerTakesTheFocusFromTabOrAClickButNeverAsTheFirstControl) {
+    testkit::ManualClock clock;
+    ui::Window window(ui::Rect(0, 0, 375, 667));
+    ui::PickerView* picker = nullptr;
+    ui::TextField* field = nullptr;
+    window.setRootViewController(std::make_unique<Screen>([&](Screen& self) {
+        picker = self.view()->addSubview(std::make_unique<ui::PickerView>(ui::Rect(0, 40, 375, 216)));
+        field = self.view()->addSubview(std::make_unique<ui::TextField>(ui::Rect(20, 300, 300, 40)));
+    }));
+    window.makeKeyAndVisible();
+    settle();
+    EXPECT_EQ(window.focusWidget(), field->editor());
+    EXPECT_EQ(window.focusRing()->target(), field);
+    testkit::keyClick(window, Qt::Key_Tab);
+    EXPECT_EQ(window.focusWidget(), picker);
+    EXPECT_EQ(window.focusRing()->target(), picker);
+    testkit::keyClick(window, Qt::Key_Tab);
+    EXPECT_TRUE(field->isEditing());
+}
+
+TEST(KeyboardFocus, TabAndTheArrowsMoveASheetsMarkAndReturnPressesTheMarkedAction) {
+    CatalogueShape app;
+    std::vector<std::string> pressed;
+    const auto sheet = [&] {
+        auto made = std::make_unique<ui::AlertController>("Audio", "", ui::AlertController::Style::actionSheet);
+        for (const char* title : {"Castellano", "Latino", "VOSE"})
+            made->addAction({title, ui::AlertActionStyle::defaultStyle, [&](const ui::AlertAction& a) { pressed.push_back(a.title); }});
+        made->addAction({"Cancelar", ui::AlertActionStyle::cancel, {}});
+        app.first->present(std::move(made), false);
+        settle();
+    };
+    struct Case {
+        std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys;
+        std::string presses;
+    };
+    const Case cases[] = {
+        {{{Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Return, Qt::NoModifier}}, "Latino"},
+        {{{Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Space, Qt::NoModifier}}, "Castellano"},
+        {{{Qt::Key_Up, Qt::NoModifier}, {Qt::Key_Up, Qt::NoModifier}, {Qt::Key_Backtab, Qt::ShiftModifier},
+          {Qt::Key_Enter, Qt::KeypadModifier}},
+         "Latino"},
+        {{{Qt::Key_Return, Qt::NoModifier}}, ""},  // nothing is marked yet: Return waits
+    };
+    for (const Case& c : cases) {
+        pressed.clear();
+        sheet();
+        for (const auto& [key, modifiers] : c.keys) testkit::keyClick(app.window, key, modifiers);
+        app.clock->finishAll();
+        settle();
+        EXPECT_EQ(pressed, c.presses.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.presses});
+        EXPECT_EQ(app.first->presentedViewController() == nullptr, !c.presses.empty());
+        if (app.first->presentedViewController()) app.first->dismiss(false);
+        settle();
+    }
+    // The window's own keys wait while the sheet is up: Tab moved nothing behind it.
+    EXPECT_EQ(app.focus(), app.sections);
+}
