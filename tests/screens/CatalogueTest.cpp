@@ -649,9 +649,13 @@ TEST_F(CatalogueTest, TheKeyboardOpensAPosterAndEscapeComesBackToIt) {
     QWidget* cast = screen->navigationItem().rightBarButtonItems().back()->customView();
     QWidget* search = screen->searchBar->textField()->editor();
     QWidget* tabs = &tabBar->tabBar();
+    const auto searchButtons = screen->searchBar->findChildren<ui::Button*>();
+    ASSERT_EQ(searchButtons.size(), 1u);
+    QWidget* cancel = searchButtons.front();
     // The screen starts in its first control below the navigation bar: the search field.
     EXPECT_EQ(window->focusWidget(), search);
-    const std::vector<QWidget*> order = {screen->segmentedControlSeries_o_pelis,
+    const std::vector<QWidget*> order = {cancel,
+                                         screen->segmentedControlSeries_o_pelis,
                                          screen->segmentedControlVisto_novedades_todo,
                                          screen->collectionView,
                                          tabs,
@@ -661,7 +665,7 @@ TEST_F(CatalogueTest, TheKeyboardOpensAPosterAndEscapeComesBackToIt) {
         testkit::keyClick(*window, Qt::Key_Tab);
         EXPECT_EQ(window->focusWidget(), expected);
     }
-    for (int i = 0; i < 3; ++i) testkit::keyClick(*window, Qt::Key_Tab);
+    for (int i = 0; i < 4; ++i) testkit::keyClick(*window, Qt::Key_Tab);
     ASSERT_EQ(window->focusWidget(), screen->collectionView);
 
     // Nothing the network brings is needed to open it: every answer is held back.

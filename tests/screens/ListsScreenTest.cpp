@@ -10,6 +10,8 @@
 #include "model/Enlace.h"
 #include "model/Temporada.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TabBar.h"
+#include "UserInput.h"
 #include "screens/DetailsViewController.h"
 #include "screens/ListSectionPlacement.h"
 #include "screens/MediaBaseViewController.h"
@@ -507,3 +509,40 @@ TEST_F(ListsScreenTest, TheShakeShortcutReloadsTheGridsWithoutASync) {
 }
 
 }  // namespace
+
+// The keyboard: Tab goes from list to list, each scrolled into view, then to the tab bar; the
+// arrows go along a list.
+TEST_F(ListsScreenTest, TabGoesFromListToListInTheirOrderAndTheArrowsAlongEach) {
+    auto& state = MyMedia::shared();
+    state.pendingSeries = titles("p", 2);
+    state.followingSeries = titles("f", 1);
+    state.favoriteSeries = titles("v", 3);
+    state.seenSeries = titles("s", 4);
+    show(0);
+    ASSERT_TRUE(testkit::waitUntil([&] { return screen->vistasCollectionView->numberOfItemsInSection(0) == 4; }));
+    ASSERT_TRUE(testkit::mainQueuePassed());
+    // The lists came after the screen appeared: it started on the tab bar, and the Cast button
+    // and the lists follow it.
+    EXPECT_EQ(window->focusWidget(), &tabBar->tabBar());
+    testkit::keyClick(*window, Qt::Key_Tab);
+    testkit::keyClick(*window, Qt::Key_Tab);
+    EXPECT_EQ(window->focusWidget(), screen->pendientesCollectionView);
+    const auto inView = [&](QWidget* grid) {
+        const QRect onWindow(grid->mapTo(window.get(), QPoint(0, 0)), grid->size());
+        return onWindow.top() >= 0 && onWindow.bottom() <= tabBar->tabBar().mapTo(window.get(), QPoint(0, 0)).y();
+    };
+    for (QWidget* grid : std::vector<QWidget*>{screen->siguiendoCollectionView, screen->favoritasCollectionview,
+                                               screen->vistasCollectionView}) {
+        testkit::keyClick(*window, Qt::Key_Tab);
+        EXPECT_EQ(window->focusWidget(), grid);
+        EXPECT_TRUE(inView(grid));
+    }
+    const std::pair<Qt::Key, int> steps[] = {{Qt::Key_Right, 1}, {Qt::Key_Right, 2}, {Qt::Key_Down, 2},
+                                             {Qt::Key_Left, 1}, {Qt::Key_End, 3}};
+    for (const auto& [key, item] : steps) {
+        testkit::keyClick(*window, key);
+        EXPECT_EQ(screen->vistasCollectionView->focusedItem(), (ui::IndexPath{0, item}));
+    }
+    testkit::keyClick(*window, Qt::Key_Tab);
+    EXPECT_EQ(window->focusWidget(), &tabBar->tabBar());
+}

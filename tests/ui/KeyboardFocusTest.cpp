@@ -270,7 +270,7 @@ TEST(KeyboardFocus, ReturnAndSpaceActAsAClickOnTheFocusedControl) {
     testkit::keyClick(app.window, Qt::Key_Right);
     EXPECT_EQ(tabs.focusedIndex(), 1);
     EXPECT_EQ(app.ringTarget(), &tabs);
-    EXPECT_EQ(app.window.focusRing()->ringRect().left(), tabs.width() / 2);
+    EXPECT_EQ(app.window.focusRing()->ringRect().left(), tabs.width() / 2.0);
     EXPECT_EQ(app.tabBar->selectedIndex(), 0);
     testkit::keyClick(app.window, Qt::Key_Return);
     EXPECT_EQ(app.tabBar->selectedIndex(), 1);

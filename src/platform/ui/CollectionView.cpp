@@ -252,13 +252,14 @@ std::optional<IndexPath> CollectionView::itemAfterStep(IndexPath from, ItemStep 
     case ItemStep::last: return IndexPath{lines_.back().section, lines_.back().last};
     case ItemStep::previous:
     case ItemStep::next: {
-        // Along the items in order, from one section into the next.
+        // Along the items in order.
         const auto line = lineOf(from);
         if (!line) return std::nullopt;
         const bool forward = step == ItemStep::next;
         if (forward ? from.item < lines_[*line].last : from.item > lines_[*line].first)
             return IndexPath{from.section, from.item + (forward ? 1 : -1)};
-        if (forward ? *line + 1 >= lines_.size() : *line == 0) return std::nullopt;
+        // Rows of a grid read on into the next one; the columns of a sideways strip do not.
+        if (!listsVertically() || (forward ? *line + 1 >= lines_.size() : *line == 0)) return std::nullopt;
         const Line& to = lines_[forward ? *line + 1 : *line - 1];
         return IndexPath{to.section, forward ? to.first : to.last};
     }
