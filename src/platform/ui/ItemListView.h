@@ -116,7 +116,10 @@ protected:
             if (!place) place = firstItem();
         }
         selection_.setFocused(place);
-        if (place) revealContentRect(*itemRect(*place));
+        // Tab scrolls the item into view; the focus given in code (revealed swipe actions, a
+        // screen coming back) leaves the list where the user left it.
+        const bool byKey = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+        if (place && byKey) revealContentRect(*itemRect(*place));
         focusRingMoved();
     }
 
