@@ -49,7 +49,8 @@ public:
     void setVisto(bool value) { setField(Visto, value); }
     void setNumeroEnlaces(std::string value) { setField(NumeroEnlaces, std::move(value)); }
 
-    // The episode record with its link records.
+    // The episode record with its link records, as the shared media API takes it: "visto" is
+    // always false (the user's mark is the account's, never the API's).
     nlohmann::json toDictionary() const;
     // Keeps the seen mark of a stored episode with the same id over the record's "visto".
     static std::shared_ptr<Capitulo> initFromJSON(const Json& record);

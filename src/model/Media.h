@@ -47,7 +47,9 @@ public:
     // Setting details on a stored title stores them (inside a write transaction).
     void setMediaDetails(const std::shared_ptr<MediaDetails>& details) { setObjectField(MediaDetails_, details); }
 
-    // The title record with everything below it; an empty object when the title has no details.
+    // The title record with everything below it, as the shared media API takes it; an empty
+    // object when the title has no details. It carries nothing of the user's account: "status"
+    // is empty and every episode's "visto" false.
     nlohmann::json toDictionary() const;
     // A new title with its whole graph. A title already stored under the record's id keeps
     // its per-device state (status and catalogue page are copied into the new title) and

@@ -187,7 +187,8 @@ nlohmann::json Capitulo::toDictionary() const {
             {"fecha", fecha()},
             {"poster", poster()},
             {"href", href()},
-            {"visto", visto()},
+            // The API is one store shared by every user: the user's seen mark stays on the device.
+            {"visto", false},
             {"enlaces", std::move(links)},
             {"numeroEnlaces", numeroEnlaces()}};
 }
@@ -280,7 +281,9 @@ nlohmann::json Media::toDictionary() const {
     if (!details) return nlohmann::json::object();
     nlohmann::json record = {{"id", id()},         {"title", title()},   {"year", year()},
                              {"poster", poster()}, {"rating", rating()}, {"href", href()},
-                             {"status", status()}, {"isSerie", isSerie()}, {"catalogPage", catalogPage()}};
+                             // The API is shared by every user: the title's list word (the user's
+                             // list) stays on the device, and so do its episodes' seen marks.
+                             {"status", std::string()}, {"isSerie", isSerie()}, {"catalogPage", catalogPage()}};
     auto links = records(details->enlaces());
     auto seasons = records(details->temporadas());
     // Each cast record carries the character played in this title.

@@ -16,7 +16,9 @@ TEST_F(MediaApiPosts, TitleEpisodeAndLinkRecords) {
     EXPECT_EQ(request.header("Content-Type"), "application/json");
     EXPECT_EQ(request.header("Accept"), "application/json");
 
-    // A film whose links are resolved already: the record, and no request for its links.
+    // A film whose links are resolved already: the record, and no request for its links. The
+    // film is in the user's pending list and the episode below is seen: the API is shared by
+    // every user, so neither the list word nor the mark goes with them.
     auto film = storeTitle("p1", "https://www.sitio.test/peli/p1", false);
     auto link = storeLink(site->url() + "/aportes/ver/1", "/ir/1", "https://trevanto.host.test/e/1");
     auto details = MediaDetails::initFromScrape("Sinopsis", "https://img.test/big/p.jpg", "2017", "1 h", "tt1", "",
@@ -41,7 +43,7 @@ TEST_F(MediaApiPosts, TitleEpisodeAndLinkRecords) {
                                            {"hostLink", "https://trevanto.host.test/e/1"}};
     const auto filmRecord = nlohmann::json{
         {"id", "p1"}, {"title", "Título p1"}, {"year", "2019"}, {"poster", "https://img.test/medium/p.jpg"},
-        {"rating", "7.5"}, {"href", "https://www.sitio.test/peli/p1"}, {"status", "Pending"}, {"isSerie", false},
+        {"rating", "7.5"}, {"href", "https://www.sitio.test/peli/p1"}, {"status", ""}, {"isSerie", false},
         {"catalogPage", 2},
         {"mediaDetails",
          {{"id", "p1"}, {"sinopsis", "Sinopsis"}, {"cover", "https://img.test/big/p.jpg"}, {"fecha", "2017"},
@@ -74,7 +76,7 @@ TEST_F(MediaApiPosts, TitleEpisodeAndLinkRecords) {
                                               {"fecha", "10/02/2019"},
                                               {"poster", "https://img.test/c1.jpg"},
                                               {"href", siteUrl + "/aportes/capitulo/c1"},
-                                              {"visto", true},
+                                              {"visto", false},
                                               {"enlaces", nlohmann::json::array({linkRecord})},
                                               {"numeroEnlaces", "1"}};
     EXPECT_EQ(api->postedChapters()[0], episodeRecord);

@@ -95,6 +95,10 @@ TEST_F(TheTVDBEnrichment, EnrichesSeasonsAndEpisodesThenPostsTheTitle) {
             storedSeason(2)->setImagen("site-2.jpg");
             storedEpisode("s1-5x1")->setImage("site-51.jpg");
             storedEpisode("s1-1x2")->setSinopsis("sinopsis del sitio");
+            // The user's: followed, with episodes seen.
+            media->setStatus("Following");
+            storedEpisode("s1-1x1")->setVisto(true);
+            storedEpisode("s1-5x2")->setVisto(true);
         }, &error)) << error;
     }
 
@@ -133,6 +137,11 @@ TEST_F(TheTVDBEnrichment, EnrichesSeasonsAndEpisodesThenPostsTheTitle) {
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0]["id"], "s1");
     EXPECT_NE(posted[0].dump().find("Madrigal"), std::string::npos);
+    // The media API is shared by every user: nothing of the account goes with the title.
+    EXPECT_EQ(posted[0]["status"], "");
+    EXPECT_EQ(posted[0]["mediaDetails"]["temporadas"][0]["capitulos"][0]["visto"], false);
+    EXPECT_TRUE(testkit::FakeMediaApi::accountData(posted[0]).empty()) << posted[0].dump();
+    EXPECT_TRUE(storedEpisode("s1-1x1")->visto());  // the user's mark stays on the device
 
     // One login with the keys of the settings, the season images once, then pages 1 to 3.
     auto requests = tvdb.server.requests();

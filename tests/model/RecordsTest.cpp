@@ -221,8 +221,9 @@ TEST_F(DatabaseTest, AHandWrittenRecordIsReadIntoEveryFieldAndWrittenBackUnchang
     expected["status"] = "";
     expected["mediaDetails"]["temporadas"][0]["capitulos"][0]["visto"] = false;
     EXPECT_EQ(media->toDictionary(), expected);
+    // The user's list word and seen mark are the account's: the shared API never gets them.
     media->setStatus("Following");
-    expected["status"] = "Following";
+    episode->setVisto(true);
     EXPECT_EQ(media->toDictionary(), expected);
     EXPECT_EQ(episode->toDictionary(), expected["mediaDetails"]["temporadas"][0]["capitulos"][0]);
     EXPECT_EQ(film->toDictionary(), record["mediaDetails"]["enlaces"][0]);
@@ -293,8 +294,7 @@ TEST_F(DatabaseTest, WrittenAndReadBackTitleKeepsEveryListInOrder) {
     auto text = record.dump();
     auto read = Media::initFromJSON(parse(text));
     auto again = read->toDictionary();
-    EXPECT_EQ(again["status"], "");  // never read
-    again["status"] = record["status"];
+    EXPECT_EQ(record["status"], "");  // the user's list word is never written
     EXPECT_EQ(again, record);
     auto seasons = read->mediaDetails()->temporadas();
     ASSERT_EQ(seasons.count(), 2u);

@@ -108,6 +108,7 @@ TEST_F(HandOffTest, ProbeAcceptsReadableStreamsWithTheirHeaders) {
 
 TEST_F(HandOffTest, AFilmPlaysInThePlayerWithItsHeaders) {
     screen->finalMedia = storeFilm();
+    write([&] { screen->finalMedia->setStatus("Pending"); });  // in the user's list
     screen->playerHeaders = {{"Referer", FakeStreamHost::requiredReferer()}};
     screen->playVideo(host.guardedUrl());
     ASSERT_TRUE(waitUntil([&] { return playerScreen() != nullptr; }));
@@ -123,6 +124,11 @@ TEST_F(HandOffTest, AFilmPlaysInThePlayerWithItsHeaders) {
 
     ASSERT_TRUE(waitUntil([] { return testkit::FakeMediaApi::shared().postedMedia().size() == 1; }));
     EXPECT_TRUE(testkit::FakeMediaApi::shared().postedChapters().empty());
+    // The shared API gets the film, not the user's list word.
+    const auto posted = testkit::FakeMediaApi::shared().postedMedia()[0];
+    EXPECT_EQ(posted["id"], "film-1");
+    EXPECT_EQ(posted["status"], "");
+    EXPECT_TRUE(testkit::FakeMediaApi::accountData(posted).empty()) << posted.dump();
     EXPECT_TRUE(testkit::FakeSite::shared().requestsTo("/set/episode").empty());
 
     // A film's player closing offers nothing.
@@ -134,11 +140,16 @@ TEST_F(HandOffTest, AFilmPlaysInThePlayerWithItsHeaders) {
 TEST_F(HandOffTest, AnEpisodeIsPostedAndMarkedSeenOnceTheplayerIsShown) {
     screen->finalMedia = storeSeries({{1, {1, 2}}});
     screen->actualChapter = episode(1, 1);
+    write([&] { screen->actualChapter->setVisto(true); });  // seen before: watched again
     screen->playVideo(host.clipUrl());
     ASSERT_TRUE(waitUntil([&] { return seenMarks(episodeId(1, 1)) == 1; }));
     ASSERT_NE(playerScreen(), nullptr);
     ASSERT_TRUE(waitUntil([] { return testkit::FakeMediaApi::shared().postedChapters().size() == 1; }));
-    EXPECT_EQ(testkit::FakeMediaApi::shared().postedChapters()[0]["id"], episodeId(1, 1));
+    // The shared API gets the episode, not the user's seen mark.
+    const auto posted = testkit::FakeMediaApi::shared().postedChapters()[0];
+    EXPECT_EQ(posted["id"], episodeId(1, 1));
+    EXPECT_EQ(posted["visto"], false);
+    EXPECT_TRUE(testkit::FakeMediaApi::accountData(posted).empty()) << posted.dump();
 }
 
 TEST_F(HandOffTest, AnAddressThatIsNoStreamShowsTheCommonAlert) {

@@ -107,6 +107,15 @@ std::vector<nlohmann::json> FakeMediaApi::postedLinks() const {
     return links_;
 }
 
+std::vector<std::string> FakeMediaApi::accountData(const nlohmann::json& record) {
+    std::vector<std::string> found;
+    for (const auto& [pointer, value] : record.flatten().items()) {
+        const std::string key = pointer.substr(pointer.rfind('/') + 1);
+        if ((key == "visto" && value != false) || (key == "status" && value != "")) found.push_back(pointer);
+    }
+    return found;
+}
+
 void FakeMediaApi::failGets(int status, std::string body) {
     std::lock_guard lock(mutex_);
     failStatus_ = status;

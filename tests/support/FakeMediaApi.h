@@ -63,6 +63,10 @@ public:
     std::vector<nlohmann::json> postedMedia() const;
     std::vector<nlohmann::json> postedChapters() const;
     std::vector<nlohmann::json> postedLinks() const;
+    // Where a posted record carries something of a user's account, which the shared API must
+    // never get: the JSON pointers of every "visto" that is not false and every "status" that
+    // is not empty, at any depth.
+    static std::vector<std::string> accountData(const nlohmann::json& record);
 
     // Every GET waits at this gate before it answers (closed by the test, opened by the test).
     Gate& answers() { return answers_; }
