@@ -6,7 +6,7 @@ namespace demo {
 
 AccountState::AccountState(const Catalogue& catalogue, Profile profile) : catalogue_(catalogue) {
     if (profile == Profile::first) fillFirst();
-    else fillSecond();
+    else if (profile == Profile::second) fillSecond();
 }
 
 void AccountState::fillSecond() {

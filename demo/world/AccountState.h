@@ -18,8 +18,8 @@ class AccountState {
 public:
     // The first account is lived-in, its lists taken from the start of the catalogue; the
     // second one has shorter lists of other titles, taken from its end, so that nothing of one
-    // shows in the other.
-    enum class Profile { first, second };
+    // shows in the other; an empty one has no list and no mark (the guest account, a visitor).
+    enum class Profile { first, second, empty };
     explicit AccountState(const Catalogue& catalogue, Profile profile = Profile::first);
 
     // "nothing" takes the title out of every list.

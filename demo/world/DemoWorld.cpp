@@ -17,6 +17,8 @@ DemoWorld::DemoWorld(WorldOptions options)
     : catalogue_(Catalogue::generate(options.seed, options.films, options.series, options.today)),
       account_(std::make_unique<AccountState>(catalogue_)),
       otherAccount_(std::make_unique<AccountState>(catalogue_, AccountState::Profile::second)),
+      guestAccount_(std::make_unique<AccountState>(catalogue_, AccountState::Profile::empty)),
+      visitor_(std::make_unique<AccountState>(catalogue_, AccountState::Profile::empty)),
       artwork_(std::make_unique<Artwork>(catalogue_)) {
     serveSite(*this);
     serveMediaApi(*this);
@@ -35,6 +37,13 @@ DemoWorld::DemoWorld(WorldOptions options)
 }
 
 DemoWorld::~DemoWorld() = default;
+
+AccountState* DemoWorld::accountOf(const std::string& user) {
+    if (user.empty()) return nullptr;
+    if (user == userName()) return account_.get();
+    if (user == otherUserName()) return otherAccount_.get();
+    return guestAccount_.get();
+}
 
 const char* DemoWorld::userName() { return testkit::FakeSite::userName; }
 const char* DemoWorld::password() { return testkit::FakeSite::userPassword; }

@@ -47,9 +47,12 @@ public:
     const Catalogue& catalogue() const { return catalogue_; }
     AccountState& account() { return *account_; }
     AccountState& otherAccount() { return *otherAccount_; }
-    // The account of a signed-in user: the second account's for its user, the first one's
-    // otherwise.
-    AccountState& accountOf(const std::string& user) { return user == otherUserName() ? *otherAccount_ : *account_; }
+    // The account of a request's session, by the user whose login opened it: each demo
+    // account's own, an empty one of its own for any other (the shared guest account), and
+    // null for a visitor with no session, who has no account.
+    AccountState* accountOf(const std::string& user);
+    // What a visitor with no session sees: no list, no mark. Nothing changes it.
+    const AccountState& visitor() const { return *visitor_; }
     Artwork& artwork() { return *artwork_; }
 
     // The account to sign in with, and the captcha answer the login page's image shows.
@@ -67,6 +70,8 @@ private:
     Catalogue catalogue_;
     std::unique_ptr<AccountState> account_;
     std::unique_ptr<AccountState> otherAccount_;
+    std::unique_ptr<AccountState> guestAccount_;
+    std::unique_ptr<AccountState> visitor_;
     std::unique_ptr<Artwork> artwork_;
     std::unique_ptr<testkit::FakeTheTVDB> thetvdb_;
     std::unique_ptr<testkit::FakeFanart> fanart_;

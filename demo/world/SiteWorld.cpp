@@ -52,9 +52,17 @@ void serveSite(DemoWorld& world) {
     server.setRecording(false);
     const std::string address = site.url();
     const Catalogue& catalogue = world.catalogue();
-    // Each request's account is the one whose login opened its session.
-    auto accountOf = [&world, &site](const httplib::Request& req) -> AccountState& {
-        return world.accountOf(site.accountOf(req));
+    // Each request's account is the one whose login opened its session; a visitor with no
+    // session sees no list and no mark (shownTo), and marks nothing (markedBy: null).
+    auto markedBy = [&world, &site](const httplib::Request& req) { return world.accountOf(site.accountOf(req)); };
+    auto shownTo = [&world, markedBy](const httplib::Request& req) -> const AccountState& {
+        const AccountState* account = markedBy(req);
+        return account ? *account : world.visitor();
+    };
+    // A mark without a session goes, as on the site, to the login form.
+    auto toLogin = [address](httplib::Response& res) {
+        res.status = 302;
+        res.set_header("Location", address + "/login");
     };
     Artwork& artwork = world.artwork();
 
@@ -75,9 +83,9 @@ void serveSite(DemoWorld& world) {
     static const std::map<std::string, std::string> listWords = {
         {"pending", "pending"}, {"favorites", "favorite"}, {"following", "following"}, {"seen", "seen"}};
     server.route("GET", "/(series/(pending|favorites|following|seen)|pelis/(pending|favorites|seen))",
-                 [accountOf, address](const httplib::Request& req, httplib::Response& res) {
+                 [shownTo, address](const httplib::Request& req, httplib::Response& res) {
                      const bool series = segment(req.path, 0) == "series";
-                     auto titles = accountOf(req).titlesIn(series, listWords.at(segment(req.path, 1)));
+                     auto titles = shownTo(req).titlesIn(series, listWords.at(segment(req.path, 1)));
                      html(res, pages::titleList(address, series ? "Mis series" : "Mis pelis", titles));
                  });
 
@@ -85,7 +93,7 @@ void serveSite(DemoWorld& world) {
         html(res, pages::titleList(address, "Buscar", catalogue.search(req.path.substr(8)), true));
     });
 
-    server.route("GET", "/(serie|peli)/[^/]+", [&catalogue, accountOf, address](const httplib::Request& req,
+    server.route("GET", "/(serie|peli)/[^/]+", [&catalogue, shownTo, address](const httplib::Request& req,
                                                                                 httplib::Response& res) {
         const Title* title = catalogue.titleBySlug(segment(req.path, 0) == "serie", segment(req.path, 1));
         if (!title) {
@@ -93,7 +101,7 @@ void serveSite(DemoWorld& world) {
             html(res, pages::titleList(address, "No encontrado", {}));
             return;
         }
-        html(res, pages::titlePage(address, catalogue, *title, accountOf(req)));
+        html(res, pages::titlePage(address, catalogue, *title, shownTo(req)));
     });
 
     server.route("GET", "/aportes/peli/[^/]+", [&catalogue, address](const httplib::Request& req, httplib::Response& res) {
@@ -126,13 +134,18 @@ void serveSite(DemoWorld& world) {
         res.set_content(pages::hostPage(*link), kHtml);
     });
 
-    server.route("POST", "/set/usermedia/[^/]*/[^/]*/[^/]*", [accountOf](const httplib::Request& req,
-                                                                         httplib::Response& res) {
-        accountOf(req).setTitleStatus(segment(req.path, 3), segment(req.path, 4));
+    server.route("POST", "/set/usermedia/[^/]*/[^/]*/[^/]*", [markedBy, toLogin](const httplib::Request& req,
+                                                                                 httplib::Response& res) {
+        AccountState* account = markedBy(req);
+        if (!account) return toLogin(res);
+        account->setTitleStatus(segment(req.path, 3), segment(req.path, 4));
         res.set_content("{\"status\":\"ok\"}", "application/json");
     });
-    server.route("POST", "/set/episode/[^/]*/[^/]*", [accountOf](const httplib::Request& req, httplib::Response& res) {
-        accountOf(req).setEpisodeSeen(segment(req.path, 2), segment(req.path, 3) == "seen");
+    server.route("POST", "/set/episode/[^/]*/[^/]*", [markedBy, toLogin](const httplib::Request& req,
+                                                                          httplib::Response& res) {
+        AccountState* account = markedBy(req);
+        if (!account) return toLogin(res);
+        account->setEpisodeSeen(segment(req.path, 2), segment(req.path, 3) == "seen");
         res.set_content("{\"status\":\"ok\"}", "application/json");
     });
     server.route("POST", "/set/vote/.*", [](const httplib::Request&, httplib::Response& res) {

@@ -2,6 +2,7 @@
 // login screen signs in against it, and a link resolves into a playable clip.
 #include "EventLoop.h"
 #include "model/MyMedia.h"
+#include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "site/CatalogLoader.h"
 #include "site/CatalogPageHandler.h"
@@ -18,6 +19,7 @@
 #include "screens/CastShell.h"
 #include "screens/LoginController.h"
 #include "screens/MainStoryboard.h"
+#include "screens/SignOut.h"
 #include "world/DemoWorld.h"
 
 #include <QProcess>
@@ -99,6 +101,46 @@ TEST(DemoWorld, StartsAndTheLoginScreenSignsInAgainstIt) {
     EXPECT_TRUE(testkit::waitUntil([&] { return last; }));
     EXPECT_EQ(MyMedia::shared().followingSeries.size(), 6u);
     testkit::pumpFor(std::chrono::milliseconds(20));
+
+    // Seen marks are the account's alone: a series the account follows half-way shows its seen
+    // episodes to the account's session, and none to a visitor with no session or to the
+    // shared guest account, whose list of followed series is empty.
+    {
+        ASSERT_FALSE(MyMedia::shared().followingSeries.empty());
+        const std::string followed = MyMedia::shared().followingSeries[0]->href();
+        const std::string followingList = std::string(std::getenv("TREVANTO_SITE_URL")) + "/series/following";
+        auto fetched = [](const std::string& address) {
+            std::optional<net::HttpResponse> answer;
+            net::HttpSession::defaultSession().get(address, [&](const net::HttpResponse& a) { answer = a; });
+            EXPECT_TRUE(testkit::waitUntil([&] { return answer.has_value(); }));
+            EXPECT_EQ(answer ? answer->status : 0, 200) << address;
+            return answer ? answer->body : std::string();
+        };
+        auto count = [](const std::string& body, const std::string& text) {
+            std::size_t found = 0;
+            for (auto at = body.find(text); at != std::string::npos; at = body.find(text, at + 1)) ++found;
+            return found;
+        };
+        const std::string seen = "episode model seen";
+        const std::string item = "media-container";
+        EXPECT_GT(count(fetched(followed), seen), 0u);
+
+        signOut();
+        EXPECT_EQ(count(fetched(followed), seen), 0u);
+        EXPECT_EQ(count(fetched(followingList), item), 0u);
+
+        bool checked = false;
+        Scrapper::shared().checkSession([&](std::optional<std::string>, std::optional<QImage>, bool) { checked = true; });
+        ASSERT_TRUE(testkit::waitUntil([&] { return checked; }));
+        std::optional<std::optional<std::string>> guest;
+        Scrapper::shared().login(settings::guestUser.value(), settings::guestPassword.value(),
+                                 demo::DemoWorld::captchaAnswer(),
+                                 [&](std::optional<std::string> error) { guest = std::move(error); });
+        ASSERT_TRUE(testkit::waitUntil([&] { return guest.has_value(); }));
+        EXPECT_EQ(*guest, std::nullopt);
+        EXPECT_EQ(count(fetched(followed), seen), 0u);
+        EXPECT_EQ(count(fetched(followingList), item), 0u);
+    }
 
     // A link of the demo resolves as the app resolves it: the site's redirect leads off the site
     // to the host's page, and the descriptor service turns that page into the host's clip.
