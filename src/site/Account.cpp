@@ -7,6 +7,7 @@
 #include "platform/db/ObjectDatabase.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/net/CookieStorage.h"
 #include "site/Scrapper.h"
 #include "site/SeasonsPage.h"
 #include "site/SessionLapse.h"
@@ -66,6 +67,9 @@ RequestStamp Account::stamp() const {
 
 void Account::newSession() {
     ++session_;
+    // Answers asked before set no cookie of the site from here on: a late page of the earlier
+    // session can neither sign it in again nor replace the new session's cookies.
+    net::CookieStorage::shared().newSiteSession();
     readListsAgain();
 }
 

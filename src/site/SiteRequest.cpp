@@ -56,9 +56,9 @@ std::string siteHost() {
 
 void saveCookies(const net::HttpResponse& answer) {
     if (!answer.hasResponse()) return;
-    // An answer asked before a sign-out belongs to the session that ended: none of its cookies
-    // are the account's now.
-    if (answer.siteCookieRemovals != net::CookieStorage::shared().siteCookieRemovals()) return;
+    // An answer asked before a new session of the site (a sign-in, a sign-out) belongs to the
+    // session that ended: none of its cookies are the account's now.
+    if (answer.siteSession != net::CookieStorage::shared().siteSession()) return;
     QUrl address(QString::fromStdString(answer.requestUrl));
     const auto cookies = net::CookieStorage::cookiesFromHeaders(answer.headers, address);
 
@@ -81,5 +81,5 @@ void saveCookies(const net::HttpResponse& answer) {
         saved.push_back(std::move(properties));
     }
     UserDefaults::standard().set("savedCookies", saved);
-    net::CookieStorage::shared().setCookies(cookies, address, answer.siteCookieRemovals);
+    net::CookieStorage::shared().setCookies(cookies, address, answer.siteSession);
 }

@@ -167,9 +167,9 @@ bool CookieStorage::setCookies(const QList<QNetworkCookie>& cookies, const QUrl&
     return insertAccepted(cookies, url, true);
 }
 
-bool CookieStorage::setCookies(const QList<QNetworkCookie>& cookies, const QUrl& url, std::uint64_t removalsWhenAsked) {
+bool CookieStorage::setCookies(const QList<QNetworkCookie>& cookies, const QUrl& url, std::uint64_t sessionWhenAsked) {
     std::lock_guard lock(mutex_);
-    return insertAccepted(cookies, url, removalsWhenAsked == siteRemovals_);
+    return insertAccepted(cookies, url, sessionWhenAsked == siteSession_);
 }
 
 bool CookieStorage::insertAccepted(const QList<QNetworkCookie>& cookies, const QUrl& url, bool keptToo) {
@@ -197,16 +197,21 @@ bool CookieStorage::deleteCookie(const QNetworkCookie& cookie) {
 std::size_t CookieStorage::deleteSiteCookies() {
     std::lock_guard lock(mutex_);
     refreshKept();
-    ++siteRemovals_;
+    ++siteSession_;
     std::size_t removed = 0;
     for (const std::string& domain : kept_) removed += jar_->removeDomain(domain);
     saveIfChanged();
     return removed;
 }
 
-std::uint64_t CookieStorage::siteCookieRemovals() const {
+void CookieStorage::newSiteSession() {
     std::lock_guard lock(mutex_);
-    return siteRemovals_;
+    ++siteSession_;
+}
+
+std::uint64_t CookieStorage::siteSession() const {
+    std::lock_guard lock(mutex_);
+    return siteSession_;
 }
 
 bool CookieStorage::fileHeldElsewhere() const {

@@ -62,19 +62,25 @@ public:
     // gets the address's directory. Nothing is stored under the policy Never. True when at least
     // one was stored.
     bool setCookies(const QList<QNetworkCookie>& cookies, const QUrl& url);
-    // The same for an answer to a request sent when siteCookieRemovals() was `removalsWhenAsked`:
-    // when the site's cookies were removed since (a sign-out while the request was on its way),
-    // the cookies it sets for the kept domains are left out, so a late answer of a session that
-    // ended cannot bring that session back.
-    bool setCookies(const QList<QNetworkCookie>& cookies, const QUrl& url, std::uint64_t removalsWhenAsked);
+    // The same for an answer to a request sent in the site's cookie session `sessionWhenAsked`
+    // (siteSession()): when a new session of the site began since (a sign-in, a login after a
+    // lapse, a change of account or a sign-out while the request was on its way), the cookies it
+    // sets for the kept domains are left out, so a late answer of a session that ended can
+    // neither bring that session back nor replace the new session's cookies.
+    bool setCookies(const QList<QNetworkCookie>& cookies, const QUrl& url, std::uint64_t sessionWhenAsked);
     // Removes the cookie with the same name, domain and path. True when one was removed.
     bool deleteCookie(const QNetworkCookie& cookie);
     // Removes every cookie of the kept domains (the site's for the shared store) and the hosts
     // below them, whatever their path, Secure flag or expiry, from memory and from the file at
-    // once. How many went.
+    // once, and begins a new cookie session of the site (newSiteSession). How many went.
     std::size_t deleteSiteCookies();
-    // How many times deleteSiteCookies() ran: a request notes it as it is sent.
-    std::uint64_t siteCookieRemovals() const;
+    // Begins a new cookie session of the site: no answer to a request sent before sets a cookie
+    // of the kept domains from now on. Every new session of the account begins one (sign-in, a
+    // login after a lapse, a change of account, sign-out), and so does a login as it posts its
+    // form; requests sent from then on (the login's own) set their cookies as usual.
+    void newSiteSession();
+    // The number of the site's cookie session: a request notes it as it is sent.
+    std::uint64_t siteSession() const;
 
     // Another instance of the app keeps the file: this store never writes it.
     bool fileHeldElsewhere() const;
@@ -119,7 +125,7 @@ private:
     KeptDomains keptDomains_;
     std::vector<std::string> kept_;  // keptDomains_'s last answer
     CookieAcceptPolicy policy_ = CookieAcceptPolicy::Always;
-    std::uint64_t siteRemovals_ = 0;
+    std::uint64_t siteSession_ = 0;
 };
 
 }  // namespace net

@@ -85,7 +85,7 @@ const char* codingName(ContentCoding coding) {
 }  // namespace
 
 HttpHop::HttpHop(HopRequest request) : request_(std::move(request)), lastActivity_(std::chrono::steady_clock::now()), started_(lastActivity_) {
-    if (request_.saveCookies || request_.sendCookies) siteCookieRemovals_ = CookieStorage::shared().siteCookieRemovals();
+    if (request_.saveCookies || request_.sendCookies) siteSession_ = CookieStorage::shared().siteSession();
     easy_ = curl_easy_init();
     if (!easy_) return;
     const std::string address = request_.url.toString(QUrl::FullyEncoded).toStdString();
@@ -288,7 +288,7 @@ bool HttpHop::bodyExpected() const {
 HopAnswer HttpHop::finish(CURLcode result) {
     HopAnswer answer;
     answer.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_);
-    answer.siteCookieRemovals = siteCookieRemovals_;
+    answer.siteSession = siteSession_;
     if (!framingError_.empty()) {
         // A head that does not say where its body ends is no answer: its status, fields and
         // cookies are not taken either.
@@ -300,7 +300,7 @@ HopAnswer HttpHop::finish(CURLcode result) {
         answer.headers = headers_;
         if (request_.saveCookies) {
             CookieStorage::shared().setCookies(CookieStorage::cookiesFromHeaders(headers_, request_.url), request_.url,
-                                               siteCookieRemovals_);
+                                               siteSession_);
         }
     }
     if (tooLarge_) {

@@ -43,8 +43,8 @@ struct HopAnswer {
     std::optional<std::string> error;  // set when the answer did not come whole
     bool tooLarge = false;             // the body grew (or was announced) past the limit
     std::chrono::milliseconds elapsed{0};  // from the hop's start to its end
-    // CookieStorage::siteCookieRemovals() when the hop was sent.
-    std::uint64_t siteCookieRemovals = 0;
+    // CookieStorage::siteSession() when the hop was sent.
+    std::uint64_t siteSession = 0;
 };
 
 class HttpHop {
@@ -81,7 +81,7 @@ private:
     std::chrono::steady_clock::time_point lastActivity_;
     std::chrono::steady_clock::time_point started_;
     curl_off_t transferred_ = 0;
-    std::uint64_t siteCookieRemovals_ = 0;  // when the hop was made
+    std::uint64_t siteSession_ = 0;  // when the hop was made
 
     int status_ = 0;
     Fields headers_;

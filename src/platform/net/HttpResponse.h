@@ -25,9 +25,9 @@ struct HttpResponse {
     Fields requestHeaders;      // the header fields the request was sent with (cookies not included)
     std::string body;           // raw bytes
     std::optional<std::string> error;  // why the request failed; nullopt on success
-    // net::CookieStorage::siteCookieRemovals() when the request that brought the answer was
-    // sent: an answer asked before a sign-out sets no cookie of the site.
-    std::uint64_t siteCookieRemovals = 0;
+    // net::CookieStorage::siteSession() when the request that brought the answer was sent: an
+    // answer asked before a new session of the site (sign-in, sign-out) sets no cookie of the site.
+    std::uint64_t siteSession = 0;
 
     bool hasResponse() const { return status != 0; }
     bool failed() const { return error.has_value(); }

@@ -149,7 +149,7 @@ HttpResponse readAnswer(HopAnswer answer, const QUrl& url, const PreparedRequest
     response.status = answer.status;
     response.url = url.toString(QUrl::FullyEncoded).toStdString();
     response.headers = std::move(answer.headers);
-    response.siteCookieRemovals = answer.siteCookieRemovals;
+    response.siteSession = answer.siteSession;
     response.body = std::move(answer.body);
     if (prepared.validateStatus && (response.status < 200 || response.status > 299)) {
         response.error = "status " + std::to_string(response.status);
