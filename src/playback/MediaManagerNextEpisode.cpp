@@ -96,9 +96,10 @@ void MediaManager::loadNextCapitulo() {
     }
     db::ThreadSafeReference<Capitulo> reference(nextChapter);
     std::weak_ptr<MediaManager> weak = weakSelf();
-    site::getPage(nextChapter->href(), [weak, reference, chosen](const net::HttpResponse& answer) {
+    const site::SessionNumber asked = site::Account::shared().session();
+    site::getPage(nextChapter->href(), [weak, reference, asked, chosen](const net::HttpResponse& answer) {
         // The page refreshes the stored links; the choice runs on them unless it already ran.
-        parseEnlacesPage(answer, reference, chosen, [weak](bool) {
+        parseEnlacesPage(answer, reference, asked, chosen, [weak](bool) {
             if (auto self = weak.lock()) self->chooseNextCapituloEnlace(false);
         });
     });

@@ -37,8 +37,9 @@ void MediaManager::oneClick(ChainKind kind, const std::string& label) {
     // are chosen from.
     db::ThreadSafeReference<Capitulo> reference(episode);
     std::weak_ptr<MediaManager> weak = weakSelf();
-    site::getPage(episode->href(), [weak, kind, episode, reference, preferences](const net::HttpResponse& answer) {
-        parseEnlacesPage(answer, reference, nullptr, [weak, kind, episode, preferences](bool failed) {
+    const site::SessionNumber asked = site::Account::shared().session();
+    site::getPage(episode->href(), [weak, kind, episode, reference, asked, preferences](const net::HttpResponse& answer) {
+        parseEnlacesPage(answer, reference, asked, nullptr, [weak, kind, episode, preferences](bool failed) {
             auto self = weak.lock();
             if (!self) return;
             const bool nothing = failed && (!episode->isManaged() || episode->enlaces().count() == 0);
@@ -55,8 +56,9 @@ void MediaManager::loadEnlaces(ChainKind kind, const std::shared_ptr<Media>& med
     // As for an episode: the links page first, the stored links when it cannot be had.
     db::ThreadSafeReference<Media> reference(media);
     std::weak_ptr<MediaManager> weak = weakSelf();
-    site::getPage(address, [weak, kind, reference, preferences](const net::HttpResponse& answer) {
-        parseMediaEnlacesPage(answer, reference, nullptr, [weak, kind, preferences](bool failed) {
+    const site::SessionNumber asked = site::Account::shared().session();
+    site::getPage(address, [weak, kind, reference, asked, preferences](const net::HttpResponse& answer) {
+        parseMediaEnlacesPage(answer, reference, asked, nullptr, [weak, kind, preferences](bool failed) {
             auto self = weak.lock();
             if (!self) return;
             auto film = self->finalMedia;

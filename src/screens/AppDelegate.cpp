@@ -93,9 +93,11 @@ bool AppDelegate::didFinishLaunching(ui::Application& application) {
     if (ui::Window* window = this->window()) {
         if (UserDefaults::standard().boolean("logged")) {
             // The stored "logged" says what the last start knew: the site says whether the
-            // session still holds.
-            Scrapper::shared().verifySession([](Scrapper::SessionState state) {
-                if (state == Scrapper::SessionState::signedOut) site::reportSessionLapse();
+            // session still holds. Its verdict speaks of this session only: after a new login
+            // (a title page found the lapse first) a late "signed out" says nothing.
+            const site::SessionNumber asked = site::Account::shared().session();
+            Scrapper::shared().verifySession([asked](Scrapper::SessionState state) {
+                if (state == Scrapper::SessionState::signedOut) site::reportSessionLapse(asked);
             });
             if (auto main = ui::Storyboard::named("Main").instantiateViewController("MainView")) {
                 window->setRootViewController(std::move(main));

@@ -156,9 +156,10 @@ void load(CatalogType type, CatalogSection section, int page, Scrapper& scrapper
         state->mediaApiAnswered(std::move(titles));
     });
 
+    const site::SessionNumber asked = site::Account::shared().session();
     site::getPage(
-        catalogPageAddress(type, section, page), [state, type, section, page](const net::HttpResponse& response) {
-            auto titles = parseCatalogPage(response, type, section, page);
+        catalogPageAddress(type, section, page), [state, type, section, page, asked](const net::HttpResponse& response) {
+            auto titles = parseCatalogPage(response, type, section, page, asked);
             state->sitePageAnswered(!titles, titles ? std::move(*titles) : Titles{});
         });
 }
@@ -176,24 +177,23 @@ void loadNextCatalogPage(CatalogType type, CatalogSection section, int page, Scr
 }
 
 std::optional<Titles> parseCatalogPage(const net::HttpResponse& response, CatalogType type, CatalogSection section,
-                                       int page) {
+                                       int page, site::SessionNumber asked) {
     if (!site::isAccepted(response)) return std::nullopt;
     saveCookies(response);
     auto document = site::parsePage(response);
     if (!document) return std::nullopt;
     const auto items = document->selectAll(".media-container");
-    if (items.empty()) {
-        // Only a catalogue page without titles empties the stored page; the login form or a
-        // notice served in its place is no answer about the page.
-        const auto served = site::servedWithoutTitles(*document);
-        if (served != site::ServedPage::asked) {
-            site::noteServedInstead(served);
-            return std::nullopt;
-        }
-    }
     Titles scraped;
     for (const auto& item : items) {
         if (auto title = readCatalogItem(item)) scraped.push_back(std::move(title));
+    }
+    // Only the catalogue page asked is an answer about the page (an empty one empties the
+    // stored page); the login form, a notice, another page or items none of which can be
+    // read say nothing of it.
+    const auto served = site::servedTitlesPage(response, *document, {items.size(), scraped.size()});
+    if (served != site::ServedPage::asked) {
+        site::noteServedInstead(served, asked);
+        return std::nullopt;
     }
     const std::string key = catalogStatusKey(type, section);
     const bool serie = isSerie(type);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "site/CatalogPageHandler.h"
+#include "site/Account.h"
 #include "site/CatalogType.h"
 
 #include <memory>
@@ -21,8 +22,9 @@ struct HttpResponse;
 // (the site's answer: the page is empty, and what the load showed for it goes); a media-API
 // answer never follows it. A failed site page keeps what was shown, and when nothing was, the
 // handler learns of the failure once the media API has answered too (see CatalogPageHandler).
-// A page that is not a catalogue page (the login form, whose lapse is reported, or a notice
-// or error page without the titles' container) is a failed page and stores nothing. Every
+// A page that is not the catalogue page asked (site/ServedPage.h: the login form, whose lapse
+// is reported, a notice or error page without the titles' container, a page the site
+// redirected to, a page none of whose items can be read) is a failed page and stores nothing. Every
 // catalogue page the site serves is stored, whether or not it answered: the stored page lists
 // its titles in the site's order, and each title carries the page's status key and number
 // (the titles that were filed under that page before lose the key).
@@ -39,12 +41,13 @@ void loadNextCatalogPage(CatalogType type, CatalogSection section, int page, Scr
 
 // The titles of a catalogue page answer, each once in page order, stored as the page and under
 // the page's status key and number in one write transaction (see above); nothing when the
-// answer is not a status-200 page the HTML parser accepts, when it is not a catalogue page (no
-// title item and no titles' container, ".media-list"), or when the page could not be stored.
-// Without a database the titles are given unstored.
+// answer is not a status-200 page the HTML parser accepts, when it is not the catalogue page
+// asked (site::servedTitlesPage), or when the page could not be stored. Without a database the
+// titles are given unstored. `asked` is the account's session as the page was requested: the
+// login form is a lapse of that session only.
 std::optional<std::vector<std::shared_ptr<Media>>> parseCatalogPage(const net::HttpResponse& response,
                                                                      CatalogType type, CatalogSection section,
-                                                                     int page);
+                                                                     int page, site::SessionNumber asked);
 
 // One ".media-container" element to a standalone title with the page's trimmed texts; null
 // for an item without an id, which would only keep overwriting one stored title under the

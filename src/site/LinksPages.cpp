@@ -71,11 +71,12 @@ bool storeLink(const HtmlElement& element, const db::List<Enlace>& list, db::Dat
 
 // Stores every link of a parsed links page and makes `list` exactly the page's links, in page
 // order (an address listed twice counts once), in one write; false when it failed, and, storing
-// nothing, for a page that is not a links page (the login form, whose lapse is reported, a
-// notice, an error page): what it lacks is not the site's list of links.
-bool storeLinks(const HtmlDocument& page, const db::List<Enlace>& list, db::Database& database) {
+// nothing, for a page that is not a links page (the login form, whose lapse of the session
+// `asked` is reported, a notice, an error page): what it lacks is not the site's list of links.
+bool storeLinks(const HtmlDocument& page, const db::List<Enlace>& list, db::Database& database,
+                site::SessionNumber asked) {
     if (const auto served = site::servedLinksPage(page); served != site::ServedPage::asked) {
-        site::noteServedInstead(served);
+        site::noteServedInstead(served, asked);
         return false;
     }
     std::vector<std::shared_ptr<Enlace>> scraped;
@@ -108,7 +109,7 @@ bool parseMediaEnlace(const HtmlElement& element, const std::shared_ptr<Media>& 
 }
 
 void parseEnlacesPage(const net::HttpResponse& answer, const db::ThreadSafeReference<Capitulo>& episodeReference,
-                      const DoneFlag& done, const LinksContinuation& continuation) {
+                      site::SessionNumber asked, const DoneFlag& done, const LinksContinuation& continuation) {
     if (!site::isAccepted(answer)) return report(done, continuation, true);
     saveCookies(answer);
     auto database = db::Database::open();
@@ -117,13 +118,13 @@ void parseEnlacesPage(const net::HttpResponse& answer, const db::ThreadSafeRefer
     if (!episode) return report(done, continuation, true);
     auto page = site::parsePage(answer);
     if (!page) return report(done, continuation, true);
-    bool stored = storeLinks(*page, episode->enlaces(), *database);
+    bool stored = storeLinks(*page, episode->enlaces(), *database, asked);
     if (stored) site::postLinksStored(episode->id());
     report(done, continuation, !stored);
 }
 
 void parseMediaEnlacesPage(const net::HttpResponse& answer, const db::ThreadSafeReference<Media>& titleReference,
-                           const DoneFlag& done, const LinksContinuation& continuation) {
+                           site::SessionNumber asked, const DoneFlag& done, const LinksContinuation& continuation) {
     // The title is resolved before the answer is looked at, so a film page's cookies are
     // saved only while its title is still stored.
     auto database = db::Database::open();
@@ -136,7 +137,7 @@ void parseMediaEnlacesPage(const net::HttpResponse& answer, const db::ThreadSafe
     if (!details) return report(done, continuation, true);
     auto page = site::parsePage(answer);
     if (!page) return report(done, continuation, true);
-    bool stored = storeLinks(*page, details->enlaces(), *database);
+    bool stored = storeLinks(*page, details->enlaces(), *database, asked);
     if (stored) site::postLinksStored(title->id());
     report(done, continuation, !stored);
 }

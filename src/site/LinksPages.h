@@ -6,6 +6,7 @@
 #include "platform/db/ObjectDatabase.h"
 #include "platform/html/HtmlDocument.h"
 #include "platform/net/HttpResponse.h"
+#include "site/Account.h"
 
 #include <functional>
 #include <memory>
@@ -26,14 +27,15 @@ using LinksContinuation = std::function<void(bool failed)>;
 // empties it. Reports failure (while `done` is false), storing nothing, for no answer, a
 // status other than 200, an episode that is no longer stored, an unreadable page, a page
 // that is not a links page (the login form, whose lapse is reported, or a notice or error
-// page without the container) or a link that could not be written.
+// page without the container) or a link that could not be written. `asked` is the account's
+// session as the page was requested: the login form is a lapse of that session only.
 void parseEnlacesPage(const net::HttpResponse& answer, const db::ThreadSafeReference<Capitulo>& episode,
-                      const DoneFlag& done, const LinksContinuation& continuation);
+                      site::SessionNumber asked, const DoneFlag& done, const LinksContinuation& continuation);
 
 // The same for a film, whose links are listed under its details; a title without stored
 // details has nowhere to list them and is a failure.
 void parseMediaEnlacesPage(const net::HttpResponse& answer, const db::ThreadSafeReference<Media>& title,
-                           const DoneFlag& done, const LinksContinuation& continuation);
+                           site::SessionNumber asked, const DoneFlag& done, const LinksContinuation& continuation);
 
 // One "a.aporte" element of an episode's (or film's) links page, stored with `database`
 // (the calling thread's handle): a link already stored under the same address keeps its

@@ -21,28 +21,26 @@ std::string firstText(const HtmlElement& item, const char* selector) {
 }
 
 // The items with an id of an accepted list page (cookies saved), in page order; nullopt for no
-// answer, a status other than 200, a body the parser refuses, or a page without items that is
-// not a list page (the login form, whose lapse is reported, a notice, an error page). An item
-// without an id cannot be told apart from another and is left out. The page is searched once
-// for its items; only a page without any is looked at again.
-std::optional<std::vector<ListItem>> acceptListPage(const net::HttpResponse& answer) {
+// answer, a status other than 200, a body the parser refuses, or a page that is not the page
+// asked (site/ServedPage.h: the login form, whose lapse of the session `asked` is reported, a
+// notice, an error page, a page the site redirected to, a page none of whose items can be
+// read). An item without an id cannot be told apart from another and is left out.
+std::optional<std::vector<ListItem>> acceptListPage(const net::HttpResponse& answer, site::SessionNumber asked) {
     if (!site::isAccepted(answer)) return std::nullopt;
     saveCookies(answer);
     auto page = site::parsePage(answer);
     if (!page) return std::nullopt;
     const auto elements = page->selectAll(kItemSelector);
-    if (elements.empty()) {
-        const auto served = site::servedWithoutTitles(*page);
-        if (served != site::ServedPage::asked) {
-            site::noteServedInstead(served);
-            return std::nullopt;
-        }
-    }
     std::vector<ListItem> items;
     items.reserve(elements.size());
     for (const auto& element : elements) {
         ListItem item = readListItem(element);
         if (!item.id.empty()) items.push_back(std::move(item));
+    }
+    const auto served = site::servedTitlesPage(answer, *page, {elements.size(), items.size()});
+    if (served != site::ServedPage::asked) {
+        site::noteServedInstead(served, asked);
+        return std::nullopt;
     }
     return items;
 }
@@ -97,7 +95,7 @@ std::vector<ListItem> withUserMoves(db::Database& database, std::vector<ListItem
 template <class Publish>
 bool storeListPage(const net::HttpResponse& answer, const std::string& word, bool isSerie,
                    const site::RequestStamp& asked, Publish publish) {
-    auto items = acceptListPage(answer);
+    auto items = acceptListPage(answer, asked.session);
     if (!items) return false;
     auto database = db::Database::open();
     if (!database) return false;
@@ -129,11 +127,6 @@ ListItem readListItem(const HtmlElement& element) {
     return item;
 }
 
-bool isListPage(const HtmlDocument& page) {
-    // A page without titles is an empty list when it has the list's container.
-    return page.selectFirst(kItemSelector) || site::servedWithoutTitles(page) == site::ServedPage::asked;
-}
-
 void parseSeriesListPage(const net::HttpResponse& answer, const std::string& word, const site::RequestStamp& asked,
                          const ListPageCompletion& completion) {
     const bool stored = storeListPage(answer, word, true, asked, [&](StoredUserList&& list) {
@@ -150,12 +143,12 @@ void parsePelisListPage(const net::HttpResponse& answer, const std::string& word
     if (completion) completion(!stored);
 }
 
-void parseMediaListPage(const net::HttpResponse& answer, const SearchResultList& results,
+void parseMediaListPage(const net::HttpResponse& answer, const SearchResultList& results, site::SessionNumber asked,
                         const SearchPageCompletion& completion) {
     auto finish = [&](bool failed) {
         if (completion) completion(failed, results ? *results : MediaList{});
     };
-    auto items = acceptListPage(answer);
+    auto items = acceptListPage(answer, asked);
     if (!items || !results) return finish(true);
     auto database = db::Database::open();
     if (!database) return finish(true);

@@ -24,11 +24,12 @@ using SearchPageCompletion = std::function<void(bool failed, const MediaList& re
 // every title on the page is stored with that word as its status, stored series that the
 // page no longer shows lose the word, the stored user list becomes the page's titles, and the
 // word's MyMedia series list is set to them, in page order. Failure (nothing stored or cleared, MyMedia unchanged) for no
-// answer, a status other than 200, a page that is not a list page (the login page served
-// once the session has expired, whose lapse is then reported, a notice or an error page
-// without the list's container, an empty or unreadable body), a database that cannot be
-// opened or a write that fails (a locked or full database). The page is stored in one write
-// transaction. The completion is called once.
+// answer, a status other than 200, a page that is not the list page asked (site/ServedPage.h:
+// the login page served once the session has expired, whose lapse is then reported, a notice
+// or an error page without the list's container, a page the site redirected to, items none of
+// which can be read, an empty or unreadable body), a database that cannot be opened or a write
+// that fails (a locked or full database). The page is stored in one write transaction. The
+// completion is called once.
 //
 // `asked` is the stamp of the page's request: a title the user moved in or out of the list
 // after it (site::Account's move clock) stays where the user put it, whatever the page says
@@ -43,9 +44,11 @@ void parsePelisListPage(const net::HttpResponse& answer, const std::string& word
 
 // The search results page: titles not stored yet are stored, and `results` becomes the page's
 // titles, each once, in page order (a stored title as it is stored). When the new titles
-// cannot be stored, or the page is not a search page (see the list pages), `results` stays as
-// it was and the page fails. The completion gets the list as it then is, also on failure.
-void parseMediaListPage(const net::HttpResponse& answer, const SearchResultList& results,
+// cannot be stored, or the page is not the search page asked (see the list pages), `results`
+// stays as it was and the page fails. `asked` is the account's session as the page was asked:
+// the login form is a lapse of that session only. The completion gets the list as it then
+// is, also on failure.
+void parseMediaListPage(const net::HttpResponse& answer, const SearchResultList& results, site::SessionNumber asked,
                         const SearchPageCompletion& completion);
 
 // The six texts of one ".media-container" item, and the text of its ".media-sub".
@@ -54,7 +57,3 @@ struct ListItem {
 };
 ListItem readListItem(const HtmlElement& item);
 
-// True when `page` is a page of titles (a list or search page, possibly without titles: it
-// then has the list's container, ".media-list"), false for another page served in its place,
-// such as the login page or a notice.
-bool isListPage(const HtmlDocument& page);

@@ -58,8 +58,9 @@ public:
     // Returns at once; the completion runs once, on the main queue.
     void checkSession(SessionCompletion completion);
     // What the site's home page says of the session's cookies: its title "Inicio" (the same
-    // test the session check makes) is a signed-in session; any other accepted page is a
-    // visitor's; no answer or an error status says nothing.
+    // test the session check makes) is a signed-in session; the login form (in its place or at
+    // the end of a redirect: site::isLoginForm) is a visitor's; any other page (a maintenance
+    // or rate-limit notice, an error page), no answer or an error status says nothing.
     enum class SessionState { signedIn, signedOut, unknown };
     // Asks the home page alone (no version gate, no login page); its cookies are kept, the form
     // token stays as it is. Returns at once; the completion runs once, on the main queue.

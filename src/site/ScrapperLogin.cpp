@@ -6,10 +6,12 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
 #include "platform/html/HtmlDocument.h"
+#include "platform/net/CookieStorage.h"
 #include "platform/net/HttpSession.h"
 #include "platform/net/PictureQueue.h"
 #include "site/Account.h"
 #include "site/PageDefinition.h"
+#include "site/ServedPage.h"
 #include "site/SignIn.h"
 #include "site/SiteRequest.h"
 
@@ -140,7 +142,10 @@ void Scrapper::verifySession(std::function<void(SessionState)> completion) {
             auto document = site::parsePage(home);
             if (!document) return completion(SessionState::unknown);
             saveCookies(home);
-            completion(document->title() == kSignedInTitle ? SessionState::signedIn : SessionState::signedOut);
+            if (document->title() == kSignedInTitle) return completion(SessionState::signedIn);
+            // Only the login form says the session is gone; a maintenance or rate-limit notice
+            // (or any other page) says nothing about it.
+            completion(site::isLoginForm(*document) ? SessionState::signedOut : SessionState::unknown);
         });
 }
 
@@ -158,6 +163,9 @@ void Scrapper::login(const std::string& user, const std::string& password, const
         {"X-Requested-With", "XMLHttpRequest"},
         {"Referer", pages.baseURL},
     };
+    // The login begins a new session of the site: an answer asked before it (a page of a lapsed
+    // session) sets no cookie of the site over the one this post brings.
+    net::CookieStorage::shared().newSiteSession();
     // The field names only: their values are the user's secrets.
     std::string fields;
     for (const auto& [name, value] : request.parameters) fields += (fields.empty() ? "" : ", ") + name;
@@ -173,10 +181,12 @@ void Scrapper::login(const std::string& user, const std::string& password, const
             checkSession([this, user, answer, completion](std::optional<std::string> message,
                                                           std::optional<QImage>, bool logged) {
                 if (logged) {
+                    // The post's cookies first: the account's new session (below) takes no
+                    // cookie from an answer asked before it.
+                    saveCookies(answer);
                     // A new session of this account, or another account in place of the one
                     // remembered: the account decides what of the earlier one stays.
                     site::Account::shared().signedIn(user);
-                    saveCookies(answer);
                     completion(std::nullopt);
                     return;
                 }

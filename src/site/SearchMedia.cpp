@@ -58,8 +58,10 @@ void searchMedia(const std::string& query, Scrapper& scrapper, SearchResultsHand
         if (!matches.empty()) reporter->report(matches);
     }
 
-    auto readPage = [reporter, results, pageShown](const net::HttpResponse& answer) {
-        parseMediaListPage(answer, results, [reporter, pageShown](bool failed, const MediaList& list) {
+    // The login form is a lapse of the session the page was asked in only.
+    const site::SessionNumber asked = site::Account::shared().session();
+    auto readPage = [reporter, results, pageShown, asked](const net::HttpResponse& answer) {
+        parseMediaListPage(answer, results, asked, [reporter, pageShown](bool failed, const MediaList& list) {
             if (!failed && !list.empty()) {
                 *pageShown = true;
                 reporter->report(list);

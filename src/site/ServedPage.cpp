@@ -1,9 +1,13 @@
 #include "site/ServedPage.h"
 
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/Log.h"
 #include "platform/html/HtmlDocument.h"
+#include "platform/net/HttpResponse.h"
 #include "site/PageDefinition.h"
 #include "site/SessionLapse.h"
+
+#include <QString>
+#include <QUrl>
 
 #include <string>
 
@@ -11,27 +15,52 @@ namespace site {
 
 namespace {
 
-// The login form: the one page with the form's password field.
-bool isLoginForm(const HtmlNode& page) {
-    const std::string password = "input[name='" + PageDefinition::shared().passwordSelectorName + "']";
-    return page.selectFirst(password).has_value();
-}
-
 // The page asked when it has its container; otherwise the login form or another page.
 ServedPage servedBy(const HtmlNode& page, const char* container) {
     if (page.selectFirst(container)) return ServedPage::asked;
     return isLoginForm(page) ? ServedPage::loginForm : ServedPage::other;
 }
 
+// An address's path as the site names a page: decoded, without trailing slashes.
+QString pagePath(const std::string& address) {
+    QString path = QUrl(QString::fromStdString(address)).path(QUrl::FullyDecoded);
+    while (path.endsWith(QLatin1Char('/'))) path.chop(1);
+    return path;
+}
+
+// Whether the answer ended at the path it asked for. An answer that names no final address
+// was not redirected.
+bool endsWhereAsked(const net::HttpResponse& answer) {
+    if (answer.url.empty() || answer.url == answer.requestUrl) return true;
+    return pagePath(answer.url) == pagePath(answer.requestUrl);
+}
+
 }  // namespace
 
-ServedPage servedWithoutTitles(const HtmlNode& page) { return servedBy(page, ".media-list"); }
+bool isLoginForm(const HtmlNode& page) {
+    const std::string password = "input[name='" + PageDefinition::shared().passwordSelectorName + "']";
+    return page.selectFirst(password).has_value();
+}
+
+ServedPage servedTitlesPage(const net::HttpResponse& answer, const HtmlNode& page, TitleItems items) {
+    if (!endsWhereAsked(answer)) return isLoginForm(page) ? ServedPage::loginForm : ServedPage::other;
+    if (items.found == 0) return servedBy(page, ".media-list");
+    if (items.readable == 0) {
+        console::line("none of the " + std::to_string(items.found) + " titles of " + answer.requestUrl +
+                      " can be read: the page is not taken");
+        return ServedPage::other;
+    }
+    if (items.readable < items.found) {
+        console::line(std::to_string(items.found - items.readable) + " of the " + std::to_string(items.found) +
+                      " titles of " + answer.requestUrl + " cannot be read and are left out");
+    }
+    return ServedPage::asked;
+}
 
 ServedPage servedLinksPage(const HtmlNode& page) { return servedBy(page, "#online"); }
 
-void noteServedInstead(ServedPage served) {
-    // After a sign-out the login form is what a visitor gets: nothing has lapsed.
-    if (served == ServedPage::loginForm && UserDefaults::standard().boolean("logged")) reportSessionLapse();
+void noteServedInstead(ServedPage served, SessionNumber asked) {
+    if (served == ServedPage::loginForm) reportSessionLapse(asked);
 }
 
 }  // namespace site

@@ -1,6 +1,7 @@
 #include "site/SessionLapse.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <atomic>
 
@@ -15,7 +16,8 @@ std::atomic<bool>& reported() {
 
 }  // namespace
 
-void reportSessionLapse() {
+void reportSessionLapse(SessionNumber asked) {
+    if (!Account::shared().isCurrent(asked) || !UserDefaults::standard().boolean("logged")) return;
     if (reported().exchange(true)) return;
     NotificationCenter::defaultCenter().post(kSessionLapsedNotification);
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "site/Account.h"
+
 // A session the site no longer honours. Title pages come then as to a visitor, with nothing
-// seen: the stored marks stay and the user is told once, until the next sign-in.
+// seen, and every other page as the login form: the stored marks stay and the user is told
+// once, until the next sign-in.
 namespace site {
 
 // Posted on the default notification centre (no object) the first time a lapse is found
@@ -9,8 +12,12 @@ namespace site {
 // brings up the login screen.
 inline constexpr const char* kSessionLapsedNotification = "SessionLapsed";
 
-// A session check found the site's home page served to a visitor.
-void reportSessionLapse();
+// A session check or a page asked in the account's session `asked` (site::Account::session()
+// as the request left) found the site's login form. It is a lapse of the session signed in now
+// only while `asked` is still the current session and the user is signed in ("logged"): the
+// answer of a session that has ended, however late it lands, says nothing of the new one, and
+// after a sign-out the login form is what a visitor gets. Main thread.
+void reportSessionLapse(SessionNumber asked);
 // A sign-in succeeded: the next lapse is reported again.
 void sessionRestored();
 

@@ -71,7 +71,7 @@ void takeHeldChanges(Scrapper& scrapper, const std::string& mediaId, std::vector
         // A verdict that comes after the session ended speaks of nobody signed in now.
         const auto& account = Account::shared();
         if (!account.isCurrent(asked)) return;
-        if (state == Scrapper::SessionState::signedOut) return reportSessionLapse();
+        if (state == Scrapper::SessionState::signedOut) return reportSessionLapse(asked.session);
         if (state != Scrapper::SessionState::signedIn) return;
         auto database = db::Database::open();
         if (!database) return;

@@ -301,7 +301,7 @@ TEST_F(ChapterViewTest, AnOpenLinksScreenFollowsItsLinksPage) {
     bool answered = false;
     db::ThreadSafeReference<Capitulo> reference(shown);
     site::getPage(site->url() + "/aportes/capitulo/lk-1-1", [&](const net::HttpResponse& answer) {
-        parseEnlacesPage(answer, reference, nullptr, [&](bool failed) {
+        parseEnlacesPage(answer, reference, site::Account::shared().session(), nullptr, [&](bool failed) {
             EXPECT_FALSE(failed);
             answered = true;
         });

@@ -132,14 +132,34 @@ TEST_F(Account, StartUpAsksTheSiteWhetherTheStoredSessionStillHolds) {
     seen->setId("m-1-1");
     seen->setVisto(true);
     write([&] { database->add(seen); });
+    enum class Home { signedIn, visitor, notice };  // what the home page is for the stored cookies
     struct Case {
         const char* what;
-        bool signedIn;  // what the home page says of the stored session's cookies
+        Home home;
+        bool newLoginFirst;  // the user signs in again before the check's answer lands
     };
-    for (const auto& c : {Case{"the session holds", true}, Case{"the session has lapsed", false}}) {
+    const Case cases[] = {
+        {"the session holds", Home::signedIn, false},
+        {"the session has lapsed", Home::visitor, false},
+        {"a maintenance notice says nothing of the session", Home::notice, false},
+        {"the session lapsed and the user signed in again before the check answered", Home::visitor, true},
+    };
+    auto& fakeSite = testkit::FakeSite::shared();
+    testkit::Gate held;  // outlives the routes that wait at it
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         site::sessionRestored();
-        testkit::FakeSite::shared().setSignedIn(c.signedIn);
+        fakeSite.reset();
+        fakeSite.setSignedIn(c.home == Home::signedIn);
+        if (c.home == Home::notice) fakeSite.servePage("/", "notice.html");
+        if (c.newLoginFirst) {
+            held.close();
+            const std::string visitorHome = fakeSite.page("home.html");
+            fakeSite.server().route("GET", "/", [&held, visitorHome](const httplib::Request&, httplib::Response& res) {
+                held.wait();
+                res.set_content(visitorHome, "text/html; charset=utf-8");
+            });
+        }
         UserDefaults::standard().set("logged", true);
         UserDefaults::standard().set("user", std::string(testkit::FakeSite::userName));
         site::recordCurrentSeasonEpisode("m", std::string("1x3"));
@@ -147,9 +167,20 @@ TEST_F(Account, StartUpAsksTheSiteWhetherTheStoredSessionStillHolds) {
         AppDelegate delegate;
         delegate.setWindow(window.get());
         ASSERT_TRUE(delegate.didFinishLaunching(ui::Application::shared()));
-        ASSERT_TRUE(testkit::waitUntil([] { return !testkit::FakeSite::shared().requestsTo("/").empty(); }));
-        if (c.signedIn) {
-            testkit::pumpFor(std::chrono::milliseconds(300));
+        ASSERT_TRUE(testkit::waitUntil([&] { return !fakeSite.requestsTo("/").empty(); }));
+        if (c.newLoginFirst) {
+            // A title page found the lapse first and the user signed in again: the check's
+            // late "signed out" speaks of the session that ended.
+            site::Account::shared().signedIn(testkit::FakeSite::userName);
+            held.open();
+        }
+        if (c.home != Home::visitor || c.newLoginFirst) {
+            // The check has answered once a check asked after it has: its verdict has run.
+            ASSERT_TRUE(testkit::waitUntil([&] { return fakeSite.server().answering() == 0; }));
+            std::optional<Scrapper::SessionState> after;
+            Scrapper::shared().verifySession([&](Scrapper::SessionState state) { after = state; });
+            ASSERT_TRUE(testkit::waitUntil([&] { return after.has_value(); }));
+            ASSERT_TRUE(testkit::mainQueuePassed());
             // The main view stays (the Cast container may have taken it in by now).
             EXPECT_NE(window->rootViewController(), nullptr);
             EXPECT_EQ(dynamic_cast<LoginController*>(window->rootViewController()), nullptr);
@@ -170,8 +201,8 @@ TEST_F(Account, StartUpAsksTheSiteWhetherTheStoredSessionStillHolds) {
         EXPECT_TRUE(database->object<Capitulo>("m-1-1")->visto());
         EXPECT_EQ(site::currentSeasonEpisode("m"), "1x3");
         for (const auto& alert : ui::AlertView::visibleAlerts()) alert->hideView();
-        testkit::FakeSite::shared().server().clearRequests();
     }
+    fakeSite.reset();
     site::sessionRestored();
 }
 

@@ -6,12 +6,14 @@
 #include "model/Media.h"
 #include "model/StoredLists.h"
 #include "platform/db/ObjectDatabase.h"
+#include "site/Account.h"
 #include "site/CatalogLoader.h"
 #include "site/Scrapper.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -380,17 +382,34 @@ TEST_F(CatalogLoader, AnEmptySitePageIsTheSitesAnswerAndEmptiesThePage) {
 TEST_F(CatalogLoader, APageThatIsNotTheCataloguePageStoresNothingAndFails) {
     const Ids page{"k1", "k2"};
     testkit::SessionLapses lapses;
+    auto& site = FakeSite::shared();
+    // What the site serves for a catalogue page's path.
+    using Serve = std::function<void(const std::string& path)>;
+    const auto fixture = [&](const std::string& name) { return [&site, name](const std::string& path) { site.servePage(path, name); }; };
+    const auto redirect = [&](const std::string& to) {
+        return [&site, to](const std::string& path) { site.server().redirect(path, site.url() + to); };
+    };
     struct Case {
         const char* what;
-        std::string fixture;
+        Serve serve;
         bool next;
         int lapses;
     };
     const Case cases[] = {
-        {"the login form for a first page", "login.html", false, 1},
-        {"the login form for a next page", "login.html", true, 1},
-        {"a notice for a first page", "notice.html", false, 0},
-        {"an error page for a next page", "error-page.html", true, 0},
+        {"the login form for a first page", fixture("login.html"), false, 1},
+        {"the login form for a next page", fixture("login.html"), true, 1},
+        {"a notice for a first page", fixture("notice.html"), false, 0},
+        {"an error page for a next page", fixture("error-page.html"), true, 0},
+        {"items none of which has an id",
+         [&site](const std::string& path) { site.serveText(path, testkit::withoutTitleIds(site.titlesPage({"h1", "h2"}))); },
+         false, 0},
+        {"a redirect to the home page's featured titles",
+         [&site, redirect](const std::string& path) {
+             site.serveTitles("/", {"h1", "h2"});
+             redirect("/")(path);
+         },
+         true, 0},
+        {"a redirect to the login form", redirect("/login"), false, 1},
     };
     int n = 50;
     for (const auto& c : cases) {
@@ -405,8 +424,8 @@ TEST_F(CatalogLoader, APageThatIsNotTheCataloguePageStoresNothingAndFails) {
         ASSERT_TRUE(finished());
         ASSERT_EQ(storedPage("CatalogoSeriesMasVistas", storedNumber), page);
 
-        FakeSite::shared().servePage(path, c.fixture);
-        FakeSite::shared().servePage("/series/top/" + std::to_string(unstoredNumber), c.fixture);
+        c.serve(path);
+        c.serve("/series/top/" + std::to_string(unstoredNumber));
         // The stored titles stay shown; the failure ends the load.
         screen->answers.clear();
         load(CatalogType::serie, CatalogSection::masVistos, storedNumber, c.next);
@@ -428,7 +447,31 @@ TEST_F(CatalogLoader, APageThatIsNotTheCataloguePageStoresNothingAndFails) {
         EXPECT_TRUE(screen->answers[0].failed);
         EXPECT_EQ(screen->answers[0].append, c.next);
         EXPECT_TRUE(storedPage("CatalogoSeriesMasVistas", unstoredNumber).empty());
+        EXPECT_FALSE(stored("h1"));
         EXPECT_EQ(lapses.count() - before, c.lapses);  // told once until the next sign-in
+    }
+}
+
+// The login form served for a page asked in a session that lapsed is that session's lapse: once
+// the user has signed in again, it is no lapse of the new session, whichever lands first.
+TEST_F(CatalogLoader, TheLoginFormForAPageOfAnEndedSessionIsNoLapseOfTheNewOne) {
+    testkit::SessionLapses lapses;
+    for (const bool loginFirst : {false, true}) {
+        SCOPED_TRACE(loginFirst ? "the new login comes before the page" : "the page comes before the new login");
+        lapses.rearm();
+        const int before = lapses.count();
+        holdSitePage("/series/top/90", "login.html");
+        load(CatalogType::serie, CatalogSection::masVistos, 90);
+        ASSERT_TRUE(testkit::waitUntil([] { return FakeSite::shared().server().answering() == 1; }));
+        if (loginFirst) site::Account::shared().signedIn(FakeSite::userName);
+        siteGate.open();
+        ASSERT_TRUE(finished());
+        ASSERT_FALSE(screen->answers.empty());
+        EXPECT_TRUE(screen->answers.back().failed);
+        EXPECT_TRUE(storedPage("CatalogoSeriesMasVistas", 90).empty());
+        EXPECT_EQ(lapses.count() - before, loginFirst ? 0 : 1);
+        if (!loginFirst) site::Account::shared().signedIn(FakeSite::userName);
+        screen = std::make_shared<RecordingCatalogScreen>();
     }
 }
 

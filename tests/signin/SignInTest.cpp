@@ -11,6 +11,7 @@
 #include "site/PageDefinition.h"
 #include "site/Scrapper.h"
 #include "site/SignIn.h"
+#include "site/SiteRequest.h"
 
 #include <gtest/gtest.h>
 
@@ -211,6 +212,88 @@ TEST_F(SignIn, ALatin1CookieGoesBackAsItCameAndStopsNothing) {
     for (const QNetworkCookie& cookie : net::CookieStorage::shared().cookies()) {
         if (cookie.name() == "lang") net::CookieStorage::shared().deleteCookie(cookie);
     }
+}
+
+// The home page alone says whether the session holds: "Inicio" is signed in, the login form
+// (in the page's place or at the end of a redirect) signed out, and anything else, such as a
+// maintenance or rate-limit notice, says nothing of the session.
+TEST_F(SignIn, TheSessionCheckTakesOnlyTheLoginFormForASignedOutSession) {
+    using State = Scrapper::SessionState;
+    struct Case {
+        const char* what;
+        std::function<void()> serve;
+        State state;
+    };
+    const Case cases[] = {
+        {"Inicio", [&] { site().setSignedIn(true); }, State::signedIn},
+        {"a visitor's home page, with the login form", [] {}, State::signedOut},
+        {"the login form", [&] { serve("/", site().page("login.html")); }, State::signedOut},
+        {"a redirect to the login form", [&] { site().server().redirect("/", site().url() + "/login"); }, State::signedOut},
+        {"a maintenance notice", [&] { serve("/", site().page("notice.html")); }, State::unknown},
+        {"an error page", [&] { serve("/", site().page("error-page.html")); }, State::unknown},
+        {"an error status", [&] { serve("/", site().page("login.html"), 503); }, State::unknown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        site().reset();
+        c.serve();
+        std::optional<State> state;
+        Scrapper::shared().verifySession([&](State s) { state = s; });
+        ASSERT_TRUE(testkit::waitUntil([&] { return state.has_value(); }));
+        EXPECT_EQ(*state, c.state);
+    }
+}
+
+// A page asked in a session that has lapsed, answered after the next login with a cookie of
+// the site (a visitor's session), leaves the new session's cookie as the login set it,
+// whichever comes first; the next page is the new account's.
+TEST_F(SignIn, ALatePageOfALapsedSessionLeavesTheNewSessionsCookie) {
+    testkit::Gate late;
+    const auto routes = [&] {
+        site().server().route("GET", "/tarde", [&late](const httplib::Request&, httplib::Response& res) {
+            late.wait();
+            res.set_header("Set-Cookie", "trevanto_auth=visitante; Path=/; Max-Age=3600");
+            res.set_content("<html><head><title>Entrar</title></head><body></body></html>", "text/html");
+        });
+        site().server().route("GET", "/quien", [this](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(site().accountOf(req), "text/plain");
+        });
+    };
+    const auto whoIsSignedIn = [&] {
+        std::optional<net::HttpResponse> answer;
+        site::getPage(site().url() + "/quien", [&](const net::HttpResponse& a) { answer = a; });
+        EXPECT_TRUE(testkit::waitUntil([&] { return answer.has_value(); }));
+        return answer ? answer->body : std::string();
+    };
+    for (const bool lateFirst : {true, false}) {
+        SCOPED_TRACE(lateFirst ? "the late page lands before the new login" : "the late page lands after the new login");
+        net::CookieStorage::shared().deleteSiteCookies();
+        routes();
+        openLoginPage();
+        ASSERT_EQ(login(FakeSite::userName, FakeSite::userPassword, FakeSite::captchaText), std::nullopt);
+        ASSERT_EQ(whoIsSignedIn(), FakeSite::userName);
+
+        // A page of that session is on its way when the session lapses and the other account
+        // signs in with the login form's token.
+        late.close();
+        std::optional<net::HttpResponse> lateAnswer;
+        site::getPage(site().url() + "/tarde", [&](const net::HttpResponse& a) { lateAnswer = a; });
+        ASSERT_TRUE(testkit::waitUntil([&] { return site().server().answering() == 1; }));
+        if (lateFirst) {
+            late.open();
+            ASSERT_TRUE(testkit::waitUntil([&] { return lateAnswer.has_value(); }));
+        }
+        Scrapper::shared().loginToken = FakeSite::loginPageToken;
+        ASSERT_EQ(login(FakeSite::otherUserName, FakeSite::otherUserPassword, FakeSite::captchaText), std::nullopt);
+        if (!lateFirst) {
+            late.open();
+            ASSERT_TRUE(testkit::waitUntil([&] { return lateAnswer.has_value(); }));
+        }
+        EXPECT_EQ(lateAnswer->status, 200);
+        EXPECT_EQ(whoIsSignedIn(), FakeSite::otherUserName);
+        site().reset();
+    }
+    net::CookieStorage::shared().deleteSiteCookies();
 }
 
 TEST_F(SignIn, HomeTitlesThatOnlyLookLikeInicioLeadToTheLoginPage) {

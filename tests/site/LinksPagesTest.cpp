@@ -44,7 +44,7 @@ protected:
         bool answered = false;
         db::ThreadSafeReference<Capitulo> reference(episode);
         site::getPage(url, [&, reference, done](const net::HttpResponse& answer) {
-            parseEnlacesPage(answer, reference, done, [&](bool failed) {
+            parseEnlacesPage(answer, reference, site::Account::shared().session(), done, [&](bool failed) {
                 outcome.called = true;
                 outcome.failed = failed;
             });
@@ -59,7 +59,7 @@ protected:
         bool answered = false;
         db::ThreadSafeReference<Media> reference(film);
         site::getPage(url, [&, reference](const net::HttpResponse& answer) {
-            parseMediaEnlacesPage(answer, reference, std::make_shared<bool>(false), [&](bool failed) {
+            parseMediaEnlacesPage(answer, reference, site::Account::shared().session(), std::make_shared<bool>(false), [&](bool failed) {
                 outcome.called = true;
                 outcome.failed = failed;
             });

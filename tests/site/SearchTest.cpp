@@ -165,7 +165,7 @@ TEST_F(Search, APageThatIsNotASearchPageFailsAndKeepsWhatIsShown) {
         auto results = std::make_shared<MediaList>(MediaList{stored});
         std::optional<bool> failed;
         Ids listed;
-        parseMediaListPage(fetch(site->url() + "/search/casa"), results, [&](bool f, const MediaList& list) {
+        parseMediaListPage(fetch(site->url() + "/search/casa"), results, site::Account::shared().session(), [&](bool f, const MediaList& list) {
             failed = f;
             for (const auto& title : list) listed.push_back(title->id());
         });

@@ -203,7 +203,11 @@ TEST_F(UserLists, EachListIsAskedOncePerSignInWhateverMemoryHolds) {
 TEST_F(UserLists, FilmListKeepsPageOrderAndSkipsItemsWithoutId) {
     storeTitle("p-201", "Amores perros (old)", "Pending");
     storeTitle("p-999", "Ya no está", "Pending");
+    testing::internal::CaptureStderr();
     auto reports = sync(syncPelisList, "Pending");
+    const std::string console = testing::internal::GetCapturedStderr();
+    EXPECT_NE(console.find("1 of the 3 titles of " + site->url() + "/pelis/pending cannot be read"), std::string::npos)
+        << console;
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_FALSE(reports[1].failed);
     EXPECT_EQ(ids(MyMedia::shared().pendingMovies), (std::vector<std::string>{"p-202", "p-201"}));
@@ -217,22 +221,47 @@ TEST_F(UserLists, FilmListKeepsPageOrderAndSkipsItemsWithoutId) {
 TEST_F(UserLists, APageThatIsNotAListClearsNothing) {
     storeTitle("s-777", "Guardada", "Pending", true);
     testkit::SessionLapses lapses;
-    const std::pair<std::string, int> answers[] = {
-        {site->page("login.html"), 200},   // the session has expired
-        {site->page("notice.html"), 200},  // a maintenance notice: no list's container
-        {"", 200},                         // no readable page
-        {site->page("series-list.html"), 500},
+    struct Case {
+        const char* what;
+        std::function<void()> serve;
+        int lapses;
     };
-    for (const auto& [body, status] : answers) {
+    const auto answer = [&](std::string body, int status = 200) {
+        return [this, body, status] { site->serveText("/series/pending", body, status); };
+    };
+    const auto redirect = [&](const std::string& path) {
+        return [this, path] { site->server().redirect("/series/pending", site->url() + path); };
+    };
+    const Case cases[] = {
+        {"the login form: the session has expired", answer(site->page("login.html")), 1},
+        {"a maintenance notice: no list's container", answer(site->page("notice.html")), 0},
+        {"no readable page", answer(""), 0},
+        {"an error status", answer(site->page("series-list.html"), 500), 0},
+        {"items none of which has an id", answer(testkit::withoutTitleIds(site->titlesPage({"s-901", "s-902"}))), 0},
+        {"redirected to the home page's featured titles",
+         [&] {
+             site->serveTitles("/", {"s-901", "s-902"});
+             redirect("/")();
+         },
+         0},
+        {"redirected to the login form", redirect("/login"), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        lapses.rearm();
+        const int before = lapses.count();
         MyMedia::shared().pendingSeries.clear();
-        site->serveText("/series/pending", body, status);
+        c.serve();
         auto reports = sync(syncSeriesList, "Pending");
         ASSERT_EQ(reports.size(), 2u);
-        EXPECT_TRUE(reports[1].failed) << status;
+        EXPECT_TRUE(reports[1].failed);
         EXPECT_EQ(stored("s-777")->status(), "Pending");
         EXPECT_EQ(ids(MyMedia::shared().pendingSeries), std::vector<std::string>{"s-777"});
+        EXPECT_EQ(ids(storedUserList(*database, "Pending", true)), std::vector<std::string>{"s-777"});
+        EXPECT_FALSE(stored("s-901"));
+        EXPECT_EQ(lapses.count() - before, c.lapses);  // the login form's, wherever it came
     }
-    EXPECT_EQ(lapses.count(), 1);  // the login form's
+    site->reset();
 
     site->setDown(true);
     MyMedia::shared().pendingMovies.clear();
@@ -339,11 +368,12 @@ TEST_F(UserLists, AWriteOnALockedDatabaseFailsTheListPage) {
         parseSeriesListPage(page, "Pending", site::Account::shared().stamp(), record("series"));
         parsePelisListPage(page, "Pending", site::Account::shared().stamp(), record("films"));
         auto results = std::make_shared<MediaList>();
-        parseMediaListPage(page, results, [&](bool failed, const MediaList& listed) {
+        parseMediaListPage(page, results, site::Account::shared().session(), [&](bool failed, const MediaList& listed) {
             failures.emplace_back("search", failed);
             EXPECT_TRUE(listed.empty());
         });
-        failures.emplace_back("catalogue", !parseCatalogPage(page, CatalogType::serie, CatalogSection::todo, 0));
+        failures.emplace_back("catalogue", !parseCatalogPage(page, CatalogType::serie, CatalogSection::todo, 0,
+                                                                    site::Account::shared().session()));
     }));
     EXPECT_EQ(failures, (std::vector<std::pair<std::string, bool>>{
                             {"series", true}, {"films", true}, {"search", true}, {"catalogue", true}}));

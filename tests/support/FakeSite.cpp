@@ -1,5 +1,7 @@
 #include "FakeSite.h"
 
+#include <regex>
+
 #include <cstdlib>
 #include <thread>
 
@@ -63,6 +65,10 @@ std::string FakeSite::titlesPage(const std::vector<std::string>& ids, const Titl
                 "<span class=\"media-sub\">" + (id.rfind('s', 0) == 0 ? "serie" : "peli") + "</span></a></div>";
     }
     return body + "</div></body></html>";
+}
+
+std::string withoutTitleIds(const std::string& page) {
+    return std::regex_replace(page, std::regex(R"( data-id="[^"]*")"), "");
 }
 
 void FakeSite::serveTitles(const std::string& pattern, const std::vector<std::string>& ids,

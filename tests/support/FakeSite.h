@@ -27,8 +27,9 @@ namespace testkit {
 //   GET  /aportes/ver/<n>                           link.html (a link page)
 //   POST /set/episode/<id>/<word>                   marking: 200 (or markingStatus())
 //   POST /set/usermedia/<type>/<id>/<word>          marking: 200 (or markingStatus())
-//   GET  /                                          home.html, or home-signed-in.html for a
-//                                                   signed-in session (see FakeSiteAccount.cpp)
+//   GET  /                                          home.html (a visitor's: the login form), or
+//                                                   home-signed-in.html for a signed-in session
+//                                                   (see FakeSiteAccount.cpp)
 //   GET  /captcha/default                           the captcha image (PNG)
 //   POST /login                                     the login form (accounts, captcha, token)
 //   GET  /pelis/{index,top,all}/<page>              catalog-pelis.html
@@ -128,5 +129,9 @@ private:
     Gate pages_;
     Gate marks_;
 };
+
+// `page` (a catalogue, list or search page) with the id of every title item taken away, as a
+// markup change or a half-rendered page leaves it: the items are there, none can be read.
+std::string withoutTitleIds(const std::string& page);
 
 }  // namespace testkit
