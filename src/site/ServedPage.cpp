@@ -1,6 +1,7 @@
 #include "site/ServedPage.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/html/HtmlDocument.h"
 #include "platform/net/HttpResponse.h"
 #include "site/PageDefinition.h"
@@ -60,7 +61,8 @@ ServedPage servedTitlesPage(const net::HttpResponse& answer, const HtmlNode& pag
 ServedPage servedLinksPage(const HtmlNode& page) { return servedBy(page, "#online"); }
 
 void noteServedInstead(ServedPage served, SessionNumber asked) {
-    if (served == ServedPage::loginForm) reportSessionLapse(asked);
+    // After a sign-out the login form is what a visitor gets: nothing has lapsed.
+    if (served == ServedPage::loginForm && UserDefaults::standard().boolean("logged")) reportSessionLapse(asked);
 }
 
 }  // namespace site

@@ -48,10 +48,10 @@ bool isLoginForm(const HtmlNode& page);
 // ("#online"), whether or not that holds any link.
 ServedPage servedLinksPage(const HtmlNode& page);
 
-// What a page that is not the page asked says beyond its own failure: the login form is a
-// lapse of the session `asked` (the account's session as the page was requested), reported
-// only while that session is still the current one (reportSessionLapse). Any other page says
-// nothing. Main thread.
+// What a page that is not the page asked says beyond its own failure: the login form, served
+// while the user is signed in ("logged"), is a lapse of the session `asked` (the account's
+// session as the page was requested), reported only while that session is still the current
+// one (reportSessionLapse). Any other page says nothing. Main thread.
 void noteServedInstead(ServedPage served, SessionNumber asked);
 
 }  // namespace site

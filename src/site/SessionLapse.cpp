@@ -1,7 +1,6 @@
 #include "site/SessionLapse.h"
 
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/UserDefaults.h"
 
 #include <atomic>
 
@@ -17,7 +16,8 @@ std::atomic<bool>& reported() {
 }  // namespace
 
 void reportSessionLapse(SessionNumber asked) {
-    if (!Account::shared().isCurrent(asked) || !UserDefaults::standard().boolean("logged")) return;
+    // The verdict of a session that has ended, however late it lands, says nothing of this one.
+    if (!Account::shared().isCurrent(asked)) return;
     if (reported().exchange(true)) return;
     NotificationCenter::defaultCenter().post(kSessionLapsedNotification);
 }

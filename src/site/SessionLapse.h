@@ -14,9 +14,8 @@ inline constexpr const char* kSessionLapsedNotification = "SessionLapsed";
 
 // A session check or a page asked in the account's session `asked` (site::Account::session()
 // as the request left) found the site's login form. It is a lapse of the session signed in now
-// only while `asked` is still the current session and the user is signed in ("logged"): the
-// answer of a session that has ended, however late it lands, says nothing of the new one, and
-// after a sign-out the login form is what a visitor gets. Main thread.
+// only while `asked` is still the current session: the answer of a session that has ended,
+// however late it lands, says nothing of the new one. Main thread.
 void reportSessionLapse(SessionNumber asked);
 // A sign-in succeeded: the next lapse is reported again.
 void sessionRestored();
