@@ -109,7 +109,8 @@ std::vector<nlohmann::json> FakeMediaApi::postedLinks() const {
 
 std::vector<std::string> FakeMediaApi::accountData(const nlohmann::json& record) {
     std::vector<std::string> found;
-    for (const auto& [pointer, value] : record.flatten().items()) {
+    const nlohmann::json flat = record.flatten();
+    for (const auto& [pointer, value] : flat.items()) {
         const std::string key = pointer.substr(pointer.rfind('/') + 1);
         if ((key == "visto" && value != false) || (key == "status" && value != "")) found.push_back(pointer);
     }
