@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
@@ -300,6 +301,44 @@ TEST_F(ImageLoaderTest, WhatAPosterAddsBeyondItsPictureIsNeitherPaidForNorKept) 
         EXPECT_EQ(std::count_if(heads.begin(), heads.end(),
                                 [&](const std::string& head) { return head.rfind("GET " + path + " ", 0) == 0; }),
                   c.whole ? 1 : 2);
+    }
+}
+
+// A copy an earlier version kept that should not have been (a JPEG cut short, a PNG with GiBs
+// after its rows) is removed when it is read, and the picture is downloaded again and kept whole.
+TEST_F(ImageLoaderTest, ACopyThatShouldNotHaveBeenKeptIsDownloadedAgain) {
+    QImage poster(128, 192, QImage::Format_RGB32);
+    poster.fill(QColor(90, 160, 30));
+    const std::string jpeg = testkit::jpegBytes(poster, false);
+    const std::string png = testkit::pngBytes(poster);
+    const std::pair<const char*, std::string> kept[] = {
+        {"a JPEG cut at half", jpeg.substr(0, jpeg.size() / 2)},
+        {"a PNG with 64 MiB after its rows", testkit::pngWithTail(128, 192, 0x5AA01E, 64)},
+    };
+    int count = 0;
+    for (const auto& [name, copy] : kept) {
+        SCOPED_TRACE(name);
+        const std::string path = "/kept-" + std::to_string(++count);
+        const std::string& whole = count == 1 ? jpeg : png;
+        server.text("GET", path, whole, count == 1 ? "image/jpeg" : "image/png");
+        const std::string url = server.url() + path;
+        const QString file = dir.filePath(QCryptographicHash::hash(QByteArray::fromStdString(url), QCryptographicHash::Sha1).toHex());
+        {
+            QFile planted(file);
+            ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+            planted.write(copy.data(), static_cast<qint64>(copy.size()));
+        }
+        const std::size_t fetched = loader.fetchCount();
+        ui::ImageView view(ui::Rect(0, 0, 128, 192));
+        std::optional<bool> shown;
+        loader.setImage(view, url, {}, [&](bool ok) { shown = ok; });
+        ASSERT_TRUE(testkit::waitUntil([&] { return shown.has_value(); }));
+        EXPECT_TRUE(*shown);
+        EXPECT_EQ(loader.fetchCount(), fetched + 1);
+        EXPECT_EQ(server.requestsTo(path).size(), 1u);
+        QFile stored(file);
+        ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+        EXPECT_EQ(stored.readAll().toStdString(), whole);
     }
 }
 
