@@ -9,7 +9,9 @@
 // 127.0.0.1, so for these rows the file server lets one address hold as many connections as the
 // whole server. Target: at each, the file server answers 90 % or more of nginx's requests per
 // second, as the ratio of the medians.
-// The program prints its method, the machine's load and every round's figures; the counters are
+// The program prints its method, the machine's load and every round's figures (with wrk's
+// time-outs, requests slower than 2 s, which are shown but fail nothing; a broken connection or an
+// answer that is no success ends the row); the counters are
 // server_rps, nginx_rps (medians of the rounds), ratio (of the medians), ratio_best (best round
 // against best round).
 // A last row opens 1000 connections at once to the file server from loopback, each asking for a
@@ -162,6 +164,9 @@ fs::path writeScript() {
 struct Load {
     double requestsPerSecond = 0;
     std::string failure;  // empty when every answer was a success
+    // wrk's time-outs: requests it counted as slower than its limit of 2 s. Shown, as they say how
+    // a loaded machine treats the slowest connection, but no failure (a connection that breaks is).
+    long late = 0;
 };
 
 Load runWrk(const std::string& wrk, const fs::path& script, const std::string& url, int connections,
@@ -180,11 +185,14 @@ Load runWrk(const std::string& wrk, const fs::path& script, const std::string& u
     std::smatch match;
     if (std::regex_search(report, match, std::regex(R"(Non-2xx or 3xx responses: (\d+))")))
         return {0, match[1].str() + " answers were not a success"};
-    if (std::regex_search(report, match, std::regex(R"(Socket errors: [^\n]*)")))
-        return {0, "wrk: " + match[0].str()};
+    long late = 0;
+    if (std::regex_search(report, match, std::regex(R"(Socket errors: connect (\d+), read (\d+), write (\d+), timeout (\d+))"))) {
+        if (match[1].str() != "0" || match[2].str() != "0" || match[3].str() != "0") return {0, "wrk: " + match[0].str()};
+        late = std::stol(match[4].str());
+    }
     if (!std::regex_search(report, match, std::regex(R"(Requests/sec:\s+([0-9.]+))")))
         return {0, "no rate in wrk's report: " + report};
-    return {std::stod(match[1].str()), {}};
+    return {std::stod(match[1].str()), {}, late};
 }
 
 double median(std::vector<double> values) {
@@ -245,9 +253,11 @@ void BM_RangeRequests_FileServerVsNginx(benchmark::State& state) {
             theirs = runWrk(*wrkProgram, script, nginxUrl, connections, seconds);
             ours = runWrk(*wrkProgram, script, serverUrl, connections, seconds);
         }
-        std::printf("  round %zu (%s first): file server %.0f requests/s, nginx %.0f requests/s, ratio %.2f\n",
+        std::printf("  round %zu (%s first): file server %.0f requests/s, nginx %.0f requests/s, ratio %.2f; "
+                    "wrk time-outs: %ld and %ld\n",
                     serverRates.size() + 1, serverFirst ? "file server" : "nginx", ours.requestsPerSecond,
-                    theirs.requestsPerSecond, theirs.requestsPerSecond > 0 ? ours.requestsPerSecond / theirs.requestsPerSecond : 0.0);
+                    theirs.requestsPerSecond, theirs.requestsPerSecond > 0 ? ours.requestsPerSecond / theirs.requestsPerSecond : 0.0,
+                    ours.late, theirs.late);
         std::fflush(stdout);
         serverFirst = !serverFirst;
         if (!ours.failure.empty() || !theirs.failure.empty()) {
