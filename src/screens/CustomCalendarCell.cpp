@@ -17,15 +17,16 @@ constexpr double bottomInset = 2;
 constexpr double dayFontSize = 15;
 
 // The disc under today's number.
+// The disc under today's number: round, or a capsule where the number is wider than tall.
 class TodayDisc : public ui::View {
 protected:
     void draw(QPainter& painter) override {
-        const double side = std::min(bounds().width(), bounds().height());
-        if (side <= 0) return;
+        const double radius = std::min(bounds().width(), bounds().height()) / 2;
+        if (radius <= 0) return;
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(ui::theme::color(ui::theme::accent));
-        painter.drawEllipse(QRectF((bounds().width() - side) / 2, (bounds().height() - side) / 2, side, side));
+        painter.drawRoundedRect(QRectF(0, 0, bounds().width(), bounds().height()), radius, radius);
     }
 };
 
@@ -85,9 +86,12 @@ void customCalendarCell::layoutSubviews() {
     }
     if (day_) day_->setFrame(ui::Rect(0, top, area.width(), numberHeight));
     if (todayMark_) {
-        // The disc stays clear of the dots, also where the number has no spacing below it.
-        const double side = std::min(numberHeight + std::min(4.0, 2 * gap), area.width());
-        todayMark_->setFrame(ui::Rect((area.width() - side) / 2, top + (numberHeight - side) / 2, side, side));
+        // As wide as the number with a margin, and as tall as its line with what the spacing
+        // allows, so it stays clear of the dots also where the number has no spacing below it.
+        const double height = numberHeight + std::min(4.0, 2 * gap);
+        const double textWidth = day_ ? day_->sizeThatFits(ui::Size(0, 0)).width() : 0;
+        const double width = std::min(std::max(height, textWidth + 6), area.width());
+        todayMark_->setFrame(ui::Rect((area.width() - width) / 2, top + (numberHeight - height) / 2, width, height));
     }
     if (series_) {
         const double dotsTop = top + numberHeight + gap;

@@ -162,6 +162,8 @@ TEST_F(CalendarScreenTest, TodayIsMarkedAndABusyDayFitsItsCellAtEverySize) {
         EXPECT_NEAR(disc.center().x(), number.center().x(), 0.5);
         EXPECT_NEAR(disc.center().y(), number.center().y(), 0.5);
         EXPECT_GE(disc.width(), day->day()->sizeThatFits(ui::Size(0, 0)).width());
+        EXPECT_GE(disc.height(), number.height());
+        EXPECT_LE(disc.bottom(), day->series()->frame().top());
         for (const QDate& other : {today.addDays(-1), today.addDays(1)}) {
             customCalendarCell* neighbour = cell(other);
             if (!neighbour) continue;  // a day of the grid's edge
