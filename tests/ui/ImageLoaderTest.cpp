@@ -5,8 +5,10 @@
 #include "JpegBomb.h"
 #include "PeakMemory.h"
 #include "PictureBomb.h"
+#include "UiScopes.h"
 #include "platform/net/BoundedImage.h"
 #include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/DeviceProfile.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 
@@ -214,6 +216,9 @@ TEST_F(ImageLoaderTest, APosterCutShortIsNeitherShownNorCached) {
 // it again; a large poster is held at the size of its view (bench/PictureDecoding.cpp shows
 // the time and memory each takes).
 TEST_F(ImageLoaderTest, WhatAPosterAddsBeyondItsPictureIsNeitherPaidForNorKept) {
+    ui::DeviceProfile screen = ui::DeviceProfile::phone();
+    screen.scale = 1;  // a view's points are its pixels
+    testkit::DeviceProfileScope profile(screen);
     QImage poster(128, 192, QImage::Format_RGB32);
     for (int y = 0; y < poster.height(); ++y)
         for (int x = 0; x < poster.width(); ++x) poster.setPixel(x, y, qRgb(x * 2, y, 255 - y));
@@ -342,51 +347,57 @@ TEST_F(ImageLoaderTest, ACopyThatShouldNotHaveBeenKeptIsDownloadedAgain) {
     }
 }
 
-// A picture is decoded at the size its view shows it, and the memory cache holds that size: a
-// larger view of the same poster has it decoded again from the disk cache (not downloaded), at
-// its own size, covered or fitted as the view draws it; a smaller view takes the larger one.
+// A picture is decoded at the size its view shows it at the screen's pixel ratio, and the memory
+// cache holds that size: a larger view of the same poster has it decoded again from the disk cache
+// (not downloaded), at its own size, covered or fitted as the view draws it; a smaller view takes
+// the larger one; a view that draws the picture at its own size has it as large as the bound
+// lets it be.
 TEST_F(ImageLoaderTest, PicturesAreHeldAtTheSizeTheirViewShows) {
     QImage large(2000, 3000, QImage::Format_RGB32);
     large.fill(QColor(30, 120, 200));
-    server.text("GET", "/large.jpg", testkit::jpegBytes(large, true), "image/jpeg");
-    const std::string url = server.url() + "/large.jpg";
     struct Step {
         const char* name;
         ui::Rect frame;
         ui::ContentMode mode;
-        QSize shown;
-        QSize held;
-        std::size_t fetches;
+        QSize shown;  // at one pixel a point
+        bool perPoint;  // the size grows with the pixels a point takes
     };
     const Step steps[] = {
-        {"a cell of 100 x 150", ui::Rect(0, 0, 100, 150), ui::ContentMode::scaleAspectFill, QSize(100, 150),
-         QSize(100, 150), 1},
-        {"a picture of 300 x 300 filled", ui::Rect(0, 0, 300, 300), ui::ContentMode::scaleAspectFill, QSize(300, 450),
-         QSize(300, 450), 1},
-        {"a cell of 100 x 150 again", ui::Rect(0, 0, 100, 150), ui::ContentMode::scaleToFill, QSize(300, 450),
-         QSize(300, 450), 1},
+        {"a cell of 100 x 150", ui::Rect(0, 0, 100, 150), ui::ContentMode::scaleAspectFill, QSize(100, 150), true},
+        {"a picture of 300 x 300 filled", ui::Rect(0, 0, 300, 300), ui::ContentMode::scaleAspectFill, QSize(300, 450), true},
+        {"a cell of 100 x 150 again", ui::Rect(0, 0, 100, 150), ui::ContentMode::scaleToFill, QSize(300, 450), true},
         {"a banner of 600 x 600 with the poster fitted in", ui::Rect(0, 0, 600, 600), ui::ContentMode::scaleAspectFit,
-         QSize(400, 600), QSize(400, 600), 1},
+         QSize(400, 600), true},
         {"the poster at its own size, within the bound (libjpeg's 6/8)", ui::Rect(0, 0, 50, 50), ui::ContentMode::center,
-         QSize(1500, 2250), QSize(1500, 2250), 1},
+         QSize(1500, 2250), false},
         {"a cell of 100 x 150 takes the largest", ui::Rect(0, 0, 100, 150), ui::ContentMode::scaleAspectFill,
-         QSize(1500, 2250), QSize(1500, 2250), 1},
+         QSize(1500, 2250), false},
     };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.name);
-        ui::ImageView view(step.frame);
-        view.setContentMode(step.mode);
-        std::optional<bool> shown;
-        loader.setImage(view, url, {}, [&](bool ok) { shown = ok; });
-        ASSERT_TRUE(testkit::waitUntil([&] { return shown.has_value(); }, std::chrono::seconds(30)));
-        ASSERT_TRUE(*shown);
-        EXPECT_EQ(view.image().size(), step.shown);
-        EXPECT_EQ(loader.cachedImage(url).value_or(QImage()).size(), step.held);
-        EXPECT_EQ(loader.fetchCount(), step.fetches);
-        const QColor colour = view.image().pixelColor(view.image().width() / 2, view.image().height() / 2);
-        EXPECT_NEAR(colour.red(), 30, 6);
-        EXPECT_NEAR(colour.green(), 120, 6);
-        EXPECT_NEAR(colour.blue(), 200, 6);
+    for (const int scale : {1, 2}) {
+        ui::DeviceProfile screen = ui::DeviceProfile::phone();
+        screen.scale = scale;
+        testkit::DeviceProfileScope profile(screen);
+        const std::string path = "/large-" + std::to_string(scale) + ".jpg";
+        server.text("GET", path, testkit::jpegBytes(large, true), "image/jpeg");
+        const std::string url = server.url() + path;
+        const std::size_t fetched = loader.fetchCount();
+        for (const Step& step : steps) {
+            SCOPED_TRACE(std::string(step.name) + " at " + std::to_string(scale) + " pixels a point");
+            const QSize expected = step.perPoint ? step.shown * scale : step.shown;
+            ui::ImageView view(step.frame);
+            view.setContentMode(step.mode);
+            std::optional<bool> shown;
+            loader.setImage(view, url, {}, [&](bool ok) { shown = ok; });
+            ASSERT_TRUE(testkit::waitUntil([&] { return shown.has_value(); }, std::chrono::seconds(30)));
+            ASSERT_TRUE(*shown);
+            EXPECT_EQ(view.image().size(), expected);
+            EXPECT_EQ(loader.cachedImage(url).value_or(QImage()).size(), expected);
+            EXPECT_EQ(loader.fetchCount(), fetched + 1);
+            const QColor colour = view.image().pixelColor(view.image().width() / 2, view.image().height() / 2);
+            EXPECT_NEAR(colour.red(), 30, 6);
+            EXPECT_NEAR(colour.green(), 120, 6);
+            EXPECT_NEAR(colour.blue(), 200, 6);
+        }
     }
 }
 

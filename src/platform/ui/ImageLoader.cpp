@@ -8,10 +8,12 @@
 #include "platform/net/HttpSession.h"
 #include "platform/net/PictureQueue.h"
 #include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/DisplayTraits.h"
 #include "platform/ui/ImageView.h"
 
 #include <QUrl>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -109,7 +111,9 @@ std::optional<QImage> ImageLoader::cachedImage(const std::string& url) const {
 
 net::PictureTarget ImageLoader::targetOf(const ImageView& view) {
     if (view.contentMode() == ContentMode::center) return {};
-    const double ratio = view.devicePixelRatioF();
+    // The device pixels a point takes: the screen's, or the device profile's where that is more
+    // (the app lays out and draws pictures of its screens at the profile's scale).
+    const double ratio = std::max(view.devicePixelRatioF(), mainScreenScale());
     const QSize pixels(static_cast<int>(std::ceil(view.bounds().width() * ratio - 1e-6)),
                        static_cast<int>(std::ceil(view.bounds().height() * ratio - 1e-6)));
     if (pixels.width() <= 0 || pixels.height() <= 0) return {};

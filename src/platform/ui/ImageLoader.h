@@ -73,7 +73,8 @@ public:
     void clearDiskCache();
     // An image already in the memory cache.
     std::optional<QImage> cachedImage(const std::string& url) const;
-    // What a picture is decoded at for `view`: its bounds at its screen's pixel ratio, covered by
+    // What a picture is decoded at for `view`: its bounds at its screen's pixel ratio (or the
+    // device profile's scale, mainScreenScale, where that is more), covered by
     // the picture unless it is fitted in (scaleAspectFit); none (the picture as large as the
     // bounds let it be) for a view not laid out yet or one that shows its picture at the
     // picture's own size (center).
