@@ -9,6 +9,7 @@
 #include "platform/net/UrlSession.h"
 
 #include <QDateTime>
+#include <QLocale>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -219,12 +220,16 @@ const CookieStorage::KeptDomains exampleTest = [] { return std::vector<std::stri
 TEST(CookieFile, CookiesWithAnExpiryOutliveTheStoreAndSessionCookiesDoNot) {
     const std::string file = (freshFolder("outlive") / "cookies.json").string();
     const QByteArray latin1("caf\xe9", 4);
+    // An expiry within the 400 days a cookie may live, to the second as Expires gives it.
+    const QDateTime langExpiry = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() + 200 * 86400, Qt::UTC);
+    const std::string langExpires =
+        QLocale::c().toString(langExpiry, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'")).toStdString();
     QList<QNetworkCookie> before;
     {
         CookieStorage first(file, exampleTest);
         answerSets(first, siteAnswer(),
                    {"auth=tok%3Den; Path=/; Max-Age=2592000; HttpOnly",
-                    "lang=" + latin1.toStdString() + "; Path=/series; Expires=Wed, 01 Jan 2042 10:00:00 GMT",
+                    "lang=" + latin1.toStdString() + "; Path=/series; Expires=" + langExpires,
                     "wide=1; Domain=example.test; Path=/; Max-Age=3600; Secure; SameSite=Strict",
                     "session=s3ss10n; Path=/; HttpOnly", "gone=1; Path=/; Expires=Thu, 01 Jan 1970 00:00:01 GMT"});
         before = first.cookies();
@@ -258,7 +263,7 @@ TEST(CookieFile, CookiesWithAnExpiryOutliveTheStoreAndSessionCookiesDoNot) {
     ASSERT_TRUE(lang);
     EXPECT_EQ(lang->value(), latin1);  // byte for byte
     EXPECT_EQ(lang->path(), "/series");
-    EXPECT_EQ(lang->expirationDate(), QDateTime(QDate(2042, 1, 1), QTime(10, 0), Qt::UTC));
+    EXPECT_EQ(lang->expirationDate(), langExpiry);
 
     const auto wide = named(cookies, "wide");
     ASSERT_TRUE(wide);
@@ -584,8 +589,7 @@ TEST(CookieFile, SignOutRemovesEverySiteCookieWhateverItsPathSecureFlagOrSubdoma
     CookieStorage store(file.string(), siteExample);
     answerSets(store, QUrl("https://www.site.example/"), {"sid=1; Path=/; Max-Age=3600", "session=1; Path=/"});
     answerSets(store, QUrl("https://www.site.example/account/x"), {"account=1; Path=/account; Max-Age=3600"});
-    // A Secure cookie on an http site address.
-    answerSets(store, QUrl("http://www.site.example/"), {"secure=1; Path=/; Secure; Max-Age=3600"});
+    answerSets(store, QUrl("https://www.site.example/"), {"secure=1; Path=/; Secure; Max-Age=3600"});
     answerSets(store, QUrl("https://www.site.example/"), {"wide=1; Domain=site.example; Path=/; Max-Age=3600"});
     answerSets(store, QUrl("https://media.site.example/"), {"media=1; Path=/; Max-Age=3600"});
     answerSets(store, QUrl("https://site.example/"), {"bare=1; Path=/; Max-Age=3600"});

@@ -53,6 +53,7 @@ bool CookieJar::insert(const QNetworkCookie& cookie) {
     entry.hostOnly = !cookie.domain().startsWith(QLatin1Char('.'));
     entry.age = nextAge_++;
     entry.group = cookierules::registrableDomain(bareDomain(cookie));
+    entry.lastInGroup = lastInDomain_ && lastInDomain_(cookie);
     const std::uint64_t age = entry.age;
     const std::string group = entry.group;
     const auto stored = entries_.emplace(std::move(key), std::move(entry)).first;
@@ -61,7 +62,16 @@ bool CookieJar::insert(const QNetworkCookie& cookie) {
     sameGroup.emplace(age, stored);
     noteWatched(cookie);
 
-    if (sameGroup.size() > kMaxCookiesPerDomain) erase(sameGroup.begin()->second);
+    bool kept = true;
+    if (sameGroup.size() > kMaxCookiesPerDomain) {
+        // The group holds at most the bound plus this one: the scan passes at most that many.
+        auto oldest = std::find_if(sameGroup.begin(), sameGroup.end(),
+                                   [](const auto& candidate) { return !candidate.second->second.lastInGroup; });
+        if (oldest == sameGroup.end()) oldest = sameGroup.begin();
+        kept = oldest->second != stored;
+        erase(oldest->second);
+    }
+    if (!kept) return false;
     if (entries_.size() > kMaxCookies) {
         // Protected cookies are held by their own domains' bounds, so this passes at most those.
         auto oldest = byAge_.begin();
@@ -128,6 +138,11 @@ QList<QNetworkCookie> CookieJar::matching(std::string_view host, std::string_vie
 QList<QNetworkCookie> CookieJar::underDomains(const std::vector<std::string>& domains) const {
     std::vector<const Entry*> found;
     for (const std::string& domain : domains) {
+        // A domain listed before, or lying below another listed domain, is already covered.
+        const bool covered = std::any_of(domains.begin(), domains.end(), [&](const std::string& other) {
+            return (&other < &domain && other == domain) || (other != domain && cookierules::domainMatches(domain, other));
+        });
+        if (covered) continue;
         const std::string prefix = reversed(cookierules::lowered(domain));
         for (auto entry = entries_.lower_bound(Key{prefix, {}, {}}); entry != entries_.end(); ++entry) {
             const std::string& name = entry->first.reversedDomain;

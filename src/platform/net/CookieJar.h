@@ -37,7 +37,8 @@ public:
     // Stores `cookie`, whose domain (lower case; a leading dot for a domain cookie) and path are
     // set and which passed cookierules; one already expired removes the cookie it names instead.
     // True when it was stored. The oldest cookie of its registrable domain goes when that passes
-    // its bound, then the oldest unprotected one of the store when the store passes its own.
+    // its bound (one that keepLastInDomain() holds for only when there is no other), then the
+    // oldest unprotected one of the store when the store passes its own.
     bool insert(const QNetworkCookie& cookie);
     // Removes the cookie of that domain, path and name. True when there was one.
     bool remove(const QNetworkCookie& cookie);
@@ -48,7 +49,7 @@ public:
     // The unexpired cookies a request to `host` and `path` sends, over a secure connection or not:
     // longer paths first, then older first.
     QList<QNetworkCookie> matching(std::string_view host, std::string_view path, bool secure) const;
-    // The cookies whose domain is one of `domains` or lies below one, oldest first.
+    // The cookies whose domain is one of `domains` or lies below one, oldest first, each once.
     QList<QNetworkCookie> underDomains(const std::vector<std::string>& domains) const;
     // Every cookie, expired ones included until they are replaced or pushed out, oldest first.
     QList<QNetworkCookie> all() const;
@@ -57,6 +58,9 @@ public:
     // Cookies this predicate holds for (the site's) are the last to go when the store passes its
     // bound in all: only their own domain's bound pushes them out, so no other host's cookies can.
     void protect(std::function<bool(const QNetworkCookie&)> predicate) { protected_ = std::move(predicate); }
+    // Cookies this predicate holds for (the site's own hosts') are the last of their registrable
+    // domain to go when it passes its bound: its other hosts' cookies go first, however many.
+    void keepLastInDomain(std::function<bool(const QNetworkCookie&)> predicate) { lastInDomain_ = std::move(predicate); }
     // Cookies this predicate holds for are watched: `watchedChanged()` says whether one was
     // added, replaced or removed since `clearWatchedChanged()`.
     void watch(std::function<bool(const QNetworkCookie&)> predicate) { watched_ = std::move(predicate); }
@@ -79,6 +83,7 @@ private:
         bool hostOnly = false;
         std::uint64_t age = 0;  // when it was set: higher is newer
         std::string group;      // its registrable domain
+        bool lastInGroup = false;  // lastInDomain_ held for it when it was set
     };
 
     static Key keyOf(const QNetworkCookie& cookie);
@@ -90,6 +95,7 @@ private:
     std::unordered_map<std::string, std::map<std::uint64_t, Entries::iterator>> byGroup_;
     std::uint64_t nextAge_ = 0;
     std::function<bool(const QNetworkCookie&)> protected_;
+    std::function<bool(const QNetworkCookie&)> lastInDomain_;
     std::function<bool(const QNetworkCookie&)> watched_;
     bool watchedChanged_ = false;
 };

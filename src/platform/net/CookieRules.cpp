@@ -2,6 +2,8 @@
 
 #include <libpsl.h>
 
+#include <algorithm>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
@@ -50,6 +52,61 @@ bool isValue(std::string_view value) {
 
 bool isAcceptable(std::string_view name, std::string_view value) {
     return name.size() + value.size() <= kMaxNameAndValueBytes && isName(name) && isValue(value);
+}
+
+namespace {
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+    return text;
+}
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && lowered(text.substr(0, prefix.size())) == prefix;
+}
+
+std::optional<std::int64_t> deltaSeconds(std::string_view value) {
+    const bool negative = !value.empty() && value.front() == '-';
+    if (negative) value.remove_prefix(1);
+    if (value.empty()) return std::nullopt;
+    std::int64_t seconds = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9') return std::nullopt;
+        // Past the bound the digits only make it longer: it is cut to the bound anyway.
+        if (seconds <= kMaxLifetimeSeconds) seconds = seconds * 10 + (c - '0');
+    }
+    if (negative) return 0;
+    return std::min(seconds, kMaxLifetimeSeconds);
+}
+
+}  // namespace
+
+MaxAgeSplit splitMaxAge(std::string_view line) {
+    MaxAgeSplit split;
+    std::size_t end = line.find(';');
+    split.rest.assign(line.substr(0, end));
+    while (end != std::string_view::npos) {
+        const std::size_t start = end + 1;
+        end = line.find(';', start);
+        const std::string_view attribute = line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        const std::size_t equals = attribute.find('=');
+        const std::string_view name = trimmed(attribute.substr(0, equals));
+        if (lowered(name) == "max-age") {
+            const std::string_view value = equals == std::string_view::npos ? std::string_view() : trimmed(attribute.substr(equals + 1));
+            if (const auto seconds = deltaSeconds(value)) split.seconds = seconds;
+            continue;
+        }
+        split.rest.push_back(';');
+        split.rest.append(attribute);
+    }
+    return split;
+}
+
+bool prefixAllows(std::string_view name, bool secureFlag, bool secureAddress, bool hostOnly, std::string_view path) {
+    if (startsWithNoCase(name, "__secure-")) return secureFlag && secureAddress;
+    if (startsWithNoCase(name, "__host-")) return secureFlag && secureAddress && hostOnly && path == "/";
+    return true;
 }
 
 bool isAddress(std::string_view host) {

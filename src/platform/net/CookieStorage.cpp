@@ -31,6 +31,12 @@ bool hasAcceptablePath(const QNetworkCookie& cookie) {
     return cookie.path().startsWith(QLatin1Char('/')) && cookie.path().toUtf8().size() <= static_cast<qsizetype>(rules::kMaxAttributeBytes);
 }
 
+// A lasting cookie lives at most cookierules::kMaxLifetimeSeconds from `now`.
+void cappedLifetime(QNetworkCookie& cookie, const QDateTime& now) {
+    const QDateTime latest = now.addSecs(rules::kMaxLifetimeSeconds);
+    if (!cookie.isSessionCookie() && cookie.expirationDate() > latest) cookie.setExpirationDate(latest);
+}
+
 // The cookie as the store keeps it for an answer from `url` (domain in lower case, a leading dot
 // for a domain cookie, a path), or nullopt when the rules refuse it.
 std::optional<QNetworkCookie> forAnswer(QNetworkCookie cookie, const QUrl& url) {
@@ -38,6 +44,7 @@ std::optional<QNetworkCookie> forAnswer(QNetworkCookie cookie, const QUrl& url) 
     if (host.empty() || !hasAcceptableBytes(cookie)) return std::nullopt;
     std::string domain = rules::lowered(cookie.domain().toStdString());
     bool hostOnly = domain.empty() || domain == host;
+    const bool hadDomain = !hostOnly;
     if (!hostOnly && domain.front() == '.') domain.erase(0, 1);
     if (!hostOnly) {
         if (domain.empty() || domain.size() > kMaxDomainBytes || !rules::domainMatches(host, domain)) return std::nullopt;
@@ -53,7 +60,35 @@ std::optional<QNetworkCookie> forAnswer(QNetworkCookie cookie, const QUrl& url) 
         cookie.setPath(QString::fromStdString(rules::defaultPath(url.path().toStdString())));
     }
     if (!hasAcceptablePath(cookie)) return std::nullopt;
+    // A Secure cookie comes only over a secure connection, and a prefixed name only as its
+    // prefix asks (without Domain: the cookie is the host's alone).
+    const bool secureAddress = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+    if (cookie.isSecure() && !secureAddress) return std::nullopt;
+    const QByteArray name = cookie.name();
+    if (!rules::prefixAllows(std::string_view(name.constData(), static_cast<std::size_t>(name.size())), cookie.isSecure(),
+                             secureAddress, !hadDomain, cookie.path().toStdString())) {
+        return std::nullopt;
+    }
+    cappedLifetime(cookie, QDateTime::currentDateTimeUtc());
     return cookie;
+}
+
+// The cookie one Set-Cookie line sets for an answer from `url`, if it names one. Max-Age is read
+// here and Qt reads the rest, so Max-Age wins over Expires whatever their order and a Max-Age
+// too large for Qt still makes a lasting cookie.
+void appendCookieOfLine(std::string_view text, const QUrl& url, QList<QNetworkCookie>& out) {
+    const rules::MaxAgeSplit line = rules::splitMaxAge(text);
+    for (QNetworkCookie cookie : QNetworkCookie::parseCookies(QByteArray::fromStdString(line.rest))) {
+        if (line.seconds) {
+            cookie.setExpirationDate(*line.seconds > 0 ? QDateTime::currentDateTimeUtc().addSecs(*line.seconds)
+                                                       : QDateTime::fromSecsSinceEpoch(0, Qt::UTC));
+        }
+        if (cookie.path().isEmpty()) cookie.setPath(QString::fromStdString(rules::defaultPath(url.path().toStdString())));
+        // A cookie without Domain stays the host's alone (its domain is the bare host); one with
+        // Domain gets a leading dot.
+        cookie.normalize(url);
+        out.append(cookie);
+    }
 }
 
 std::string bareDomain(const QNetworkCookie& cookie) {
@@ -66,6 +101,7 @@ std::string bareDomain(const QNetworkCookie& cookie) {
 
 CookieStorage::CookieStorage() : jar_(std::make_unique<CookieJar>()), keptDomains_(&CookieStorage::siteDomains) {
     jar_->protect([this](const QNetworkCookie& cookie) { return isKeptDomain(cookie); });
+    jar_->keepLastInDomain([this](const QNetworkCookie& cookie) { return isKeptHostsOwn(cookie); });
 }
 
 CookieStorage::CookieStorage(const std::string& file) : CookieStorage(file, &CookieStorage::siteDomains) {}
@@ -73,6 +109,7 @@ CookieStorage::CookieStorage(const std::string& file) : CookieStorage(file, &Coo
 CookieStorage::CookieStorage(const std::string& file, KeptDomains kept)
     : jar_(std::make_unique<CookieJar>()), file_(std::make_unique<CookieFile>(file)), keptDomains_(std::move(kept)) {
     jar_->protect([this](const QNetworkCookie& cookie) { return isKeptDomain(cookie); });
+    jar_->keepLastInDomain([this](const QNetworkCookie& cookie) { return isKeptHostsOwn(cookie); });
     jar_->watch([this](const QNetworkCookie& cookie) { return isKept(cookie); });
     refreshKept();
     // Each entry passes what an answer's cookie would, and must be a kept domain's: a planted
@@ -83,7 +120,10 @@ CookieStorage::CookieStorage(const std::string& file, KeptDomains kept)
         const bool domainCookie = cookie.domain().startsWith(QLatin1Char('.'));
         const bool fits = !domain.empty() && domain.size() <= kMaxDomainBytes && hasAcceptableBytes(cookie) &&
                           hasAcceptablePath(cookie) && isKept(cookie) && !(domainCookie && rules::isPublicSuffix(domain));
-        if (!fits || !jar_->insert(cookie)) ++refused;
+        // A file of an earlier version may hold an expiry beyond the bound.
+        QNetworkCookie loaded = cookie;
+        cappedLifetime(loaded, QDateTime::currentDateTimeUtc());
+        if (!fits || !jar_->insert(loaded)) ++refused;
     }
     jar_->clearWatchedChanged();
     if (refused > 0) {
@@ -107,14 +147,7 @@ std::vector<std::string> CookieStorage::siteDomains() {
         std::string host = rules::lowered(QUrl(QString::fromStdString(address)).host().toStdString());
         if (!host.empty() && std::find(hosts.begin(), hosts.end(), host) == hosts.end()) hosts.push_back(std::move(host));
     }
-    std::vector<std::string> domains;
-    for (const std::string& host : hosts) {
-        const bool below = std::any_of(hosts.begin(), hosts.end(), [&](const std::string& other) {
-            return other != host && rules::domainMatches(host, other);
-        });
-        if (!below) domains.push_back(host);
-    }
-    return domains;
+    return hosts;
 }
 
 void CookieStorage::refreshKept() { kept_ = keptDomains_ ? keptDomains_() : std::vector<std::string>(); }
@@ -124,6 +157,11 @@ bool CookieStorage::isKept(const QNetworkCookie& cookie) const { return !cookie.
 bool CookieStorage::isKeptDomain(const QNetworkCookie& cookie) const {
     const std::string domain = bareDomain(cookie);
     return std::any_of(kept_.begin(), kept_.end(), [&](const std::string& kept) { return rules::domainMatches(domain, kept); });
+}
+
+bool CookieStorage::isKeptHostsOwn(const QNetworkCookie& cookie) const {
+    const std::string domain = bareDomain(cookie);
+    return std::any_of(kept_.begin(), kept_.end(), [&](const std::string& kept) { return rules::domainMatches(kept, domain); });
 }
 
 void CookieStorage::saveIfChanged() {
@@ -223,15 +261,12 @@ QList<QNetworkCookie> CookieStorage::cookiesFromHeaders(const Fields& headers, c
     QList<QNetworkCookie> out;
     for (const auto& [name, value] : headers) {
         if (QString::fromStdString(name).compare(QStringLiteral("Set-Cookie"), Qt::CaseInsensitive) != 0) continue;
-        // Repeated Set-Cookie fields arrive joined by line feeds; parseCookies splits them.
-        for (QNetworkCookie cookie : QNetworkCookie::parseCookies(QByteArray::fromStdString(value))) {
-            if (cookie.path().isEmpty()) {
-                cookie.setPath(QString::fromStdString(rules::defaultPath(url.path().toStdString())));
-            }
-            // A cookie without Domain stays the host's alone (its domain is the bare host); one
-            // with Domain gets a leading dot.
-            cookie.normalize(url);
-            out.append(cookie);
+        // Repeated Set-Cookie fields arrive joined by line feeds, one cookie a line.
+        std::string_view lines(value);
+        while (!lines.empty()) {
+            const std::size_t end = lines.find('\n');
+            appendCookieOfLine(lines.substr(0, end), url, out);
+            lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
         }
     }
     return out;

@@ -46,7 +46,7 @@ public:
     // first use.
     static CookieStorage& shared();
     // The site's domains, from the settings: the hosts of the site's address and of its bare
-    // address (a domain lies below another is left out), in lower case.
+    // address, in lower case.
     static std::vector<std::string> siteDomains();
 
     CookieAcceptPolicy acceptPolicy() const;
@@ -110,6 +110,9 @@ private:
     bool isKept(const QNetworkCookie& cookie) const;
     // A cookie of a kept domain, lasting or not: the last to go when the store is full.
     bool isKeptDomain(const QNetworkCookie& cookie) const;
+    // A cookie that a kept domain's own host is sent (that host's, or a domain's above it): the
+    // last of its registrable domain to go, whatever its other hosts set.
+    bool isKeptHostsOwn(const QNetworkCookie& cookie) const;
     // Writes the kept cookies to the file when they changed since the last write.
     void saveIfChanged();
     // Writes the kept cookies to the file (only what changed is ever asked for: the file holds
