@@ -37,6 +37,12 @@ AppDelegate* AppDelegate::shared() { return dynamic_cast<AppDelegate*>(ui::Appli
 
 ui::Size AppDelegate::minimumWindowSize() { return ui::Size(320, 400); }
 
+bool AppDelegate::willFinishLaunching(ui::Application&) {
+    if (claimDataFolderAtLaunch()) return true;
+    if (ui::Window* window = this->window()) window->setRootViewController(std::make_unique<ui::ViewController>());
+    return false;
+}
+
 bool AppDelegate::didFinishLaunching(ui::Application& application) {
     configureCatalogueDatabase();
     // A store that cannot be kept ends start-up before anything else starts, with an alert

@@ -44,6 +44,9 @@ public:
     // fit).
     static ui::Size minimumWindowSize();
 
+    // Ends start-up before anything reads the settings or the database when another instance
+    // of the app keeps the data folder (claimDataFolderAtLaunch).
+    bool willFinishLaunching(ui::Application& application) override;
     bool didFinishLaunching(ui::Application& application) override;
     void handleEventsForBackgroundURLSession(ui::Application& application, const std::string& identifier,
                                              std::function<void()> completionHandler);

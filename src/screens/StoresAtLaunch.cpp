@@ -74,14 +74,17 @@ void showClosingAlert(std::string message) {
 
 }  // namespace
 
-bool checkStoresAtLaunch() {
+bool claimDataFolderAtLaunch() {
     // One instance per data folder: the one that keeps the cookie file keeps the folder, and a
     // second one ends here before it changes anything.
-    if (net::CookieStorage::shared().fileHeldElsewhere()) {
-        showClosingAlert("La aplicación ya está abierta con la carpeta de datos " + privatefiles::dataFolder().string() +
-                         ". Ciérrala antes de abrirla otra vez.");
-        return false;
-    }
+    if (!net::CookieStorage::shared().fileHeldElsewhere()) return true;
+    showClosingAlert("La aplicación ya está abierta con la carpeta de datos " + privatefiles::dataFolder().string() +
+                     ". Ciérrala antes de abrirla otra vez.");
+    return false;
+}
+
+bool checkStoresAtLaunch() {
+    if (!claimDataFolderAtLaunch()) return false;
     const auto database = db::checkDatabaseFile(db::Database::defaultConfiguration());
     const std::string databaseText = databaseMessage(database);
     if (database.outcome == DatabaseOutcome::folderNotWritable || database.outcome == DatabaseOutcome::fileUnusable ||

@@ -6,7 +6,13 @@
 // cannot be saved. False when start-up must end because the database cannot be kept (there is no
 // data folder, its folder cannot be written, or its file cannot be opened or moved) or was made
 // by a newer version of
-// the app (left untouched), or when another instance of the app keeps the same data folder (it
-// holds the cookie file's lock): the alert names the folder or file, and its one button closes
-// the app.
+// the app (left untouched), or when another instance of the app keeps the same data folder
+// (claimDataFolderAtLaunch, asked first): the alert names the folder or file, and its one button
+// closes the app.
 bool checkStoresAtLaunch();
+
+// Takes the data folder for this instance of the app, as the first step of start-up: the shared
+// cookie store's lock (net::CookieStorage::shared(), CookieFile). False, with the alert that names
+// the folder and whose one button closes the app, when another instance keeps it: start-up must
+// end then, before the settings or the database are opened.
+bool claimDataFolderAtLaunch();

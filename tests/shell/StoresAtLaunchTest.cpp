@@ -1,3 +1,5 @@
+#include "ChildTest.h"
+#include "FlockFailure.h"
 #include "PlantedFifo.h"
 #include "PlantedSocket.h"
 #include "ShellTest.h"
@@ -6,10 +8,12 @@
 #include "model/Media.h"
 #include "platform/db/Sqlite.h"
 #include "platform/net/BackgroundSession.h"
+#include "platform/net/CookieStorage.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 #include "screens/AppDelegate.h"
 #include "screens/LoginController.h"
+#include "screens/MainStoryboard.h"
 
 #include <gtest/gtest.h>
 
@@ -57,8 +61,9 @@ protected:
 
     // Starts the app as main() does: the storyboard's first screen, then the launch sequence.
     bool launch(AppDelegate& delegate) {
-        window->setRootViewController(ui::Storyboard::named("Main").instantiateInitialViewController());
         delegate.setWindow(window.get());
+        if (!delegate.willFinishLaunching(ui::Application::shared())) return false;
+        window->setRootViewController(ui::Storyboard::named("Main").instantiateInitialViewController());
         return delegate.didFinishLaunching(ui::Application::shared());
     }
 
@@ -330,4 +335,81 @@ TEST_F(StoresAtLaunch, TheDataFolderAndEverythingTheAppPutsInItAreTheUsersAlone)
         session.reset();
         database.reset();
     }
+}
+
+// A second instance on a file system where flock fails: while the first keeps the data folder
+// (whether it could lock or not), the second ends before it opens the settings or the database,
+// which would set both aside here as damaged; once the first is gone, it starts and does.
+TEST_F(StoresAtLaunch, ASecondInstanceWhereLocksFailOpensNeitherTheSettingsNorTheDatabase) {
+    for (const bool firstLocks : {true, false}) {
+        SCOPED_TRACE(firstLocks ? "the first instance locks" : "neither instance can lock");
+        const fs::path data = folder / (firstLocks ? "first-locks" : "no-locks");
+        fs::create_directories(data);
+        const std::string garbledDatabase = "SQLite format 3" + std::string(1, '\0') + std::string(3000, 'x');
+        const std::string cutDefaults = R"({"logged": true, "language": "e)";
+        writeBytes(data / "default.sqlite", garbledDatabase);
+        writeBytes(data / "defaults.json", cutDefaults);
+        auto start = [&](const char* expect) {
+            return testkit::runChildTest("StoresAtLaunchChild.Launch",
+                                         {{testkit::kFlockFailsVariable, "1"},
+                                          {"TESTKIT_LAUNCH_FOLDER", data.string()},
+                                          {"TESTKIT_EXPECT", expect}},
+                                         std::chrono::minutes(2));
+        };
+        std::vector<std::string> names;
+        auto listed = [&] {
+            names.clear();
+            for (const auto& entry : fs::directory_iterator(data)) names.push_back(entry.path().filename().string());
+            std::sort(names.begin(), names.end());
+            return names;
+        };
+        {
+            std::optional<testkit::FlockFails> noLocks;
+            if (!firstLocks) noLocks.emplace();
+            // The first instance: the one that keeps the folder's cookie file.
+            net::CookieStorage first((data / "cookies.json").string());
+            ASSERT_FALSE(first.fileHeldElsewhere());
+            const testkit::ChildEnd second = start("ends");
+            ASSERT_TRUE(second.ended);
+            EXPECT_EQ(second.exitStatus, 0) << second.output;
+            EXPECT_EQ(fileBytes(data / "default.sqlite"), garbledDatabase);
+            EXPECT_EQ(fileBytes(data / "defaults.json"), cutDefaults);
+            EXPECT_EQ(listed(), (std::vector<std::string>{"cookies.json.lock", "default.sqlite", "defaults.json"}));
+        }
+        const testkit::ChildEnd alone = start("starts");
+        ASSERT_TRUE(alone.ended);
+        EXPECT_EQ(alone.exitStatus, 0) << alone.output;
+        const auto after = listed();
+        EXPECT_EQ(std::count_if(after.begin(), after.end(), [](const std::string& name) { return contains(name, ".damaged-"); }), 2)
+            << ::testing::PrintToString(after);
+    }
+}
+
+// The second instance of the test above, in a process of its own: it starts as main() starts the
+// app, on the data folder it is given.
+TEST(StoresAtLaunchChild, Launch) {
+    const char* data = std::getenv("TESTKIT_LAUNCH_FOLDER");
+    if (!data) GTEST_SKIP() << "run by StoresAtLaunch.ASecondInstanceWhereLocksFailOpensNeitherTheSettingsNorTheDatabase";
+    const bool ends = std::string(std::getenv("TESTKIT_EXPECT")) == "ends";
+    setenv("TREVANTO_DATA_DIR", data, 1);
+    setenv("TREVANTO_DEFAULTS_FILE", (fs::path(data) / "defaults.json").c_str(), 1);
+    registerMainStoryboard();
+    auto window = std::make_unique<ui::Window>();
+    AppDelegate delegate;
+    delegate.setWindow(window.get());
+    ui::Application& application = ui::Application::shared();
+    const bool starts = delegate.willFinishLaunching(application);
+    ASSERT_EQ(starts, !ends);
+    if (starts) {
+        window->setRootViewController(ui::Storyboard::named("Main").instantiateInitialViewController());
+        EXPECT_TRUE(delegate.didFinishLaunching(application));
+    }
+    ASSERT_TRUE(testkit::waitUntil([] { return !ui::AlertView::visibleAlerts().empty(); }));
+    const auto alert = ui::AlertView::visibleAlerts().back();
+    EXPECT_EQ(contains(alert->subtitle(), "ya está abierta"), ends) << alert->subtitle();
+    if (ends) {
+        EXPECT_EQ(alert->buttonTitles(), (std::vector<std::string>{"Salir"}));
+    }
+    alert->hideView();
+    window.reset();
 }

@@ -1,6 +1,7 @@
 #include "platform/net/CookieFile.h"
 
 #include "platform/foundation/DamagedFile.h"
+#include "platform/foundation/InstanceLock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PrivateFiles.h"
 #include "platform/foundation/StoreFile.h"
@@ -12,15 +13,9 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <utility>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace net {
 
@@ -91,30 +86,23 @@ std::string CookieFile::defaultPath() {
 
 CookieFile::CookieFile(std::string path) : path_(std::move(path)) {}
 
-CookieFile::~CookieFile() {
-    if (lock_ >= 0) ::close(lock_);
-}
+CookieFile::~CookieFile() = default;
 
 void CookieFile::takeLock() {
-    if (lock_ >= 0) return;
+    if (lock_) return;
     std::error_code folderError;
     privatefiles::makeFolder(std::filesystem::path(path_).parent_path(), folderError, true);
-    const std::string lockPath = path_ + ".lock";
-    lock_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
-    if (lock_ < 0) {
-        // Without a lock file (a folder that cannot be written) nothing can be saved either.
-        console::line("Cookies " + path_ + ": no lock file " + lockPath + " (" + std::strerror(errno) + ")");
-        return;
-    }
-    if (::flock(lock_, LOCK_EX | LOCK_NB) == 0) return;
-    const int error = errno;
-    ::close(lock_);
-    lock_ = -1;
-    if (error == EWOULDBLOCK) {
+    lock_ = std::make_unique<InstanceLock>(path_ + ".lock");
+    switch (lock_->state()) {
+    case InstanceLock::State::held: break;
+    case InstanceLock::State::heldElsewhere:
         heldElsewhere_ = true;
         console::line("Cookies " + path_ + " are kept by another instance of the app; this one does not write them");
-    } else {
-        console::line("Cookies " + path_ + ": cannot lock " + lockPath + " (" + std::strerror(error) + ")");
+        break;
+    case InstanceLock::State::unavailable:
+        console::line("Cookies " + path_ + ": cannot lock " + lock_->path() + " (" + lock_->reason() +
+                      "); another instance may keep them, so cookies are kept until the app ends only");
+        break;
     }
 }
 
@@ -123,7 +111,7 @@ QList<QNetworkCookie> CookieFile::load() {
     written_.reset();
     if (path_.empty()) return {};
     takeLock();
-    if (heldElsewhere_) writable_ = false;
+    if (lock_->state() != InstanceLock::State::held) writable_ = false;
     auto refuse = [&](const std::string& reason) {
         writable_ = false;
         console::line("Cookies " + path_ + " cannot be read (" + reason +

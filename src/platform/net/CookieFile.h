@@ -4,8 +4,11 @@
 #include <QNetworkCookie>
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
+
+class InstanceLock;
 
 namespace net {
 
@@ -22,10 +25,12 @@ namespace net {
 // or a folder in its place is never written over: the cookies are then kept in memory only.
 // Either is said once on the console.
 //
-// One store at a time keeps the file: loading takes a lock (flock on "<file>.lock", never
-// waited for) that the store holds until it goes. A store that finds the lock taken (another
-// instance of the app on the same data folder) reads the file but never writes it, so neither
-// loses the other's changes; heldElsewhere() says so.
+// One store at a time keeps the file: loading takes the lock "<file>.lock" (InstanceLock: an
+// flock, or where the file system has none the running holder's record, never waited for) that
+// the store holds until it goes. A store that finds the lock taken (another instance of the app
+// on the same data folder) reads the file but never writes it, so neither loses the other's
+// changes; heldElsewhere() says so. One that cannot have the lock at all (no lock file can be
+// made there) cannot tell whether it is alone and does not write the file either.
 class CookieFile {
 public:
     // The largest file read, and written: a save that would pass it leaves the oldest cookies out.
@@ -58,7 +63,7 @@ private:
     void takeLock();
 
     std::string path_;
-    int lock_ = -1;
+    std::unique_ptr<InstanceLock> lock_;
     bool heldElsewhere_ = false;
     bool writable_ = true;
     std::optional<std::string> written_;

@@ -115,9 +115,11 @@ int applicationMain(int argc, char** argv, const std::function<std::unique_ptr<A
     application.setDelegate(delegate.get());
     auto window = std::make_unique<Window>();
     if (delegate) delegate->setWindow(window.get());
-    if (auto initial = Storyboard::named("Main").instantiateInitialViewController())
-        window->setRootViewController(std::move(initial));
-    if (delegate) delegate->didFinishLaunching(application);
+    if (!delegate || delegate->willFinishLaunching(application)) {
+        if (auto initial = Storyboard::named("Main").instantiateInitialViewController())
+            window->setRootViewController(std::move(initial));
+        if (delegate) delegate->didFinishLaunching(application);
+    }
     if (!window->isVisible()) window->makeKeyAndVisible();
     application.setApplicationState(Application::State::active);
     const int result = QApplication::exec();

@@ -27,6 +27,9 @@ inline constexpr const char* applicationWillEnterForegroundNotification = "UIApp
 class ApplicationDelegate {
 public:
     virtual ~ApplicationDelegate() = default;
+    // The first step of start-up, before the storyboard's initial scene is made: false ends
+    // start-up here (didFinishLaunching is not called and the window stays empty).
+    virtual bool willFinishLaunching(Application&) { return true; }
     // Start-up; the window exists already (with the storyboard's initial scene as root when
     // the main storyboard has one).
     virtual bool didFinishLaunching(Application& application) = 0;
