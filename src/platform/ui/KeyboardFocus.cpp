@@ -156,7 +156,9 @@ void FocusRing::place() {
 }
 
 bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == target_) {
+    // A view being destroyed is only a QWidget while it still sends events: never compared as
+    // a view then.
+    if (qobject_cast<View*>(watched) && watched == target_) {
         if (event->type() == QEvent::Resize) place();
         else if (event->type() == QEvent::ChildAdded) raise();
     }

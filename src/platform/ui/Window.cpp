@@ -40,6 +40,9 @@ Window::Window(const Rect& frame) : View(frame.isEmpty() ? mainScreenBounds() : 
 }
 
 Window::~Window() {
+    // The focus changes that destroying the widgets below sends must not reach this window,
+    // which is only a QWidget by then.
+    QObject::disconnect(qApp, nullptr, this, nullptr);
     // The root controller owns its view, which is a child widget of this window: let the
     // controller go first so it never sees a view deleted under it.
     if (root_) {
@@ -244,7 +247,11 @@ void Window::focusChanged(QWidget* now) {
 }
 
 void Window::focusRingMoved() {
-    if (!ring_) ring_ = new FocusRing();
+    if (!ring_) {
+        // Owned by the window until it stands in a view (then by that view).
+        ring_ = new FocusRing();
+        ring_->setParent(this);
+    }
     ring_->follow(focusWidget());
 }
 
