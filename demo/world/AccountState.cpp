@@ -101,4 +101,15 @@ bool AccountState::episodeSeen(const std::string& episodeId) const {
     return seenEpisodes_.count(episodeId) > 0;
 }
 
+void AccountState::setVote(const std::string& detailsId, int value) {
+    std::lock_guard lock(mutex_);
+    votes_[detailsId] = value;
+}
+
+int AccountState::vote(const std::string& detailsId) const {
+    std::lock_guard lock(mutex_);
+    const auto found = votes_.find(detailsId);
+    return found == votes_.end() ? 0 : found->second;
+}
+
 }  // namespace demo

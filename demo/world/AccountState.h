@@ -11,7 +11,7 @@
 namespace demo {
 
 // What the site remembers of one demo account: the list each title is in (the site's status
-// words "pending", "favorite", "following", "seen") and the episodes marked seen. Starts with
+// words "pending", "favorite", "following", "seen"), the episodes marked seen and the votes. Starts with
 // a few titles in every list; the marking posts change it. Thread-safe (the fake servers
 // answer on their own threads).
 class AccountState {
@@ -31,6 +31,12 @@ public:
     void setEpisodeSeen(const std::string& episodeId, bool seen);
     bool episodeSeen(const std::string& episodeId) const;
 
+    // The vote path's value (a series 1 to 9, a film 1 to 5) on a title's details id; the
+    // last one counts.
+    void setVote(const std::string& detailsId, int value);
+    // 0 when the account has not voted the title.
+    int vote(const std::string& detailsId) const;
+
 private:
     void fillFirst();
     void fillSecond();
@@ -39,6 +45,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::pair<std::string, std::string>> statuses_;  // (id, word), in the order set
     std::set<std::string> seenEpisodes_;
+    std::map<std::string, int> votes_;
 };
 
 }  // namespace demo

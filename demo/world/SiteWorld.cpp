@@ -148,8 +148,11 @@ void serveSite(DemoWorld& world) {
         account->setEpisodeSeen(segment(req.path, 2), segment(req.path, 3) == "seen");
         res.set_content("{\"status\":\"ok\"}", "application/json");
     });
-    server.route("POST", "/set/vote/.*", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content("{\"status\":\"ok\"}", "application/json");
+    // "/set/vote/<kind>/<details id>/<value>": each account keeps its own votes.
+    server.route("POST", "/set/vote/[45]/[^/]+/[1-9]", [accountOf](const httplib::Request& req, httplib::Response& res) {
+        const int value = std::atoi(segment(req.path, 4).c_str());
+        accountOf(req).setVote(segment(req.path, 3), value);
+        res.set_content("{\"status\":\"ok\",\"vote\":" + std::to_string(value) + "}", "application/json");
     });
 
     server.route("GET", "/series/calendar", [&catalogue, address](const httplib::Request& req, httplib::Response& res) {

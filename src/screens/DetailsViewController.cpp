@@ -28,6 +28,7 @@
 #include "screens/DetailsAlerts.h"
 #include "screens/DetailsTexts.h"
 #include "screens/ThemedViews.h"
+#include "site/Account.h"
 #include "site/SeasonsPage.h"
 #include "site/StoreChanges.h"
 #include "support/ErrorAlert.h"
@@ -57,6 +58,8 @@ constexpr double kHeaderBelowCover = 172;
 constexpr double kCoverShortest = 80;
 // The gap between the two buttons "Ver" and "Más información".
 constexpr double kButtonGap = 13;
+// Beside the stars when they show the user's own vote.
+constexpr const char* kOwnVoteText = "Tu voto";
 // The synopsis' lines until "Ver más".
 constexpr int kShortSynopsisLines = 4;
 
@@ -151,9 +154,12 @@ void DetailsViewController::layoutContent() {
     fechaOutlet->setFrame(ui::Rect(kMargin, cover + 52, half, 18));
     duracionOutlet->setFrame(ui::Rect(width - kMargin - half, cover + 52, half, 18));
     generoOutlet->setFrame(ui::Rect(kMargin, cover + 72, inner, 18));
-    RatingStars->setFrame(ui::Rect(kMargin, cover + 98, 130, 26));
-    puntuacionOutlet->setFrame(ui::Rect(kMargin + 136, cover + 100, 60, 22));
+    // In a narrow window the stars give the text beside them room for "Tu voto".
+    const double stars = width < 360 ? 110 : 130;
+    RatingStars->setFrame(ui::Rect(kMargin, cover + 98, stars, 26));
     markButton->setFrame(ui::Rect(width - kMargin - 100, cover + 96, 100, 30));
+    const double scoreX = kMargin + stars + 6;
+    puntuacionOutlet->setFrame(ui::Rect(scoreX, cover + 100, std::max(0.0, markButton->frame().x() - 4 - scoreX), 22));
     // The two buttons share the width.
     const double button = std::max(0.0, (inner - kButtonGap) / 2);
     PlayButton->setFrame(ui::Rect(kMargin, cover + 132, button, 36));
@@ -196,6 +202,8 @@ void DetailsViewController::viewDidLoad() {
             if (self) self->titleStored();
         });
     if (RatingStars) {
+        // A touch votes; the stars show the vote once the site has accepted it.
+        RatingStars->setUpdateOnTouch(false);
         QPointer<DetailsViewController> weak(this);
         RatingStars->didFinishTouching = [weak](double rating) {
             if (weak) weak->vote(rating);
@@ -251,7 +259,6 @@ void DetailsViewController::showStoredDetails() {
         for (const auto& genre : d->genero().toVector()) genres += (genres.empty() ? "" : ", ") + genre;
     }
     generoOutlet->setText(genres);
-    puntuacionOutlet->setText(finalMedia->rating());
     resumenTextOutlet->setText(d ? d->sinopsis() : std::string());
     layoutContent();
 
@@ -262,8 +269,20 @@ void DetailsViewController::showStoredDetails() {
         options.showActivityIndicator = true;
         ui::ImageLoader::shared().setImage(*bigImage, cover, options);
     }
-    RatingStars->setRating(details::starsForRating(finalMedia->rating()));
+    showRating();
     castStrip->reloadData();
+}
+
+void DetailsViewController::showRating() {
+    if (!finalMedia || !RatingStars || !puntuacionOutlet) return;
+    if (const auto own = site::Account::shared().vote(finalMedia->id())) {
+        RatingStars->setRating(*own);
+        puntuacionOutlet->setText(kOwnVoteText);
+    } else {
+        RatingStars->setRating(details::starsForRating(finalMedia->rating()));
+        puntuacionOutlet->setText(finalMedia->rating());
+    }
+    layoutContent();
 }
 
 void DetailsViewController::updateContinueButton() {

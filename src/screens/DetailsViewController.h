@@ -84,6 +84,9 @@ public:
     void vote(double rating);
     void markStatus(const std::string& status);
     void didChangeStatus(bool failed, const db::ThreadSafeReference<Media>& reference, const std::string& status);
+    // The stars and the text beside them mean one thing: the user's own vote ("Tu voto") while
+    // the account has voted the title, else the site's score.
+    void showRating();
 
     // --- Header and continue watching ---
     // Shows the stored details and reads the continue button a second later.
@@ -107,6 +110,8 @@ public:
     static bool isGuest();
 
 private:
+    // Moves the title into the list of an accepted status mark.
+    static void moveMarkedTitle(const db::ThreadSafeReference<Media>& reference, const std::string& status);
     std::shared_ptr<MediaDetails> details() const;
     bool isSerie() const;
     void showContinueButton();

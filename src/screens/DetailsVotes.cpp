@@ -21,6 +21,8 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <cmath>
+
 namespace {
 
 constexpr const char* kVoteUserAgent =
@@ -40,9 +42,12 @@ void DetailsViewController::vote(double rating) {
         showErrorAlert();
         return;
     }
-    showLoadingOverlay(view());
+    // Leaving the wait drops the answer: no alert, the stars stay as they were.
+    auto wait = showLoadingOverlay(view());
     const bool serie = d->isSerie();
     const long value = details::voteValue(rating, serie);
+    const int stars = static_cast<int>(std::trunc(rating));
+    const std::string titleId = finalMedia->id();
     const std::string base = settings::siteUrl.value();
     const std::string address = base + details::votePath(d->id(), serie, value);
     if (serie) console::debug(address);
@@ -58,14 +63,19 @@ void DetailsViewController::vote(double rating) {
     };
     QPointer<DetailsViewController> weak(this);
     const site::SessionNumber session = site::Account::shared().session();
-    net::HttpSession::defaultSession().request(std::move(request), [weak, value, session](const net::HttpResponse& answer) {
+    net::HttpSession::defaultSession().request(std::move(request), [weak, wait, value, stars, titleId,
+                                                                      session](const net::HttpResponse& answer) {
         std::optional<Json> json;
         if (!answer.failed() && answer.status >= 200 && answer.status < 300) json = Json::parse(answer.body);
+        // An accepted vote is the account's, also when the user left the wait.
+        if (json) site::Account::shared().noteVote(titleId, stars, session);
+        if (wait->left()) return;
         if (weak) hideLoadingOverlay(weak->view());
         // The vote of a session that has ended is no news for whoever is signed in now.
         if (!site::Account::shared().isCurrent(session)) return;
         if (json) {
             console::debug("vote answer: " + jsonConsoleText(json->raw()));
+            if (weak) weak->showRating();
             details::showVoteAcceptedAlert(value);
         } else {
             details::showVoteFailedAlert();
@@ -96,22 +106,37 @@ void DetailsViewController::MarkAction() {
 
 void DetailsViewController::markStatus(const std::string& status) {
     if (!finalMedia) return;
-    showLoadingOverlay(view());
+    auto wait = showLoadingOverlay(view());
     db::ThreadSafeReference<Media> reference(finalMedia);
     QPointer<DetailsViewController> weak(this);
     // The marking request stores the status first and takes it back when the site refuses it.
     const site::SessionNumber session = site::Account::shared().session();
-    Scrapper::shared().setUserMedia(finalMedia, status, [weak, reference, status, session](bool failed) {
-        if (!weak) return;
+    Scrapper::shared().setUserMedia(finalMedia, status, [weak, wait, reference, status, session](bool failed) {
         // The mark of a session that has ended moves nothing of the account signed in now.
-        if (!site::Account::shared().isCurrent(session)) return hideLoadingOverlay(weak->view());
-        weak->didChangeStatus(failed, reference, status);
+        if (!site::Account::shared().isCurrent(session)) {
+            if (weak && !wait->left()) hideLoadingOverlay(weak->view());
+            return;
+        }
+        // A wait the user left shows nothing more; the lists still follow an accepted mark.
+        if (wait->left()) {
+            if (!failed) moveMarkedTitle(reference, status);
+            return;
+        }
+        if (weak) weak->didChangeStatus(failed, reference, status);
     });
 }
 
 void DetailsViewController::didChangeStatus(bool failed, const db::ThreadSafeReference<Media>& reference,
                                             const std::string& status) {
     hideLoadingOverlay(view());
+    if (failed) {
+        showErrorAlert();
+        return;
+    }
+    moveMarkedTitle(reference, status);
+}
+
+void DetailsViewController::moveMarkedTitle(const db::ThreadSafeReference<Media>& reference, const std::string& status) {
     std::shared_ptr<Media> title;
     try {
         auto database = db::Database::open();
@@ -121,10 +146,6 @@ void DetailsViewController::didChangeStatus(bool failed, const db::ThreadSafeRef
         return;
     }
     if (!title) return;
-    if (failed) {
-        showErrorAlert();
-        return;
-    }
     // The title's own kind: a series whose details are not stored is still a series.
     moveInUserLists(title, status, title->isSerie());
 }

@@ -277,7 +277,10 @@ void MediaBaseViewController::searchBarSearchButtonClicked(ui::SearchBar& bar) {
     dispatch::main().async([self] {
         if (self) self->view()->endEditing(true);
     });
-    showLoadingOverlay(view());
+    // Leaving the wait drops the search, as its cancel button does.
+    showLoadingOverlay(view(), [self] {
+        if (self) self->setSearchAside();
+    });
     if (!searchOpen_) {
         previousDataSource = dataSource;
         searchOpen_ = true;
@@ -302,13 +305,18 @@ void MediaBaseViewController::showSearchResults(const MediaList& titles) {
 
 void MediaBaseViewController::searchBarCancelButtonClicked(ui::SearchBar&) {
     if (searchOpen_) {
-        const bool changed = setDataSource(previousDataSource);
-        closeSearch();
-        searching = false;
+        setSearchAside();
         hideLoadingOverlay(view());
-        if (changed) collectionView->reloadData();
     }
     view()->endEditing(true);
+}
+
+void MediaBaseViewController::setSearchAside() {
+    if (!searchOpen_) return;
+    const bool changed = setDataSource(previousDataSource);
+    closeSearch();
+    searching = false;
+    if (changed) collectionView->reloadData();
 }
 
 // ---- grid ----
@@ -357,15 +365,7 @@ void MediaBaseViewController::willDisplayCell(ui::CollectionView&, ui::Collectio
 
 void MediaBaseViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath) {
     if (indexPath.item < 0 || indexPath.item >= static_cast<int>(dataSource.size())) return;
-    showLoadingOverlay(view());
-    loadTitleDetails(
-        dataSource[indexPath.item], QPointer<QObject>(this),
-        [this](db::ThreadSafeReference<Media> title) { showDetails(title); },
-        [this] { endTitleOpeningWithError(view()); });
-}
-
-void MediaBaseViewController::showDetails(db::ThreadSafeReference<Media> reference) {
-    openTitleDetails(*this, finalMedia, reference);
+    openTitle(*this, dataSource[indexPath.item], finalMedia);
 }
 
 void MediaBaseViewController::prepare(ui::StoryboardSegue& segue, const std::any&) {

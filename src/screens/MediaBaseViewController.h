@@ -67,11 +67,10 @@ public:
     void didChangeVisto_novedades_todo();
 
     // Answers of the catalogue loader (see CatalogPageHandler; `first` for a load's first
-    // answer), of the search and of the details fetch.
+    // answer) and of the search.
     void showCatalogPage(bool failed, MediaList titles, bool first);
     void appendCatalogPage(int page, bool failed, MediaList titles, bool first);
     void showSearchResults(const MediaList& titles) override;
-    void showDetails(db::ThreadSafeReference<Media> title);
 
     // Grid.
     int numberOfItemsInSection(ui::CollectionView& collectionView, int section) override;
@@ -91,6 +90,8 @@ private:
     class PageRequest;
     void changeTypeOrSection();
     void closeSearch();
+    // The search is dropped (Cancel, or its wait left): the list set aside comes back.
+    void setSearchAside();
     // Makes `titles` the grid's list; true when the grid shows something else and has to be
     // redrawn (a redraw keeps the scroll offset, so the user stays where the titles stay).
     bool setDataSource(MediaList titles);

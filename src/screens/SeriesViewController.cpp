@@ -413,7 +413,6 @@ void SeriesViewController::motionEnded(ui::Motion motion) {
 // ---- opening a title ----
 
 void SeriesViewController::didSelectItemAt(ui::CollectionView& grid, ui::IndexPath indexPath) {
-    showLoadingOverlay(view());
     const std::optional<MediaList>* list = nullptr;
     if (&grid == pendientesCollectionView) list = &pendientes_;
     else if (&grid == siguiendoCollectionView) list = &siguiendo_;
@@ -422,13 +421,7 @@ void SeriesViewController::didSelectItemAt(ui::CollectionView& grid, ui::IndexPa
     std::shared_ptr<Media> title;
     if (list && *list && indexPath.item >= 0 && indexPath.item < static_cast<int>((*list)->size()))
         title = (**list)[static_cast<std::size_t>(indexPath.item)];
-    loadTitleDetails(
-        title, QPointer<QObject>(this), [this](db::ThreadSafeReference<Media> reference) { showDetails(reference); },
-        [this] { endTitleOpeningWithError(view()); });
-}
-
-void SeriesViewController::showDetails(db::ThreadSafeReference<Media> reference) {
-    openTitleDetails(*this, finalMedia, reference);
+    openTitle(*this, title, finalMedia);
 }
 
 void SeriesViewController::prepare(ui::StoryboardSegue& segue, const std::any&) {

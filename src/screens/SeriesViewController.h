@@ -100,8 +100,6 @@ public:
     // Reloads the four rows with a cross-dissolve.
     void reloadCollections();
     void checkServerNotice();
-    // The details load's answer (main queue).
-    void showDetails(db::ThreadSafeReference<Media> title);
 
     int numberOfItemsInSection(ui::CollectionView& collectionView, int section) override;
     ui::CollectionViewCell* cellForItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) override;

@@ -2,6 +2,8 @@
 
 #include "model/Media.h"
 #include "platform/dispatch/Dispatch.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Wait.h"
 #include "platform/ui/ViewController.h"
 #include "site/Scrapper.h"
 #include "site/TitleDetailsFetch.h"
@@ -10,8 +12,19 @@
 
 namespace {
 
-// The screen's property that says a title it opens is on its way.
+// The screen's property that holds the number of the title load under way (0: none).
 constexpr const char* kOpeningUnderWay = "titleOpeningUnderWay";
+
+// Numbers the title loads of the process (main thread).
+qulonglong nextLoadNumber() {
+    static qulonglong last = 0;
+    return ++last;
+}
+
+// Ends the screen's load `number` unless another one has taken its place.
+void endLoad(const QPointer<QObject>& screen, qulonglong number) {
+    if (screen && screen->property(kOpeningUnderWay).toULongLong() == number) screen->setProperty(kOpeningUnderWay, 0);
+}
 
 // What the details fetch answers: hops to the main queue and hands the reference on while
 // the screen is still there. The fetch may answer on any thread.
@@ -44,18 +57,25 @@ private:
 
 }  // namespace
 
-void loadTitleDetails(const std::shared_ptr<Media>& media, QPointer<QObject> screen,
+bool titleOpeningUnderWay(const QObject& screen) { return screen.property(kOpeningUnderWay).toULongLong() != 0; }
+
+void loadTitleDetails(const std::shared_ptr<Media>& media, QPointer<QObject> screen, std::shared_ptr<ui::Wait> wait,
                       std::function<void(db::ThreadSafeReference<Media>)> detailsReady,
                       std::function<void()> failed) {
     // One title at a time: a second click while the first title is on its way does nothing.
-    if (!screen || screen->property(kOpeningUnderWay).toBool()) return;
-    screen->setProperty(kOpeningUnderWay, true);
-    auto ready = [screen, detailsReady = std::move(detailsReady)](db::ThreadSafeReference<Media> title) {
-        if (screen) screen->setProperty(kOpeningUnderWay, false);
+    if (!screen || titleOpeningUnderWay(*screen)) return;
+    const qulonglong number = nextLoadNumber();
+    screen->setProperty(kOpeningUnderWay, number);
+    auto stillWanted = [wait] { return !wait || !wait->left(); };
+    auto ready = [screen, number, stillWanted, detailsReady = std::move(detailsReady)](db::ThreadSafeReference<Media> title) {
+        // A load the user left answers nothing: its place is taken or empty already.
+        if (!stillWanted()) return;
+        endLoad(screen, number);
         detailsReady(std::move(title));
     };
-    std::function<void()> ended = [screen, failed = std::move(failed)] {
-        if (screen) screen->setProperty(kOpeningUnderWay, false);
+    std::function<void()> ended = [screen, number, stillWanted, failed = std::move(failed)] {
+        if (!stillWanted()) return;
+        endLoad(screen, number);
         if (failed) failed();
     };
     auto answer = std::make_shared<DetailsAnswer>(std::move(screen), std::move(ready));
@@ -89,15 +109,58 @@ std::shared_ptr<Media> resolveTitle(const db::ThreadSafeReference<Media>& refere
     }
 }
 
-void openTitleDetails(ui::ViewController& screen, std::shared_ptr<Media>& finalMedia,
-                      const db::ThreadSafeReference<Media>& reference) {
-    std::shared_ptr<Media> title = resolveTitle(reference);
-    if (!title) {
-        endTitleOpeningWithError(screen.view());
-        return;
-    }
-    finalMedia = title;
-    screen.performSegue("toDetail", &screen);
+std::string titleNotLoadedMessage(const std::string& title) {
+    return "No han llegado los datos de \u00ab" + title +
+           "\u00bb. Comprueba tu conexi\u00f3n e int\u00e9ntalo de nuevo.";
+}
+
+namespace {
+
+// The title could not be had: nothing opens, and the user may try again.
+void offerRetry(ui::ViewController& screen, const std::shared_ptr<Media>& title, std::shared_ptr<Media>& finalMedia) {
+    auto alert = std::make_unique<ui::AlertController>(kTitleNotLoadedTitle, titleNotLoadedMessage(title->title()),
+                                                       ui::AlertController::Style::alert);
+    QPointer<ui::ViewController> weak(&screen);
+    std::shared_ptr<Media> again = title;
+    std::shared_ptr<Media>* target = &finalMedia;  // a member of the screen: used only while it lives
+    alert->addAction({kRetryAction, ui::AlertActionStyle::defaultStyle, [weak, again, target](const ui::AlertAction&) {
+                          if (weak) openTitle(*weak, again, *target);
+                      }});
+    alert->addAction({"Cancelar", ui::AlertActionStyle::cancel, {}});
+    alert->setPreferredAction(kRetryAction);
+    screen.present(std::move(alert), true);
+}
+
+}  // namespace
+
+void openTitle(ui::ViewController& screen, const std::shared_ptr<Media>& media, std::shared_ptr<Media>& finalMedia) {
+    if (titleOpeningUnderWay(screen)) return;
+    QPointer<ui::ViewController> weak(&screen);
+    // Leaving the wait drops the load: it is the one under way (one at a time), and the next
+    // click opens a title again.
+    auto wait = showLoadingOverlay(screen.view(), [weak] {
+        if (weak) weak->setProperty(kOpeningUnderWay, 0);
+    });
+    std::shared_ptr<Media>* target = &finalMedia;  // a member of the screen: used only while it lives
+    loadTitleDetails(
+        media, QPointer<QObject>(&screen), wait,
+        [weak, wait, target](db::ThreadSafeReference<Media> reference) {
+            if (!weak) return;
+            // The answer came: from here on the wait cannot be left (the segue hides it).
+            wait->end();
+            std::shared_ptr<Media> title = resolveTitle(reference);
+            if (!title) return endTitleOpeningWithError(weak->view());
+            if (!title->mediaDetails()) {
+                hideLoadingOverlay(weak->view());
+                return offerRetry(*weak, title, *target);
+            }
+            *target = title;
+            weak->performSegue("toDetail", weak.data());
+        },
+        [weak, wait] {
+            wait->end();
+            if (weak) endTitleOpeningWithError(weak->view());
+        });
 }
 
 void endTitleOpeningWithError(ui::View* view) {

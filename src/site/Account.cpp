@@ -24,6 +24,8 @@ constexpr const char* kUserKey = "user";
 constexpr const char* kLoggedKey = "logged";
 // The lists whose page was read at least once for the account.
 constexpr const char* kListsReadKey = "userListsRead";
+// The user's votes: title id -> stars, in decimal.
+constexpr const char* kVotesKey = "userVotes";
 
 // The list words a title's status holds while it is in one of the user's lists.
 constexpr const char* kListWords[] = {"Pending", "Following", "Favorites", "Seen"};
@@ -87,6 +89,7 @@ void Account::forgetAccount() {
     forgetStoredMarks();
     auto& defaults = UserDefaults::standard();
     defaults.remove(kListsReadKey);
+    defaults.remove(kVotesKey);
     defaults.remove(kCurrentSeasonEpisodeKey);
     defaults.remove(kCurrentSeasonEpisodeTitleKey);
 }
@@ -144,6 +147,12 @@ bool Account::episodeMarkedSince(const std::string& episodeId, MarkTick tick) co
     return found != state_->episodeMarks.end() && found->second > tick;
 }
 
+bool Account::episodeMarkedSinceAny(MarkTick tick) const {
+    std::lock_guard lock(mutex_);
+    return std::any_of(state_->episodeMarks.begin(), state_->episodeMarks.end(),
+                       [tick](const auto& mark) { return mark.second > tick; });
+}
+
 void Account::noteListMove(const std::string& titleId, const std::string& listKey) {
     std::lock_guard lock(mutex_);
     state_->listMoves[titleId] = {++clock_, listKey};
@@ -167,6 +176,26 @@ std::vector<std::string> Account::movedIntoSince(const std::string& listKey, Mar
     std::vector<std::string> ids;
     for (auto& entry : moved) ids.push_back(std::move(entry.second));
     return ids;
+}
+
+}  // namespace site
+
+namespace site {
+
+void Account::noteVote(const std::string& titleId, int stars, SessionNumber session) {
+    if (!isCurrent(session) || titleId.empty() || stars < 1 || stars > 5) return;
+    auto& defaults = UserDefaults::standard();
+    auto votes = defaults.dictionary(kVotesKey).value_or(std::map<std::string, std::string>{});
+    votes[titleId] = std::to_string(stars);
+    defaults.set(kVotesKey, votes);
+}
+
+std::optional<int> Account::vote(const std::string& titleId) const {
+    const auto votes = UserDefaults::standard().dictionary(kVotesKey);
+    if (!votes) return std::nullopt;
+    const auto it = votes->find(titleId);
+    if (it == votes->end() || it->second.size() != 1 || it->second[0] < '1' || it->second[0] > '5') return std::nullopt;
+    return it->second[0] - '0';
 }
 
 }  // namespace site

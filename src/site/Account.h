@@ -14,7 +14,8 @@
 // who it is, the number of its session, the lists read since the sign-in and the lists read
 // at least once, the clock of the user's own moves (seen marks and list marks), and, kept
 // elsewhere but forgotten only from here, the user's lists in memory (MyMedia), the list and
-// seen marks and stored user lists in the database, the continue position and the form token.
+// seen marks and stored user lists in the database, the continue position, the votes and the
+// form token.
 //
 // Sign-in, sign-out, a login after a lapse and a change of account each start a new session
 // (a new number). A user-specific request (list pages, title pages, marks, votes) takes the
@@ -79,6 +80,8 @@ public:
     void noteEpisodeMark(const std::string& episodeId);
     // Whether the user has set the mark of `episodeId` since `tick`.
     bool episodeMarkedSince(const std::string& episodeId, MarkTick tick) const;
+    // Whether the user has set any seen mark since `tick`.
+    bool episodeMarkedSinceAny(MarkTick tick) const;
     // The user has just moved the title `titleId` out of every list of its kind and into
     // `listKey` (empty: into none).
     void noteListMove(const std::string& titleId, const std::string& listKey);
@@ -87,6 +90,15 @@ public:
     std::optional<std::string> listMoveSince(const std::string& titleId, MarkTick tick) const;
     // The titles the user has put into `listKey` since `tick`, in the order of the moves.
     std::vector<std::string> movedIntoSince(const std::string& listKey, MarkTick tick) const;
+
+    // ---- the user's votes ----
+
+    // The site accepted the user's vote of `stars` (1 to 5) on the title `titleId`, sent in the
+    // session `session`: kept for the account (user default "userVotes") until it is forgotten.
+    // A vote of an earlier session is not the account's now and is not kept.
+    void noteVote(const std::string& titleId, int stars, SessionNumber session);
+    // The user's own vote on `titleId` in stars, when the account has voted it.
+    std::optional<int> vote(const std::string& titleId) const;
 
     Account(const Account&) = delete;
     Account& operator=(const Account&) = delete;

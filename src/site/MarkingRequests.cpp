@@ -7,6 +7,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/net/HttpSession.h"
 #include "site/Account.h"
+#include "site/ContinuePosition.h"
 #include "site/PageDefinition.h"
 #include "site/Scrapper.h"
 #include "site/SiteRequest.h"
@@ -87,6 +88,8 @@ void Scrapper::setEpisodeStatus(const std::string& id, const std::string& status
             previous.reset();
         }
     }
+    // The continue position follows the mark at once.
+    if (previous) site::followEpisodeMark(id);
 
     std::string url = PageDefinition::shared().baseURL + "/set/episode/" + *idSegment + "/" + *statusSegment;
     postMark(std::move(url), markingHeaders(), [id, seen, previous, session, completion = std::move(completion)](bool failed) {
@@ -94,8 +97,8 @@ void Scrapper::setEpisodeStatus(const std::string& id, const std::string& status
             // Undo the local mark unless something else has changed it since.
             if (auto database = db::Database::open()) {
                 if (auto episode = database->object<Capitulo>(id); episode && episode->visto() == seen) {
-                    if (!database->write([&] { episode->setVisto(*previous); }))
-                        console::line("the local seen mark could not be undone");
+                    if (database->write([&] { episode->setVisto(*previous); })) site::followEpisodeMark(id);
+                    else console::line("the local seen mark could not be undone");
                 }
             }
         }

@@ -8,6 +8,7 @@
 #include "platform/html/HtmlDocument.h"
 #include "platform/net/HttpSession.h"
 #include "site/Account.h"
+#include "site/ContinuePosition.h"
 #include "site/PageDefinition.h"
 #include "site/Scrapper.h"
 #include "site/SessionLapse.h"
@@ -54,6 +55,19 @@ std::vector<std::string> marksTakenAway(db::Database& database, const ScrapedTit
     return ids;
 }
 
+// Whether the user marked one of the page's episodes after the page was requested: the page
+// then speaks of marks that are no longer the user's, and the continue position follows the
+// stored marks instead of the page.
+bool markedSinceRequest(const ScrapedTitle& page, MarkTick requestedAt) {
+    const auto& account = Account::shared();
+    for (const auto& season : page.temporadas) {
+        for (const auto& episode : season.capitulos) {
+            if (!episode.id.empty() && account.episodeMarkedSince(episode.id, requestedAt)) return true;
+        }
+    }
+    return false;
+}
+
 // Whether the page names an episode before the one recorded for this title.
 bool positionMovesBack(const std::string& mediaId, const std::optional<std::string>& page) {
     auto recorded = currentSeasonEpisode(mediaId);
@@ -65,9 +79,9 @@ bool positionMovesBack(const std::string& mediaId, const std::optional<std::stri
 // away (unless the user has marked those episodes since the page was requested) and the
 // page's position recorded.
 void takeHeldChanges(Scrapper& scrapper, const std::string& mediaId, std::vector<std::string> removals,
-                     std::optional<std::string> position, RequestStamp asked) {
+                     std::optional<std::string> position, RequestStamp asked, db::ThreadSafeReference<Media> title) {
     scrapper.verifySession([mediaId, removals = std::move(removals), position = std::move(position),
-                            asked](Scrapper::SessionState state) {
+                            asked, title](Scrapper::SessionState state) {
         // A verdict that comes after the session ended speaks of nobody signed in now.
         const auto& account = Account::shared();
         if (!account.isCurrent(asked)) return;
@@ -85,7 +99,13 @@ void takeHeldChanges(Scrapper& scrapper, const std::string& mediaId, std::vector
             console::line("the page's seen marks could not be stored");
             return;
         }
-        recordCurrentSeasonEpisode(mediaId, position);
+        // A mark the user set since the page's request (on its way or during the check): the
+        // stored marks tell where the user stands.
+        if (Account::shared().episodeMarkedSinceAny(asked.tick)) {
+            if (auto media = database->resolve(title)) followStoredMarks(media);
+        } else {
+            recordCurrentSeasonEpisode(mediaId, position);
+        }
         postTitleStored(mediaId);
     });
 }
@@ -165,18 +185,22 @@ void parseTitlePage(const net::HttpResponse& answer, db::ThreadSafeReference<Med
     const MarkTick requestedAt = asked.tick;
     auto removals = marksTakenAway(*database, scraped, requestedAt);
     const bool held = !removals.empty() || positionMovesBack(media->id(), scraped.currentSeasonEpisode);
+    const bool markedSince = markedSinceRequest(scraped, requestedAt);
     MarkRule takeMark = [requestedAt, held](const Capitulo& stored, bool pageSeen) {
         if (Account::shared().episodeMarkedSince(stored.id(), requestedAt)) return false;
         return !(held && stored.visto() && !pageSeen);
     };
-    if (!held) recordCurrentSeasonEpisode(media->id(), scraped.currentSeasonEpisode);
+    if (!held && !markedSince) recordCurrentSeasonEpisode(media->id(), scraped.currentSeasonEpisode);
 
     bool stored = !media->mediaDetails()
                       ? storeNewTitleDetails(*database, media, scraped, takeMark)
                       : database->write([&] { updateTitleDetails(media, scraped, *database, takeMark); });
     if (!stored) return answerOnce(answered, completion, true);
+    if (markedSince && !held) followStoredMarks(media);
     postTitleStored(media->id());
-    if (held) takeHeldChanges(scrapper, media->id(), std::move(removals), scraped.currentSeasonEpisode, asked);
+    if (held)
+        takeHeldChanges(scrapper, media->id(), std::move(removals), scraped.currentSeasonEpisode, asked,
+                        db::ThreadSafeReference<Media>(media));
 
     auto details = media->mediaDetails();
     if (details && details->isSerie()) {

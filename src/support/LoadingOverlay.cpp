@@ -10,30 +10,53 @@
 #include <optional>
 
 namespace {
+
 // The indicator kit's animation type the overlay asks for.
 constexpr int kIndicatorType = 16;
+
+// Takes the overlay's blur layers and spinners off the view; `end` ends the waits they show,
+// else they are left (the user left one of them: the others go with it and are left too).
+void removeOverlays(ui::View& view, bool end) {
+    for (ui::View* child : view.subviews()) {
+        if (child->tag() == kLoadingOverlayTag) {
+            if (end) ui::endWaitsOf(*child);
+            else ui::leaveWaitsIn(*child);
+            child->removeFromSuperview();
+        } else if (qobject_cast<ui::ActivityIndicatorView*>(child)) {
+            child->removeFromSuperview();
+        }
+    }
+}
+
 }  // namespace
 
-void showLoadingOverlay(ui::View* view) {
+std::shared_ptr<ui::Wait> showLoadingOverlay(ui::View* view, std::function<void()> onLeave) {
     QPointer<ui::View> weak(view);
+    // Leaving the wait takes the overlays of the view down at once, then tells the waiter.
+    auto wait = std::make_shared<ui::Wait>([weak, onLeave = std::move(onLeave)] {
+        if (weak) removeOverlays(*weak, false);
+        if (onLeave) onLeave();
+    });
     // The frame is read when the call is made; off the main thread the view is only read
     // once the queue runs.
     std::optional<ui::Rect> bounds;
     if (view && dispatch::isMainThread()) bounds = view->bounds();
 
-    dispatch::main().async([weak, bounds] {
-        if (!weak) return;
+    dispatch::main().async([weak, bounds, wait] {
+        // A wait left or ended before its overlay came shows nothing.
+        if (!weak || !wait->open()) return;
         auto blur = std::make_unique<ui::VisualEffectView>(ui::BlurStyle::dark, bounds.value_or(weak->bounds()));
         blur->setAutoresizingMask(ui::autoresizing::flexibleWidth | ui::autoresizing::flexibleHeight);
         blur->setTag(kLoadingOverlayTag);
         blur->setAlpha(0);
+        ui::attachWait(*blur, wait);
         ui::View* layer = blur.get();
         ui::View::animate(0.3, 0, ui::AnimationOptions{ui::Curve::easeIn}, [layer] { layer->setAlpha(1); });
         weak->addSubview(std::move(blur));
     });
 
-    dispatch::main().async([weak, bounds] {
-        if (!weak) return;
+    dispatch::main().async([weak, bounds, wait] {
+        if (!weak || !wait->open()) return;
         const double side = ui::theme::size(ui::theme::loadingIndicator);
         const ui::Rect area = bounds.value_or(weak->bounds());
         // Centred in the covered view's own bounds, whatever its position in its superview.
@@ -42,15 +65,18 @@ void showLoadingOverlay(ui::View* view) {
         indicator->startAnimating();
         weak->addSubview(std::move(indicator));
     });
+    return wait;
 }
 
 void hideLoadingOverlay(ui::View* view) {
     QPointer<ui::View> weak(view);
-    dispatch::main().async([weak] {
-        if (!weak) return;
-        for (ui::View* child : weak->subviews()) {
-            if (qobject_cast<ui::ActivityIndicatorView*>(child)) child->removeFromSuperview();
-            else if (child->tag() == kLoadingOverlayTag) child->removeFromSuperview();
+    // The answer has come: from here on its waits cannot be left.
+    if (view && dispatch::isMainThread()) {
+        for (ui::View* child : view->subviews()) {
+            if (child->tag() == kLoadingOverlayTag) ui::endWaitsOf(*child);
         }
+    }
+    dispatch::main().async([weak] {
+        if (weak) removeOverlays(*weak, true);
     });
 }

@@ -541,6 +541,91 @@ TEST_F(CatalogueTest, ASecondClickWhileATitleOpensOpensNothingMore) {
     EXPECT_EQ(screen->navigationController()->viewControllers().size(), 2u);
 }
 
+// A title load the site holds can be left at once: Escape, Alt+Left or the tab bar take the
+// wait away, and the answer that comes later opens nothing and shows nothing; the title opens
+// again on the next click.
+TEST_F(CatalogueTest, AHeldTitleLoadCanBeLeftAndItsLateAnswerOpensNothing) {
+    storeCatalogPage(4);
+    site->servePage("/t/.*", "title-series.html");
+    show();
+    const std::vector<std::pair<const char*, std::function<void()>>> ways{
+        {"Escape", [&] { testkit::keyClick(*window, Qt::Key_Escape); }},
+        {"Alt+Left", [&] { testkit::keyClick(*window, Qt::Key_Left, Qt::AltModifier); }},
+        {"another tab and back",
+         [&] {
+             tabBar->tabBar().onSelect(3);
+             tabBar->tabBar().onSelect(2);
+         }},
+    };
+    int item = 0;
+    for (const auto& [name, leave] : ways) {
+        SCOPED_TRACE(name);
+        const std::string id = std::string("s").append(std::to_string(++item));
+        site->pages().close();
+        api->answers().close();
+        screen->collectionView->touchItem(ui::IndexPath{0, item});
+        ASSERT_TRUE(testkit::waitUntil([&] { return overlayShown(screen->view()); }));
+        leave();
+        EXPECT_FALSE(overlayShown(screen->view()));
+        EXPECT_EQ(tabBar->selectedIndex(), 2);
+
+        site->pages().open();
+        api->answers().open();
+        // The late answer stores the title's details; then it reaches the screen, which drops it.
+        ASSERT_TRUE(testkit::waitUntil([&] {
+            auto stored = database->object<Media>(id);
+            return stored && stored->mediaDetails() != nullptr;
+        }));
+        ASSERT_TRUE(testkit::mainQueuePassed());
+        ASSERT_TRUE(testkit::mainQueuePassed());
+        EXPECT_EQ(screen->navigationController()->viewControllers().size(), 1u);
+        EXPECT_FALSE(overlayShown(screen->view()));
+        EXPECT_EQ(visibleAlert(), nullptr);
+        EXPECT_EQ(screen->presentedViewController(), nullptr);
+
+        // Nothing is under way any more: the next click opens the title.
+        screen->collectionView->touchItem(ui::IndexPath{0, item});
+        ASSERT_NE(openedDetails(*screen, id), nullptr);
+        screen->navigationController()->popViewController(false);
+        testkit::pumpFor(20ms);
+    }
+}
+
+// A title whose details cannot be had opens no empty details screen: it says it could not be
+// loaded, and trying again opens it once the site answers.
+TEST_F(CatalogueTest, ATitleThatCannotBeLoadedSaysSoAndCanBeTriedAgain) {
+    storeCatalogPage(2);
+    site->servePage("/t/.*", "title-series.html", 503);
+    show();
+    site->pages().close();
+    api->answers().close();
+    screen->collectionView->touchItem(ui::IndexPath{0, 1});
+    ASSERT_TRUE(testkit::waitUntil([&] { return overlayShown(screen->view()); }));
+    // The site holds the page: the wait goes on, nothing opens.
+    ASSERT_TRUE(testkit::mainQueuePassed());
+    EXPECT_EQ(screen->navigationController()->viewControllers().size(), 1u);
+    site->pages().open();  // the page fails, and the media API does not know the title
+    api->answers().open();
+    ui::AlertController* alert = nullptr;
+    ASSERT_TRUE(testkit::waitUntil([&] {
+        alert = dynamic_cast<ui::AlertController*>(screen->presentedViewController());
+        return alert != nullptr;
+    }));
+    EXPECT_EQ(alert->alertTitle(), "No se ha podido cargar");
+    EXPECT_NE(alert->message().find("Serie 1"), std::string::npos);
+    ASSERT_EQ(alert->actions().size(), 2u);
+    EXPECT_EQ(alert->actions()[0].title, "Reintentar");
+    EXPECT_EQ(alert->actions()[1].title, "Cancelar");
+    EXPECT_EQ(screen->navigationController()->viewControllers().size(), 1u);
+    EXPECT_TRUE(testkit::waitUntil([&] { return !overlayShown(screen->view()); }));
+
+    site->servePage("/t/.*", "title-series.html");
+    ASSERT_TRUE(alert->pressAction("Reintentar"));
+    auto* details = openedDetails(*screen, "s1");
+    ASSERT_NE(details, nullptr);
+    EXPECT_NE(details->finalMedia->mediaDetails(), nullptr);
+}
+
 TEST_F(CatalogueTest, ATitleThatIsNoLongerStoredEndsWithTheErrorAlert) {
     storeCatalogPage(2);
     show();

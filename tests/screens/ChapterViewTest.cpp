@@ -310,3 +310,48 @@ TEST_F(ChapterViewTest, AnOpenLinksScreenFollowsItsLinksPage) {
     EXPECT_TRUE(testkit::waitUntil([&] { return links->table->numberOfRowsInSection(0) == 3; }));
     MyMedia::shared().capituloActual = nullptr;
 }
+
+// The details' continue button follows the marks made on the episodes screen at once: the first
+// episode not seen from the current season on, the next season once the current one is seen.
+TEST_F(ChapterViewTest, TheContinueButtonFollowsTheMarksOfTheEpisodesScreenAtOnce) {
+    registerDetailsScenes();
+    registerEpisodesScenes();
+    // Season 2 has episodes 1 and 2 seen; the user would go on with 2x3.
+    auto title = storeSeries("s-res", {{1, {1, 2}, {1, 2}}, {2, {1, 2, 3}, {1, 2}}, {3, {1, 2}}});
+    site::recordCurrentSeasonEpisode("s-res", std::string("2x3"));
+    DetailsViewController* shown = showDetailsInNavigation(title);
+    ASSERT_NE(shown, nullptr);
+    shown->updateContinueButton();
+    ASSERT_EQ(shown->SeguirViendoButton->title(), "Seguir viendo\n2x3");
+
+    shown->PlayButton->sendActions(ui::ControlEvent::touchUpInside);
+    ASSERT_TRUE(testkit::waitUntil([&] { return navigation->viewControllers().size() == 2; }));
+    auto* episodes = dynamic_cast<ChapterView*>(navigation->viewControllers().back());
+    ASSERT_NE(episodes, nullptr);
+    episodes->didSelectItemAt(*episodes->seasonCollectionView, {0, 1});  // season 2
+    const auto toggle = [&](int item) {
+        auto* cell = dynamic_cast<ChapterCell*>(episodes->chapterCollectionView->cellForItem({0, item}));
+        ASSERT_NE(cell, nullptr);
+        cell->seenUnseen->sendActions(ui::ControlEvent::touchUpInside);
+        ASSERT_TRUE(testkit::mainQueuePassed());
+    };
+    const struct {
+        int item;
+        std::string position;
+    } steps[] = {
+        {1, "2x2"},  // 2x2 unseen again: back to it
+        {1, "2x3"},  // and seen again
+        {2, "3x1"},  // 2x3 seen: season 2 is all seen, on to season 3
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.position);
+        toggle(step.item);
+        EXPECT_EQ(shown->SeguirViendoButton->title(), "Seguir viendo\n" + step.position);
+        EXPECT_FALSE(shown->SeguirViendoButton->isHidden());
+        EXPECT_EQ(site::currentSeasonEpisode("s-res"), step.position);
+    }
+    ASSERT_TRUE(testkit::waitUntil([&] { return site->requestsTo("/set/episode/s-res-2-3/seen").size() == 1; }));
+    navigation->popViewController(false);
+    ASSERT_TRUE(testkit::waitUntil([&] { return navigation->viewControllers().size() == 1; }));
+    EXPECT_EQ(shown->SeguirViendoButton->title(), "Seguir viendo\n3x1");
+}

@@ -3,8 +3,11 @@
 
 #include "DatabaseTest.h"
 #include "EventLoop.h"
+#include "FakeMediaApi.h"
 #include "FakeSite.h"
+#include "UserInput.h"
 
+#include "controls/RatingStarsView.h"
 #include "model/Media.h"
 #include "model/MediaDetails.h"
 #include "model/MyMedia.h"
@@ -12,9 +15,12 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
 #include "screens/DetailsViewController.h"
+#include "site/Account.h"
 #include "site/Scrapper.h"
+#include "support/LoadingOverlay.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +38,8 @@ protected:
         setenv("TREVANTO_TMDB_API_URL", "http://127.0.0.1:9", 1);
         setenv("TREVANTO_FANART_API_URL", "http://127.0.0.1:9", 1);
         DatabaseTest::SetUp();
+        // Nothing of an earlier test's account: no votes.
+        site::Account::shared().signOut();
         UserDefaults::standard().set("user", testkit::FakeSite::userName);
         clearLists();
         for (const auto& alert : ui::AlertView::visibleAlerts()) alert->hideView();
@@ -258,3 +266,70 @@ TEST_F(DetailsVotesTest, ASeriesWithoutStoredDetailsIsMarkedAsASeries) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the details screen's stars and the text beside them show.
+struct Shown {
+    double stars;
+    std::string text;
+    bool operator==(const Shown&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Shown& shown) { return out << shown.stars << " " << shown.text; }
+Shown shownBy(const DetailsViewController& screen) { return {screen.RatingStars->rating(), screen.puntuacionOutlet->text()}; }
+
+}  // namespace
+
+// The stars and the text beside them mean one thing: the site's score until the user's vote
+// is accepted, then the user's vote, also on the title's next opening, until the account is
+// forgotten; a refused vote changes neither.
+TEST_F(DetailsVotesTest, TheStarsAndTheirTextShowTheScoreOrTheUsersOwnVote) {
+    auto serie = store("v1", "55", true);
+    auto film = store("v2", "56", false);
+    site->server().text("POST", "/set/vote/5/55/.*", "{\"ok\":true}", "application/json");
+    site->server().text("POST", "/set/vote/4/56/.*", "{}", "application/json", 500);
+    auto* screen = show(serie);
+    EXPECT_EQ(shownBy(*screen), (Shown{3.5, "7"}));
+    screen->vote(4.0);
+    auto done = waitForAlert("\u00a1Hecho!");
+    ASSERT_TRUE(done);
+    EXPECT_EQ(shownBy(*screen), (Shown{4, "Tu voto"}));
+    done->hideView();
+    // Reopened, it is still the user's vote.
+    EXPECT_EQ(shownBy(*show(serie)), (Shown{4, "Tu voto"}));
+
+    // Refused: the stars stay on the score, also where the touch was.
+    auto* other = show(film);
+    other->RatingStars->didFinishTouching(2.0);
+    auto failed = waitForAlert("\u00a1Uy!");
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(shownBy(*other), (Shown{3.5, "7"}));
+    failed->hideView();
+
+    // Another account's screen shows the score again.
+    site::Account::shared().signOut();
+    EXPECT_EQ(shownBy(*show(serie)), (Shown{3.5, "7"}));
+}
+
+// Escape leaves a vote's wait: the late answer shows no alert and leaves the stars as they
+// were; the vote the site accepted is still the user's on the next opening.
+TEST_F(DetailsVotesTest, AVoteWhoseWaitWasLeftShowsNothingWhenItsAnswerComes) {
+    auto serie = store("v3", "57", true);
+    testkit::Gate held;
+    held.close();
+    site->server().route("POST", "/set/vote/.*", [&held](const httplib::Request&, httplib::Response& res) {
+        held.wait();
+        res.set_content("{\"ok\":true}", "application/json");
+    });
+    auto* screen = show(serie);
+    screen->vote(3.0);
+    ASSERT_TRUE(testkit::waitUntil([&] { return screen->view()->viewWithTag(kLoadingOverlayTag) != nullptr; }));
+    testkit::keyClick(window, Qt::Key_Escape);
+    EXPECT_EQ(screen->view()->viewWithTag(kLoadingOverlayTag), nullptr);
+    held.open();
+    ASSERT_TRUE(testkit::waitUntil([&] { return site::Account::shared().vote("v3").has_value(); }));
+    ASSERT_TRUE(testkit::mainQueuePassed());
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+    EXPECT_EQ(shownBy(*screen), (Shown{3.5, "7"}));
+    EXPECT_EQ(shownBy(*show(serie)), (Shown{3, "Tu voto"}));
+}

@@ -5,6 +5,7 @@
 #include "downloads/engine/Config.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/AlertController.h"
 #include "model/Artistas.h"
 #include "model/Capitulo.h"
 #include "model/Enlace.h"
@@ -454,7 +455,8 @@ TEST_F(ListsScreenTest, ATitleThatIsNoLongerStoredEndsWithTheErrorAlertAndNoOver
 }
 
 // As from the catalogue: the details are asked for, and the details screen opens with what
-// came, or with "Indefinida" when no source brought any.
+// came; when no source brought any, no empty screen opens: the alert says the title could not
+// be loaded, and "Cancelar" leaves the user on the lists.
 TEST_F(ListsScreenTest, ATitleWithoutStoredDetailsOpensItsDetailsScreenAfterADetailsLoad) {
     struct Case {
         const char* name;
@@ -469,18 +471,30 @@ TEST_F(ListsScreenTest, ATitleWithoutStoredDetailsOpensItsDetailsScreenAfterADet
         show(0);
         testkit::pumpFor(100ms);
         screen->pendientesCollectionView->touchItem(ui::IndexPath{0, 0});
+        if (!c.pageAnswers) {
+            ui::AlertController* alert = nullptr;
+            ASSERT_TRUE(testkit::waitUntil([&] {
+                alert = dynamic_cast<ui::AlertController*>(screen->presentedViewController());
+                return alert != nullptr;
+            }));
+            EXPECT_EQ(alert->alertTitle(), "No se ha podido cargar");
+            EXPECT_NE(alert->message().find("Sin detalles"), std::string::npos);
+            EXPECT_EQ(site->requestsTo("/t/" + id).size(), 1u);
+            ASSERT_TRUE(alert->pressAction("Cancelar"));
+            ASSERT_TRUE(testkit::waitUntil([&] { return screen->presentedViewController() == nullptr; }));
+            EXPECT_EQ(screen->navigationController()->viewControllers().size(), 1u);
+            EXPECT_FALSE(overlayShown(screen->view()));
+            window.reset();
+            testkit::pumpFor(20ms);
+            continue;
+        }
         auto* details = dynamic_cast<DetailsViewController*>(openedDetails(*screen, id));
         ASSERT_NE(details, nullptr);
         EXPECT_EQ(site->requestsTo("/t/" + id).size(), 1u);
         EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
         ASSERT_TRUE(testkit::waitUntil([&] { return !overlayShown(screen->view()); }));
-        if (c.pageAnswers) {
-            EXPECT_NE(details->finalMedia->mediaDetails(), nullptr);
-            EXPECT_NE(details->fechaOutlet->text(), "Indefinida");
-        } else {
-            EXPECT_EQ(details->finalMedia->mediaDetails(), nullptr);
-            EXPECT_EQ(details->fechaOutlet->text(), "Indefinida");
-        }
+        EXPECT_NE(details->finalMedia->mediaDetails(), nullptr);
+        EXPECT_NE(details->fechaOutlet->text(), "Indefinida");
         window.reset();
         testkit::pumpFor(20ms);
     }

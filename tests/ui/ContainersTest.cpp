@@ -19,6 +19,7 @@
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/Wait.h"
 #include "platform/ui/Window.h"
 
 #include <gtest/gtest.h>
@@ -626,4 +627,103 @@ TEST(Alerts, TheButtonEnterPressesIsMarked) {
         clock->finishAll();
         drain();
     }
+}
+
+namespace {
+
+// A tab bar of two navigation stacks in a shown window; tab 0's stack holds `depth` screens.
+struct TwoTabs {
+    explicit TwoTabs(int depth) {
+        auto first = std::make_unique<ui::NavigationController>(std::make_unique<Tab>("Cat\u00e1logo"));
+        stack = first.get();
+        std::vector<std::unique_ptr<ui::ViewController>> list;
+        list.push_back(std::move(first));
+        list.push_back(std::make_unique<ui::NavigationController>(std::make_unique<Tab>("Cuenta")));
+        auto tabs = std::make_unique<ui::TabBarController>();
+        bar = tabs.get();
+        bar->setViewControllers(std::move(list));
+        window.setRootViewController(std::move(tabs));
+        window.makeKeyAndVisible();
+        drain();
+        for (int i = 1; i < depth; ++i) stack->pushViewController(std::make_unique<Tab>("Ficha"), false);
+        drain();
+    }
+    // A wait on the screen on top of tab 0, with its leave counted.
+    std::shared_ptr<ui::Wait> wait() {
+        auto shown = std::make_shared<ui::Wait>([this] { ++left; });
+        auto* layer = stack->topViewController()->view()->addSubview(std::make_unique<ui::View>());
+        ui::attachWait(*layer, shown);
+        return shown;
+    }
+    // A click on the tab bar's item `index`.
+    void clickTab(int index) {
+        ui::TabBar& tabBar = bar->tabBar();
+        const double width = tabBar.frame().width() / 2;
+        const QPoint at = tabBar.mapTo(&window, QPoint(static_cast<int>(width * index + width / 2), 10));
+        testkit::click(window, at);
+        drain();
+    }
+    ui::Window window{ui::Rect(0, 0, 375, 667)};
+    ui::TabBarController* bar = nullptr;
+    ui::NavigationController* stack = nullptr;
+    int left = 0;
+};
+
+}  // namespace
+
+// A wait on the screen in view can always be left: Escape leaves it where it is, the back
+// command leaves it and goes back, another tab leaves it, and so does a click on its own tab.
+TEST(Waits, EscapeBackAndTheTabBarLeaveTheWaitOfTheScreenInView) {
+    struct Case {
+        const char* name;
+        int depth;
+        std::function<void(TwoTabs&)> act;
+        std::size_t screensAfter;
+        int tabAfter;
+    };
+    const std::vector<Case> cases{
+        {"Escape", 2, [](TwoTabs& t) { testkit::keyClick(t.window, Qt::Key_Escape); }, 2, 0},
+        {"Alt+Left", 2, [](TwoTabs& t) { testkit::keyClick(t.window, Qt::Key_Left, Qt::AltModifier); }, 1, 0},
+        {"Alt+Left on a first screen", 1,
+         [](TwoTabs& t) { testkit::keyClick(t.window, Qt::Key_Left, Qt::AltModifier); }, 1, 0},
+        {"another tab", 2, [](TwoTabs& t) { t.clickTab(1); }, 2, 1},
+        {"its own tab", 2, [](TwoTabs& t) { t.clickTab(0); }, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TwoTabs tabs(c.depth);
+        auto wait = tabs.wait();
+        c.act(tabs);
+        drain();
+        EXPECT_TRUE(wait->left());
+        EXPECT_EQ(tabs.left, 1);
+        EXPECT_EQ(tabs.stack->viewControllers().size(), c.screensAfter);
+        EXPECT_EQ(tabs.bar->selectedIndex(), c.tabAfter);
+    }
+    // Without a wait, Escape leaves the screen where it is; a wait whose answer came cannot be
+    // left any more.
+    TwoTabs tabs(2);
+    auto answered = tabs.wait();
+    answered->end();
+    testkit::keyClick(tabs.window, Qt::Key_Escape);
+    drain();
+    EXPECT_FALSE(answered->left());
+    EXPECT_EQ(tabs.left, 0);
+    EXPECT_EQ(tabs.stack->viewControllers().size(), 2u);
+}
+
+// A click on the tab already selected brings it back to its first screen; a click on another
+// tab keeps each tab's screens as they were.
+TEST(TabBarController, AClickOnTheSelectedTabGoesBackToItsFirstScreen) {
+    TwoTabs tabs(3);
+    tabs.clickTab(1);
+    EXPECT_EQ(tabs.bar->selectedIndex(), 1);
+    tabs.clickTab(0);
+    EXPECT_EQ(tabs.bar->selectedIndex(), 0);
+    EXPECT_EQ(tabs.stack->viewControllers().size(), 3u);
+    tabs.clickTab(0);
+    EXPECT_EQ(tabs.bar->selectedIndex(), 0);
+    ASSERT_EQ(tabs.stack->viewControllers().size(), 1u);
+    EXPECT_EQ(tabs.stack->topViewController()->title(), "Cat\u00e1logo");
+    EXPECT_TRUE(tabs.stack->topViewController()->view()->isVisible());
 }

@@ -5,6 +5,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/AnimationClock.h"
 #include "platform/ui/VisualEffectView.h"
+#include "platform/ui/Wait.h"
 #include "platform/ui/Window.h"
 #include "support/ErrorAlert.h"
 #include "support/FirstVisualEffectView.h"
@@ -188,6 +189,47 @@ TEST(LoadingOverlay, FromAnotherThreadStillInOrder) {
     showLoadingOverlay(&view);
     drain();
     EXPECT_EQ(countOverlayParts(view), 2);
+}
+
+// The overlay is a wait the user can leave once, unless its answer came first; a wait on a
+// hidden part of the screen is not the one the user acts on.
+TEST(LoadingOverlay, AShownWaitIsLeftOnceAndAnEndedOrHiddenOneNot) {
+    ui::View view(ui::Rect(0, 0, 300, 400));
+    int left = 0;
+    auto wait = showLoadingOverlay(&view, [&] { ++left; });
+    drain();
+    ASSERT_EQ(countOverlayParts(view), 2);
+    EXPECT_TRUE(ui::leaveWaitsIn(view));
+    EXPECT_EQ(left, 1);
+    EXPECT_TRUE(wait->left());
+    EXPECT_EQ(countOverlayParts(view), 0);  // taken down at once
+    EXPECT_FALSE(ui::leaveWaitsIn(view));
+    EXPECT_EQ(left, 1);
+
+    // The answer came: the hide ends the wait at once, before its overlay is taken down.
+    auto answered = showLoadingOverlay(&view, [&] { ++left; });
+    drain();
+    hideLoadingOverlay(&view);
+    EXPECT_FALSE(ui::leaveWaitsIn(view));
+    EXPECT_FALSE(answered->left());
+    drain();
+    EXPECT_EQ(countOverlayParts(view), 0);
+
+    // A wait under a hidden view (another tab's screen) stays.
+    auto* hidden = view.addSubview(std::make_unique<ui::View>(ui::Rect(0, 0, 100, 100)));
+    hidden->setHidden(true);
+    auto elsewhere = showLoadingOverlay(hidden, [&] { ++left; });
+    drain();
+    EXPECT_FALSE(ui::leaveWaitsIn(view));
+    EXPECT_TRUE(ui::leaveWaitsIn(*hidden));
+    EXPECT_TRUE(elsewhere->left());
+    EXPECT_EQ(left, 2);
+
+    // Left before its overlay came: nothing is ever shown.
+    auto early = showLoadingOverlay(&view);
+    early->leave();
+    drain();
+    EXPECT_EQ(countOverlayParts(view), 0);
 }
 
 TEST(FirstVisualEffectView, PreOrderDepthFirst) {

@@ -6,6 +6,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/Theme.h"
+#include "platform/ui/Wait.h"
 
 #include <algorithm>
 
@@ -19,7 +20,10 @@ void TabBarController::loadView() {
     root->setBackgroundColor(theme::color(theme::screenBackground));
     content_ = root->addSubview(std::make_unique<View>());
     bar_ = root->addSubview(std::make_unique<TabBar>());
-    bar_->onSelect = [this](int index) { setSelectedIndex(index); };
+    bar_->onSelect = [this](int index) {
+        if (index == selected_) return reselect();
+        setSelectedIndex(index);
+    };
     setView(std::move(root));
     layout();
     showSelected();
@@ -100,6 +104,15 @@ void TabBarController::setSelectedIndex(int index) {
     if (index < 0 || index >= static_cast<int>(viewControllers().size())) return;
     selected_ = index;
     showSelected();
+}
+
+void TabBarController::reselect() {
+    ViewController* tab = selectedViewController();
+    if (!tab) return;
+    // The tab starts over: a wait on it is left, and a navigation stack goes back to its first
+    // screen.
+    if (View* v = tab->viewIfLoaded()) leaveWaitsIn(*v);
+    if (auto* stack = qobject_cast<NavigationController*>(tab)) stack->popToRootViewController(false);
 }
 
 void TabBarController::scheduleShowSelected() {

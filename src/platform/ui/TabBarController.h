@@ -25,6 +25,9 @@ public:
 
     int selectedIndex() const { return selected_; }
     void setSelectedIndex(int index);
+    // A click on the tab already selected: the tab goes back to its first screen (a
+    // navigation stack pops to its root) and leaves the waits shown on it.
+    void reselect();
     ViewController* selectedViewController() const;
 
     TabBar& tabBar();

@@ -6,6 +6,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TabBarController.h"
+#include "platform/ui/Wait.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
@@ -130,6 +131,10 @@ void ViewController::endAppearanceTransition() {
         if (Window* win = window()) win->screenAppeared(this);
     } else if (appearance_ == Appearance::disappearing) {
         appearance_ = Appearance::disappeared;
+        // A screen that leaves the view (another tab, a screen pushed over it or its own pop)
+        // leaves its waits: their late answers change nothing.
+        if (view_) leaveWaitsIn(*view_);
+        if (!self) return;
         viewDidDisappear(appearanceAnimated_);
     } else {
         return;

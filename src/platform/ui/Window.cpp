@@ -9,6 +9,7 @@
 #include "platform/ui/KeyboardFocus.h"
 #include "platform/ui/KeyboardHold.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/Wait.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -117,7 +118,14 @@ namespace ui {
 bool Window::performKeyCommand(KeyCommand command) {
     if (KeyboardHold::isHeldIn(*this)) return false;
     ViewController* top = topmostViewController();
-    return top && top->deliverKeyCommand(command);
+    if (!top) return false;
+    // A wait shown on the screen on top is left first: Escape only leaves it, back then goes
+    // back as well.
+    QPointer<ViewController> guard(top);
+    const bool leftWait = top->isViewLoaded() && leaveWaitsIn(*top->viewIfLoaded());
+    if (leftWait && command == KeyCommand::escape) return true;
+    if (!guard) return leftWait;
+    return top->deliverKeyCommand(command) || leftWait;
 }
 
 void Window::keyPressEvent(QKeyEvent* event) {
