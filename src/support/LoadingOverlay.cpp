@@ -22,8 +22,10 @@ void removeOverlays(ui::View& view, bool end) {
             if (end) ui::endWaitsOf(*child);
             else ui::leaveWaitsIn(*child);
             child->removeFromSuperview();
-        } else if (qobject_cast<ui::ActivityIndicatorView*>(child)) {
-            child->removeFromSuperview();
+        } else if (auto* spinner = qobject_cast<ui::ActivityIndicatorView*>(child)) {
+            // A spinner taken down turns no more while it waits to be deleted.
+            spinner->stopAnimating();
+            spinner->removeFromSuperview();
         }
     }
 }
