@@ -700,8 +700,8 @@ TEST(Waits, EscapeBackAndTheTabBarLeaveTheWaitOfTheScreenInView) {
         EXPECT_EQ(tabs.stack->viewControllers().size(), c.screensAfter);
         EXPECT_EQ(tabs.bar->selectedIndex(), c.tabAfter);
     }
-    // Without a wait, Escape leaves the screen where it is; a wait whose answer came cannot be
-    // left any more.
+    // A wait whose answer came cannot be left any more: Escape then does what it does without
+    // a wait (goes back).
     TwoTabs tabs(2);
     auto answered = tabs.wait();
     answered->end();
@@ -709,7 +709,7 @@ TEST(Waits, EscapeBackAndTheTabBarLeaveTheWaitOfTheScreenInView) {
     drain();
     EXPECT_FALSE(answered->left());
     EXPECT_EQ(tabs.left, 0);
-    EXPECT_EQ(tabs.stack->viewControllers().size(), 2u);
+    EXPECT_EQ(tabs.stack->viewControllers().size(), 1u);
 }
 
 // A click on the tab already selected brings it back to its first screen; a click on another
