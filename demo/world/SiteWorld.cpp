@@ -149,9 +149,12 @@ void serveSite(DemoWorld& world) {
         res.set_content("{\"status\":\"ok\"}", "application/json");
     });
     // "/set/vote/<kind>/<details id>/<value>": each account keeps its own votes.
-    server.route("POST", "/set/vote/[45]/[^/]+/[1-9]", [accountOf](const httplib::Request& req, httplib::Response& res) {
+    server.route("POST", "/set/vote/[45]/[^/]+/[1-9]", [markedBy, toLogin](const httplib::Request& req,
+                                                                            httplib::Response& res) {
+        AccountState* account = markedBy(req);
+        if (!account) return toLogin(res);
         const int value = std::atoi(segment(req.path, 4).c_str());
-        accountOf(req).setVote(segment(req.path, 3), value);
+        account->setVote(segment(req.path, 3), value);
         res.set_content("{\"status\":\"ok\",\"vote\":" + std::to_string(value) + "}", "application/json");
     });
 
