@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
-
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <utility>
+
+#include <link.h>
 
 using media::Player;
 using testkit::FakeStreamHost;
@@ -22,7 +24,30 @@ const Player::Outputs kHeadless{"null", "null"};
 
 media::HeaderFields refererHeader() { return {{"Referer", FakeStreamHost::requiredReferer()}}; }
 
+// Whether a shared library whose file name holds `name` is loaded in this process.
+bool loaded(const char* name) {
+    return dl_iterate_phdr(
+               [](dl_phdr_info* info, size_t, void* wanted) {
+                   return info->dlpi_name && std::strstr(info->dlpi_name, static_cast<const char*>(wanted)) ? 1 : 0;
+               },
+               const_cast<char*>(name)) != 0;
+}
+
+// Read before main, when everything this program links is loaded: it links the player as the app does.
+const bool libmpvAtStart = loaded("libmpv.so");
+const bool libavformatAtStart = loaded("libavformat.so");
+
 }  // namespace
+
+TEST(PlayerLibraries, LibmpvAndLibavformatAreLoadedWhenFirstNeededNotAtStart) {
+    EXPECT_FALSE(libmpvAtStart);
+    EXPECT_FALSE(libavformatAtStart);
+    Player player(media::MediaItem{"http://127.0.0.1:9/clip.mp4", {}, 0}, kHeadless);
+    EXPECT_TRUE(player.isValid());
+    EXPECT_TRUE(loaded("libmpv.so"));
+    EXPECT_TRUE(std::isnan(media::readDuration("file:///nonexistent/clip.mp4", {}, std::chrono::seconds(5))));
+    EXPECT_TRUE(loaded("libavformat.so"));
+}
 
 TEST(PlayableAddress, OnlyHttpHttpsAndLocalFiles) {
     struct Case {
