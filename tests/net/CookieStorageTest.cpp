@@ -1,4 +1,5 @@
 #include "EventLoop.h"
+#include "TestFiles.h"
 #include "FakeRawServer.h"
 #include "FakeServer.h"
 #include "platform/net/CookieFile.h"
@@ -170,20 +171,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A folder of the test's own in the test program's data folder, made afresh.
-fs::path freshFolder(const std::string& name) {
-    const fs::path folder = fs::path(std::getenv("TREVANTO_DATA_DIR")) / "cookie-file" / name;
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
+fs::path freshFolder(const std::string& name) { return testkit::freshFolder("cookie-file", name); }
 
-std::string fileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+using testkit::fileBytes;
+using testkit::writeBytes;
 
 // What the folder holds besides `file`: the names of the files set aside.
 std::vector<std::string> setAsideBeside(const fs::path& file) {

@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "ChildTest.h"
 #include "FlockFailure.h"
 #include "platform/foundation/InstanceLock.h"
@@ -27,19 +28,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path freshFolder(const std::string& name) {
-    const fs::path folder = fs::path(std::getenv("TREVANTO_DATA_DIR")) / "instance-lock" / name;
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
+fs::path freshFolder(const std::string& name) { return testkit::freshFolder("instance-lock", name); }
 
-std::string fileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+using testkit::fileBytes;
+using testkit::writeBytes;
 
 const CookieStorage::KeptDomains siteExample = [] { return std::vector<std::string>{"site.example"}; };
 
