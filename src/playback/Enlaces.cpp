@@ -107,7 +107,7 @@ void Enlaces::didSelectRowAt(ui::TableView&, ui::IndexPath indexPath) {
     auto link = indexPath.row() >= 0 ? enlaceAt(static_cast<std::size_t>(indexPath.row())) : nullptr;
     if (!link) return;
     // Queued, so it lands after this callback even when the request ends at once.
-    showLoadingOverlay(view());
+    beginRequest();
     enlaceActual = link;
     // Reuses the stored host page or redirect path, reads the link page when there is neither,
     // and ends every failure with the overlay removed and the common error alert.

@@ -26,6 +26,16 @@
 #include "support/LoadingOverlay.h"
 #include "support/net/FinalURLCompletion.h"
 
+namespace {
+
+// The links screen as the steps of a download see it: empty once the screen has gone or the
+// user left the download's wait.
+std::shared_ptr<Enlaces> alive(const std::weak_ptr<MediaManager>& request) {
+    return std::static_pointer_cast<Enlaces>(request.lock());
+}
+
+}  // namespace
+
 void Enlaces::downloadRow(ui::TableView& tableView, ui::IndexPath indexPath) {
     tableView.setEditing(false, true);
     auto details = finalMedia ? finalMedia->mediaDetails() : nullptr;
@@ -39,13 +49,15 @@ void Enlaces::downloadRow(ui::TableView& tableView, ui::IndexPath indexPath) {
     if (episode) fileName += " T" + std::to_string(episode->temporada()) + "E" + std::to_string(episode->capitulo());
     fileName += ".mp4";
 
-    showLoadingOverlay(view());
-    QPointer<Enlaces> self(this);
-    auto resolve = [self, link, film, fileName] {
+    beginRequest();
+    const std::weak_ptr<MediaManager> request = weakSelf();
+    auto resolve = [request, link, film, fileName] {
+        auto self = alive(request);
         if (!self) return;
         if (film) self->enlaceActual = link;
-        self->fetchHostLinkForDownload(link, [self, film, fileName](const playback::StreamRequest& stream, bool failed) {
-            if (!self) return;
+        self->fetchHostLinkForDownload(link, [request, film, fileName](const playback::StreamRequest& stream, bool failed) {
+            auto self = alive(request);
+        if (!self) return;
             if (film) return self->startEnlaceDownload(stream, failed, fileName);
             self->startCapituloEnlaceDownload(stream, failed, fileName);
         });
@@ -53,9 +65,10 @@ void Enlaces::downloadRow(ui::TableView& tableView, ui::IndexPath indexPath) {
     if (!link->finalLink().empty()) return resolve();
 
     if (!net::parseUrl(link->href())) return endDownloadWithError();
-    site::getPage(link->href(), [self, link, resolve](const net::HttpResponse& answer) {
-        parseFinalLink(answer, link, [self, link, resolve](bool failed) {
-            if (!self) return;
+    site::getPage(link->href(), [request, link, resolve](const net::HttpResponse& answer) {
+        parseFinalLink(answer, link, [request, link, resolve](bool failed) {
+            auto self = alive(request);
+        if (!self) return;
             // A page without a redirect path names no link: following an empty path would
             // only reach the site's home page.
             if (failed || link->finalLink().empty()) return self->endDownloadWithError();
@@ -66,11 +79,13 @@ void Enlaces::downloadRow(ui::TableView& tableView, ui::IndexPath indexPath) {
 
 void Enlaces::fetchHostLinkForDownload(const std::shared_ptr<Enlace>& link, StreamCompletion completion) {
     const std::string host = link->host();
-    QPointer<Enlaces> self(this);
-    auto describe = [self, host, completion](const std::string& hostPage) {
+    const std::weak_ptr<MediaManager> request = weakSelf();
+    auto describe = [request, host, completion](const std::string& hostPage) {
+        auto self = alive(request);
         if (!self) return;
-        self->requestDescriptor(host, hostPage, [self, completion](bool failed, std::optional<Json> result) {
-            if (!self) return;
+        self->requestDescriptor(host, hostPage, [request, completion](bool failed, std::optional<Json> result) {
+            auto self = alive(request);
+        if (!self) return;
             if (failed || !result) return completion({}, true);
             playback::StreamRequest stream{resolution::streamAddress(*result), resolution::streamHeaders(*result)};
             // The address carries the host's tokens: it is kept, never printed.
@@ -84,7 +99,7 @@ void Enlaces::fetchHostLinkForDownload(const std::shared_ptr<Enlace>& link, Stre
     auto address = site::redirectAddress(link->finalLink());
     if (!address) return completion({}, true);
     db::ThreadSafeReference<Enlace> reference(link);
-    net::UrlSession::shared().get(*address, [self, reference, describe, completion](const net::HttpResponse& answer) {
+    net::UrlSession::shared().get(*address, [request, reference, describe, completion](const net::HttpResponse& answer) {
         bool failed = true;
         std::optional<std::string> hostPage;
         finalURLCompletion(answer, [&](bool f, std::optional<std::string> reached) {
@@ -92,8 +107,9 @@ void Enlaces::fetchHostLinkForDownload(const std::shared_ptr<Enlace>& link, Stre
             hostPage = std::move(reached);
         });
         // The link and the screen belong to the main queue.
-        dispatch::main().async([self, reference, describe, completion, failed, hostPage] {
-            if (!self) return;
+        dispatch::main().async([request, reference, describe, completion, failed, hostPage] {
+            auto self = alive(request);
+        if (!self) return;
             if (failed || !hostPage) return completion({}, true);
             // A redirect that never left the site reached no host page: nothing to keep.
             if (!playback::isSitePage(*hostPage)) {

@@ -21,7 +21,21 @@
 MediaManager::MediaManager()
     : myDownloadPath(playback::downloadsFolder()), self_(this, [](MediaManager*) {}) {}
 
-MediaManager::~MediaManager() { self_.reset(); }
+MediaManager::~MediaManager() {
+    request_.reset();
+    self_.reset();
+}
+
+void MediaManager::beginRequest() {
+    // A new handle: steps of an earlier request, if any are still to come, stop.
+    request_ = std::shared_ptr<MediaManager>(this, [](MediaManager*) {});
+    const std::uint64_t number = ++requestNumber_;
+    std::weak_ptr<MediaManager> screen = self_;
+    showLoadingOverlay(view(), [screen, number] {
+        auto self = screen.lock();
+        if (self && self->requestNumber_ == number) self->request_.reset();
+    });
+}
 
 void MediaManager::viewDidLoad() {
     ui::ViewController::viewDidLoad();

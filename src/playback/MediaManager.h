@@ -9,6 +9,7 @@
 #include "playback/resolution/LinkPreferences.h"
 #include "playback/resolution/StreamResult.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,8 +29,9 @@ inline constexpr const char* kAlreadyDownloadingMessage = "Este archivo ya est\u
 // the download manager, so a subclass starts either without code of its own.
 //
 // Every operation runs on the main queue; the model objects held here belong to the main
-// thread's database handle. Requests in flight hold the screen weakly: a screen that closes
-// stops its chains where they are.
+// thread's database handle. Requests in flight hold the screen weakly, through the request
+// they belong to: a screen that closes, or a request whose wait the user left, stops its
+// chains where they are, and their late answers change nothing.
 class MediaManager : public ui::ViewController, public resolution::ChainScreen {
     Q_OBJECT
 public:
@@ -136,8 +138,15 @@ protected:
     // Shows the title's logo as the navigation bar's title view when the artwork service has one.
     void showTitleLogo();
 
-    // This screen as the requests in flight see it: empty once the screen has gone.
-    std::weak_ptr<MediaManager> weakSelf() const { return self_; }
+    // Starts a request the user waits for: covers the view with the loading overlay. Leaving
+    // that wait (Escape, back, the tab bar) drops the request: every step of it still to come
+    // finds weakSelf() empty and stops, so nothing plays, downloads, opens or alerts late.
+    // Runs on the main queue.
+    void beginRequest();
+
+    // This screen as the steps of the current request see it: empty once the screen has gone
+    // or the user left the request's wait.
+    std::weak_ptr<MediaManager> weakSelf() const { return request_ ? std::weak_ptr<MediaManager>(request_) : self_; }
 
 private:
     void oneClick(resolution::ChainKind kind, const std::string& label);
@@ -148,6 +157,9 @@ private:
     void resolveHostPage(const std::shared_ptr<Enlace>& link);
     void acceptDownload(const std::string& url, const resolution::Candidates& list, std::size_t index);
 
-    // Owns nothing: expires with the screen, so requests in flight can tell it has gone.
+    // Own nothing: expire with the screen, so requests in flight can tell it has gone. The
+    // request's handle also expires when its wait is left, or when the next request begins.
     std::shared_ptr<MediaManager> self_;
+    std::shared_ptr<MediaManager> request_;
+    std::uint64_t requestNumber_ = 0;
 };

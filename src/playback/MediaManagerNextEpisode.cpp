@@ -64,7 +64,7 @@ void MediaManager::declineNextCapitulo() { markWatched(); }
 
 void MediaManager::playNextCapitulo() {
     if (!isSeries(finalMedia)) return;
-    showLoadingOverlay(view());
+    beginRequest();
     loadNextCapitulo();
 }
 

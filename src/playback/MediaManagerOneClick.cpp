@@ -24,7 +24,7 @@ void MediaManager::oneClickDownload(const std::string& label) { oneClick(ChainKi
 
 void MediaManager::oneClick(ChainKind kind, const std::string& label) {
     auto preferences = std::make_shared<const resolution::LinkPreferences>(resolution::preferencesForLabel(label));
-    showLoadingOverlay(view());
+    beginRequest();
     if (!actualChapter) return loadEnlaces(kind, finalMedia, preferences);
 
     auto episode = actualChapter;

@@ -192,7 +192,7 @@ void LoginController::viewDidLoad() {
 }
 
 void LoginController::viewDidAppear(bool) {
-    showLoadingOverlay(view());
+    sessionWait_ = showLoadingOverlay(view());
     QPointer<LoginController> self(this);
     Scrapper::shared().checkSession([self](std::optional<std::string> message, std::optional<QImage> image, bool logged) {
         if (self) self->didLoadLoginPage(std::move(message), std::move(image), logged);
@@ -200,7 +200,14 @@ void LoginController::viewDidAppear(bool) {
 }
 
 void LoginController::didLoadLoginPage(std::optional<std::string> message, std::optional<QImage> image, bool logged) {
+    // Each answer ends the wait it came for.
+    const bool left = sessionWait_ && sessionWait_->left();
+    sessionWait_.reset();
     hideLoadingOverlay(view());
+    if (left) {
+        if (image && captchaImage) captchaImage->setImage(*image);
+        return;
+    }
     if (logged) {
         showMainView();
         return;

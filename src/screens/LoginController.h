@@ -4,6 +4,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/SubmitButton.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/Wait.h"
 #include "screens/LoginTextField.h"
 
 #include <QImage>
@@ -50,7 +51,9 @@ public:
     // A tap beside the fields ends editing (hides the keyboard).
     void touchesBegan(const std::vector<ui::Point>& touches) override;
 
-    // The answer of the session check; on the main queue.
+    // The answer of the session check; on the main queue. When the user left the check's wait,
+    // only a captcha picture is taken (the form needs it and it covers nothing): a late alert or
+    // a late move to the main view would change a screen the user has gone on with.
     void didLoadLoginPage(std::optional<std::string> message, std::optional<QImage> captchaImage, bool logged);
     void submitLogin(const std::string& user, const std::string& password, const std::string& captcha);
     // The answer of the login; on the main queue.
@@ -71,5 +74,7 @@ public:
 private:
     void layoutForm();
     bool loginRunning_ = false;
+    // The wait of the session check the screen shows when it appears.
+    std::shared_ptr<ui::Wait> sessionWait_;
     NotificationCenter::Token keyboardObserver_ = 0;
 };

@@ -172,3 +172,43 @@ TEST_F(LinksDownload, AFileNameTheManagerListsIsNotDownloadedTwice) {
     held.open();
     ASSERT_TRUE(testkit::waitUntil([&] { return manager().downloadingArray().size() == listed - 1; }, 20s));
 }
+
+// The user leaves the wait of a download while the site holds the row's link page: when the
+// page comes, nothing is resolved, listed or said. Waited for, the same download starts.
+TEST_F(LinksDownload, ALeftDownloadStartsNothing) {
+    for (const bool leave : {true, false}) {
+        SCOPED_TRACE(leave ? "left" : "waited for");
+        const std::string id = leave ? "left" : "kept";
+        service->reset();
+        resolveHost("openload");
+        // No redirect path: the link page is read first.
+        storeFilm(id, {makeLink(id, "openload", "HD", "latino", "", std::string())});
+        links->finalMedia = database->object<Media>(id);
+        links->myDownloadPath = folderFor(id);
+        const std::size_t listed = manager().downloadingArray().size();
+
+        site->pages().close();
+        ASSERT_TRUE(swipeDownload(0));
+        ASSERT_TRUE(testkit::waitUntil(
+            [&] { return !site->requestsTo("/aportes/ver/" + id).empty() && linkOverlayParts() > 0; }));
+        if (leave) {
+            EXPECT_TRUE(ui::leaveWaitsIn(*links->view()));
+        }
+        site->pages().open();
+
+        if (leave) {
+            testkit::pumpFor(600ms);
+            EXPECT_TRUE(alertTexts().empty());
+            EXPECT_TRUE(service->steps("openload").empty());
+            EXPECT_EQ(manager().downloadingArray().size(), listed);
+        } else {
+            ASSERT_TRUE(waitForEnd());
+            testkit::pumpFor(50ms);
+            EXPECT_EQ(alertTexts(), std::vector<std::string>{kStarted});
+            EXPECT_FALSE(service->steps("openload").empty());
+        }
+        EXPECT_EQ(linkOverlayParts(), 0);
+        for (const auto& alert : ui::AlertView::visibleAlerts()) alert->hideView();
+        testkit::pumpFor(30ms);
+    }
+}

@@ -59,7 +59,10 @@ public:
     std::vector<Played> played;
 };
 
-class TestScreen : public MediaManager {};
+class TestScreen : public MediaManager {
+public:
+    using MediaManager::beginRequest;
+};
 
 class MediaScreenTest : public DatabaseTest {
 protected:

@@ -11,6 +11,7 @@
 #include "platform/ui/ScrollView.h"
 #include "screens/RegistroController.h"
 #include "support/ErrorAlert.h"
+#include "support/LoadingOverlay.h"
 
 #include <gtest/gtest.h>
 
@@ -305,4 +306,50 @@ TEST(LoginKeyboard, ConstantForKeyboardFrames) {
         {{0, 666, 375, 1}, 404, 353},     // one point on screen counts as shown
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(loginKeyboardConstant(c.keyboard, 667, c.buttonY), c.expected);
+}
+
+// The user leaves the session check's wait (Escape) while the site holds its home page. The
+// late answer fills the captcha picture the form needs, and nothing else: no move to the main
+// view, no alert. Waited for, a signed-in answer does move to the main view.
+TEST_F(LoginScreen, ALeftSessionCheckOnlyFillsTheCaptchaWhenItsAnswerComes) {
+    struct Case {
+        const char* name;
+        bool signedIn;
+        bool leave;
+        bool captcha;
+        bool mainView;
+    } cases[] = {
+        {"signed out, left", false, true, true, false},
+        {"signed in, left", true, true, false, false},
+        {"signed in, waited for", true, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSite::shared().setSignedIn(c.signedIn);
+        FakeSite::shared().homePage().close();
+        auto screen = ui::Storyboard::named("Main").instantiate<LoginController>("login");
+        login = screen.get();
+        window->setRootViewController(std::move(screen));
+        ASSERT_TRUE(waitUntil([&] { return login && login->view()->viewWithTag(kLoadingOverlayTag) != nullptr; }));
+        if (c.leave) {
+            testkit::keyClick(*window, Qt::Key_Escape);
+            testkit::pumpFor(std::chrono::milliseconds(20));
+            ASSERT_TRUE(login);
+            EXPECT_EQ(login->view()->viewWithTag(kLoadingOverlayTag), nullptr);
+        }
+        FakeSite::shared().homePage().open();
+        if (c.mainView) {
+            EXPECT_TRUE(waitUntil([&] { return mainViewIsRoot(); }));
+        } else {
+            if (c.captcha) {
+                EXPECT_TRUE(waitUntil([&] { return login && !login->captchaImage->image().isNull(); }));
+            }
+            testkit::pumpFor(std::chrono::milliseconds(500));
+            EXPECT_FALSE(mainViewIsRoot());
+            ASSERT_TRUE(login);
+            EXPECT_EQ(login->captchaImage->image().isNull(), !c.captcha);
+        }
+        EXPECT_EQ(topAlert(), nullptr);
+        FakeSite::shared().setSignedIn(false);
+    }
 }

@@ -108,6 +108,7 @@ void FakeSite::reset() {
     }
     pages_.open();
     marks_.open();
+    home_.open();
     installDefaults();
     server_->clearRequests();
 }

@@ -76,6 +76,8 @@ public:
     Gate& pages() { return pages_; }
     // The marking posts' answers wait at this gate.
     Gate& marks() { return marks_; }
+    // The home page's answers (the session check's first page) wait at this gate.
+    Gate& homePage() { return home_; }
 
     // Status of the marking endpoints.
     void setMarkingStatus(int status) { markingStatus_ = status; }
@@ -128,6 +130,7 @@ private:
     std::atomic<int> markingStatus_ = 200;
     Gate pages_;
     Gate marks_;
+    Gate home_;
 };
 
 // `page` (a catalogue, list or search page) with the id of every title item taken away, as a

@@ -72,6 +72,7 @@ void FakeSite::installAccountPages() {
     const std::string guestHome = page("home.html");
     const std::string signedInHome = page("home-signed-in.html");
     server_->route("GET", "/", [this, guestHome, signedInHome](const httplib::Request& req, httplib::Response& res) {
+        home_.wait();
         setPageCookies(res);
         res.set_content(signedIn(req) ? signedInHome : guestHome, kHtml);
     });
