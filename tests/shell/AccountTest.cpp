@@ -26,6 +26,7 @@
 #include "site/SeasonsPage.h"
 #include "site/SessionLapse.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QNetworkCookie>
 
@@ -167,6 +168,9 @@ TEST_F(Account, StartUpAsksTheSiteWhetherTheStoredSessionStillHolds) {
         AppDelegate delegate;
         delegate.setWindow(window.get());
         ASSERT_TRUE(delegate.didFinishLaunching(ui::Application::shared()));
+        // The login screen the launch replaced goes as it does once the app's event loop turns;
+        // the test's own loops would keep it, and its late session check, alive.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_TRUE(testkit::waitUntil([&] { return !fakeSite.requestsTo("/").empty(); }));
         if (c.newLoginFirst) {
             // A title page found the lapse first and the user signed in again: the check's
@@ -184,7 +188,9 @@ TEST_F(Account, StartUpAsksTheSiteWhetherTheStoredSessionStillHolds) {
             // The main view stays (the Cast container may have taken it in by now).
             EXPECT_NE(window->rootViewController(), nullptr);
             EXPECT_EQ(dynamic_cast<LoginController*>(window->rootViewController()), nullptr);
-            EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+            std::vector<std::string> alerts;
+            for (const auto& alert : ui::AlertView::visibleAlerts()) alerts.push_back(alert->title() + ": " + alert->subtitle());
+            EXPECT_EQ(alerts, std::vector<std::string>{});
             EXPECT_TRUE(UserDefaults::standard().boolean("logged"));
         } else {
             // Told once, and taken to sign in; nothing of the account is forgotten.
