@@ -1,5 +1,6 @@
 #include "FileModesObeyed.h"
 #include "PlantedFifo.h"
+#include "TestFiles.h"
 
 #include "model/CatalogueDatabase.h"
 #include "model/Media.h"
@@ -24,20 +25,11 @@ namespace {
 namespace fs = std::filesystem;
 using Outcome = db::DatabaseFileCheck::Outcome;
 
-std::string fileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+using testkit::fileBytes;
+using testkit::writeBytes;
 
 // A folder of its own under the test program's private data folder, empty.
-fs::path freshFolder(const std::string& name) {
-    const fs::path folder = fs::path(std::getenv("TREVANTO_DATA_DIR")) / "database-file" / name;
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
+fs::path freshFolder(const std::string& name) { return testkit::freshFolder("database-file", name); }
 
 // The app's configuration for the file at `path`; unmarked, that of the app before its files
 // carried its mark.

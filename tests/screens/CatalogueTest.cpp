@@ -486,13 +486,7 @@ TEST_F(CatalogueTest, ASecondSearchKeepsTheListSetAsideByTheFirst) {
 
 TEST_F(CatalogueTest, ATitleWithStoredDetailsOpensItsDetailsWithoutARequest) {
     storeCatalogPage(3);
-    auto media = database->object<Media>("s2");
-    write([&] {
-        auto details = std::make_shared<MediaDetails>();
-        details->setId("s2");
-        details->setSinopsis("Ya guardada");
-        media->setMediaDetails(details);
-    });
+    storeDetailsOf("s2");
     show();
     // Nothing the network brings can open it: every answer is held back.
     site->pages().close();
@@ -721,13 +715,7 @@ TEST_F(CatalogueTest, TwoTitlesSharingAPersonShowTheirOwnCharacters) {
 // order; Escape goes back, to the poster it was opened from.
 TEST_F(CatalogueTest, TheKeyboardOpensAPosterAndEscapeComesBackToIt) {
     storeCatalogPage(3);
-    auto media = database->object<Media>("s1");
-    write([&] {
-        auto details = std::make_shared<MediaDetails>();
-        details->setId("s1");
-        details->setSinopsis("Ya guardada");
-        media->setMediaDetails(details);
-    });
+    storeDetailsOf("s1");
     show();
     ASSERT_TRUE(testkit::mainQueuePassed());
     ASSERT_FALSE(screen->navigationItem().rightBarButtonItems().empty());

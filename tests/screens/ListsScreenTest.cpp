@@ -422,12 +422,7 @@ TEST_F(ListsScreenTest, TheGuestLosesBothListTabsAndLandsOnTheCatalogue) {
 
 TEST_F(ListsScreenTest, ATitleWithStoredDetailsOpensItsDetailsWithoutARequest) {
     auto media = storeTitle("s-900", "Con detalles", "Pending", true);
-    write([&] {
-        auto details = std::make_shared<MediaDetails>();
-        details->setId("s-900");
-        details->setSinopsis("Ya guardada");
-        media->setMediaDetails(details);
-    });
+    storeDetailsOf("s-900");
     MyMedia::shared().pendingSeries = {media};
     MyMedia::shared().seenSeries = titles("s", 2);
     show(0);

@@ -107,6 +107,19 @@ protected:
         return media;
     }
 
+    // Gives the stored title `id` details of its own (a synopsis "Ya guardada"), as a title
+    // opened before has: its details screen needs no request.
+    void storeDetailsOf(const std::string& id) {
+        auto media = database->object<Media>(id);
+        ASSERT_TRUE(media);
+        write([&] {
+            auto details = std::make_shared<MediaDetails>();
+            details->setId(id);
+            details->setSinopsis("Ya guardada");
+            media->setMediaDetails(details);
+        });
+    }
+
     // `count` series stored as page `page` of the most viewed series ("Serie <n>", ids
     // <prefix><n>), which the site's page lists as they are stored.
     void storeCatalogPage(int count, int page = 0, const std::string& prefix = "s") {

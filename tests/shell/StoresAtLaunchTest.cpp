@@ -3,6 +3,7 @@
 #include "PlantedFifo.h"
 #include "PlantedSocket.h"
 #include "ShellTest.h"
+#include "TestFiles.h"
 
 #include "FakePictures.h"
 #include "model/Media.h"
@@ -32,12 +33,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string fileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+using testkit::fileBytes;
+using testkit::writeBytes;
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
