@@ -236,12 +236,30 @@ void LoginController::submitLogin(const std::string& userText, const std::string
     if (loginRunning_) return;
     loginRunning_ = true;
     QPointer<LoginController> self(this);
-    dispatch::main().async([self] {
-        if (self && self->loginButton) self->loginButton->startLoadingAnimation();
+    // The turning button is the login's wait: Escape or back leave it, and a login left signs
+    // nobody in when its answer comes.
+    auto wait = std::make_shared<ui::Wait>([self] {
+        if (self) self->loginLeft();
     });
-    Scrapper::shared().login(userText, passwordText, captchaText, [self](std::optional<std::string> error) {
-        if (self) self->didLogin(std::move(error));
+    dispatch::main().async([self, wait] {
+        if (!self || !self->loginButton || !wait->open()) return;
+        ui::attachWait(*self->loginButton, wait);
+        self->loginButton->startLoadingAnimation();
     });
+    Scrapper::shared().login(
+        userText, passwordText, captchaText,
+        [self, wait](std::optional<std::string> error) {
+            wait->end();
+            if (self) self->didLogin(std::move(error));
+        },
+        [wait] { return !wait->left(); });
+}
+
+void LoginController::loginLeft() {
+    loginRunning_ = false;
+    if (!loginButton) return;
+    loginButton->returnToOriginalState();
+    loginButton->setTitle(kLoginTitle, ui::ControlState::normal);
 }
 
 void LoginController::didLogin(std::optional<std::string> error) {

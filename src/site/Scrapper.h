@@ -69,9 +69,11 @@ public:
     // again to confirm it. On success the account starts a new session (site::Account::signedIn:
     // the same account keeps its marks, another one replaces everything of the earlier one) and
     // the cookies are remembered.
-    // Returns at once; the completion runs once, on the main queue.
+    // Returns at once; the completion runs once, on the main queue. `wanted`, when given, is
+    // asked (on the main queue) as each answer comes: once it says no, the login stops where it
+    // is: no account is signed in, no cookie of the post is kept, and the completion never runs.
     void login(const std::string& user, const std::string& password, const std::string& captcha,
-               LoginCompletion completion);
+               LoginCompletion completion, std::function<bool()> wanted = {});
 
     // ---- Media API (ScrapperMediaApi.cpp) and link host resolution (LinkHostResolution.cpp) ----
 

@@ -150,7 +150,8 @@ void Scrapper::verifySession(std::function<void(SessionState)> completion) {
 }
 
 void Scrapper::login(const std::string& user, const std::string& password, const std::string& captcha,
-                     LoginCompletion completion) {
+                     LoginCompletion completion, std::function<bool()> wanted) {
+    if (!wanted) wanted = [] { return true; };
     const PageDefinition& pages = PageDefinition::shared();
     net::HttpRequest request = net::HttpRequest::post(pages.login, {
                                                                        {pages.userSelectorName, user},
@@ -172,14 +173,16 @@ void Scrapper::login(const std::string& user, const std::string& password, const
     console::debug("login: posting " + fields + " to " + pages.login);
 
     net::HttpSession::defaultSession().request(
-        std::move(request), [this, user, completion = std::move(completion)](const net::HttpResponse& answer) {
+        std::move(request), [this, user, completion = std::move(completion), wanted](const net::HttpResponse& answer) {
+            if (!wanted()) return;
             if (!site::isAccepted(answer)) {
                 completion(std::string(signin::failureMessage));
                 return;
             }
             // The site's answer does not say whether it took the credentials: the home page does.
-            checkSession([this, user, answer, completion](std::optional<std::string> message,
-                                                          std::optional<QImage>, bool logged) {
+            checkSession([this, user, answer, completion, wanted](std::optional<std::string> message,
+                                                                  std::optional<QImage>, bool logged) {
+                if (!wanted()) return;
                 if (logged) {
                     // The post's cookies first: the account's new session (below) takes no
                     // cookie from an answer asked before it.

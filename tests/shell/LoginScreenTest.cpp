@@ -353,3 +353,33 @@ TEST_F(LoginScreen, ALeftSessionCheckOnlyFillsTheCaptchaWhenItsAnswerComes) {
         FakeSite::shared().setSignedIn(false);
     }
 }
+
+// The user leaves a login the site holds (Escape, from the captcha field where Return sent
+// it): the button turns back at once and a new login can start; the held answer, when it
+// comes, signs nobody in. The new login, waited for, signs in.
+TEST_F(LoginScreen, ALeftLoginSignsNobodyInWhenItsAnswerComes) {
+    showLogin();
+    FakeSite::shared().loginPost().close();
+    fill(FakeSite::userName, FakeSite::userPassword, FakeSite::captchaText);
+    ASSERT_TRUE(login->captcha->becomeFirstResponder());
+    testkit::keyClick(*window, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] {
+        return loginPosts() == 1 && login->loginButton->phase() == ui::SubmitButton::Phase::loading;
+    }));
+    testkit::keyClick(*window, Qt::Key_Escape);
+    EXPECT_FALSE(login->isLoginRunning());
+    EXPECT_EQ(login->loginButton->phase(), ui::SubmitButton::Phase::normal);
+    EXPECT_EQ(login->loginButton->title(), "Iniciar Sesión");
+
+    FakeSite::shared().loginPost().open();
+    testkit::pumpFor(std::chrono::milliseconds(800));
+    EXPECT_FALSE(mainViewIsRoot());
+    EXPECT_FALSE(UserDefaults::standard().boolean("logged"));
+    EXPECT_EQ(topAlert(), nullptr);
+
+    ASSERT_TRUE(login->captcha->becomeFirstResponder());
+    testkit::keyClick(*window, Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return mainViewIsRoot(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(loginPosts(), 2u);
+    EXPECT_TRUE(UserDefaults::standard().boolean("logged"));
+}

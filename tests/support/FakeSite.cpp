@@ -109,6 +109,7 @@ void FakeSite::reset() {
     pages_.open();
     marks_.open();
     home_.open();
+    loginPost_.open();
     installDefaults();
     server_->clearRequests();
 }

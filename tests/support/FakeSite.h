@@ -78,6 +78,8 @@ public:
     Gate& marks() { return marks_; }
     // The home page's answers (the session check's first page) wait at this gate.
     Gate& homePage() { return home_; }
+    // The login post's answers wait at this gate.
+    Gate& loginPost() { return loginPost_; }
 
     // Status of the marking endpoints.
     void setMarkingStatus(int status) { markingStatus_ = status; }
@@ -131,6 +133,7 @@ private:
     Gate pages_;
     Gate marks_;
     Gate home_;
+    Gate loginPost_;
 };
 
 // `page` (a catalogue, list or search page) with the id of every title item taken away, as a

@@ -84,6 +84,7 @@ void FakeSite::installAccountPages() {
     });
 
     server_->route("POST", "/login", [this](const httplib::Request& req, httplib::Response& res) {
+        loginPost_.wait();
         res.status = loginPostStatus_;
         if (res.status != 200) {
             res.set_content("error", "text/plain");
