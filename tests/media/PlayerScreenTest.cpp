@@ -11,6 +11,8 @@
 #include "platform/ui/Window.h"
 
 #include <QPointer>
+#include <QScreen>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -170,4 +172,96 @@ TEST(PlayerScreen, AfterLeavingFullScreenPlaybackStaysWindowedAndTheBackKeysClos
         testkit::pumpFor(std::chrono::milliseconds(20));
         EXPECT_FALSE(player);
     }
+}
+
+namespace {
+
+// What a frame drawn in the window showed: the window's width and the two bars' widths.
+struct DrawnFrame {
+    int window = 0;
+    double topBar = 0;
+    double controlBar = 0;
+};
+
+// Notes every paint that reaches a widget of `window` while it lives.
+class FrameRecorder : public QObject {
+public:
+    FrameRecorder(ui::Window& window, PlayerViewController& player) : window_(window), player_(player) {
+        qApp->installEventFilter(this);
+    }
+    ~FrameRecorder() override { qApp->removeEventFilter(this); }
+    const std::vector<DrawnFrame>& frames() const { return frames_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Paint && widget && widget->window() == &window_ && player_.isViewLoaded())
+            frames_.push_back({window_.width(), player_.closeButton()->superview()->frame().width(),
+                               player_.playPauseButton()->superview()->frame().width()});
+        return false;
+    }
+
+private:
+    ui::Window& window_;
+    PlayerViewController& player_;
+    std::vector<DrawnFrame> frames_;
+};
+
+}  // namespace
+
+// The window system gives a window its full-screen size some time after the request; a frame
+// drawn in between is drawn for the old size into the resized window (under X with the OpenGL
+// video surface: the phone-sized bars in a corner of a black screen). Here such a frame is a
+// paint that comes before the resize. The first frame after the request, entering or leaving
+// full screen, already has the bars across the window's new width.
+TEST(PlayerScreen, FullScreenChangesDrawTheirFirstFrameAtTheNewSize) {
+    FakeStreamHost host;
+    const QSize phone(375, 560);
+    ui::Window window(ui::Rect(0, 0, phone.width(), phone.height()));
+    window.setRootViewController(std::make_unique<ui::ViewController>());
+    window.makeKeyAndVisible();
+    auto screen = std::make_unique<PlayerViewController>();
+    screen->setPlayer(std::make_shared<Player>(media::MediaItem{host.clipUrl(), {}, 0}, Player::Outputs{"libmpv", "null"}));
+    QPointer<PlayerViewController> player(
+        static_cast<PlayerViewController*>(window.rootViewController()->present(std::move(screen), false)));
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QSize full = window.screen()->geometry().size();
+    ASSERT_NE(full.width(), phone.width());
+
+    ui::Button* control = player->fullScreenButton();
+    const auto clickControl = [&] { testkit::click(window, control->mapTo(&window, control->rect().center())); };
+    const auto pressControlKey = [&] {
+        control->setFocus(Qt::TabFocusReason);
+        testkit::keyClick(window, Qt::Key_Space);
+    };
+    const struct {
+        const char* change;
+        std::function<void()> act;
+        QSize size;
+    } changes[] = {
+        {"full-screen control clicked, entering", clickControl, full},
+        {"full-screen control clicked, leaving", clickControl, phone},
+        {"full-screen control's key, entering", pressControlKey, full},
+        {"full-screen control's key, leaving", pressControlKey, phone},
+        {"full-screen control clicked, entering again", clickControl, full},
+        {"Escape, leaving", [&] { testkit::keyClick(window, Qt::Key_Escape); }, phone},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.change);
+        testkit::pumpFor(std::chrono::milliseconds(50));
+        FrameRecorder recorder(window, *player);
+        change.act();
+        ASSERT_TRUE(waitUntil([&] { return window.size() == change.size && !recorder.frames().empty(); }));
+        EXPECT_EQ(window.isFullScreen(), change.size == full);
+        const double width = change.size.width();
+        const auto& frames = recorder.frames();
+        const auto wrong = std::find_if(frames.begin(), frames.end(), [width](const DrawnFrame& frame) {
+            return frame.window != width || frame.topBar != width || frame.controlBar != width;
+        });
+        EXPECT_TRUE(wrong == frames.end()) << "frame " << (wrong - frames.begin()) + 1 << " of " << frames.size()
+                                           << " drawn in a window " << wrong->window << " wide, bars "
+                                           << wrong->topBar << " and " << wrong->controlBar << " wide";
+    }
+    EXPECT_EQ(window.rootViewController()->presentedViewController(), player.data());
 }

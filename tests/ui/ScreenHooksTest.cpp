@@ -1,3 +1,4 @@
+#include "EventLoop.h"
 #include "UiScopes.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
@@ -5,6 +6,7 @@
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/PaintWatch.h"
 #include "platform/ui/ProgressView.h"
 #include "platform/ui/Render.h"
 #include "platform/ui/TableViewController.h"
@@ -16,6 +18,8 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QTest>
 
 #include <algorithm>
 
@@ -272,6 +276,41 @@ TEST(ScreenHooks, AnimatedPresentAndDismissRunOnTheClock) {
     login->dismiss(false, [&] { now = true; });
     EXPECT_TRUE(now);
     EXPECT_EQ(login->presentedViewController(), nullptr);
+}
+
+// A window waits for its new size before it draws again when it enters or leaves full screen
+// (PlayerScreen.FullScreenChangesDrawTheirFirstFrameAtTheNewSize); one whose size the change
+// keeps is never left without frames: one that has the screen's size draws on at once as it
+// enters, and when the window system keeps its size as it leaves, it draws again after the
+// longest wait.
+TEST(ScreenHooks, FullScreenChangesThatKeepTheSizeKeepDrawing) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    ui::Window window(ui::Rect(0, 0, screen.width(), screen.height()));
+    window.setRootViewController(std::make_unique<ui::ViewController>());
+    auto* label =
+        window.rootViewController()->view()->addSubview(std::make_unique<ui::Label>(ui::Rect(10, 10, 200, 30)));
+    window.makeKeyAndVisible();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    bool drawn = false;
+    const auto change = [&](const char* text) {
+        drawn = false;
+        label->setText(text);
+        ui::whenNextPaintedInside(window, [&drawn] { drawn = true; });
+    };
+
+    window.showFullScreen();
+    change("entered");
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(drawn);
+    EXPECT_TRUE(window.isFullScreen());
+
+    window.showNormal();
+    change("left");
+    EXPECT_TRUE(testkit::waitUntil([&] { return drawn; }));
+    EXPECT_FALSE(window.isFullScreen());
+    EXPECT_EQ(window.size(), screen.size());
+    EXPECT_TRUE(window.updatesEnabled());
 }
 
 TEST(Gestures, TapOnASectionHeaderAndSwipesByDirection) {

@@ -15,6 +15,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QScreen>
+#include <QWindowStateChangeEvent>
 
 #include <algorithm>
 #include <optional>
@@ -109,6 +111,18 @@ void Window::resizeEvent(QResizeEvent* event) {
     const QSize size = event->size();
     if (size != QSize(static_cast<int>(frame().width()), static_cast<int>(frame().height())))
         setFrame(Rect(frame().topLeft(), Size(size.width(), size.height())));
+    resizeHold_.resized(size);
+}
+
+void Window::changeEvent(QEvent* event) {
+    View::changeEvent(event);
+    // Only the app's own requests: a state the window system reports comes with its size.
+    if (event->type() != QEvent::WindowStateChange || event->spontaneous() || !isVisible()) return;
+    const bool before = static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowFullScreen;
+    if (before == isFullScreen()) return;
+    // Full screen is the screen's size; a window that has it already gets no new size.
+    if (isFullScreen() && screen() && screen()->geometry().size() == size()) return;
+    resizeHold_.hold(size());
 }
 
 }  // namespace ui

@@ -2,6 +2,7 @@
 
 #include "platform/ui/ActivationHold.h"
 #include "platform/ui/KeyboardFocus.h"
+#include "platform/ui/ResizeHold.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
@@ -53,6 +54,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The app asked for full screen or to leave it: the window's frames are held until the
+    // window system gives it the new size (`ResizeHold`).
+    void changeEvent(QEvent* event) override;
     // Keys no widget took: Escape closes what is on top (the escape command) or else goes back
     // (the back command, as Alt+Left and the Back key do); Ctrl+Shift+S stands for shaking
     // the device.
@@ -73,6 +77,7 @@ private:
 
     QPointer<ViewController> root_;
     ActivationHold activationHold_;
+    ResizeHold resizeHold_{*this};
     QPointer<FocusRing> ring_;
     // The widgets of this window that had the focus, the latest last.
     std::deque<QPointer<QWidget>> focusHistory_;

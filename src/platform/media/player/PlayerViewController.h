@@ -53,6 +53,7 @@ public:
     ui::Button* playPauseButton() const { return playPause_; }
     ui::Button* closeButton() const { return close_; }
     ui::Button* pictureInPictureButton() const { return pipButton_; }
+    ui::Button* fullScreenButton() const { return fullScreen_; }
     ui::Label* timeLabel() const { return time_; }
     SeekBar* seekBar() const { return seek_; }
 
