@@ -1,5 +1,7 @@
 #include "platform/ui/CollectionView.h"
 
+#include "platform/ui/Window.h"
+
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -38,6 +40,8 @@ CollectionViewCell* CollectionView::dequeueReusableCell(const std::string& ident
 void CollectionView::reloadData() {
     dirty_ = true;
     setNeedsLayout();
+    // A screen that appeared while this was empty gives the focus once there is something.
+    if (auto* win = qobject_cast<Window*>(window())) win->contentChanged();
 }
 
 void CollectionView::layoutSubviews() {
