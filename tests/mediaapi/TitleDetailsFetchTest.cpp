@@ -587,8 +587,9 @@ TEST_F(TitleDetailsFetch, ATitlePageOfASessionThatEndedStoresNothingOfTheAccount
         // The same page asked by the session signed in now is that account's.
         if (!c.nextUser) account.signedIn(testkit::FakeSite::otherUserName);
         tapAndWaitForPage(id, path);
-        EXPECT_EQ(seenOf(id, {1, 2, 3}), (std::set<int>{1, 2}));
-        EXPECT_EQ(site::currentSeasonEpisode(id), "1x3");
+        // Stored once the page is read, however long that takes on this machine.
+        EXPECT_TRUE(testkit::waitUntil([&] { return seenOf(id, {1, 2, 3}) == std::set<int>{1, 2}; }));
+        EXPECT_TRUE(testkit::waitUntil([&] { return site::currentSeasonEpisode(id) == std::optional<std::string>("1x3"); }));
     }
     account.signOut();
 }

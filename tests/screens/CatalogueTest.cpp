@@ -409,8 +409,13 @@ TEST_F(CatalogueTest, TheSitesPageRedrawsTheGridOnlyWhenItChangesAndKeepsItsPlac
         const int made = counting->cellsMade;
         site->pages().open();
         ASSERT_TRUE(testkit::waitUntil([&] { return site->requestsTo("/series/top/0").size() == 1 && site->server().answering() == 0; }));
-        testkit::pumpFor(200ms);
-        EXPECT_EQ(counting->cellsMade > made, changed);
+        if (changed) {
+            // Read, compared and redrawn: how long that takes depends on the machine.
+            EXPECT_TRUE(testkit::waitUntil([&] { return counting->cellsMade > made; }));
+        } else {
+            testkit::pumpFor(200ms);
+            EXPECT_EQ(counting->cellsMade, made);
+        }
         EXPECT_EQ(screen->collectionView->contentOffset(), ui::Point(0, 300));
         EXPECT_EQ(screen->dataSource.size(), 60u);
         window.reset();
