@@ -2,7 +2,6 @@
 #include "UiScopes.h"
 #include "UserInput.h"
 #include "platform/ui/AlertController.h"
-#include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/KeyboardFocus.h"
@@ -384,71 +383,4 @@ TEST(KeyboardFocus, TabAndTheArrowsMoveASheetsMarkAndReturnPressesTheMarkedActio
     }
     // The window's own keys wait while the sheet is up: Tab moved nothing behind it.
     EXPECT_EQ(app.focus(), app.sections);
-}
-
-// An alert that comes with a screen (a notice at launch) holds the keyboard before the screen
-// could give the focus: when it closes, the screen gives it, to its first useful control.
-TEST(KeyboardFocus, AnAlertThatCameWithTheScreenLeavesTheFocusOnTheScreenWhenItCloses) {
-    for (const bool byKey : {true, false}) {
-        SCOPED_TRACE(byKey ? "closed by Return" : "closed by its button");
-        ui::Window window(ui::Rect(0, 0, 375, 667));
-        ui::Button* first = nullptr;
-        window.setRootViewController(std::make_unique<Screen>([&](Screen& self) {
-            first = self.view()->addSubview(std::make_unique<ui::Button>(ui::Rect(20, 100, 100, 40)));
-            first->setTitle("Entrar");
-        }));
-        window.makeKeyAndVisible();
-        auto notice = ui::AlertView::make();
-        notice->showNotice("Aviso", "Bienvenido", "OK");
-        settle();
-        ASSERT_NE(first, nullptr);
-        EXPECT_NE(window.focusWidget(), first);  // the alert has the keyboard
-
-        if (byKey) {
-            testkit::keyClick(window, Qt::Key_Return);
-        } else {
-            ASSERT_TRUE(notice->pressButton("OK"));
-        }
-        settle();
-        EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
-        EXPECT_EQ(window.focusWidget(), first);
-        ASSERT_NE(window.focusRing(), nullptr);
-        EXPECT_EQ(window.focusRing()->target(), first);
-    }
-}
-
-// A screen whose grid stays hidden until its titles come from the network has no useful
-// control when it appears; once the grid shows its items, it takes the focus. A later reload
-// leaves the focus where the user moved it.
-TEST(KeyboardFocus, AGridThatFillsAfterItsScreenAppearedTakesTheFocusThen) {
-    Items items;
-    items.count = 0;
-    ui::CollectionView* grid = nullptr;
-    ui::Window window(ui::Rect(0, 0, 375, 667));
-    window.setRootViewController(std::make_unique<Screen>([&](Screen& self) {
-        grid = self.view()->addSubview(std::make_unique<ui::CollectionView>(ui::Rect(0, 0, 375, 400), threeColumns()));
-        grid->registerClass<ui::CollectionViewCell>("Cell");
-        grid->setDataSource(&items);
-        grid->setDelegate(&items);
-        grid->setHidden(true);
-    }));
-    window.makeKeyAndVisible();
-    settle();
-    ASSERT_NE(grid, nullptr);
-    EXPECT_NE(window.focusWidget(), grid);
-    EXPECT_TRUE(window.focusRing() == nullptr || window.focusRing()->target() == nullptr);
-
-    items.count = 6;
-    grid->setHidden(false);
-    grid->reloadData();
-    settle();
-    EXPECT_EQ(window.focusWidget(), grid);
-    ASSERT_NE(window.focusRing(), nullptr);
-    EXPECT_EQ(window.focusRing()->target(), grid->cellForItem(ui::IndexPath{0, 0}));
-
-    testkit::keyClick(window, Qt::Key_Right);
-    grid->reloadData();
-    settle();
-    EXPECT_EQ(window.focusWidget(), grid);
-    EXPECT_EQ(grid->focusedItem(), (ui::IndexPath{0, 1}));
 }

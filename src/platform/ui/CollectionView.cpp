@@ -1,7 +1,5 @@
 #include "platform/ui/CollectionView.h"
 
-#include "platform/ui/Window.h"
-
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -40,8 +38,6 @@ CollectionViewCell* CollectionView::dequeueReusableCell(const std::string& ident
 void CollectionView::reloadData() {
     dirty_ = true;
     setNeedsLayout();
-    // A screen that appeared while this was empty gives the focus once there is something.
-    if (auto* win = qobject_cast<Window*>(window())) win->contentChanged();
 }
 
 void CollectionView::layoutSubviews() {

@@ -1,7 +1,6 @@
 #include "platform/ui/KeyboardHold.h"
 
 #include "platform/ui/View.h"
-#include "platform/ui/Window.h"
 
 #include <QKeyEvent>
 
@@ -59,14 +58,8 @@ void KeyboardHold::giveBack() {
     const bool belowStillHolds = target && holdAround(target) != nullptr;
     if (target != original_ && !belowStillHolds) target = original_;
     if (!usable(target)) target = original_;
-    if (usable(target)) {
-        target->setFocus(Qt::PopupFocusReason);
-        return;
-    }
-    view_->clearFocus();
-    // Nothing had the focus when the hold took it (the alert came with the screen under it):
-    // the screen on top gives it, as a screen that appears does.
-    if (auto* window = qobject_cast<Window*>(view_->window())) window->screenChanged();
+    if (usable(target)) target->setFocus(Qt::PopupFocusReason);
+    else view_->clearFocus();
 }
 
 void KeyboardHold::release() {

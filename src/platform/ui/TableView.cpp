@@ -1,7 +1,5 @@
 #include "platform/ui/TableView.h"
 
-#include "platform/ui/Window.h"
-
 #include "platform/foundation/Log.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Theme.h"
@@ -76,8 +74,6 @@ void TableView::reloadData() {
     hideSwipeActions();
     dirty_ = true;
     setNeedsLayout();
-    // A screen that appeared while this was empty gives the focus once there is something.
-    if (auto* win = qobject_cast<Window*>(window())) win->contentChanged();
 }
 
 void TableView::reloadRows(const std::vector<IndexPath>& rows, RowAnimation animation) {

@@ -210,12 +210,6 @@ void Window::scheduleFocusSettle() {
         Qt::QueuedConnection);
 }
 
-void Window::contentChanged() {
-    const QWidget* focus = focusWidget();
-    if (focus && focus != this && focus->isVisible()) return;
-    scheduleFocusSettle();
-}
-
 void Window::screenAppeared(ViewController* screen) {
     appeared_.emplace_back(screen);
     screenChanged();
@@ -245,10 +239,6 @@ void Window::settleFocus() {
             area = v;
         }
     }
-    // Nothing appeared since a screen that had no useful control yet (its content comes
-    // later): that screen is still the one to settle in.
-    if (appeared.empty() && unsettled_ && unsettled_->isVisible() && within(scope, unsettled_)) area = unsettled_;
-    unsettled_ = nullptr;
     QWidget* focus = focusWidget();
     if (focus && focus->isVisible() && within(area, focus)) return;
     // The control that last had the focus there, else the area's first useful control.
@@ -267,7 +257,6 @@ void Window::settleFocus() {
             return;
         }
     if (QWidget* first = firstUsefulControl(*area)) first->setFocus(Qt::OtherFocusReason);
-    else unsettled_ = area;
 }
 
 void Window::focusChanged(QWidget* now) {

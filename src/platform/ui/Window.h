@@ -46,10 +46,6 @@ public:
     // unless the focus is in it already: the control that last had it there when it comes
     // back, else its first useful control (`firstUsefulControl`).
     void screenAppeared(ViewController* screen);
-    // A view's content came or changed (a grid or table reloaded): when nothing in the window
-    // has the focus (the screen appeared before it had a useful control), the screen on top
-    // gives it now, as a screen that appears does.
-    void contentChanged();
 
     // The focused view's ring place changed (a grid's arrows moved its item).
     void focusRingMoved();
@@ -83,9 +79,6 @@ private:
     ActivationHold activationHold_;
     ResizeHold resizeHold_{*this};
     QPointer<FocusRing> ring_;
-    // The screen that appeared with no useful control yet: it gives the focus once its content
-    // comes (`contentChanged`), unless another screen came since.
-    QPointer<QWidget> unsettled_;
     // The widgets of this window that had the focus, the latest last.
     std::deque<QPointer<QWidget>> focusHistory_;
     std::vector<QPointer<ViewController>> appeared_;
