@@ -14,6 +14,7 @@
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TableViewController.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 
@@ -233,6 +234,43 @@ TEST(KeyboardFocus, UpAndDownMoveThroughATableAndReturnClicksTheRow) {
     testkit::keyClick(window, Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(rows.clicked, (std::vector<ui::IndexPath>{{0, 29}}));
     EXPECT_EQ(table->indexPathForSelectedRow(), (ui::IndexPath{0, 29}));
+}
+
+// A screen that is one table whose rows have a button each, as the seasons table's eyes.
+class RowsWithButtons : public ui::TableViewController {
+public:
+    void viewDidLoad() override { tableView()->registerClass<ui::TableViewCell>("Row"); }
+    int numberOfRowsInSection(ui::TableView&, int) override { return 20; }
+    ui::TableViewCell* cellForRowAt(ui::TableView& table, ui::IndexPath p) override {
+        auto* cell = table.dequeue<ui::TableViewCell>("Row", p);
+        if (!cell->findChild<ui::Button*>())
+            cell->contentView()->addSubview(std::make_unique<ui::Button>(ui::Rect(300, 5, 40, 30)));
+        return cell;
+    }
+};
+
+TEST(KeyboardFocus, AScreenThatIsOneTableStartsOnTheTableAndTabGoesOnToTheFocusedRowsButton) {
+    testkit::ManualClock clock;
+    ui::Window window(ui::Rect(0, 0, 375, 667));
+    auto screen = std::make_unique<RowsWithButtons>();
+    ui::TableView* table = screen->tableView();
+    window.setRootViewController(std::move(screen));
+    window.makeKeyAndVisible();
+    settle();
+    EXPECT_EQ(window.focusWidget(), table);
+    EXPECT_EQ(table->focusedItem(), (ui::IndexPath{0, 0}));
+    ASSERT_NE(table->cellForRow(ui::IndexPath{0, 0}), nullptr);
+    EXPECT_EQ(window.focusRing()->target(), table->cellForRow(ui::IndexPath{0, 0}));
+    // Down the rows, then Tab to the button of the row in the ring, and round to the table.
+    testkit::keyClick(window, Qt::Key_Down);
+    testkit::keyClick(window, Qt::Key_Down);
+    ui::TableViewCell* third = table->cellForRow(ui::IndexPath{0, 2});
+    ASSERT_NE(third, nullptr);
+    testkit::keyClick(window, Qt::Key_Tab);
+    EXPECT_EQ(window.focusWidget(), third->findChild<ui::Button*>());
+    testkit::keyClick(window, Qt::Key_Tab);
+    EXPECT_EQ(window.focusWidget(), table);
+    EXPECT_EQ(table->focusedItem(), (ui::IndexPath{0, 2}));
 }
 
 TEST(KeyboardFocus, ReturnAndSpaceActAsAClickOnTheFocusedControl) {
