@@ -2,6 +2,7 @@
 #include "UiScopes.h"
 #include "UserInput.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/KeyboardFocus.h"
@@ -271,6 +272,95 @@ TEST(KeyboardFocus, AScreenThatIsOneTableStartsOnTheTableAndTabGoesOnToTheFocuse
     testkit::keyClick(window, Qt::Key_Tab);
     EXPECT_EQ(window.focusWidget(), table);
     EXPECT_EQ(table->focusedItem(), (ui::IndexPath{0, 2}));
+}
+
+TEST(KeyboardFocus, AnAlertUpBeforeTheScreenSettledGivesTheFocusToTheScreenOnceAnswered) {
+    // The start-up notice (the kit's alert) or a system alert can come before the first screen
+    // has given anything the focus.
+    struct Case {
+        const char* name;
+        std::function<void(ui::ViewController&)> show;
+    };
+    const Case cases[] = {
+        {"kit alert", [](ui::ViewController&) { ui::AlertView::make()->showNotice("IMPORTANTE", "Aviso", "OK"); }},
+        {"system alert",
+         [](ui::ViewController& root) {
+             auto alert = std::make_unique<ui::AlertController>("Aviso", "", ui::AlertController::Style::alert);
+             alert->addAction({"OK", ui::AlertActionStyle::defaultStyle, {}});
+             root.present(std::move(alert), false);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testkit::ManualClock clock;
+        ui::Window window(ui::Rect(0, 0, 375, 667));
+        ui::TextField* field = nullptr;
+        window.setRootViewController(std::make_unique<Screen>([&](Screen& self) {
+            field = self.view()->addSubview(std::make_unique<ui::TextField>(ui::Rect(20, 300, 300, 40)));
+        }));
+        window.makeKeyAndVisible();
+        c.show(*window.rootViewController());
+        settle();
+        ASSERT_NE(field, nullptr);
+        EXPECT_FALSE(field->isEditing());  // the alert holds the keyboard
+        testkit::keyClick(window, Qt::Key_Return);
+        clock->finishAll();
+        settle();
+        EXPECT_EQ(window.focusWidget(), field->editor());
+        EXPECT_EQ(window.focusRing()->target(), field);
+    }
+}
+
+TEST(KeyboardFocus, AScreenWhoseListsFillAfterItArrivedStartsOnTheFirstUntilAKeyIsPressed) {
+    // {a key pressed while the lists were empty}
+    for (bool keyPressed : {false, true}) {
+        SCOPED_TRACE(keyPressed ? "a key pressed first" : "no key pressed");
+        testkit::ManualClock clock;
+        ui::Window window(ui::Rect(0, 0, 375, 667));
+        Items items;
+        items.count = 0;  // the lists are still being asked for
+        ui::CollectionView* grid = nullptr;
+        auto tabs = std::make_unique<ui::TabBarController>();
+        ui::TabBarController* bar = tabs.get();
+        std::vector<std::unique_ptr<ui::ViewController>> screens;
+        screens.push_back(std::make_unique<Screen>([&](Screen& self) {
+            grid = self.view()->addSubview(std::make_unique<ui::CollectionView>(ui::Rect(0, 60, 375, 400), threeColumns()));
+            grid->registerClass<ui::CollectionViewCell>("Cell");
+            grid->setDataSource(&items);
+            grid->setDelegate(&items);
+        }));
+        screens.push_back(std::make_unique<Screen>([](Screen&) {}));
+        bar->setViewControllers(std::move(screens));
+        window.setRootViewController(std::move(tabs));
+        window.makeKeyAndVisible();
+        settle();
+        ASSERT_NE(grid, nullptr);
+        EXPECT_NE(window.focusWidget(), grid);  // nothing to focus yet
+        if (keyPressed) testkit::keyClick(window, Qt::Key_Tab);
+        QWidget* before = window.focusWidget();
+
+        items.count = 30;
+        grid->reloadData();
+        grid->visibleCells();  // laid out, as the next paint would
+        settle();
+        if (keyPressed) {
+            EXPECT_EQ(window.focusWidget(), before);
+        } else {
+            EXPECT_EQ(window.focusWidget(), grid);
+            EXPECT_EQ(grid->focusedItem(), (ui::IndexPath{0, 0}));
+            EXPECT_EQ(window.focusRing()->target(), grid->cellForItem(ui::IndexPath{0, 0}));
+        }
+        // Later loads of a list that had items move nothing.
+        bar->tabBar().setFocus(Qt::TabFocusReason);
+        items.count = 0;
+        grid->reloadData();
+        grid->visibleCells();
+        items.count = 30;
+        grid->reloadData();
+        grid->visibleCells();
+        settle();
+        EXPECT_EQ(window.focusWidget(), &bar->tabBar());
+    }
 }
 
 TEST(KeyboardFocus, ReturnAndSpaceActAsAClickOnTheFocusedControl) {

@@ -1,6 +1,7 @@
 #include "platform/ui/KeyboardHold.h"
 
 #include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 
 #include <QKeyEvent>
 
@@ -58,8 +59,14 @@ void KeyboardHold::giveBack() {
     const bool belowStillHolds = target && holdAround(target) != nullptr;
     if (target != original_ && !belowStillHolds) target = original_;
     if (!usable(target)) target = original_;
-    if (usable(target)) target->setFocus(Qt::PopupFocusReason);
-    else view_->clearFocus();
+    if (usable(target)) {
+        target->setFocus(Qt::PopupFocusReason);
+        return;
+    }
+    // Nothing had the focus when the alert came (it came before its screen settled): the
+    // screen on top settles it now.
+    view_->clearFocus();
+    if (auto* window = qobject_cast<Window*>(view_->window())) window->screenChanged();
 }
 
 void KeyboardHold::release() {
