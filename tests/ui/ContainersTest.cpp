@@ -18,6 +18,7 @@
 #include "platform/ui/Theme.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
+#include "platform/ui/TableViewController.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Wait.h"
 #include "platform/ui/Window.h"
@@ -107,6 +108,40 @@ TEST(TabBarController, SelectionFollowsTheSelectedScreen) {
     EXPECT_EQ(bar->selectedViewController(), tabs[1]);
     bar->setSelectedIndex(5);  // out of range: ignored
     EXPECT_EQ(bar->selectedIndex(), 0);
+}
+
+// A table screen whose rows open a screen over it.
+class RowsThatOpen : public ui::TableViewController {
+public:
+    void viewDidLoad() override { tableView()->registerClass<ui::TableViewCell>("Row"); }
+    int numberOfRowsInSection(ui::TableView&, int) override { return 5; }
+    ui::TableViewCell* cellForRowAt(ui::TableView& table, ui::IndexPath p) override {
+        return table.dequeue<ui::TableViewCell>("Row", p);
+    }
+    void didSelectRowAt(ui::TableView&, ui::IndexPath) override {
+        navigationController()->pushViewController(std::make_unique<Tab>("Detalle"), false);
+    }
+};
+
+TEST(TableViewController, TheRowThatOpenedAScreenIsNoLongerSelectedWhenTheTableComesBack) {
+    testkit::ManualClock clock;
+    ui::Window window;
+    auto rows = std::make_unique<RowsThatOpen>();
+    ui::TableView* table = rows->tableView();
+    auto stack = std::make_unique<ui::NavigationController>(std::move(rows));
+    ui::NavigationController* navigation = stack.get();
+    window.setRootViewController(std::move(stack));
+    window.makeKeyAndVisible();
+    drain();
+    table->touchRow({0, 2});
+    drain();
+    ASSERT_EQ(navigation->viewControllers().size(), 2u);
+    EXPECT_EQ(table->indexPathForSelectedRow(), (ui::IndexPath{0, 2}));  // under the screen it opened
+    navigation->popViewController(false);
+    drain();
+    EXPECT_EQ(table->indexPathForSelectedRow(), std::nullopt);
+    ASSERT_NE(table->cellForRow({0, 2}), nullptr);
+    EXPECT_FALSE(table->cellForRow({0, 2})->isSelected());
 }
 
 TEST(AlertController, ButtonPressedByTheTestDismissesThenRunsHandler) {
