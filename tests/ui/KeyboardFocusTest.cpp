@@ -311,6 +311,31 @@ TEST(KeyboardFocus, AnAlertUpBeforeTheScreenSettledGivesTheFocusToTheScreenOnceA
     }
 }
 
+// The episodes screen opened to continue watching shows its sheet as it arrives: the control
+// that had the focus left with the screen below, and the window only held the focus for it.
+TEST(KeyboardFocus, ASheetOverAScreenJustPushedLeavesTheFocusOnThatScreenOnceClosed) {
+    CatalogueShape app;
+    ASSERT_EQ(app.focus(), app.sections);
+    ui::Button* next = nullptr;
+    ui::NavigationController* stack = app.first->navigationController();
+    stack->pushViewController(std::make_unique<Screen>([&](Screen& self) {
+        next = self.view()->addSubview(std::make_unique<ui::Button>(ui::Rect(20, 300, 100, 40)));
+    }), false);
+    auto sheet = std::make_unique<ui::AlertController>("Audio", "", ui::AlertController::Style::actionSheet);
+    sheet->addAction({"VOSE", ui::AlertActionStyle::defaultStyle, {}});
+    sheet->addAction({"Cancelar", ui::AlertActionStyle::cancel, {}});
+    stack->topViewController()->present(std::move(sheet), false);
+    settle();
+    ASSERT_NE(next, nullptr);
+    EXPECT_FALSE(next->hasFocus());  // the sheet holds the keyboard
+    testkit::keyClick(app.window, Qt::Key_Escape);
+    app.clock->finishAll();
+    settle();
+    EXPECT_EQ(stack->topViewController()->presentedViewController(), nullptr);
+    EXPECT_EQ(app.focus(), next);
+    EXPECT_EQ(app.ringTarget(), next);
+}
+
 TEST(KeyboardFocus, AScreenWhoseListsFillAfterItArrivedStartsOnTheFirstUntilAKeyIsPressed) {
     // {a key pressed while the lists were empty}
     for (bool keyPressed : {false, true}) {

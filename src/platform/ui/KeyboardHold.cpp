@@ -16,7 +16,11 @@ KeyboardHold* holdAround(QWidget* widget) {
     return nullptr;
 }
 
-bool usable(const QWidget* widget) { return widget && widget->isVisible() && widget->isEnabled(); }
+// A widget the focus can go back to: shown and enabled, and not the window, which only holds the
+// focus for a control of a screen that left.
+bool usable(const QWidget* widget) {
+    return widget && !widget->isWindow() && widget->isVisible() && widget->isEnabled();
+}
 
 }  // namespace
 
@@ -63,8 +67,9 @@ void KeyboardHold::giveBack() {
         target->setFocus(Qt::PopupFocusReason);
         return;
     }
-    // Nothing had the focus when the alert came (it came before its screen settled): the
-    // screen on top settles it now.
+    // Nothing had the focus when the alert came (it came before its screen settled, or as the
+    // screen arrived, the window holding the focus of the screen that left): the screen on top
+    // settles it now.
     view_->clearFocus();
     if (auto* window = qobject_cast<Window*>(view_->window())) window->screenChanged();
 }
