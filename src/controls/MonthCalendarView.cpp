@@ -1,7 +1,9 @@
 #include "controls/MonthCalendarView.h"
 
 #include "controls/CalendarDates.h"
+#include "platform/ui/ItemSelection.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -21,7 +23,10 @@ constexpr double monthFadeSeconds = 0.2;
 
 }  // namespace
 
-MonthCalendarView::MonthCalendarView(const ui::Rect& frame) : ui::View(frame) { setClipsToBounds(true); }
+MonthCalendarView::MonthCalendarView(const ui::Rect& frame) : ui::View(frame) {
+    setClipsToBounds(true);
+    setFocusPolicy(Qt::TabFocus);
+}
 
 void MonthCalendarView::setDataSource(MonthCalendarDataSource* dataSource) {
     dataSource_ = dataSource;
@@ -133,6 +138,9 @@ void MonthCalendarView::showMonth(int index, bool notifyDelegate, bool animated)
     monthIndex_ = index;
     if (changed) {
         selected_.reset();
+        // The keyboard's place stays in the month on screen.
+        const QCalendar& calendar = configuration_->calendar;
+        if (focused_ && dates::startOfMonth(*focused_, calendar) != currentMonth()) focused_ = firstPlaceInMonth();
         if (animated && isVisible()) ui::View::transition(this, monthFadeSeconds, [this] { fillCells(); });
         else fillCells();
     }
@@ -168,6 +176,7 @@ void MonthCalendarView::fillCells() {
         delegate_->willDisplayCell(*this, *cell, date, state, path);
     }
     placeCells();
+    if (hasFocus()) focusRingMoved();
 }
 
 void MonthCalendarView::placeCells() {
@@ -214,6 +223,63 @@ std::optional<QDate> MonthCalendarView::dateAt(ui::Point point) const {
         if (cell && cell->frame().contains(point)) return firstGridDate(monthIndex_).addDays(path.item);
     }
     return std::nullopt;
+}
+
+QDate MonthCalendarView::firstPlaceInMonth() const {
+    const QCalendar& calendar = configuration_->calendar;
+    const QDate month = dates::addMonths(configuration_->startDate, monthIndex_, calendar);
+    for (const std::optional<QDate>& day : {selected_, std::optional<QDate>(QDate::currentDate())})
+        if (day && dates::startOfMonth(*day, calendar) == month) return *day;
+    return month;
+}
+
+void MonthCalendarView::moveFocus(const QDate& date) {
+    ensureConfiguration();
+    const int index = dates::monthsBetween(configuration_->startDate, date, configuration_->calendar);
+    if (!date.isValid() || index < 0 || index >= monthCount_) return;
+    if (index != monthIndex_) showMonth(index, true, true);
+    focused_ = date;
+    focusRingMoved();
+}
+
+ui::FocusRingPlace MonthCalendarView::focusRingPlace() {
+    if (CalendarDayCell* cell = focused_ ? cellForDate(*focused_) : nullptr)
+        return {cell, ui::Rect(0, 0, cell->width(), cell->height())};
+    return ui::View::focusRingPlace();
+}
+
+void MonthCalendarView::focusInEvent(QFocusEvent* event) {
+    ui::View::focusInEvent(event);
+    ensureConfiguration();
+    if (!focused_ || !cellForDate(*focused_)) focused_ = firstPlaceInMonth();
+    focusRingMoved();
+}
+
+void MonthCalendarView::keyPressEvent(QKeyEvent* event) {
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (!focused_ || !plain) return ui::View::keyPressEvent(event);
+    if (ui::isActivationKey(event->key(), event->modifiers())) {
+        event->accept();
+        selectDate(*focused_);
+        return;
+    }
+    const QCalendar& calendar = configuration_->calendar;
+    const QDate day = *focused_;
+    const QDate month = dates::startOfMonth(day, calendar);
+    QDate to;
+    switch (event->key()) {
+    case Qt::Key_Left: to = day.addDays(-1); break;
+    case Qt::Key_Right: to = day.addDays(1); break;
+    case Qt::Key_Up: to = day.addDays(-daysPerWeek); break;
+    case Qt::Key_Down: to = day.addDays(daysPerWeek); break;
+    case Qt::Key_PageUp: to = day.addMonths(-1, calendar); break;
+    case Qt::Key_PageDown: to = day.addMonths(1, calendar); break;
+    case Qt::Key_Home: to = month; break;
+    case Qt::Key_End: to = dates::addMonths(month, 1, calendar).addDays(-1); break;
+    default: return ui::View::keyPressEvent(event);
+    }
+    event->accept();
+    moveFocus(to);
 }
 
 void MonthCalendarView::mousePressEvent(QMouseEvent* event) {

@@ -12,7 +12,10 @@
 namespace controls {
 
 // A month grid that shows one month at a time, paged: the mouse wheel or a sideways drag
-// moves a month on, a click selects a day. Which months exist, how many weeks a month
+// moves a month on, a click selects a day. It is one stop of Tab: the arrows move the
+// keyboard's place from day to day (Up and Down a week), Page Up and Page Down a month, Home
+// and End to the month's first and last day; a place in another month brings that month in,
+// and Return or Space selects the day as a click does. The focus ring stands around the day. Which months exist, how many weeks a month
 // has and which neighbouring days fill the grid come from the data source's
 // configuration; the delegate makes the day cells and hears of selections and month
 // changes. Index paths are (month index from the first configured month, position in the
@@ -64,10 +67,16 @@ public:
     // What a click on the date's cell does: tell the delegate. False when no cell shows it.
     bool selectDate(const QDate& date);
     std::optional<QDate> selectedDate() const { return selected_; }
+    // The keyboard's place: a day of the month on screen; none before the grid had the focus.
+    std::optional<QDate> focusedDate() const { return focused_; }
 
     void layoutSubviews() override;
+    bool offersKeyboardFocus() const override { return !reuse_.shownPaths().empty(); }
+    ui::FocusRingPlace focusRingPlace() override;
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
@@ -83,6 +92,11 @@ private:
     bool gridShows(const DayCellState& state, int position) const;
     VisibleDates datesOf(int monthIndex) const;
     std::optional<QDate> dateAt(ui::Point point) const;
+    // Where the keyboard's place starts in the month on screen: the selected day, else today,
+    // else the month's first day.
+    QDate firstPlaceInMonth() const;
+    // Moves the keyboard's place to a day of the configured months, bringing its month in.
+    void moveFocus(const QDate& date);
 
     MonthCalendarDataSource* dataSource_ = nullptr;
     MonthCalendarDelegate* delegate_ = nullptr;
@@ -93,6 +107,7 @@ private:
     double lineSpacing_ = 0;
     double interitemSpacing_ = 0;
     std::optional<QDate> selected_;
+    std::optional<QDate> focused_;
     std::optional<ui::Point> pressedAt_;
     int wheelAccumulated_ = 0;
 };

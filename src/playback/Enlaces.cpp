@@ -92,6 +92,12 @@ std::shared_ptr<Enlace> Enlaces::enlaceAt(std::size_t row) const {
     return details->isSerie() ? MyMedia::shared().capituloActual->enlaces().at(row) : details->enlaces().at(row);
 }
 
+void Enlaces::viewWillAppear(bool animated) {
+    MediaManager::viewWillAppear(animated);
+    if (!table) return;
+    if (auto row = table->indexPathForSelectedRow()) table->deselectRow(*row, animated);
+}
+
 int Enlaces::numberOfSections(ui::TableView&) { return 1; }
 
 int Enlaces::numberOfRowsInSection(ui::TableView&, int) { return static_cast<int>(enlaceCount()); }

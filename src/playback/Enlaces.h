@@ -35,6 +35,8 @@ public:
 
     void loadView() override;
     void viewDidLoad() override;
+    // Coming back from the player (or the links it failed on), no row stays selected.
+    void viewWillAppear(bool animated) override;
 
     // The rows: the film's or the current episode's links; none for a title without details.
     std::size_t enlaceCount() const;

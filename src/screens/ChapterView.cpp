@@ -87,10 +87,23 @@ void ChapterView::loadView() {
 void ChapterView::viewDidLayoutSubviews() {
     if (!seasonCollectionView) return;
     const ui::Rect bounds = view()->bounds();
+    const double stripWidth = seasonCollectionView->frame().width();
     seasonCollectionView->setFrame(ui::Rect(0, 0, bounds.width(), kStripHeight));
+    if (bounds.width() != stripWidth) keepShownSeasonInView();
     chaptersLabel->setFrame(ui::Rect(10, kStripHeight, std::max(0.0, bounds.width() - 20), kLabelHeight));
     const double top = kStripHeight + kLabelHeight;
     chapterCollectionView->setFrame(ui::Rect(0, top, bounds.width(), std::max(0.0, bounds.height() - top)));
+}
+
+void ChapterView::keepShownSeasonInView() {
+    // A narrower window (after a wide one that showed every season) must not leave the season
+    // whose episodes show scrolled out of the strip.
+    ui::CollectionView& strip = *seasonCollectionView;
+    const auto shown = strip.frameForItem({0, selectedSeason_});
+    if (!shown) return;
+    const double left = strip.contentOffset().x();
+    if (shown->left() < left || shown->right() > left + strip.frame().width())
+        strip.scrollToItem({0, selectedSeason_}, ui::ScrollPosition::centeredHorizontally, false);
 }
 
 // The base class's load step (its Cast button) is left out on this screen.

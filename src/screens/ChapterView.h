@@ -69,6 +69,8 @@ private:
     std::shared_ptr<MediaDetails> details() const;
     std::shared_ptr<Temporada> season(int index) const;
     void selectSeason(int index);
+    // After the strip's width changed: scrolls the season on show back into view when it left it.
+    void keepShownSeasonInView();
 
     int selectedSeason_ = 0;
     // The id of the season selected, so that it stays selected when seasons are added.

@@ -114,13 +114,15 @@ ui::TableViewCell* MiCuentaTableViewController::cellForRowAt(ui::TableView& tabl
     return cell;
 }
 
-void MiCuentaTableViewController::didSelectRowAt(ui::TableView&, ui::IndexPath indexPath) {
+void MiCuentaTableViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath) {
     if (indexPath.row() == 0) {
         performSegue("Descargas");
         console::debug("Ir a descargas");
         return;
     }
     if (indexPath.row() != 1) return;
+    // The help channels come as an alert over the screen, which stays: the row lets go at once.
+    table.deselectRow(indexPath, true);
     console::debug("Alert mas info");
     auto alert = ui::AlertView::make();
     alert->addButton("Telegram", [] {

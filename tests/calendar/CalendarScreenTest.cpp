@@ -1,6 +1,8 @@
 #include "CalendarScreenTest.h"
 
 #include "DebugLines.h"
+#include "UiScopes.h"
+#include "UserInput.h"
 
 #include "screens/CalendarLegend.h"
 #include "screens/CalendarMediaContentView.h"
@@ -404,6 +406,39 @@ TEST_F(CalendarScreenTest, SelectingADayListsItsTitles) {
     content = dynamic_cast<CalendarMediaContentView*>(navigation->topViewController());
     ASSERT_NE(content, nullptr);
     EXPECT_TRUE(content->titles().empty());
+}
+
+// Without the mouse: the screen starts on today in the grid; the keys go to a day, Return
+// lists its titles and Escape comes back to the same day.
+TEST_F(CalendarScreenTest, TheKeyboardOpensADaysTitlesAndEscapeComesBackToTheDay) {
+    testkit::ManualClock clock;
+    fakeCalendar().setEntries(monthOfEntries(*this, onDay(10), onDay(10, 22), onDay(12)));
+    showScreen();
+    ASSERT_TRUE(testkit::waitUntil([&] { return screenPtr->currentCalendarData().size() == 4; }));
+    ASSERT_TRUE(testkit::mainQueuePassed());
+    controls::MonthCalendarView* grid = screenPtr->calendar();
+    ASSERT_EQ(window->focusWidget(), grid);
+    EXPECT_EQ(grid->focusedDate(), today);
+    EXPECT_EQ(window->focusRing()->target(), grid->cellForDate(today));
+
+    const QDate tenth = thisMonth.addDays(9);
+    testkit::keyClick(*window, Qt::Key_Home);
+    for (int i = 0; i < 9; ++i) testkit::keyClick(*window, Qt::Key_Right);
+    ASSERT_EQ(grid->focusedDate(), tenth);
+    testkit::keyClick(*window, Qt::Key_Return);
+    ASSERT_TRUE(testkit::waitUntil([&] { return navigation->viewControllers().size() == 2; }));
+    clock->finishAll();
+    auto* content = dynamic_cast<CalendarMediaContentView*>(navigation->topViewController());
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->titles().size(), 2u);
+
+    testkit::keyClick(*window, Qt::Key_Escape);
+    clock->finishAll();
+    ASSERT_TRUE(testkit::waitUntil([&] { return navigation->viewControllers().size() == 1; }));
+    ASSERT_TRUE(testkit::mainQueuePassed());
+    EXPECT_EQ(window->focusWidget(), grid);
+    EXPECT_EQ(grid->focusedDate(), tenth);
+    EXPECT_EQ(window->focusRing()->target(), grid->cellForDate(tenth));
 }
 
 TEST_F(CalendarScreenTest, TheRangeReachesAYearAroundTodayAndEveryAppearanceReturnsToToday) {

@@ -1,7 +1,10 @@
 #include "ControlsTestKit.h"
+#include "UserInput.h"
 
 #include "controls/CalendarDates.h"
 #include "controls/MonthCalendarView.h"
+#include "platform/ui/KeyboardFocus.h"
+#include "platform/ui/Window.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -187,6 +190,70 @@ TEST_F(MonthCalendar, AClickSelectsTheDayUnderIt) {
     EXPECT_TRUE(recorder.selectedCells[0]->isSelected());
     EXPECT_FALSE(calendar->selectDate(QDate(2026, 4, 1)));  // not in the grid on screen
     EXPECT_EQ(recorder.selected.size(), 1u);
+}
+
+// Without the mouse: Tab reaches the grid, the keys move its place (the ring around the day)
+// and Return or Space opens the day as a click does.
+TEST_F(MonthCalendar, TheKeyboardMovesFromDayToDayAndMonthToMonthAndReturnSelectsTheDay) {
+    recorder.config.firstDayOfWeek = Qt::Monday;
+    ui::Window window(ui::Rect(0, 0, 350, 300));
+    MonthCalendarView* shown = window.addSubview(std::move(calendar));
+    window.makeKeyAndVisible();
+    shown->scrollToDate(QDate(2026, 2, 1), false, false);
+    ASSERT_TRUE(shown->selectDate(QDate(2026, 2, 10)));  // a Tuesday
+    recorder.selected.clear();
+    testkit::keyClick(window, Qt::Key_Tab);
+    ASSERT_EQ(window.focusWidget(), shown);
+    EXPECT_EQ(shown->focusedDate(), QDate(2026, 2, 10));  // the place starts on the selected day
+
+    struct Step {
+        Qt::Key key;
+        QDate day;
+    };
+    const Step steps[] = {
+        {Qt::Key_Right, QDate(2026, 2, 11)},   {Qt::Key_Down, QDate(2026, 2, 18)},
+        {Qt::Key_Up, QDate(2026, 2, 11)},      {Qt::Key_Up, QDate(2026, 2, 4)},
+        {Qt::Key_Left, QDate(2026, 2, 3)},     {Qt::Key_Left, QDate(2026, 2, 2)},
+        {Qt::Key_Left, QDate(2026, 2, 1)},     {Qt::Key_Left, QDate(2026, 1, 31)},   // into January
+        {Qt::Key_PageDown, QDate(2026, 2, 28)}, {Qt::Key_Home, QDate(2026, 2, 1)},
+        {Qt::Key_End, QDate(2026, 2, 28)},     {Qt::Key_Right, QDate(2026, 3, 1)},
+        {Qt::Key_PageUp, QDate(2026, 2, 1)},   {Qt::Key_Up, QDate(2026, 1, 25)},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.day.toString(Qt::ISODate).toStdString());
+        testkit::keyClick(window, step.key);
+        EXPECT_EQ(shown->focusedDate(), step.day);
+        EXPECT_EQ(shown->currentMonth(), QDate(step.day.year(), step.day.month(), 1));
+        ASSERT_NE(shown->cellForDate(step.day), nullptr);
+        ASSERT_NE(window.focusRing(), nullptr);
+        EXPECT_EQ(window.focusRing()->target(), shown->cellForDate(step.day));
+    }
+    // The month that came into view was told, as the wheel tells it.
+    EXPECT_EQ(recorder.months.back().month, QDate(2026, 1, 1));
+
+    // Past the last configured month the place stays.
+    shown->scrollToDate(QDate(2026, 12, 1), false, false);
+    testkit::keyClick(window, Qt::Key_End);
+    testkit::keyClick(window, Qt::Key_Right);
+    EXPECT_EQ(shown->focusedDate(), QDate(2026, 12, 31));
+    EXPECT_EQ(shown->currentMonth(), QDate(2026, 12, 1));
+
+    EXPECT_TRUE(recorder.selected.empty());
+    testkit::keyClick(window, Qt::Key_Right, Qt::ControlModifier);  // not a step
+    testkit::keyClick(window, Qt::Key_Return);
+    testkit::keyClick(window, Qt::Key_Left);
+    testkit::keyClick(window, Qt::Key_Space);
+    EXPECT_EQ(recorder.selected, (std::vector<QDate>{QDate(2026, 12, 31), QDate(2026, 12, 30)}));
+    EXPECT_TRUE(shown->cellForDate(QDate(2026, 12, 30))->isSelected());
+
+    // The wheel brings another month in: the place goes along into it.
+    QWheelEvent notch(QPointF(10, 10), shown->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(shown, &notch);
+    ASSERT_EQ(shown->currentMonth(), QDate(2026, 11, 1));
+    ASSERT_TRUE(shown->focusedDate().has_value());
+    EXPECT_EQ(QDate(shown->focusedDate()->year(), shown->focusedDate()->month(), 1), QDate(2026, 11, 1));
+    EXPECT_EQ(window.focusRing()->target(), shown->cellForDate(*shown->focusedDate()));
 }
 
 TEST_F(MonthCalendar, ReloadAsksForTheConfigurationAndCellsAgainAndReusesCells) {

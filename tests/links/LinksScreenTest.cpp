@@ -85,6 +85,22 @@ TEST_F(LinksScreen, TappedRowWithRedirectPathPlaysWithoutItsLinkPage) {
     ASSERT_TRUE(testkit::waitUntil([&] { return linkOverlayParts() == 0; }));
 }
 
+// Back from the player, the row played is not left selected (light grey behind white text).
+TEST_F(LinksScreen, ThePlayedRowIsNoLongerSelectedWhenTheScreenAppearsAgain) {
+    storeFilm("p3", {makeLink("p3", "openload", "HD", "latino")});
+    links->finalMedia = database->object<Media>("p3");
+    table().touchRow(ui::IndexPath{0, 0});
+    ASSERT_TRUE(waitForEnd());
+    ASSERT_EQ(handOff->played.size(), 1u);
+    EXPECT_EQ(table().indexPathForSelectedRow(), (ui::IndexPath{0, 0}));
+    // The player closes: the screen appears again, as its container makes it.
+    links->beginAppearanceTransition(true, false);
+    links->endAppearanceTransition();
+    EXPECT_EQ(table().indexPathForSelectedRow(), std::nullopt);
+    ASSERT_NE(row(0), nullptr);
+    EXPECT_FALSE(row(0)->isSelected());
+}
+
 TEST_F(LinksScreen, TappedRowWithoutRedirectPathReadsItsLinkPageFirst) {
     // link.html names "/ir/a1b2c3d4".
     auto link = makeLink("9001", "openload", "HD", "latino", "", "");

@@ -530,11 +530,8 @@ TEST_F(ListsScreenTest, TabGoesFromListToListInTheirOrderAndTheArrowsAlongEach) 
     show(0);
     ASSERT_TRUE(testkit::waitUntil([&] { return screen->vistasCollectionView->numberOfItemsInSection(0) == 4; }));
     ASSERT_TRUE(testkit::mainQueuePassed());
-    // The lists came after the screen appeared: it started on the tab bar, and the Cast button
-    // and the lists follow it.
-    EXPECT_EQ(window->focusWidget(), &tabBar->tabBar());
-    testkit::keyClick(*window, Qt::Key_Tab);
-    testkit::keyClick(*window, Qt::Key_Tab);
+    // The lists came after the screen appeared, with nothing to focus: the first list took the
+    // focus as it filled.
     EXPECT_EQ(window->focusWidget(), screen->pendientesCollectionView);
     const auto inView = [&](QWidget* grid) {
         const QRect onWindow(grid->mapTo(window.get(), QPoint(0, 0)), grid->size());

@@ -176,12 +176,13 @@ TEST_F(ScreenWidthsTest, EpisodesStripLabelAndGridSpanTheWindow) {
     }
 }
 
-TEST_F(ScreenWidthsTest, AWiderWindowBringsBackSeasonsScrolledOutOfTheStrip) {
+TEST_F(ScreenWidthsTest, AWiderWindowBringsBackSeasonsScrolledOutOfTheStripAndANarrowerOneKeepsTheSeasonShown) {
     auto* screen = show<ChapterView>(storeSeries("w5", {{1, {1}}, {2, {1}}, {3, {1}}, {4, {1}}}));
     ASSERT_NE(screen, nullptr);
     resizeWindow(kPhone);
     ui::CollectionView& strip = *screen->seasonCollectionView;
     // At the phone's width the last season is reached by scrolling, as the resume sheet does.
+    strip.touchItem({0, 3});
     strip.scrollToItem({0, 3}, ui::ScrollPosition::centeredHorizontally, false);
     ASSERT_GT(strip.contentOffset().x(), 0);
     // In the wide window every season fits, so none may stay scrolled out on the left.
@@ -190,6 +191,13 @@ TEST_F(ScreenWidthsTest, AWiderWindowBringsBackSeasonsScrolledOutOfTheStrip) {
     const auto first = strip.frameForItem({0, 0});
     ASSERT_TRUE(first.has_value());
     EXPECT_GE(first->left() - strip.contentOffset().x(), 0);
+    // Back at the phone's width, the season whose episodes show is in view, whole.
+    resizeWindow(kPhone);
+    const auto shown = strip.frameForItem({0, 3});
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_GE(shown->left(), strip.contentOffset().x());
+    EXPECT_LE(shown->right(), strip.contentOffset().x() + strip.frame().width());
+    EXPECT_EQ(screen->chaptersLabel->text(), "Cap\u00edtulos Temporada 4");
 }
 
 TEST_F(ScreenWidthsTest, EpisodeCellWidthsFromTheGridsWidth) {

@@ -324,6 +324,25 @@ TEST_F(Account, TheHelpAlertMarksTheButtonEnterPressesAsTheStartUpNoticeDoes) {
     EXPECT_TRUE(opened.empty());
 }
 
+// The help channels come as an alert over the account screen: the row they were opened from
+// does not stay selected (light grey behind its white text) once the alert is gone.
+TEST_F(Account, TheHelpRowLetsGoOfItsSelectionWhenTheAlertComes) {
+    auto& account = showAccount();
+    ui::TableView* table = account.tableView();
+    ASSERT_TRUE(testkit::mainQueuePassed());
+    // The screen starts on its table; Down to "Más", Return.
+    ASSERT_EQ(window->focusWidget(), table);
+    testkit::keyClick(*window, Qt::Key_Down);
+    ASSERT_EQ(table->focusedItem(), (ui::IndexPath{0, 1}));
+    testkit::keyClick(*window, Qt::Key_Return);
+    ASSERT_TRUE(testkit::waitUntil([] { return topAlert() != nullptr; }));
+    testkit::keyClick(*window, Qt::Key_Escape);
+    ASSERT_TRUE(testkit::waitUntil([] { return ui::AlertView::visibleAlerts().empty(); }));
+    EXPECT_EQ(table->indexPathForSelectedRow(), std::nullopt);
+    ASSERT_NE(table->cellForRow({0, 1}), nullptr);
+    EXPECT_FALSE(table->cellForRow({0, 1})->isSelected());
+}
+
 // Two clicks on "Más" a millisecond apart (read from the window system in one go, before the
 // alert has come up on the main queue) show one alert, not two stacked ones.
 TEST_F(Account, ADoubleClickOnMasShowsOneAlert) {

@@ -22,6 +22,8 @@ TEST(Application, StatesReachTheDelegateAndAddressesOpenOutside) {
         void didBecomeActive(ui::Application&) override { calls.push_back("active"); }
     } delegate;
     auto& app = ui::Application::shared();
+    // From the state of a fresh launch, whatever an earlier test or an activated window left.
+    app.setApplicationState(ui::Application::State::inactive);
     app.setDelegate(&delegate);
     app.setApplicationState(ui::Application::State::active);
     app.setApplicationState(ui::Application::State::background);

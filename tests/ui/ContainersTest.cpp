@@ -18,6 +18,7 @@
 #include "platform/ui/Theme.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
+#include "platform/ui/TableViewController.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Wait.h"
 #include "platform/ui/Window.h"
@@ -28,6 +29,8 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPointer>
+
+#include <map>
 
 namespace {
 
@@ -105,6 +108,40 @@ TEST(TabBarController, SelectionFollowsTheSelectedScreen) {
     EXPECT_EQ(bar->selectedViewController(), tabs[1]);
     bar->setSelectedIndex(5);  // out of range: ignored
     EXPECT_EQ(bar->selectedIndex(), 0);
+}
+
+// A table screen whose rows open a screen over it.
+class RowsThatOpen : public ui::TableViewController {
+public:
+    void viewDidLoad() override { tableView()->registerClass<ui::TableViewCell>("Row"); }
+    int numberOfRowsInSection(ui::TableView&, int) override { return 5; }
+    ui::TableViewCell* cellForRowAt(ui::TableView& table, ui::IndexPath p) override {
+        return table.dequeue<ui::TableViewCell>("Row", p);
+    }
+    void didSelectRowAt(ui::TableView&, ui::IndexPath) override {
+        navigationController()->pushViewController(std::make_unique<Tab>("Detalle"), false);
+    }
+};
+
+TEST(TableViewController, TheRowThatOpenedAScreenIsNoLongerSelectedWhenTheTableComesBack) {
+    testkit::ManualClock clock;
+    ui::Window window;
+    auto rows = std::make_unique<RowsThatOpen>();
+    ui::TableView* table = rows->tableView();
+    auto stack = std::make_unique<ui::NavigationController>(std::move(rows));
+    ui::NavigationController* navigation = stack.get();
+    window.setRootViewController(std::move(stack));
+    window.makeKeyAndVisible();
+    drain();
+    table->touchRow({0, 2});
+    drain();
+    ASSERT_EQ(navigation->viewControllers().size(), 2u);
+    EXPECT_EQ(table->indexPathForSelectedRow(), (ui::IndexPath{0, 2}));  // under the screen it opened
+    navigation->popViewController(false);
+    drain();
+    EXPECT_EQ(table->indexPathForSelectedRow(), std::nullopt);
+    ASSERT_NE(table->cellForRow({0, 2}), nullptr);
+    EXPECT_FALSE(table->cellForRow({0, 2})->isSelected());
 }
 
 TEST(AlertController, ButtonPressedByTheTestDismissesThenRunsHandler) {
@@ -416,6 +453,59 @@ TEST(AlertController, EscapeCancelsEnterPressesThePreferredAction) {
         EXPECT_EQ(root->presentedViewController() == nullptr, c.closes);
         EXPECT_EQ(handled, c.handled);
         if (root->presentedViewController()) root->dismiss(false);
+        drain();
+    }
+}
+
+TEST(AlertController, ASheetsLongestTitleShowsWholeDownToTheNarrowestWindowAndShrinksOnlyWhatItMust) {
+    const std::string longest = "TODOS LOS ENLACES - VER/DESCARGAR";
+    const QFont actionFont = ui::theme::font(ui::theme::systemAlertAction);
+    // {window width, whether the long title shows whole}. 320 points is the narrowest the
+    // app's window gets; far narrower it is cut in the middle.
+    const std::vector<std::pair<double, bool>> cases{{1024, true}, {375, true}, {320, true}, {200, false}};
+    for (const auto& [width, whole] : cases) {
+        SCOPED_TRACE(width);
+        ui::Window window(ui::Rect(0, 0, width, 400));
+        window.setRootViewController(std::make_unique<Tab>("root"));
+        window.makeKeyAndVisible();
+        ui::ViewController* root = window.rootViewController();
+        auto sheet = std::make_unique<ui::AlertController>("Audio", "", ui::AlertController::Style::actionSheet);
+        for (const std::string& title : {std::string("VOSE"), longest})
+            sheet->addAction({title, ui::AlertActionStyle::defaultStyle, {}});
+        sheet->addAction({"Cancelar", ui::AlertActionStyle::destructive, {}});
+        ASSERT_TRUE(sheet->setPreferredAction(longest));
+        auto* shown = sheet.get();
+        root->present(std::move(sheet), false);
+        drain();
+        std::map<std::string, ui::Button*> buttons;
+        for (auto* view : firstVisualEffectView(*shown->view())->contentView()->subviews())
+            if (auto* button = dynamic_cast<ui::Button*>(view)) buttons[button->title()] = button;
+        ASSERT_EQ(buttons.size(), 3u);
+
+        const ui::Button& all = *buttons[longest];
+        if (whole) {
+            EXPECT_EQ(all.shownTitle(), longest);
+        } else {
+            // Cut in the middle: both ends still tell which entry it is.
+            const std::string shownTitle = all.shownTitle();
+            EXPECT_NE(shownTitle.find("\u2026"), std::string::npos) << shownTitle;
+            EXPECT_EQ(shownTitle.rfind("TODOS", 0), 0u) << shownTitle;
+            EXPECT_TRUE(shownTitle.ends_with("CARGAR")) << shownTitle;
+        }
+        // Whole or cut, the text stays clear of the ring that marks it (4 points inside the
+        // button's edges), and a smaller font is used only where the title needs it.
+        const QFont font = all.shownTitleFont();
+        const double textWidth = QFontMetricsF(font).horizontalAdvance(QString::fromStdString(all.shownTitle()));
+        EXPECT_LE(textWidth, all.width() - 2 * 8);
+        EXPECT_LE(font.pixelSize(), actionFont.pixelSize());
+        EXPECT_GE(font.pixelSize(), actionFont.pixelSize() * 3 / 4);
+        EXPECT_EQ(font.pixelSize() < actionFont.pixelSize(),
+                  QFontMetricsF(actionFont).horizontalAdvance(QString::fromStdString(longest)) > all.width() - 2 * 8);
+        for (const char* title : {"VOSE", "Cancelar"}) {
+            EXPECT_EQ(buttons[title]->shownTitle(), title);
+            EXPECT_EQ(buttons[title]->shownTitleFont().pixelSize(), actionFont.pixelSize());
+        }
+        root->dismiss(false);
         drain();
     }
 }

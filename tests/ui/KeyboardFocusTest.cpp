@@ -2,6 +2,7 @@
 #include "UiScopes.h"
 #include "UserInput.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/KeyboardFocus.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TableViewController.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 
@@ -233,6 +235,157 @@ TEST(KeyboardFocus, UpAndDownMoveThroughATableAndReturnClicksTheRow) {
     testkit::keyClick(window, Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(rows.clicked, (std::vector<ui::IndexPath>{{0, 29}}));
     EXPECT_EQ(table->indexPathForSelectedRow(), (ui::IndexPath{0, 29}));
+}
+
+// A screen that is one table whose rows have a button each, as the seasons table's eyes.
+class RowsWithButtons : public ui::TableViewController {
+public:
+    void viewDidLoad() override { tableView()->registerClass<ui::TableViewCell>("Row"); }
+    int numberOfRowsInSection(ui::TableView&, int) override { return 20; }
+    ui::TableViewCell* cellForRowAt(ui::TableView& table, ui::IndexPath p) override {
+        auto* cell = table.dequeue<ui::TableViewCell>("Row", p);
+        if (!cell->findChild<ui::Button*>())
+            cell->contentView()->addSubview(std::make_unique<ui::Button>(ui::Rect(300, 5, 40, 30)));
+        return cell;
+    }
+};
+
+TEST(KeyboardFocus, AScreenThatIsOneTableStartsOnTheTableAndTabGoesOnToTheFocusedRowsButton) {
+    testkit::ManualClock clock;
+    ui::Window window(ui::Rect(0, 0, 375, 667));
+    auto screen = std::make_unique<RowsWithButtons>();
+    ui::TableView* table = screen->tableView();
+    window.setRootViewController(std::move(screen));
+    window.makeKeyAndVisible();
+    settle();
+    EXPECT_EQ(window.focusWidget(), table);
+    EXPECT_EQ(table->focusedItem(), (ui::IndexPath{0, 0}));
+    ASSERT_NE(table->cellForRow(ui::IndexPath{0, 0}), nullptr);
+    EXPECT_EQ(window.focusRing()->target(), table->cellForRow(ui::IndexPath{0, 0}));
+    // Down the rows, then Tab to the button of the row in the ring, and round to the table.
+    testkit::keyClick(window, Qt::Key_Down);
+    testkit::keyClick(window, Qt::Key_Down);
+    ui::TableViewCell* third = table->cellForRow(ui::IndexPath{0, 2});
+    ASSERT_NE(third, nullptr);
+    testkit::keyClick(window, Qt::Key_Tab);
+    EXPECT_EQ(window.focusWidget(), third->findChild<ui::Button*>());
+    testkit::keyClick(window, Qt::Key_Tab);
+    EXPECT_EQ(window.focusWidget(), table);
+    EXPECT_EQ(table->focusedItem(), (ui::IndexPath{0, 2}));
+}
+
+TEST(KeyboardFocus, AnAlertUpBeforeTheScreenSettledGivesTheFocusToTheScreenOnceAnswered) {
+    // The start-up notice (the kit's alert) or a system alert can come before the first screen
+    // has given anything the focus.
+    struct Case {
+        const char* name;
+        std::function<void(ui::ViewController&)> show;
+    };
+    const Case cases[] = {
+        {"kit alert", [](ui::ViewController&) { ui::AlertView::make()->showNotice("IMPORTANTE", "Aviso", "OK"); }},
+        {"system alert",
+         [](ui::ViewController& root) {
+             auto alert = std::make_unique<ui::AlertController>("Aviso", "", ui::AlertController::Style::alert);
+             alert->addAction({"OK", ui::AlertActionStyle::defaultStyle, {}});
+             root.present(std::move(alert), false);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testkit::ManualClock clock;
+        ui::Window window(ui::Rect(0, 0, 375, 667));
+        ui::TextField* field = nullptr;
+        window.setRootViewController(std::make_unique<Screen>([&](Screen& self) {
+            field = self.view()->addSubview(std::make_unique<ui::TextField>(ui::Rect(20, 300, 300, 40)));
+        }));
+        window.makeKeyAndVisible();
+        c.show(*window.rootViewController());
+        settle();
+        ASSERT_NE(field, nullptr);
+        EXPECT_FALSE(field->isEditing());  // the alert holds the keyboard
+        testkit::keyClick(window, Qt::Key_Return);
+        clock->finishAll();
+        settle();
+        EXPECT_EQ(window.focusWidget(), field->editor());
+        EXPECT_EQ(window.focusRing()->target(), field);
+    }
+}
+
+// The episodes screen opened to continue watching shows its sheet as it arrives: the control
+// that had the focus left with the screen below, and the window only held the focus for it.
+TEST(KeyboardFocus, ASheetOverAScreenJustPushedLeavesTheFocusOnThatScreenOnceClosed) {
+    CatalogueShape app;
+    ASSERT_EQ(app.focus(), app.sections);
+    ui::Button* next = nullptr;
+    ui::NavigationController* stack = app.first->navigationController();
+    stack->pushViewController(std::make_unique<Screen>([&](Screen& self) {
+        next = self.view()->addSubview(std::make_unique<ui::Button>(ui::Rect(20, 300, 100, 40)));
+    }), false);
+    auto sheet = std::make_unique<ui::AlertController>("Audio", "", ui::AlertController::Style::actionSheet);
+    sheet->addAction({"VOSE", ui::AlertActionStyle::defaultStyle, {}});
+    sheet->addAction({"Cancelar", ui::AlertActionStyle::cancel, {}});
+    stack->topViewController()->present(std::move(sheet), false);
+    settle();
+    ASSERT_NE(next, nullptr);
+    EXPECT_FALSE(next->hasFocus());  // the sheet holds the keyboard
+    testkit::keyClick(app.window, Qt::Key_Escape);
+    app.clock->finishAll();
+    settle();
+    EXPECT_EQ(stack->topViewController()->presentedViewController(), nullptr);
+    EXPECT_EQ(app.focus(), next);
+    EXPECT_EQ(app.ringTarget(), next);
+}
+
+TEST(KeyboardFocus, AScreenWhoseListsFillAfterItArrivedStartsOnTheFirstUntilAKeyIsPressed) {
+    // {a key pressed while the lists were empty}
+    for (bool keyPressed : {false, true}) {
+        SCOPED_TRACE(keyPressed ? "a key pressed first" : "no key pressed");
+        testkit::ManualClock clock;
+        ui::Window window(ui::Rect(0, 0, 375, 667));
+        Items items;
+        items.count = 0;  // the lists are still being asked for
+        ui::CollectionView* grid = nullptr;
+        auto tabs = std::make_unique<ui::TabBarController>();
+        ui::TabBarController* bar = tabs.get();
+        std::vector<std::unique_ptr<ui::ViewController>> screens;
+        screens.push_back(std::make_unique<Screen>([&](Screen& self) {
+            grid = self.view()->addSubview(std::make_unique<ui::CollectionView>(ui::Rect(0, 60, 375, 400), threeColumns()));
+            grid->registerClass<ui::CollectionViewCell>("Cell");
+            grid->setDataSource(&items);
+            grid->setDelegate(&items);
+        }));
+        screens.push_back(std::make_unique<Screen>([](Screen&) {}));
+        bar->setViewControllers(std::move(screens));
+        window.setRootViewController(std::move(tabs));
+        window.makeKeyAndVisible();
+        settle();
+        ASSERT_NE(grid, nullptr);
+        EXPECT_NE(window.focusWidget(), grid);  // nothing to focus yet
+        if (keyPressed) testkit::keyClick(window, Qt::Key_Tab);
+        QWidget* before = window.focusWidget();
+
+        items.count = 30;
+        grid->reloadData();
+        grid->visibleCells();  // laid out, as the next paint would
+        settle();
+        if (keyPressed) {
+            EXPECT_EQ(window.focusWidget(), before);
+        } else {
+            EXPECT_EQ(window.focusWidget(), grid);
+            EXPECT_EQ(grid->focusedItem(), (ui::IndexPath{0, 0}));
+            EXPECT_EQ(window.focusRing()->target(), grid->cellForItem(ui::IndexPath{0, 0}));
+        }
+        // Later loads of a list that had items move nothing.
+        bar->tabBar().setFocus(Qt::TabFocusReason);
+        items.count = 0;
+        grid->reloadData();
+        grid->visibleCells();
+        items.count = 30;
+        grid->reloadData();
+        grid->visibleCells();
+        settle();
+        EXPECT_EQ(window.focusWidget(), &bar->tabBar());
+    }
 }
 
 TEST(KeyboardFocus, ReturnAndSpaceActAsAClickOnTheFocusedControl) {

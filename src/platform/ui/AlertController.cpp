@@ -19,6 +19,11 @@ namespace {
 
 constexpr double kButtonHeight = theme::size(theme::systemAlertButtonHeight);
 constexpr double kPanelWidth = theme::size(theme::systemAlertWidth);
+// A button's title keeps this far from its edges, clear of the ring that marks the preferred
+// action, and shrinks (down to three quarters of its size) before it is cut, as the phone's
+// sheet does: "TODOS LOS ENLACES - VER/DESCARGAR" shows whole in a 320-point window.
+constexpr double kActionTitleMargin = 12;
+constexpr double kActionTitleMinimumScale = 0.75;
 
 }  // namespace
 
@@ -155,6 +160,8 @@ void AlertController::build() {
         const bool destructive = actions_[i].style == AlertActionStyle::destructive;
         button->setTitleColor(destructive ? theme::color(theme::destructiveAction) : theme::color(theme::systemTint));
         button->setTitleFont(actions_[i].style == AlertActionStyle::cancel ? theme::font(theme::systemAlertCancel) : theme::font(theme::systemAlertAction));
+        button->setContentEdgeInsets({0, kActionTitleMargin, 0, kActionTitleMargin});
+        button->setTitleMinimumScaleFactor(kActionTitleMinimumScale);
         button->addTarget([this, i](Control&) { pressAction(i); }, ControlEvent::touchUpInside);
         Button* added = content->addSubview(std::move(button));
         if (preferredAction() == i) markDefaultButton(*content, added->frame(), -4, 8, theme::color(theme::systemDefaultButtonMark));

@@ -6,6 +6,9 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace ui {
 
 Button::Button(const Rect& frame) : Control(frame), font_(theme::font(theme::buttonTitle)) {
@@ -61,6 +64,16 @@ void Button::setContentAlignment(TextAlignment alignment) {
     update();
 }
 
+void Button::setContentEdgeInsets(const EdgeInsets& insets) {
+    insets_ = insets;
+    update();
+}
+
+void Button::setTitleMinimumScaleFactor(double factor) {
+    minimumScale_ = factor;
+    update();
+}
+
 Size Button::sizeThatFits(Size) const {
     QFontMetricsF metrics(font_);
     const QImage img = image();
@@ -70,35 +83,78 @@ Size Button::sizeThatFits(Size) const {
         w += img.width();
         h = std::max(h, static_cast<double>(img.height()));
     }
-    return {w, h};
+    return {w + insets_.left + insets_.right, h + insets_.top + insets_.bottom};
+}
+
+namespace {
+
+// The image of a button drawn in `area`: fitted into it, centred when there is no title,
+// else at its left.
+QRectF imageRect(const QImage& img, const QRectF& area, bool withTitle) {
+    QSizeF size = img.size();
+    size.scale(area.size(), Qt::KeepAspectRatio);
+    QRectF target(QPointF(0, 0), size);
+    if (withTitle) target.moveTopLeft(QPointF(area.left() + 4, area.top() + (area.height() - size.height()) / 2));
+    else target.moveCenter(area.center());
+    return target;
+}
+
+}  // namespace
+
+QRectF Button::contentArea() const {
+    return {insets_.left, insets_.top, std::max(0.0, width() - insets_.left - insets_.right),
+            std::max(0.0, height() - insets_.top - insets_.bottom)};
+}
+
+QRectF Button::titleArea() const {
+    const QRectF area = contentArea();
+    const QImage img = image(state());
+    if (img.isNull()) return area;
+    QRectF text = area;
+    text.setLeft(imageRect(img, area, true).right() + 4);
+    return text;
+}
+
+QFont Button::fittingFont(const QString& text, double width) const {
+    if (minimumScale_ <= 0 || minimumScale_ >= 1 || QFontMetricsF(font_).horizontalAdvance(text) <= width) return font_;
+    // Down one point at a time, as far as the smallest size allowed.
+    const int size = font_.pixelSize();
+    const int smallest = std::max(1, static_cast<int>(std::ceil(size * minimumScale_)));
+    QFont font = font_;
+    for (int px = size - 1; px >= smallest; --px) {
+        font.setPixelSize(px);
+        if (QFontMetricsF(font).horizontalAdvance(text) <= width) return font;
+    }
+    return font;
+}
+
+QFont Button::shownTitleFont() const {
+    return fittingFont(QString::fromStdString(title(state())), titleArea().width());
+}
+
+std::string Button::shownTitle() const {
+    const QString text = QString::fromStdString(title(state()));
+    const double width = titleArea().width();
+    return QFontMetricsF(fittingFont(text, width)).elidedText(text, Qt::ElideMiddle, width).toStdString();
 }
 
 void Button::draw(QPainter& painter) {
     const ControlState s = state();
-    const QRectF area(0, 0, width(), height());
+    const QRectF area = contentArea();
     const QImage img = image(s);
     const QString text = QString::fromStdString(title(s));
-    QRectF textArea = area;
     if (!img.isNull()) {
         // Images are mostly drawn smaller than they are (icons drawn at twice the size).
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        QSizeF size = img.size();
-        size.scale(area.size(), Qt::KeepAspectRatio);
-        if (text.isEmpty()) {
-            QRectF target(QPointF(0, 0), size);
-            target.moveCenter(area.center());
-            painter.drawImage(target, img);
-        } else {
-            QRectF target(QPointF(4, (area.height() - size.height()) / 2), size);
-            painter.drawImage(target, img);
-            textArea.setLeft(target.right() + 4);
-        }
+        painter.drawImage(imageRect(img, area, !text.isEmpty()), img);
     }
     if (text.isEmpty()) return;
-    painter.setFont(font_);
+    const QRectF textArea = titleArea();
+    const QFont font = fittingFont(text, textArea.width());
+    painter.setFont(font);
     painter.setPen(titleColor(s));
     painter.drawText(textArea, static_cast<int>(toQt(alignment_)) | Qt::AlignVCenter,
-                     QFontMetricsF(font_).elidedText(text, Qt::ElideMiddle, textArea.width()));
+                     QFontMetricsF(font).elidedText(text, Qt::ElideMiddle, textArea.width()));
 }
 
 }  // namespace ui

@@ -77,9 +77,13 @@ protected:
         if (hasFocus()) focusRingMoved();
         clickItem(path);
     }
-    // The cells were placed again (a scroll, a reload): the ring follows the item's cell.
+    // The cells were placed again (a scroll, a reload): the ring follows the item's cell, and
+    // the first items shown may be where the screen's focus starts.
     void cellsPlaced() {
         if (hasFocus()) focusRingMoved();
+        const bool showsItems = !reuse_.shownPaths().empty();
+        if (showsItems && !showedItems_) keyboardStopAppeared();
+        showedItems_ = showsItems;
     }
 
     void keyPressEvent(QKeyEvent* event) override {
@@ -127,6 +131,7 @@ protected:
     ItemSelection selection_;
 
 private:
+    bool showedItems_ = false;
     std::optional<IndexPath> firstItem() { return itemAfterStep(IndexPath{0, -1}, ItemStep::first); }
     // Scrolls as little as needed for the rectangle (in content coordinates) to be in view.
     void revealContentRect(const Rect& rect) {

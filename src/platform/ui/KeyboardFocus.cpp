@@ -53,19 +53,22 @@ std::vector<QWidget*> readingOrder(const QWidget& parent) {
     return ordered;
 }
 
+void collect(const QWidget& parent, std::vector<QWidget*>& chain);
+
+void addStop(QWidget& stop, std::vector<QWidget*>& chain) {
+    chain.push_back(&stop);
+    // A list is one stop; the controls of its focused item's cell come next.
+    if (auto* view = qobject_cast<View*>(&stop)) {
+        const FocusRingPlace place = view->focusRingPlace();
+        if (place.view && place.view != view && view->isAncestorOf(place.view) && reachable(*place.view))
+            collect(*place.view, chain);
+    }
+}
+
 void collect(const QWidget& parent, std::vector<QWidget*>& chain) {
     for (QWidget* child : readingOrder(parent)) {
-        if (!takesTab(*child)) {
-            collect(*child, chain);
-            continue;
-        }
-        chain.push_back(child);
-        // A list is one stop; the controls of its focused item's cell come next.
-        if (auto* view = qobject_cast<View*>(child)) {
-            const FocusRingPlace place = view->focusRingPlace();
-            if (place.view && place.view != view && view->isAncestorOf(place.view) && reachable(*place.view))
-                collect(*place.view, chain);
-        }
+        if (takesTab(*child)) addStop(*child, chain);
+        else collect(*child, chain);
     }
 }
 
@@ -80,7 +83,9 @@ bool inside(const QWidget& widget) {
 
 std::vector<QWidget*> focusChain(QWidget& scope) {
     std::vector<QWidget*> chain;
-    collect(scope, chain);
+    // A screen that is one list (a table screen) is itself its first stop.
+    if (canTakeKeyboardFocus(scope)) addStop(scope, chain);
+    else collect(scope, chain);
     return chain;
 }
 

@@ -14,7 +14,8 @@ namespace ui {
 //
 // Tab stops at every visible, enabled widget of `scope` that takes the focus from Tab (every
 // control, text field, grid, table and the tab bar) and that clicks reach (neither hidden, nor
-// inside a view that lets clicks through). The order is the reading order: each view's
+// inside a view that lets clicks through), `scope` itself first when it is such a widget (a
+// screen that is one table). The order is the reading order: each view's
 // subviews by rows, top to bottom, and left to right within a row, depth first, so the
 // navigation bar comes before the screen's content and the tab bar after it. A grid or table
 // is one stop; the controls of its focused item's cell follow it.

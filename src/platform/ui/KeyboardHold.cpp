@@ -1,6 +1,7 @@
 #include "platform/ui/KeyboardHold.h"
 
 #include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 
 #include <QKeyEvent>
 
@@ -15,7 +16,11 @@ KeyboardHold* holdAround(QWidget* widget) {
     return nullptr;
 }
 
-bool usable(const QWidget* widget) { return widget && widget->isVisible() && widget->isEnabled(); }
+// A widget the focus can go back to: shown and enabled, and not the window, which only holds the
+// focus for a control of a screen that left.
+bool usable(const QWidget* widget) {
+    return widget && !widget->isWindow() && widget->isVisible() && widget->isEnabled();
+}
 
 }  // namespace
 
@@ -58,8 +63,15 @@ void KeyboardHold::giveBack() {
     const bool belowStillHolds = target && holdAround(target) != nullptr;
     if (target != original_ && !belowStillHolds) target = original_;
     if (!usable(target)) target = original_;
-    if (usable(target)) target->setFocus(Qt::PopupFocusReason);
-    else view_->clearFocus();
+    if (usable(target)) {
+        target->setFocus(Qt::PopupFocusReason);
+        return;
+    }
+    // Nothing had the focus when the alert came (it came before its screen settled, or as the
+    // screen arrived, the window holding the focus of the screen that left): the screen on top
+    // settles it now.
+    view_->clearFocus();
+    if (auto* window = qobject_cast<Window*>(view_->window())) window->screenChanged();
 }
 
 void KeyboardHold::release() {

@@ -19,4 +19,10 @@ void TableViewController::loadView() {
     setView(std::move(table));
 }
 
+void TableViewController::viewWillAppear(bool animated) {
+    ViewController::viewWillAppear(animated);
+    if (!table_) return;
+    if (auto row = table_->indexPathForSelectedRow()) table_->deselectRow(*row, animated);
+}
+
 }  // namespace ui

@@ -374,6 +374,10 @@ void View::focusRingMoved() {
     if (auto* win = qobject_cast<Window*>(window())) win->focusRingMoved();
 }
 
+void View::keyboardStopAppeared() {
+    if (auto* win = qobject_cast<Window*>(window())) win->keyboardStopAppeared(*this);
+}
+
 bool View::event(QEvent* event) {
     if (event->type() == touchesCancelledEvent()) {
         touchesCancelled();

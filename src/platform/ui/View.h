@@ -264,6 +264,8 @@ public:
     // view by default. A view whose ring moves (a grid's arrows) calls focusRingMoved().
     virtual FocusRingPlace focusRingPlace();
     void focusRingMoved();
+    // This view now offers the keyboard focus (a list showing its first items): tells the window.
+    void keyboardStopAppeared();
     // False while a view that takes the focus has nothing to focus (a list without items): Tab
     // passes it by.
     virtual bool offersKeyboardFocus() const { return true; }

@@ -170,6 +170,8 @@ bool Window::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::KeyPress) {
         const auto& key = *static_cast<QKeyEvent*>(event);
         auto* widget = qobject_cast<QWidget*>(watched);
+        // The user chose where to go: a list that fills later takes the focus from nobody.
+        if (widget && widget->window() == this) waitingForStop_ = nullptr;
         if (key.key() == Qt::Key_Q && (key.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier && widget &&
             widget->window() == this) {
             close();
@@ -220,10 +222,20 @@ QWidget* Window::focusScope() {
     return top && top->viewIfLoaded() ? static_cast<QWidget*>(top->viewIfLoaded()) : this;
 }
 
+void Window::keyboardStopAppeared(View& stop) {
+    ViewController* screen = waitingForStop_;
+    View* area = screen ? screen->viewIfLoaded() : nullptr;
+    if (!area || (area != &stop && !area->isAncestorOf(&stop))) return;
+    appeared_.emplace_back(screen);
+    scheduleFocusSettle();
+}
+
 void Window::settleFocus() {
+    // An alert has the keyboard: the screens that arrived wait until it gives the keyboard back.
+    if (KeyboardHold::isHeldIn(*this)) return;
     std::vector<QPointer<ViewController>> appeared;
     appeared.swap(appeared_);
-    if (KeyboardHold::isHeldIn(*this)) return;  // an alert has the keyboard and gives it back
+    waitingForStop_ = nullptr;
     QWidget* scope = focusScope();
     const auto within = [](const QWidget* area, const QWidget* w) { return w && (w == area || area->isAncestorOf(w)); };
     // The area to settle in: the deepest screen that arrived on top, else the screen on top.
@@ -257,6 +269,7 @@ void Window::settleFocus() {
             return;
         }
     if (QWidget* first = firstUsefulControl(*area)) first->setFocus(Qt::OtherFocusReason);
+    else if (auto* view = qobject_cast<View*>(area)) waitingForStop_ = view->owningViewController();
 }
 
 void Window::focusChanged(QWidget* now) {

@@ -47,6 +47,9 @@ public:
     // back, else its first useful control (`firstUsefulControl`).
     void screenAppeared(ViewController* screen);
 
+    // A list shows its first items (a grid or table that was empty). A screen that had nothing
+    // to give the focus when it arrived takes it now, unless a key was pressed since.
+    void keyboardStopAppeared(View& stop);
     // The focused view's ring place changed (a grid's arrows moved its item).
     void focusRingMoved();
     // The ring around what has the focus; null before anything had it.
@@ -82,6 +85,8 @@ private:
     // The widgets of this window that had the focus, the latest last.
     std::deque<QPointer<QWidget>> focusHistory_;
     std::vector<QPointer<ViewController>> appeared_;
+    // The screen that arrived with nothing to focus (its lists still empty).
+    QPointer<ViewController> waitingForStop_;
     bool settlePending_ = false;
 };
 
