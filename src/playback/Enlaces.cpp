@@ -94,8 +94,7 @@ std::shared_ptr<Enlace> Enlaces::enlaceAt(std::size_t row) const {
 
 void Enlaces::viewWillAppear(bool animated) {
     MediaManager::viewWillAppear(animated);
-    if (!table) return;
-    if (auto row = table->indexPathForSelectedRow()) table->deselectRow(*row, animated);
+    if (table) table->deselectSelectedRow(animated);
 }
 
 int Enlaces::numberOfSections(ui::TableView&) { return 1; }

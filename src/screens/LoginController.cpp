@@ -239,7 +239,7 @@ void LoginController::submitLogin(const std::string& userText, const std::string
     // The turning button is the login's wait: Escape or back leave it, and a login left signs
     // nobody in when its answer comes.
     auto wait = std::make_shared<ui::Wait>([self] {
-        if (self) self->loginLeft();
+        if (self) self->loginEnded();
     });
     dispatch::main().async([self, wait] {
         if (!self || !self->loginButton || !wait->open()) return;
@@ -255,7 +255,7 @@ void LoginController::submitLogin(const std::string& userText, const std::string
         [wait] { return !wait->left(); });
 }
 
-void LoginController::loginLeft() {
+void LoginController::loginEnded() {
     loginRunning_ = false;
     if (!loginButton) return;
     loginButton->returnToOriginalState();
@@ -271,11 +271,7 @@ void LoginController::didLogin(std::optional<std::string> error) {
             if (self) self->didLoadLoginPage(std::move(message), std::move(image), logged);
         });
         dispatch::main().async([self] {
-            if (!self) return;
-            self->loginRunning_ = false;
-            if (!self->loginButton) return;
-            self->loginButton->returnToOriginalState();
-            self->loginButton->setTitle(kLoginTitle, ui::ControlState::normal);
+            if (self) self->loginEnded();
         });
         return;
     }

@@ -58,8 +58,9 @@ public:
     void submitLogin(const std::string& user, const std::string& password, const std::string& captcha);
     // The answer of the login; on the main queue.
     void didLogin(std::optional<std::string> error);
-    // The user left the login's wait: the button turns back and a new login can start.
-    void loginLeft();
+    // A login ended without signing in (it failed, or the user left its wait): the button turns
+    // back and a new login can start.
+    void loginEnded();
     void routeAfterLogin();
     void showMainView();
     void checkServerNotice();

@@ -114,6 +114,15 @@ protected:
         return list;
     }
 
+    // Every series list filled: 2 pending, 1 following, 3 favourites, 4 seen.
+    void fillEverySeriesList() {
+        auto& state = MyMedia::shared();
+        state.pendingSeries = titles("p", 2);
+        state.followingSeries = titles("f", 1);
+        state.favoriteSeries = titles("v", 3);
+        state.seenSeries = titles("s", 4);
+    }
+
     static bool shown(ui::View* grid, ui::View* label) { return !grid->isHidden() && !label->isHidden(); }
     static bool hidden(ui::View* grid, ui::View* label) { return grid->isHidden() && label->isHidden(); }
 
@@ -122,11 +131,7 @@ protected:
 };
 
 TEST_F(ListsScreenTest, SeriesTabWithEveryListFilledShowsFourSectionsWithoutARequest) {
-    auto& state = MyMedia::shared();
-    state.pendingSeries = titles("p", 2);
-    state.followingSeries = titles("f", 1);
-    state.favoriteSeries = titles("v", 3);
-    state.seenSeries = titles("s", 4);
+    fillEverySeriesList();
     show(0);
     testkit::pumpFor(150ms);
 
@@ -522,11 +527,7 @@ TEST_F(ListsScreenTest, TheShakeShortcutReloadsTheGridsWithoutASync) {
 // The keyboard: Tab goes from list to list, each scrolled into view, then to the tab bar; the
 // arrows go along a list.
 TEST_F(ListsScreenTest, TabGoesFromListToListInTheirOrderAndTheArrowsAlongEach) {
-    auto& state = MyMedia::shared();
-    state.pendingSeries = titles("p", 2);
-    state.followingSeries = titles("f", 1);
-    state.favoriteSeries = titles("v", 3);
-    state.seenSeries = titles("s", 4);
+    fillEverySeriesList();
     show(0);
     ASSERT_TRUE(testkit::waitUntil([&] { return screen->vistasCollectionView->numberOfItemsInSection(0) == 4; }));
     ASSERT_TRUE(testkit::mainQueuePassed());

@@ -430,6 +430,10 @@ std::optional<IndexPath> TableView::indexPathForSelectedRow() const {
     return selected.empty() ? std::nullopt : std::optional<IndexPath>(selected.front());
 }
 
+void TableView::deselectSelectedRow(bool animated) {
+    if (auto row = indexPathForSelectedRow()) deselectRow(*row, animated);
+}
+
 void TableView::touchRow(IndexPath indexPath) {
     if (!allowsSelection_ || !rectForRow(indexPath)) return;
     for (IndexPath old : selection_.selected()) {

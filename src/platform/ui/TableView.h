@@ -158,6 +158,8 @@ public:
     void selectRow(IndexPath indexPath, bool animated = false);
     void deselectRow(IndexPath indexPath, bool animated = false);
     std::optional<IndexPath> indexPathForSelectedRow() const;
+    // Deselects the selected row, if any (a screen that shows again after its row opened another).
+    void deselectSelectedRow(bool animated = false);
     // What a click on the row does: select it and tell the delegate.
     void touchRow(IndexPath indexPath);
 

@@ -21,8 +21,7 @@ void TableViewController::loadView() {
 
 void TableViewController::viewWillAppear(bool animated) {
     ViewController::viewWillAppear(animated);
-    if (!table_) return;
-    if (auto row = table_->indexPathForSelectedRow()) table_->deselectRow(*row, animated);
+    if (table_) table_->deselectSelectedRow(animated);
 }
 
 }  // namespace ui
