@@ -197,6 +197,8 @@ TEST_F(LinksDownload, ALeftDownloadStartsNothing) {
         site->pages().open();
 
         if (leave) {
+            // The held page has been answered; what would follow it has had its time.
+            ASSERT_TRUE(testkit::waitUntil([&] { return site->server().answering() == 0; }));
             testkit::pumpFor(600ms);
             EXPECT_TRUE(alertTexts().empty());
             EXPECT_TRUE(service->steps("openload").empty());

@@ -122,6 +122,8 @@ TEST_F(LeftRequest, ALeftWaitDropsItsRequestAndItsLateAnswerChangesNothing) {
                 EXPECT_FALSE(service->steps("openload").empty());
                 EXPECT_FALSE(handOff->probed.empty() && handOff->played.empty());
             } else {
+                // The held page has been answered; what would follow it has had its time.
+                ASSERT_TRUE(testkit::waitUntil([&] { return site->server().answering() == 0; }));
                 testkit::pumpFor(600ms);
                 EXPECT_TRUE(service->steps("openload").empty());
                 EXPECT_TRUE(handOff->probed.empty());

@@ -344,6 +344,7 @@ TEST_F(LoginScreen, ALeftSessionCheckOnlyFillsTheCaptchaWhenItsAnswerComes) {
             if (c.captcha) {
                 EXPECT_TRUE(waitUntil([&] { return login && !login->captchaImage->image().isNull(); }));
             }
+            ASSERT_TRUE(waitUntil([] { return FakeSite::shared().server().answering() == 0; }));
             testkit::pumpFor(std::chrono::milliseconds(500));
             EXPECT_FALSE(mainViewIsRoot());
             ASSERT_TRUE(login);
@@ -372,6 +373,7 @@ TEST_F(LoginScreen, ALeftLoginSignsNobodyInWhenItsAnswerComes) {
     EXPECT_EQ(login->loginButton->title(), "Iniciar Sesión");
 
     FakeSite::shared().loginPost().open();
+    ASSERT_TRUE(waitUntil([] { return FakeSite::shared().server().answering() == 0; }));
     testkit::pumpFor(std::chrono::milliseconds(800));
     EXPECT_FALSE(mainViewIsRoot());
     EXPECT_FALSE(UserDefaults::standard().boolean("logged"));
