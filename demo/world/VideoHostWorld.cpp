@@ -1,5 +1,6 @@
-// The video hosts: each link's page on one host, whose player names the host's clip, and the
-// site's redirect paths leading off the site to those pages.
+// The video hosts: each link's page on one host, whose player names the host's long clip (ten
+// minutes with two audio tracks and subtitles, so the player's keys, tracks and speed have
+// something to act on), and the site's redirect paths leading off the site to those pages.
 
 #include "DemoWorld.h"
 
@@ -25,7 +26,7 @@ std::string hostPage(const Link& link, const std::string& stream) {
 
 void serveVideoHosts(DemoWorld& world, testkit::FakeStreamHost& host) {
     const Catalogue& catalogue = world.catalogue();
-    const std::string clip = host.clipUrl();
+    const std::string clip = host.longClipUrl();
     host.route("GET", "/page/[0-9]+", [&catalogue, clip](const httplib::Request& req, httplib::Response& res) {
         const Link* link = catalogue.link(linkNumber(req.path));
         if (!link) {

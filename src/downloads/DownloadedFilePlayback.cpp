@@ -38,10 +38,14 @@ void DownloadsViewController::playDownloadedFile() {
         // The player opens addresses only: the file goes as its file URL.
         const std::string file = path->toString(QUrl::FullyEncoded).toStdString();
         QPointer<DownloadsViewController> self(this);
-        dispatch::main().async([self, file] {
+        const std::string shownName = *name;
+        dispatch::main().async([self, file, shownName] {
             if (!self) return;
             auto screen = std::make_unique<media::PlayerViewController>();
             screen->setPlayer(std::make_shared<media::Player>(media::MediaItem{file, {}, 0}));
+            media::NowPlaying item;
+            item.title = shownName;
+            screen->setNowPlaying(std::move(item));
             QPointer<media::PlayerViewController> shown(screen.get());
             self->present(std::move(screen), true, [shown] {
                 if (shown && shown->player()) shown->player()->play();

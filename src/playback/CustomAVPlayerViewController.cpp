@@ -1,5 +1,7 @@
 #include "playback/CustomAVPlayerViewController.h"
 
+#include "model/Media.h"
+#include "model/MediaDetails.h"
 #include "playback/MediaManager.h"
 #include "screens/CastBarButton.h"
 
@@ -8,6 +10,14 @@ CustomAVPlayerViewController::CustomAVPlayerViewController() = default;
 void CustomAVPlayerViewController::viewDidLoad() {
     media::PlayerViewController::viewDidLoad();
     addCastButton();
+    auto details = rootController && rootController->finalMedia ? rootController->finalMedia->mediaDetails() : nullptr;
+    if (details && details->isSerie()) {
+        setNextEpisodeAction([this] {
+            if (nextRequested_ || isClosing()) return;
+            nextRequested_ = true;
+            close();
+        });
+    }
 }
 
 void CustomAVPlayerViewController::addCastButton() { appendCastButton(navigationItem()); }
@@ -16,5 +26,9 @@ void CustomAVPlayerViewController::viewDidDisappear(bool animated) {
     media::PlayerViewController::viewDidDisappear(animated);
     if (!isClosing() || offered_ || !rootController) return;
     offered_ = true;
-    rootController->offerNextCapitulo();
+    // Asked for by key: no question, the next episode plays.
+    if (nextRequested_)
+        rootController->acceptNextCapitulo();
+    else
+        rootController->offerNextCapitulo();
 }

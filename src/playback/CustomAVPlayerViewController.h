@@ -8,7 +8,9 @@ class MediaManager;
 
 // The player screen of a media screen: the player with picture in picture and a Cast button.
 // When the user closes it, it asks the screen that opened it to offer the next episode, once
-// (being covered by another screen is not closing).
+// (being covered by another screen is not closing). With a series, its next-episode action
+// (N, a media panel's "next") closes it and plays the next episode at once, as accepting
+// that offer does.
 class CustomAVPlayerViewController : public media::PlayerViewController {
     Q_OBJECT
 public:
@@ -25,4 +27,5 @@ protected:
 
 private:
     bool offered_ = false;
+    bool nextRequested_ = false;
 };

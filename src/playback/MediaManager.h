@@ -3,6 +3,7 @@
 #include "model/Capitulo.h"
 #include "model/Enlace.h"
 #include "model/Media.h"
+#include "platform/media/player/NowPlaying.h"
 #include "platform/net/HttpSession.h"
 #include "platform/ui/ViewController.h"
 #include "playback/resolution/CandidateChain.h"
@@ -116,6 +117,8 @@ public:
     void presentPlayer(const std::string& url);
     // The player screen is on screen: marks the episode seen and starts playback.
     void playerPresented(CustomAVPlayerViewController& player);
+    // What the player screen's top bar names: the film, or the series with `actualChapter`.
+    media::NowPlaying nowPlaying() const;
 
     // --- Next episode (MediaManagerNextEpisode.cpp) ---
     // When the player of a series episode closes: asks whether to watch the next episode.

@@ -1,5 +1,8 @@
 // The player side of a media screen: presenting the player screen for a stream.
 
+#include "model/Capitulo.h"
+#include "model/Media.h"
+#include "model/MediaDetails.h"
 #include "platform/media/player/Player.h"
 #include "playback/CustomAVPlayerViewController.h"
 #include "playback/MediaManager.h"
@@ -26,6 +29,7 @@ void MediaManager::presentPlayer(const std::string& url) {
     auto screen = std::make_unique<CustomAVPlayerViewController>();
     screen->rootController = this;
     screen->setPlayer(std::move(player));
+    screen->setNowPlaying(nowPlaying());
     screen->setAllowsPictureInPicturePlayback(true);
     screen->setEntersFullScreenWhenPlaybackBegins(true);
     QPointer<CustomAVPlayerViewController> presented(screen.get());
@@ -33,6 +37,22 @@ void MediaManager::presentPlayer(const std::string& url) {
     present(std::move(screen), true, [self, presented] {
         if (self && presented) self->playerPresented(*presented);
     });
+}
+
+media::NowPlaying MediaManager::nowPlaying() const {
+    media::NowPlaying item;
+    if (!finalMedia) return item;
+    item.artworkUrl = finalMedia->poster();
+    auto details = finalMedia->mediaDetails();
+    if (details && details->isSerie() && actualChapter) {
+        item.series = finalMedia->title();
+        item.title = actualChapter->nombre();
+        item.season = static_cast<int>(actualChapter->temporada());
+        item.episode = static_cast<int>(actualChapter->capitulo());
+    } else {
+        item.title = finalMedia->title();
+    }
+    return item;
 }
 
 void MediaManager::playerPresented(CustomAVPlayerViewController& player) {

@@ -1,6 +1,7 @@
 // The demo world as a newcomer meets it: the program starts, names its services, the app's
 // login screen signs in against it, and a link resolves into a playable clip.
 #include "EventLoop.h"
+#include "FakeStreamHost.h"
 #include "model/MyMedia.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
@@ -171,7 +172,7 @@ TEST(DemoWorld, StartsAndTheLoginScreenSignsInAgainstIt) {
             probed = true;
         });
         ASSERT_TRUE(testkit::waitUntil([&] { return probed; }));
-        EXPECT_NEAR(seconds, 2.0, 0.2);
+        EXPECT_NEAR(seconds, testkit::FakeStreamHost::longClipSeconds, 1.0);
     }
 
     world.terminate();

@@ -7,15 +7,19 @@
 #include "FakeSite.h"
 #include "FakeStreamHost.h"
 #include "PlaybackFixture.h"
+#include "UserInput.h"
 
 #include "model/MyMedia.h"
 #include "platform/media/cast/CastContext.h"
 #include "platform/media/cast/ExpandedControlsViewController.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/Label.h"
 #include "playback/CustomAVPlayerViewController.h"
 #include "playback/MediaManager.h"
 #include "playback/PlayerHandOff.h"
+
+#include <QPointer>
 
 #include <cstdlib>
 
@@ -243,6 +247,39 @@ TEST_F(HandOffTest, ClosingThePlayerOffersTheNextEpisodeOnce) {
     ASSERT_TRUE(waitUntil([&] { return seenMarks(episodeId(1, 2)) >= 1; }));
     testkit::pumpFor(std::chrono::milliseconds(100));
     EXPECT_EQ(alertsTitled("Hey!!").size(), 0u);
+}
+
+// N on the player of an episode does what accepting the offer does, at once: the player closes,
+// no question comes, and the next episode plays with the link most like the one played. The top
+// bar names what plays; a film's player has no next episode.
+TEST_F(HandOffTest, TheNextEpisodeKeyPlaysTheNextEpisodeWithoutAsking) {
+    screen->finalMedia = storeSeries({{1, {1, 2}}, {2, {1}}});
+    MyMedia::shared().mediaActual = screen->finalMedia;
+    MyMedia::shared().capituloActual = episode(1, 2);
+    screen->actualChapter = episode(1, 2);
+    screen->enlaceActual = link("played", "openload", "spanish");
+    addLinks(episode(2, 1), {link("n1", "powvideo", "spanish"), link("n3", "openload", "spanish")});
+    screen->playVideo(host.clipUrl());
+    ASSERT_TRUE(waitUntil([&] { return playerScreen() != nullptr; }));
+    QPointer<CustomAVPlayerViewController> player = playerScreen();
+    EXPECT_EQ(player->titleLabel()->text(), screen->finalMedia->title() + " \u00b7 1x02 \u00b7 " + episode(1, 2)->nombre());
+    EXPECT_TRUE(player->canPlayNextEpisode());
+
+    testkit::keyClick(*window, Qt::Key_N);
+    ASSERT_TRUE(waitUntil([&] { return !screen->played.empty(); }));
+    EXPECT_EQ(screen->played, (std::vector<std::string>{"n3"}));
+    EXPECT_EQ(screen->actualChapter->id(), episodeId(2, 1));
+    EXPECT_TRUE(waitUntil([&] { return !player; }));
+    ASSERT_TRUE(waitUntil([&] { return seenMarks(episodeId(1, 2)) >= 1; }));
+    testkit::mainQueuePassed();
+    EXPECT_TRUE(alertsTitled("Hey!!").empty());
+
+    screen->finalMedia = storeFilm();
+    screen->actualChapter = nullptr;
+    screen->playVideo(host.clipUrl());
+    ASSERT_TRUE(waitUntil([&] { return playerScreen() != nullptr; }));
+    EXPECT_EQ(playerScreen()->titleLabel()->text(), screen->finalMedia->title());
+    EXPECT_FALSE(playerScreen()->canPlayNextEpisode());
 }
 
 TEST_F(HandOffTest, TheNextEpisodesDeadEndsHideTheOverlayAndAlert) {

@@ -7,15 +7,17 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace media {
 
 namespace {
 
-enum : uint64_t { kDuration = 1, kTimePos, kPause, kEofReached };
+enum : uint64_t { kDuration = 1, kTimePos, kPause, kEofReached, kVolume, kMute, kSpeed, kTrackList, kAid, kSid };
 
 void setOption(const LibMpv& lib, mpv_handle* mpv, const char* name, const std::string& value) {
     lib.mpv_set_option_string(mpv, name, value.c_str());
@@ -69,6 +71,13 @@ Player::Player(MediaItem item, Outputs outputs) : item_(std::move(item)) {
     lib_->mpv_observe_property(mpv_, kPause, "pause", MPV_FORMAT_FLAG);
     // With keep-open the end of the stream is a property, not the end of the file.
     lib_->mpv_observe_property(mpv_, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
+    lib_->mpv_observe_property(mpv_, kVolume, "volume", MPV_FORMAT_DOUBLE);
+    lib_->mpv_observe_property(mpv_, kMute, "mute", MPV_FORMAT_FLAG);
+    lib_->mpv_observe_property(mpv_, kSpeed, "speed", MPV_FORMAT_DOUBLE);
+    // The tracks are read whole when the list or a choice changes (the list's "selected" flags).
+    lib_->mpv_observe_property(mpv_, kTrackList, "track-list", MPV_FORMAT_NONE);
+    lib_->mpv_observe_property(mpv_, kAid, "aid", MPV_FORMAT_NONE);
+    lib_->mpv_observe_property(mpv_, kSid, "sid", MPV_FORMAT_NONE);
 
     // The callback runs on one of mpv's threads: it only queues the drain.
     lib_->mpv_set_wakeup_callback(
@@ -162,6 +171,116 @@ void Player::seek(double seconds) {
     if (status_ == Status::ended) setStatus(Status::readyToPlay);
 }
 
+void Player::seekBy(double seconds) {
+    if (!mpv_ || !opened_) return;
+    const std::string amount = std::to_string(seconds);
+    const char* command[] = {"seek", amount.c_str(), "relative+exact", nullptr};
+    lib_->mpv_command_async(mpv_, 0, command);
+    if (status_ == Status::ended && seconds < 0) setStatus(Status::readyToPlay);
+}
+
+void Player::setVolume(double volume) {
+    if (!mpv_ || !std::isfinite(volume)) return;
+    volume = std::clamp(volume, 0.0, 100.0);
+    lib_->mpv_set_property(mpv_, "volume", MPV_FORMAT_DOUBLE, &volume);
+    if (volume == volume_) return;
+    volume_ = volume;
+    emit volumeChanged();
+}
+
+void Player::setMuted(bool muted) {
+    if (!mpv_) return;
+    int flag = muted ? 1 : 0;
+    lib_->mpv_set_property(mpv_, "mute", MPV_FORMAT_FLAG, &flag);
+    if (muted == muted_) return;
+    muted_ = muted;
+    emit mutedChanged();
+}
+
+void Player::setRate(double rate) {
+    if (!mpv_ || !std::isfinite(rate)) return;
+    rate = std::clamp(rate, kMinimumRate, kMaximumRate);
+    lib_->mpv_set_property(mpv_, "speed", MPV_FORMAT_DOUBLE, &rate);
+    if (rate == rate_) return;
+    rate_ = rate;
+    emit rateChanged();
+}
+
+namespace {
+
+std::int64_t selectedTrack(const std::vector<MediaTrack>& tracks, MediaTrack::Kind kind) {
+    for (const auto& track : tracks)
+        if (track.kind == kind && track.selected) return track.id;
+    return 0;
+}
+
+// A string member of a track's map; empty when missing.
+std::string textOf(const mpv_node& map, const char* key) {
+    for (int i = 0; i < map.u.list->num; ++i)
+        if (std::strcmp(map.u.list->keys[i], key) == 0 && map.u.list->values[i].format == MPV_FORMAT_STRING)
+            return map.u.list->values[i].u.string;
+    return {};
+}
+
+const mpv_node* memberOf(const mpv_node& map, const char* key) {
+    for (int i = 0; i < map.u.list->num; ++i)
+        if (std::strcmp(map.u.list->keys[i], key) == 0) return &map.u.list->values[i];
+    return nullptr;
+}
+
+}  // namespace
+
+std::int64_t Player::audioTrack() const { return selectedTrack(tracks_, MediaTrack::Kind::audio); }
+
+std::int64_t Player::subtitleTrack() const { return selectedTrack(tracks_, MediaTrack::Kind::subtitle); }
+
+void Player::setAudioTrack(std::int64_t id) { selectTrack("aid", id); }
+
+void Player::setSubtitleTrack(std::int64_t id) { selectTrack("sid", id); }
+
+void Player::selectTrack(const char* property, std::int64_t id) {
+    if (!mpv_) return;
+    if (id <= 0) {
+        lib_->mpv_set_property_string(mpv_, property, "no");
+    } else {
+        lib_->mpv_set_property(mpv_, property, MPV_FORMAT_INT64, &id);
+    }
+    readTracks();
+}
+
+void Player::readTracks() {
+    std::vector<MediaTrack> tracks;
+    mpv_node list;
+    if (lib_->mpv_get_property(mpv_, "track-list", MPV_FORMAT_NODE, &list) >= 0) {
+        if (list.format == MPV_FORMAT_NODE_ARRAY) {
+            for (int i = 0; i < list.u.list->num; ++i) {
+                const mpv_node& entry = list.u.list->values[i];
+                if (entry.format != MPV_FORMAT_NODE_MAP) continue;
+                const std::string type = textOf(entry, "type");
+                if (type != "audio" && type != "sub") continue;
+                MediaTrack track;
+                track.kind = type == "audio" ? MediaTrack::Kind::audio : MediaTrack::Kind::subtitle;
+                const mpv_node* id = memberOf(entry, "id");
+                if (!id || id->format != MPV_FORMAT_INT64) continue;
+                track.id = id->u.int64;
+                track.language = textOf(entry, "lang");
+                track.title = textOf(entry, "title");
+                const mpv_node* selected = memberOf(entry, "selected");
+                track.selected = selected && selected->format == MPV_FORMAT_FLAG && selected->u.flag != 0;
+                tracks.push_back(std::move(track));
+            }
+        }
+        lib_->mpv_free_node_contents(&list);
+    }
+    const auto same = [](const MediaTrack& a, const MediaTrack& b) {
+        return a.kind == b.kind && a.id == b.id && a.language == b.language && a.title == b.title &&
+               a.selected == b.selected;
+    };
+    if (std::equal(tracks.begin(), tracks.end(), tracks_.begin(), tracks_.end(), same)) return;
+    tracks_ = std::move(tracks);
+    emit tracksChanged();
+}
+
 void Player::close() {
     if (!mpv_ || !opened_) return;
     const char* command[] = {"stop", nullptr};
@@ -231,6 +350,27 @@ void Player::drainEvents() {
                     setStatus(Status::ended);
                     emit playingChanged();
                 }
+            } else if (event->reply_userdata == kVolume && property->format == MPV_FORMAT_DOUBLE) {
+                const double volume = *static_cast<double*>(property->data);
+                if (volume != volume_) {
+                    volume_ = volume;
+                    emit volumeChanged();
+                }
+            } else if (event->reply_userdata == kMute && property->format == MPV_FORMAT_FLAG) {
+                const bool muted = *static_cast<int*>(property->data) != 0;
+                if (muted != muted_) {
+                    muted_ = muted;
+                    emit mutedChanged();
+                }
+            } else if (event->reply_userdata == kSpeed && property->format == MPV_FORMAT_DOUBLE) {
+                const double rate = *static_cast<double*>(property->data);
+                if (rate != rate_) {
+                    rate_ = rate;
+                    emit rateChanged();
+                }
+            } else if (event->reply_userdata == kTrackList || event->reply_userdata == kAid ||
+                       event->reply_userdata == kSid) {
+                readTracks();
             } else if (event->reply_userdata == kPause && property->format == MPV_FORMAT_FLAG) {
                 const bool paused = *static_cast<int*>(property->data) != 0;
                 if (paused != paused_) {

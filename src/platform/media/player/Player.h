@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/media/player/MediaItem.h"
+#include "platform/media/player/MediaTrack.h"
 
 #include <QObject>
 
@@ -8,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct mpv_handle;
 
@@ -51,6 +53,9 @@ public:
     bool isPlaying() const { return opened_ && !paused_ && status_ != Status::ended && status_ != Status::failed; }
     // Moves to `seconds` from the start (clamped to 0).
     void seek(double seconds);
+    // Moves `seconds` ahead (back when negative) of where playback is, to the frame; libmpv
+    // keeps it between the start and the end. Quick repeats add up.
+    void seekBy(double seconds);
     // Stops and unloads the item; the player stays usable for another play().
     void close();
 
@@ -62,6 +67,27 @@ public:
     // Seconds from the start. At the end of the stream it is the duration: the last frame's
     // time stops short of it, and a finished clip shows its whole length.
     double currentTime() const;
+
+    // Volume from 0 to 100 (clamped), mute and speed (rate, clamped to kMinimumRate..kMaximumRate).
+    // They hold for every item this player plays; a change made before the first play() holds
+    // from its start. Each setter reads back at once; the signals follow libmpv's reports.
+    double volume() const { return volume_; }
+    void setVolume(double volume);
+    bool isMuted() const { return muted_; }
+    void setMuted(bool muted);
+    double rate() const { return rate_; }
+    void setRate(double rate);
+    static constexpr double kMinimumRate = 0.5;
+    static constexpr double kMaximumRate = 2.0;
+
+    // The audio and subtitle tracks the stream reports, in its order (empty until it is open).
+    const std::vector<MediaTrack>& tracks() const { return tracks_; }
+    // The id of the track playing of each kind; 0 for none (subtitles off).
+    std::int64_t audioTrack() const;
+    std::int64_t subtitleTrack() const;
+    // Chooses a track by id; 0 turns that kind off.
+    void setAudioTrack(std::int64_t id);
+    void setSubtitleTrack(std::int64_t id);
 
     // With false the player starts and keeps playing without waiting to fill its buffer.
     void setAutomaticallyWaitsToMinimizeStalling(bool waits);
@@ -78,11 +104,18 @@ signals:
     void playingChanged();
     void timeChanged();
     void durationChanged();
+    void volumeChanged();
+    void mutedChanged();
+    void rateChanged();
+    // The tracks or the choice among them changed.
+    void tracksChanged();
 
 private:
     void drainEvents();
     void setStatus(Status status, std::string error = {});
     void applyHeaders();
+    void readTracks();
+    void selectTrack(const char* property, std::int64_t id);
 
     const LibMpv* lib_ = nullptr;
     mpv_handle* mpv_ = nullptr;
@@ -93,6 +126,10 @@ private:
     double position_ = 0;
     bool opened_ = false;
     bool paused_ = true;
+    double volume_ = 100;
+    bool muted_ = false;
+    double rate_ = 1;
+    std::vector<MediaTrack> tracks_;
     // Set while a drain is queued, so a burst of wake-ups queues one call.
     std::atomic<bool> drainQueued_{false};
 };

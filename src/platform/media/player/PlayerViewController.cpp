@@ -1,13 +1,19 @@
 #include "platform/media/player/PlayerViewController.h"
 
 #include "platform/media/player/PictureInPictureWindow.h"
+#include "platform/media/player/PlaybackPreferences.h"
+#include "platform/media/player/PlayerIcons.h"
 #include "platform/media/player/SeekBar.h"
+#include "platform/media/player/TracksMenu.h"
 #include "platform/media/player/VideoView.h"
+#include "platform/media/player/VolumeSlider.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LayoutView.h"
 #include "platform/ui/Theme.h"
+
+#include <QApplication>
 
 #include <cmath>
 #include <cstdio>
@@ -18,6 +24,13 @@ namespace {
 
 constexpr double kBar = 44;
 constexpr double kButton = 40;
+constexpr double kVolumeSlider = 80;
+// Below this width the control bar leaves out the skip buttons and the volume slider (the keys
+// and the wheel still do what they did).
+constexpr double kWideControls = 560;
+constexpr int kNoteMilliseconds = 1000;
+constexpr double kNoteFadeSeconds = 0.3;
+constexpr int kIdleMilliseconds = 3000;
 
 std::unique_ptr<ui::Button> barButton(const std::string& title) {
     auto button = std::make_unique<ui::Button>(ui::Rect(0, 0, kButton, kButton));
@@ -41,11 +54,18 @@ std::string formatPlaybackTime(double seconds) {
     return text;
 }
 
-PlayerViewController::PlayerViewController() = default;
+PlayerViewController::PlayerViewController() {
+    noteTimer_.setSingleShot(true);
+    noteTimer_.setInterval(kNoteMilliseconds);
+    idleTimer_.setSingleShot(true);
+    idleTimer_.setInterval(kIdleMilliseconds);
+    connect(&idleTimer_, &QTimer::timeout, this, [this] { hideControlsIfIdle(); });
+}
 
 PlayerViewController::~PlayerViewController() {
     // The small window shows this screen's video: it goes with the screen.
     delete pictureInPicture_.data();
+    delete tracksMenu_.data();
 }
 
 void PlayerViewController::setPlayer(std::shared_ptr<Player> player) {
@@ -77,16 +97,29 @@ void PlayerViewController::viewDidLoad() {
     topBar_->setBackgroundColor(ui::theme::color(ui::theme::dimmedBackground));
     close_ = topBar_->addSubview(barButton("✕"));
     close_->addTarget([this](ui::Control&) { close(); }, ui::ControlEvent::touchUpInside);
+    title_ = topBar_->addSubview(std::make_unique<ui::Label>());
+    title_->setTextColor(ui::theme::color(ui::theme::white));
+    title_->setFont(ui::systemFont(15));
+    title_->setText(nowPlayingLine(nowPlaying_));
 
     controlBar_ = root->addSubview(std::make_unique<ui::View>());
     controlBar_->setBackgroundColor(ui::theme::color(ui::theme::dimmedBackground));
     playPause_ = controlBar_->addSubview(barButton("▶"));
-    playPause_->addTarget(
+    playPause_->addTarget([this](ui::Control&) { perform({PlayerCommand::playPause}); }, ui::ControlEvent::touchUpInside);
+    back_ = controlBar_->addSubview(barButton("\u21ba"));
+    back_->addTarget([this](ui::Control&) { perform({PlayerCommand::back}); }, ui::ControlEvent::touchUpInside);
+    forward_ = controlBar_->addSubview(barButton("\u21bb"));
+    forward_->addTarget([this](ui::Control&) { perform({PlayerCommand::forward}); }, ui::ControlEvent::touchUpInside);
+    volumeButton_ = controlBar_->addSubview(barButton(""));
+    volumeButton_->addTarget([this](ui::Control&) { perform({PlayerCommand::mute}); }, ui::ControlEvent::touchUpInside);
+    volumeSlider_ = controlBar_->addSubview(std::make_unique<VolumeSlider>());
+    volumeSlider_->addTarget(
         [this](ui::Control&) {
             if (!player_) return;
-            player_->isPlaying() ? player_->pause() : player_->play();
+            player_->setMuted(false);
+            player_->setVolume(volumeSlider_->value() * 100);
         },
-        ui::ControlEvent::touchUpInside);
+        ui::ControlEvent::valueChanged);
     time_ = controlBar_->addSubview(std::make_unique<ui::Label>());
     time_->setTextColor(ui::theme::color(ui::theme::white));
     time_->setFont(ui::systemFont(12));
@@ -96,29 +129,65 @@ void PlayerViewController::viewDidLoad() {
             if (player_ && std::isfinite(player_->duration())) player_->seek(seek_->value() * player_->duration());
         },
         ui::ControlEvent::valueChanged);
+    tracksButton_ = controlBar_->addSubview(barButton("\u2699"));
+    tracksButton_->addTarget([this](ui::Control&) { openTracksMenu(); }, ui::ControlEvent::touchUpInside);
     pipButton_ = controlBar_->addSubview(barButton("▣"));
     pipButton_->setHidden(!allowsPictureInPicture_);
     pipButton_->addTarget(
         [this](ui::Control&) { isPictureInPictureActive() ? stopPictureInPicture() : startPictureInPicture(); },
         ui::ControlEvent::touchUpInside);
     fullScreen_ = controlBar_->addSubview(barButton("⤢"));
-    fullScreen_->addTarget(
-        [this](ui::Control&) {
-            QWidget* window = view()->QWidget::window();
-            if (window->isFullScreen()) {
-                window->showNormal();
-                wentFullScreen_ = false;
-                windowedByUser_ = true;
-            } else {
-                fullScreenWindow_ = window;
-                window->showFullScreen();
-                wentFullScreen_ = true;
-            }
-        },
-        ui::ControlEvent::touchUpInside);
+    fullScreen_->addTarget([this](ui::Control&) { toggleFullScreen(); }, ui::ControlEvent::touchUpInside);
+
+    note_ = root->addSubview(std::make_unique<ui::Label>());
+    note_->setTextColor(ui::theme::color(ui::theme::white));
+    note_->setBackgroundColor(ui::theme::color(ui::theme::dimmedBackground));
+    note_->setFont(ui::systemFont(17));
+    note_->setTextAlignment(ui::TextAlignment::center);
+    note_->layer().setCornerRadius(8);
+    note_->setClipsToBounds(true);
+    note_->setHidden(true);
+    connect(&noteTimer_, &QTimer::timeout, this, [this] {
+        const int shown = noteShown_;
+        QPointer<ui::Label> note(note_);
+        ui::View::animate(kNoteFadeSeconds, [note] { if (note) note->setAlpha(0); }, [this, note, shown](bool) {
+            if (note && shown == noteShown_) note->setHidden(true);
+        });
+    });
+
+    keysPanel_ = root->addSubview(std::make_unique<ui::Label>());
+    std::string keys;
+    for (const auto& help : playerKeyHelp()) keys += (keys.empty() ? "" : "\n") + help.keys + "  \u2014  " + help.action;
+    keysPanel_->setText(keys);
+    keysPanel_->setNumberOfLines(0);
+    keysPanel_->setTextColor(ui::theme::color(ui::theme::white));
+    keysPanel_->setBackgroundColor(ui::theme::color(ui::theme::dimmedBackground));
+    keysPanel_->setFont(ui::systemFont(14));
+    keysPanel_->layer().setCornerRadius(8);
+    keysPanel_->setClipsToBounds(true);
+    keysPanel_->setHidden(true);
 
     connect(&navigationItem(), &ui::NavigationItem::changed, this, [this] { layoutPlayer(); });
+    qApp->installEventFilter(this);
     attachPlayer();
+}
+
+void PlayerViewController::toggleFullScreen() {
+    QWidget* window = view()->QWidget::window();
+    if (window->isFullScreen()) {
+        window->showNormal();
+        wentFullScreen_ = false;
+        windowedByUser_ = true;
+    } else {
+        fullScreenWindow_ = window;
+        window->showFullScreen();
+        wentFullScreen_ = true;
+    }
+}
+
+void PlayerViewController::setNowPlaying(NowPlaying item) {
+    nowPlaying_ = std::move(item);
+    if (title_) title_->setText(nowPlayingLine(nowPlaying_));
 }
 
 void PlayerViewController::attachPlayer() {
@@ -128,6 +197,11 @@ void PlayerViewController::attachPlayer() {
     }
     if (!player_) return;
     video_ = view()->insertSubview(std::make_unique<VideoView>(player_), 0);
+    restorePlaybackPreferences(*player_);
+    keepPlaybackPreferences(*player_);
+    connect(player_.get(), &Player::volumeChanged, this, [this] { refreshVolume(); });
+    connect(player_.get(), &Player::mutedChanged, this, [this] { refreshVolume(); });
+    refreshVolume();
     connect(player_.get(), &Player::timeChanged, this, [this] { refreshControls(); });
     connect(player_.get(), &Player::durationChanged, this, [this] { refreshControls(); });
     connect(player_.get(), &Player::playingChanged, this, [this] { playbackChanged(); });
@@ -175,21 +249,43 @@ void PlayerViewController::layoutPlayer() {
         right -= size.width() + 8;
         custom->setFrame(ui::Rect(right, (kBar - size.height()) / 2, size.width(), size.height()));
     }
+    const double titleX = 4 + kButton + 8;
+    title_->setFrame(ui::Rect(titleX, 2, std::max(0.0, right - 8 - titleX), kButton));
 
     controlBar_->setFrame(ui::Rect(0, h - kBar, w, kBar));
+    const bool wide = w >= kWideControls;
+    back_->setHidden(!wide);
+    forward_->setHidden(!wide);
+    volumeSlider_->setHidden(!wide);
     double x = 4;
-    playPause_->setFrame(ui::Rect(x, 2, kButton, kButton));
-    x += kButton + 4;
-    time_->setFrame(ui::Rect(x, 2, 96, kButton));
-    x += 100;
-    double end = w - 4;
-    fullScreen_->setFrame(ui::Rect(end - kButton, 2, kButton, kButton));
-    end -= kButton + 4;
-    if (!pipButton_->isHidden()) {
-        pipButton_->setFrame(ui::Rect(end - kButton, 2, kButton, kButton));
-        end -= kButton + 4;
+    const auto place = [&x](ui::View* view, double width) {
+        view->setFrame(ui::Rect(x, 2, width, kButton));
+        x += width + 4;
+    };
+    place(playPause_, kButton);
+    if (wide) {
+        place(back_, kButton);
+        place(forward_, kButton);
     }
+    place(volumeButton_, kButton);
+    if (wide) place(volumeSlider_, kVolumeSlider);
+    time_->setFrame(ui::Rect(x + 4, 2, 96, kButton));
+    x += 104;
+    double end = w - 4;
+    const auto placeFromEnd = [&end](ui::View* view) {
+        view->setFrame(ui::Rect(end - kButton, 2, kButton, kButton));
+        end -= kButton + 4;
+    };
+    placeFromEnd(fullScreen_);
+    if (!pipButton_->isHidden()) placeFromEnd(pipButton_);
+    placeFromEnd(tracksButton_);
     seek_->setFrame(ui::Rect(x, 2, std::max(0.0, end - x - 8), kButton));
+
+    const double noteWidth = std::min(std::max(0.0, w - 40), 320.0);
+    note_->setFrame(ui::Rect((w - noteWidth) / 2, kBar + 24, noteWidth, 44));
+    const ui::Size panel(std::min(std::max(0.0, w - 40), 460.0), std::min(std::max(0.0, h - 2 * kBar - 20), 330.0));
+    keysPanel_->setFrame(ui::Rect((w - panel.width()) / 2, (h - panel.height()) / 2, panel.width(), panel.height()));
+    followFullScreen();
 }
 
 void PlayerViewController::startPictureInPicture() {

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "platform/media/player/NowPlaying.h"
 #include "platform/media/player/PictureInPictureWindow.h"
 #include "platform/media/player/Player.h"
+#include "platform/media/player/PlayerKeys.h"
 #include "platform/ui/ViewController.h"
 
+#include <QMenu>
 #include <QPointer>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace ui {
@@ -17,10 +22,19 @@ namespace media {
 
 class SeekBar;
 class VideoView;
+class VolumeSlider;
 
-// The player screen: the video, a top bar (close on the left, the navigation item's right
-// items on the right) and a control bar (play/pause, position, seek, picture in picture,
-// full screen). Playback starts when the owner calls play() on the player.
+// The player screen: the video, a top bar (close, the title of what plays, the navigation
+// item's right items) and a control bar (play/pause, 10 s back and ahead, volume with its
+// slider, position, seek, tracks and speed, picture in picture, full screen). Playback starts
+// when the owner calls play() on the player.
+//
+// Its keys act whatever control has the focus, while it is the window's top screen and no
+// alert holds the keyboard (a focused button still takes Return and Space as a click); see
+// PlayerKeys.h. Each shows a short note that fades after about a second. In full screen the
+// bars and the pointer hide after 3 s without a move of the mouse or a key.
+//
+// The player keeps volume, mute and speed between plays (PlaybackPreferences.h).
 class PlayerViewController : public ui::ViewController {
     Q_OBJECT
 public:
@@ -49,6 +63,25 @@ public:
     // its presenter), as opposed to being covered by another screen.
     bool isClosing() const { return closing_; }
 
+    // What plays, shown in the top bar.
+    const NowPlaying& nowPlaying() const { return nowPlaying_; }
+    void setNowPlaying(NowPlaying item);
+
+    // The next episode of a series: what N does, and what a media panel's "next" can call.
+    // Without an action (a film) there is none, and playNextEpisode only says so in a note.
+    void setNextEpisodeAction(std::function<void()> action) { nextEpisode_ = std::move(action); }
+    bool canPlayNextEpisode() const { return static_cast<bool>(nextEpisode_); }
+    void playNextEpisode();
+
+    // Does what a key of the player does (PlayerKeys.h), note included.
+    void perform(const PlayerKey& key);
+    // The note on the video (the last one shown; hidden once it faded) and the keys panel.
+    ui::Label* noteLabel() const { return note_; }
+    bool isNoteShown() const;
+    ui::Label* keysPanel() const { return keysPanel_; }
+    // Whether the bars are up (they hide in full screen when the mouse and keys rest).
+    bool areControlsShown() const;
+
     VideoView* videoView() const { return video_; }
     ui::Button* playPauseButton() const { return playPause_; }
     ui::Button* closeButton() const { return close_; }
@@ -56,7 +89,18 @@ public:
     ui::Button* fullScreenButton() const { return fullScreen_; }
     ui::Label* timeLabel() const { return time_; }
     SeekBar* seekBar() const { return seek_; }
+    ui::Button* backButton() const { return back_; }
+    ui::Button* forwardButton() const { return forward_; }
+    ui::Button* volumeButton() const { return volumeButton_; }
+    VolumeSlider* volumeSlider() const { return volumeSlider_; }
+    ui::Button* tracksButton() const { return tracksButton_; }
+    ui::Label* titleLabel() const { return title_; }
+    // The tracks button's menu while it is open (built anew at every opening), else null.
+    QMenu* tracksMenu() const { return tracksMenu_; }
+    void openTracksMenu();
 
+    // The keyboard focus starts on play/pause, so Space plays and pauses from the start.
+    ui::View* preferredFocusView() const override;
     void loadView() override;
     void viewDidLoad() override;
     void viewWillDisappear(bool animated) override;
@@ -66,12 +110,24 @@ public:
 protected:
     // Lays out the bars and the video; the root view calls it on every layout pass.
     void layoutPlayer();
+    // The player's keys, the double click on the video, the wheel over the video and the
+    // volume controls, and the moves that bring the bars back, in this screen's window.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void attachPlayer();
     void refreshControls();
     void playbackChanged();
     void restoreWindow();
+    void toggleFullScreen();
+    bool takesInputFrom(const QWidget& widget) const;
+    void showNote(const std::string& text);
+    void changeVolume(double points);
+    void nextTrack(MediaTrack::Kind kind);
+    void refreshVolume();
+    void showControls();
+    void hideControlsIfIdle();
+    void followFullScreen();
 
     std::shared_ptr<Player> player_;
     bool allowsPictureInPicture_ = false;
@@ -89,6 +145,21 @@ private:
     ui::Button* fullScreen_ = nullptr;
     ui::Label* time_ = nullptr;
     SeekBar* seek_ = nullptr;
+    ui::Button* back_ = nullptr;
+    ui::Button* forward_ = nullptr;
+    ui::Button* volumeButton_ = nullptr;
+    VolumeSlider* volumeSlider_ = nullptr;
+    ui::Button* tracksButton_ = nullptr;
+    ui::Label* title_ = nullptr;
+    ui::Label* note_ = nullptr;
+    ui::Label* keysPanel_ = nullptr;
+    QPointer<QMenu> tracksMenu_;
+    QTimer noteTimer_;
+    QTimer idleTimer_;
+    int noteShown_ = 0;  // counts notes, so an older note's fade leaves a newer one alone
+    bool controlsHidden_ = false;
+    NowPlaying nowPlaying_;
+    std::function<void()> nextEpisode_;
     QPointer<PictureInPictureWindow> pictureInPicture_;
     QPointer<QWidget> fullScreenWindow_;
 };

@@ -14,6 +14,8 @@ namespace media {
     F(mpv_set_property)                                                                                       \
     F(mpv_set_property_string)                                                                                \
     F(mpv_get_property_string)                                                                                \
+    F(mpv_get_property)                                                                                       \
+    F(mpv_free_node_contents)                                                                                 \
     F(mpv_free)                                                                                               \
     F(mpv_observe_property)                                                                                   \
     F(mpv_command)                                                                                            \

@@ -1,0 +1,61 @@
+#include "platform/media/player/TracksMenu.h"
+
+#include "platform/media/player/Player.h"
+#include "platform/media/player/PlayerNoteTexts.h"
+
+#include <QActionGroup>
+#include <QPointer>
+
+#include <cmath>
+
+namespace media {
+
+const std::vector<double>& playbackRates() {
+    static const std::vector<double> rates = {0.5, 0.75, 1.0, 1.25, 1.5, 1.75, 2.0};
+    return rates;
+}
+
+std::unique_ptr<QMenu> makeTracksMenu(Player& player) {
+    auto menu = std::make_unique<QMenu>();
+    QPointer<Player> target(&player);
+    const auto addGroup = [&](const QString& heading) {
+        menu->addSection(heading);
+        auto* group = new QActionGroup(menu.get());
+        group->setExclusive(true);
+        return group;
+    };
+    const auto addChoice = [&](QActionGroup* group, const std::string& text, bool checked, auto choose) {
+        QAction* action = menu->addAction(QString::fromStdString(text));
+        action->setCheckable(true);
+        action->setChecked(checked);
+        group->addAction(action);
+        QObject::connect(action, &QAction::triggered, menu.get(), [target, choose] {
+            if (target) choose(*target);
+        });
+    };
+
+    const auto audio = tracksOfKind(player.tracks(), MediaTrack::Kind::audio);
+    QActionGroup* audioGroup = addGroup("Audio");
+    if (audio.empty()) menu->addAction("Sin pistas de audio")->setEnabled(false);
+    for (std::size_t i = 0; i < audio.size(); ++i) {
+        const std::int64_t id = audio[i].id;
+        addChoice(audioGroup, trackName(audio[i], static_cast<int>(i) + 1), audio[i].selected,
+                  [id](Player& p) { p.setAudioTrack(id); });
+    }
+
+    const auto subtitles = tracksOfKind(player.tracks(), MediaTrack::Kind::subtitle);
+    QActionGroup* subtitleGroup = addGroup("Subt\u00edtulos");
+    addChoice(subtitleGroup, "Desactivados", player.subtitleTrack() == 0, [](Player& p) { p.setSubtitleTrack(0); });
+    for (std::size_t i = 0; i < subtitles.size(); ++i) {
+        const std::int64_t id = subtitles[i].id;
+        addChoice(subtitleGroup, trackName(subtitles[i], static_cast<int>(i) + 1), subtitles[i].selected,
+                  [id](Player& p) { p.setSubtitleTrack(id); });
+    }
+
+    QActionGroup* rateGroup = addGroup("Velocidad");
+    for (double rate : playbackRates())
+        addChoice(rateGroup, rateText(rate), std::abs(player.rate() - rate) < 0.01, [rate](Player& p) { p.setRate(rate); });
+    return menu;
+}
+
+}  // namespace media
