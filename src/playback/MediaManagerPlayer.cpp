@@ -3,6 +3,7 @@
 #include "model/Capitulo.h"
 #include "model/Media.h"
 #include "model/MediaDetails.h"
+#include "model/MyMedia.h"
 #include "platform/media/player/Player.h"
 #include "playback/CustomAVPlayerViewController.h"
 #include "playback/MediaManager.h"
@@ -44,11 +45,13 @@ media::NowPlaying MediaManager::nowPlaying() const {
     if (!finalMedia) return item;
     item.artworkUrl = finalMedia->poster();
     auto details = finalMedia->mediaDetails();
-    if (details && details->isSerie() && actualChapter) {
+    // The links screen plays the episode the app holds as current, without one of its own.
+    const auto episode = actualChapter ? actualChapter : MyMedia::shared().capituloActual;
+    if (details && details->isSerie() && episode) {
         item.series = finalMedia->title();
-        item.title = actualChapter->nombre();
-        item.season = static_cast<int>(actualChapter->temporada());
-        item.episode = static_cast<int>(actualChapter->capitulo());
+        item.title = episode->nombre();
+        item.season = static_cast<int>(episode->temporada());
+        item.episode = static_cast<int>(episode->capitulo());
     } else {
         item.title = finalMedia->title();
     }

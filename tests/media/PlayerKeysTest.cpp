@@ -223,7 +223,7 @@ TEST_F(PlayerKeysTest, EachKeyChangesThePlayerAndSaysSo) {
     // ? shows the keys and hides them again; F goes full screen and back.
     testkit::typeText(*window, "?");
     EXPECT_FALSE(shown->keysPanel()->isHidden());
-    EXPECT_NE(shown->keysPanel()->text().find("Siguiente pista de audio"), std::string::npos);
+    EXPECT_NE(shown->keysPanelText()->text().find("Siguiente pista de audio"), std::string::npos);
     testkit::typeText(*window, "?");
     EXPECT_TRUE(shown->keysPanel()->isHidden());
     press(Qt::Key_F);

@@ -35,6 +35,12 @@ TEST(Screenshots, PlayerWithAStream) {
     player->setPlayer(std::make_shared<media::Player>(media::MediaItem{host.clipUrl(), {}, 0},
                                                       media::Player::Outputs{"libmpv", "null"}));
     player->setAllowsPictureInPicturePlayback(true);
+    media::NowPlaying episode;
+    episode.series = "El camino de Buenos Aires";
+    episode.season = 3;
+    episode.episode = 1;
+    episode.title = "Fuegos artificiales";
+    player->setNowPlaying(episode);
     CustomAVPlayerViewController* shown = player.get();
     window.rootViewController()->present(std::move(player), false);
     shown->player()->play();

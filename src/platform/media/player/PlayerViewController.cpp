@@ -31,6 +31,8 @@ constexpr double kWideControls = 560;
 constexpr int kNoteMilliseconds = 1000;
 constexpr double kNoteFadeSeconds = 0.3;
 constexpr int kIdleMilliseconds = 3000;
+// The note and the keys panel stand out over a black picture as over a white one.
+const QColor kPanelColour(28, 28, 30, 215);
 
 std::unique_ptr<ui::Button> barButton(const std::string& title) {
     auto button = std::make_unique<ui::Button>(ui::Rect(0, 0, kButton, kButton));
@@ -141,8 +143,8 @@ void PlayerViewController::viewDidLoad() {
 
     note_ = root->addSubview(std::make_unique<ui::Label>());
     note_->setTextColor(ui::theme::color(ui::theme::white));
-    note_->setBackgroundColor(ui::theme::color(ui::theme::dimmedBackground));
-    note_->setFont(ui::systemFont(17));
+    note_->setBackgroundColor(kPanelColour);
+    note_->setFont(ui::systemFont(20));
     note_->setTextAlignment(ui::TextAlignment::center);
     note_->layer().setCornerRadius(8);
     note_->setClipsToBounds(true);
@@ -155,17 +157,18 @@ void PlayerViewController::viewDidLoad() {
         });
     });
 
-    keysPanel_ = root->addSubview(std::make_unique<ui::Label>());
-    std::string keys;
-    for (const auto& help : playerKeyHelp()) keys += (keys.empty() ? "" : "\n") + help.keys + "  \u2014  " + help.action;
-    keysPanel_->setText(keys);
-    keysPanel_->setNumberOfLines(0);
-    keysPanel_->setTextColor(ui::theme::color(ui::theme::white));
-    keysPanel_->setBackgroundColor(ui::theme::color(ui::theme::dimmedBackground));
-    keysPanel_->setFont(ui::systemFont(14));
+    keysPanel_ = root->addSubview(std::make_unique<ui::View>());
+    keysPanel_->setBackgroundColor(kPanelColour);
     keysPanel_->layer().setCornerRadius(8);
     keysPanel_->setClipsToBounds(true);
     keysPanel_->setHidden(true);
+    keysText_ = keysPanel_->addSubview(std::make_unique<ui::Label>());
+    std::string keys;
+    for (const auto& help : playerKeyHelp()) keys += (keys.empty() ? "" : "\n") + help.keys + "  \u2014  " + help.action;
+    keysText_->setText(keys);
+    keysText_->setNumberOfLines(0);
+    keysText_->setTextColor(ui::theme::color(ui::theme::white));
+    keysText_->setFont(ui::systemFont(14));
 
     connect(&navigationItem(), &ui::NavigationItem::changed, this, [this] { layoutPlayer(); });
     qApp->installEventFilter(this);
@@ -285,6 +288,7 @@ void PlayerViewController::layoutPlayer() {
     note_->setFrame(ui::Rect((w - noteWidth) / 2, kBar + 24, noteWidth, 44));
     const ui::Size panel(std::min(std::max(0.0, w - 40), 460.0), std::min(std::max(0.0, h - 2 * kBar - 20), 330.0));
     keysPanel_->setFrame(ui::Rect((w - panel.width()) / 2, (h - panel.height()) / 2, panel.width(), panel.height()));
+    keysText_->setFrame(ui::Rect(20, 16, std::max(0.0, panel.width() - 40), std::max(0.0, panel.height() - 32)));
     followFullScreen();
 }
 

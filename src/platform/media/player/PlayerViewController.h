@@ -78,7 +78,8 @@ public:
     // The note on the video (the last one shown; hidden once it faded) and the keys panel.
     ui::Label* noteLabel() const { return note_; }
     bool isNoteShown() const;
-    ui::Label* keysPanel() const { return keysPanel_; }
+    ui::View* keysPanel() const { return keysPanel_; }
+    ui::Label* keysPanelText() const { return keysText_; }
     // Whether the bars are up (they hide in full screen when the mouse and keys rest).
     bool areControlsShown() const;
 
@@ -152,7 +153,8 @@ private:
     ui::Button* tracksButton_ = nullptr;
     ui::Label* title_ = nullptr;
     ui::Label* note_ = nullptr;
-    ui::Label* keysPanel_ = nullptr;
+    ui::View* keysPanel_ = nullptr;
+    ui::Label* keysText_ = nullptr;
     QPointer<QMenu> tracksMenu_;
     QTimer noteTimer_;
     QTimer idleTimer_;
