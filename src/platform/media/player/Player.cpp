@@ -60,6 +60,9 @@ Player::Player(MediaItem item, Outputs outputs) : item_(std::move(item)) {
     setOption(*lib_, mpv_, "hwdec", "no");
     setOption(*lib_, mpv_, "gpu-hwdec-interop", "no");
     if (!outputs.audio.empty()) setOption(*lib_, mpv_, "ao", outputs.audio);
+    // Subtitles stand above the player screen's control bar (44 points) rather than under it
+    // (mpv's margin counts in a 720-line frame).
+    setOption(*lib_, mpv_, "sub-margin-y", "70");
     if (lib_->mpv_initialize(mpv_) < 0) {
         console::line("cannot start the player");
         lib_->mpv_terminate_destroy(mpv_);

@@ -4,6 +4,7 @@
 #include "platform/media/player/PlayerIcons.h"
 #include "platform/media/player/PlayerNoteTexts.h"
 #include "platform/media/player/PlayerViewController.h"
+#include "platform/media/player/SeekBar.h"
 #include "platform/media/player/TracksMenu.h"
 #include "platform/media/player/VideoView.h"
 #include "platform/media/player/VolumeSlider.h"
@@ -253,8 +254,10 @@ bool PlayerViewController::eventFilter(QObject* watched, QEvent* event) {
     auto& key = *static_cast<QKeyEvent*>(event);
     const auto command = playerKeyFor(key);
     if (!command) return false;
-    // A focused button takes Space as a click, as it takes Return.
-    if (key.key() == Qt::Key_Space && qobject_cast<ui::Button*>(widget) && widget->hasFocus()) return false;
+    // A focused button (the Cast button too) takes Space as a click, as it takes Return; the
+    // sliders have no click of their own.
+    const bool slider = qobject_cast<SeekBar*>(widget) || qobject_cast<VolumeSlider*>(widget);
+    if (key.key() == Qt::Key_Space && qobject_cast<ui::Control*>(widget) && !slider && widget->hasFocus()) return false;
     perform(*command);
     return true;
 }
