@@ -13,7 +13,12 @@
 // time-outs, requests slower than 2 s, which are shown but fail nothing; a broken connection or an
 // answer that is no success ends the row); the counters are
 // server_rps, nginx_rps (medians of the rounds), ratio (of the medians), ratio_best (best round
-// against best round).
+// against best round). Each run also gives what an answer cost the reading side: wrk's CPU time
+// per answer and the TCP segments per answer (reader_us, nginx_reader_us and reader_ratio, nginx's
+// over ours, from the medians). On an idle machine wrk's threads are the busy ones and
+// reader_ratio comes close to ratio; on a loaded one the scheduler shares the cores by thread, which
+// favours the file server's thread per connection over nginx's worker per core, and the rates
+// say little while these costs stay comparable.
 // A last row opens 1000 connections at once to the file server from loopback, each asking for a
 // range, with the per-address limit raised to the overall one (so that the overall limit is what
 // turns peers away), and counts after 5 s: answered, refused (closed or reset with no answer) and
@@ -167,7 +172,28 @@ struct Load {
     // wrk's time-outs: requests it counted as slower than its limit of 2 s. Shown, as they say how
     // a loaded machine treats the slowest connection, but no failure (a connection that breaks is).
     long late = 0;
+    // What each answer cost the reading side: wrk's CPU time (user and system, in microseconds)
+    // and the TCP segments the machine received (both ways of every loopback connection, the
+    // answers' and their acknowledgements; other traffic of the machine counts too, little beside
+    // these). On an idle machine wrk's threads are the busy ones, so its CPU per answer sets the
+    // rate; under load the scheduler shares the cores among threads, which favours the server
+    // that runs more of them, and these two stay comparable where the rates are not.
+    double readerMicroseconds = 0;
+    double segments = 0;
 };
+
+// The TCP segments this machine has received, from /proc/net/snmp; 0 when unreadable.
+double receivedSegments() {
+    std::ifstream snmp("/proc/net/snmp");
+    std::string names, values;
+    while (std::getline(snmp, names) && std::getline(snmp, values)) {
+        if (names.rfind("Tcp:", 0) != 0) continue;
+        std::istringstream n(names), v(values);
+        for (std::string name, value; n >> name && v >> value;)
+            if (name == "InSegs") return std::stod(value);
+    }
+    return 0;
+}
 
 Load runWrk(const std::string& wrk, const fs::path& script, const std::string& url, int connections,
            const std::string& seconds) {
@@ -176,8 +202,13 @@ Load runWrk(const std::string& wrk, const fs::path& script, const std::string& u
     const pid_t pid = spawn({wrk, threads, "-c" + std::to_string(connections), "-d", seconds, "-s", script.string(), url},
                             output);
     if (pid <= 0) return {0, "wrk did not start"};
+    const double segmentsBefore = receivedSegments();
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    rusage used{};
+    ::wait4(pid, &status, 0, &used);
+    const double segments = receivedSegments() - segmentsBefore;
+    const auto microseconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_usec); };
+    const double readerMicroseconds = microseconds(used.ru_utime) + microseconds(used.ru_stime);
     std::stringstream text;
     text << std::ifstream(output).rdbuf();
     const std::string report = text.str();
@@ -192,7 +223,11 @@ Load runWrk(const std::string& wrk, const fs::path& script, const std::string& u
     }
     if (!std::regex_search(report, match, std::regex(R"(Requests/sec:\s+([0-9.]+))")))
         return {0, "no rate in wrk's report: " + report};
-    return {std::stod(match[1].str()), {}, late};
+    const double rate = std::stod(match[1].str());
+    if (!std::regex_search(report, match, std::regex(R"((\d+) requests in)")) || std::stod(match[1].str()) <= 0)
+        return {0, "no request count in wrk's report: " + report};
+    const double requests = std::stod(match[1].str());
+    return {rate, {}, late, readerMicroseconds / requests, segments / requests};
 }
 
 double median(std::vector<double> values) {
@@ -239,7 +274,7 @@ void BM_RangeRequests_FileServerVsNginx(benchmark::State& state) {
             return;
         }
     }
-    std::vector<double> serverRates, nginxRates;
+    std::vector<double> serverRates, nginxRates, serverReader, nginxReader, serverSegments, nginxSegments;
     bool serverFirst = true;
     const std::string& seconds = method().runSeconds;
     std::printf("%d connections (wrk %s), load average before: %s\n", connections, connections > 8 ? "-t4" : "-t2",
@@ -254,10 +289,11 @@ void BM_RangeRequests_FileServerVsNginx(benchmark::State& state) {
             ours = runWrk(*wrkProgram, script, serverUrl, connections, seconds);
         }
         std::printf("  round %zu (%s first): file server %.0f requests/s, nginx %.0f requests/s, ratio %.2f; "
-                    "wrk time-outs: %ld and %ld\n",
+                    "wrk time-outs: %ld and %ld; per answer wrk's CPU %.0f and %.0f us, TCP segments %.1f and %.1f\n",
                     serverRates.size() + 1, serverFirst ? "file server" : "nginx", ours.requestsPerSecond,
                     theirs.requestsPerSecond, theirs.requestsPerSecond > 0 ? ours.requestsPerSecond / theirs.requestsPerSecond : 0.0,
-                    ours.late, theirs.late);
+                    ours.late, theirs.late, ours.readerMicroseconds, theirs.readerMicroseconds, ours.segments,
+                    theirs.segments);
         std::fflush(stdout);
         serverFirst = !serverFirst;
         if (!ours.failure.empty() || !theirs.failure.empty()) {
@@ -267,6 +303,10 @@ void BM_RangeRequests_FileServerVsNginx(benchmark::State& state) {
         state.SetIterationTime(1.0 / ours.requestsPerSecond);
         serverRates.push_back(ours.requestsPerSecond);
         nginxRates.push_back(theirs.requestsPerSecond);
+        serverReader.push_back(ours.readerMicroseconds);
+        nginxReader.push_back(theirs.readerMicroseconds);
+        serverSegments.push_back(ours.segments);
+        nginxSegments.push_back(theirs.segments);
     }
     const double serverMedian = median(serverRates);
     const double nginxMedian = median(nginxRates);
@@ -275,8 +315,15 @@ void BM_RangeRequests_FileServerVsNginx(benchmark::State& state) {
     state.counters["ratio"] = serverMedian / nginxMedian;
     state.counters["ratio_best"] = *std::max_element(serverRates.begin(), serverRates.end()) /
                                    *std::max_element(nginxRates.begin(), nginxRates.end());
-    std::printf("  medians: file server %.0f requests/s, nginx %.0f requests/s, ratio %.2f; load average after: %s\n",
-                serverMedian, nginxMedian, serverMedian / nginxMedian, loadAverage().c_str());
+    // nginx's cost to the reader against ours: the ratio where the reader's threads set the pace.
+    const double readerRatio = median(nginxReader) / median(serverReader);
+    state.counters["reader_us"] = median(serverReader);
+    state.counters["nginx_reader_us"] = median(nginxReader);
+    state.counters["reader_ratio"] = readerRatio;
+    std::printf("  medians: file server %.0f requests/s, nginx %.0f requests/s, ratio %.2f; per answer wrk's CPU %.0f and "
+                "%.0f us (nginx's over ours %.2f), TCP segments %.1f and %.1f; load average after: %s\n",
+                serverMedian, nginxMedian, serverMedian / nginxMedian, median(serverReader), median(nginxReader),
+                readerRatio, median(serverSegments), median(nginxSegments), loadAverage().c_str());
     std::fflush(stdout);
 }
 

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -236,6 +237,50 @@ TEST_F(LocalFileServerTest, OneConnectionCarriesSeveralRequestsAndStopEndsIdleCo
     EXPECT_FALSE(server.isRunning());
     EXPECT_EQ(::recv(peer, chunk, sizeof chunk, 0), 0);
     ::close(peer);
+}
+
+TEST_F(LocalFileServerTest, EveryAnswerOnAKeptConnectionLeavesWholeOnceWritten) {
+    // The server holds an answer's head and body back while it writes them (TCP_CORK) and lets
+    // them go once the answer is written. An answer whose end stayed held would still come, but
+    // only at the kernel's ceiling of 200 ms: far more than all of these answers take together.
+    media::LocalFileServer server(file.string(), {}, "127.0.0.1");
+    ASSERT_TRUE(server.start(0));
+    const std::string path = pathOf(*server.url());
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* status;
+        std::string ending;  // what comes last
+    };
+    const std::vector<Case> cases = {
+        {"range", request(path, "Range: bytes=10-13\r\n"), "HTTP/1.1 206 ", "\r\n\r\n" + body.substr(10, 4)},
+        {"whole", request(path), "HTTP/1.1 200 ", "\r\n\r\n" + body},
+        {"head", "HEAD " + path + " HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 200 ", "\r\n\r\n"},
+        {"other path", request("/other"), "HTTP/1.1 404 ", "\r\n\r\n"},
+        {"other method", "POST " + path + " HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 405 ", "\r\n\r\n"},
+        {"past the end", request(path, "Range: bytes=1000-\r\n"), "HTTP/1.1 416 ", "\r\n\r\n"},
+    };
+    constexpr int kRounds = 8;
+    const milliseconds heldAnswers = kRounds * static_cast<int>(cases.size()) * milliseconds(200);
+    testkit::RawPeer peer(server.port());
+    ASSERT_TRUE(peer.connected());
+    const auto started = Clock::now();
+    for (int round = 0; round < kRounds; ++round) {
+        for (const Case& c : cases) {
+            // Each request goes once the answer before it has come whole, on the same connection.
+            const std::size_t from = peer.received().size();
+            ASSERT_TRUE(peer.send(c.bytes)) << c.name;
+            const auto deadline = Clock::now() + kPrompt;
+            while (peer.received().find(c.ending, from) == std::string::npos && !peer.ended() && Clock::now() < deadline) {
+                pollfd waiting{peer.socket(), POLLIN, 0};
+                ::poll(&waiting, 1, 50);
+                peer.readAvailable();
+            }
+            ASSERT_NE(peer.received().find(c.ending, from), std::string::npos) << c.name << ": " << peer.received().substr(from, 200);
+            EXPECT_EQ(peer.received().compare(from, std::strlen(c.status), c.status), 0) << c.name << ": " << peer.received().substr(from, 200);
+        }
+    }
+    EXPECT_LT(Clock::now() - started, heldAnswers / 2);
 }
 
 TEST_F(LocalFileServerTest, EveryWayAConnectionEndsReachesThePeerAtOnce) {

@@ -29,7 +29,8 @@ struct FileServerLimits {
 // the suffix "-n"); a range that starts past the end is 416; any other Range header (several
 // ranges, a last byte before the first, garbage) is ignored and the whole file comes with 200.
 // Answers carry "Cache-Control: max-age=300". The file is opened again for every request (it
-// must be a regular file; anything else is 404) and sent with sendfile(2).
+// must be a regular file; anything else is 404) and sent with sendfile(2), head and body held back
+// together (TCP_CORK) until the answer is written whole.
 //
 // The server listens on one address of this machine, the one its receiver reaches, and takes
 // connections only from that receiver and from this machine (the address it listens on, and
