@@ -1,6 +1,7 @@
 #include "platform/media/player/PlayerViewController.h"
 
 #include "platform/media/player/PictureInPictureWindow.h"
+#include "platform/media/player/PlayerUnavailableNote.h"
 #include "platform/media/player/SeekBar.h"
 #include "platform/media/player/VideoView.h"
 #include "platform/ui/Button.h"
@@ -126,6 +127,7 @@ void PlayerViewController::attachPlayer() {
         video_->removeFromSuperview();
         video_ = nullptr;
     }
+    showPlayerUnavailable(*view(), player_.get());
     if (!player_) return;
     video_ = view()->insertSubview(std::make_unique<VideoView>(player_), 0);
     connect(player_.get(), &Player::timeChanged, this, [this] { refreshControls(); });
