@@ -180,7 +180,8 @@ TEST(CookieLifetime, AFloodForTheSitesWholeDomainFromAnotherHostLeavesTheSitesLo
                                                            home),
                          home);
         for (int i = 0; i < count; ++i) {
-            const std::string line = "d" + std::to_string(i) + "=1; Domain=site.example; Path=/";
+            std::string line("d");
+            line.append(std::to_string(i)).append("=1; Domain=site.example; Path=/");
             store.setCookies(CookieStorage::cookiesFromHeaders({{"Set-Cookie", line}}, cdn), cdn);
         }
         const auto sent = store.cookiesForUrl(home);
@@ -191,7 +192,7 @@ TEST(CookieLifetime, AFloodForTheSitesWholeDomainFromAnotherHostLeavesTheSitesLo
         const auto flood = store.cookiesForUrl(cdn);
         const int kept = std::min(count, static_cast<int>(net::CookieJar::kMaxCookiesPerDomain) - 2);
         EXPECT_EQ(flood.size(), static_cast<qsizetype>(kept));
-        EXPECT_TRUE(named(flood, QByteArray::fromStdString("d" + std::to_string(count - 1))));
+        EXPECT_TRUE(named(flood, QByteArray("d") + QByteArray::number(count - 1)));
         EXPECT_EQ(named(flood, "d0").has_value(), count == kept);
         EXPECT_FALSE(named(flood, "sid"));
     }

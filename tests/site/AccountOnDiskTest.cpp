@@ -87,6 +87,11 @@ TEST_F(AccountOnDisk, NothingOfAForgottenAccountIsLeftInAnyFileOfTheDataFolder) 
         });
         site::Account::shared().noteVote(ids[3], 4, site::Account::shared().session());
         UserDefaults::standard().set(site::kCurrentSeasonEpisodeKey, tag + "-position-2x5");
+        // Some of it in the file itself, as SQLite's own checkpoints and the app's end leave it,
+        // and some only in the log.
+        std::string error;
+        ASSERT_TRUE(database->checkpoint(&error)) << error;
+        storeTitle(tag + "-late", "Título tardío", "Seen");
 
         const std::string href = site->url() + "/t/";
         struct Piece {
@@ -98,6 +103,7 @@ TEST_F(AccountOnDisk, NothingOfAForgottenAccountIsLeftInAnyFileOfTheDataFolder) 
             {"a film's list word", href + ids[1] + "Following"},
             {"a favourite's list word", href + ids[118] + "Favorites"},
             {"a seen title's list word", href + ids[119] + "Seen"},
+            {"a list word written since the last checkpoint", href + tag + "-late" + "Seen"},
             {"a stored list's first title", ListaUsuario::claveDe("Pending", true) + ids[0]},
             {"a stored list's title", ListaUsuario::claveDe("Following", false) + ids[1]},
             {"the account's name", user},
