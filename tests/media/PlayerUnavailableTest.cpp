@@ -23,11 +23,12 @@ namespace {
 
 constexpr const char* kChildVariable = "TREVANTO_TEST_PLAYER_UNAVAILABLE_CHILD";
 
-// The labels of `root` that show `text` and can be seen.
+// The labels of `root` that show `text` and can be seen whole (inside the root).
 int shownLabels(ui::View& root, const std::string& text) {
     int count = 0;
     for (ui::Label* label : root.findChildren<ui::Label*>()) {
-        if (label->text() == text && label->isVisibleTo(&root) && label->width() > 0 && label->height() > 0) ++count;
+        const QRect area(label->mapTo(&root, QPoint(0, 0)), label->size());
+        if (label->text() == text && label->isVisibleTo(&root) && !area.isEmpty() && root.rect().contains(area)) ++count;
     }
     return count;
 }
