@@ -2,11 +2,12 @@
 
 namespace {
 
-// No default header fields of its own; answers' cookies are kept and stored cookies are sent.
+// No default header fields of its own, and no cookies: the services take their keys in the
+// requests, and neither send nor get anything of the site's session.
 net::SessionConfiguration metadataConfiguration() {
     net::SessionConfiguration configuration;
-    configuration.cookieAcceptPolicy = net::CookieAcceptPolicy::Always;
-    configuration.sendCookies = true;
+    configuration.cookieAcceptPolicy = net::CookieAcceptPolicy::Never;
+    configuration.sendCookies = false;
     return configuration;
 }
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 // Base of the metadata clients: each instance sends its requests through an HTTP session of its
-// own, beside the default session in which the site is scraped. It shares the cookie storage and,
+// own, beside the default session in which the site is scraped. It sends and keeps no cookie and,
 // like every session of the client, caches no answer.
 class NetworkManager {
 public:

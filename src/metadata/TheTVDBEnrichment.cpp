@@ -121,7 +121,7 @@ void applyTheTVDBEpisodePage(const net::HttpResponse& response, const std::share
 void requestTheTVDBEpisodePage(std::shared_ptr<const Chain> chain, std::int64_t page) {
     auto request = authorizedGet(*chain, "/series/" + chain->seriesId + "/episodes?page=" + std::to_string(page), "es");
     request.headers.emplace_back("Content-Type", "application/json");
-    net::HttpSession::defaultSession().request(std::move(request),
+    net::HttpSession::cookieless().request(std::move(request),
                                                [chain, page](const net::HttpResponse& response) {
                                                    applyTheTVDBEpisodePage(response, chain, page);
                                                });
@@ -153,7 +153,7 @@ void applyTheTVDBSeasonImages(const net::HttpResponse& response, const std::shar
 
 void requestTheTVDBSeasonImages(std::shared_ptr<const Chain> chain) {
     auto request = authorizedGet(*chain, "/series/" + chain->seriesId + "/images/query?keyType=season", "en");
-    net::HttpSession::defaultSession().request(std::move(request), [chain](const net::HttpResponse& response) {
+    net::HttpSession::cookieless().request(std::move(request), [chain](const net::HttpResponse& response) {
         applyTheTVDBSeasonImages(response, chain);
     });
 }
@@ -182,7 +182,7 @@ void loginTheTVDB(Scrapper& scrapper, const std::shared_ptr<Media>& title, Finis
     auto request = net::HttpRequest::postJson(settings::thetvdbApiUrl.value() + "/login", std::move(body));
     request.deadline = net::kApiDeadline;
     TitleReference reference(title);
-    net::HttpSession::defaultSession().request(
+    net::HttpSession::cookieless().request(
         std::move(request), [reference, finish = std::move(finish), &scrapper](const net::HttpResponse& response) {
             handleTheTVDBLogin(response, reference, finish, scrapper);
         });

@@ -36,7 +36,7 @@ void checkServerNotice() {
     console::debug(*version);
     auto request = net::HttpRequest::get(settings::noticeUrl.value() + "/check-version/trevanto/" + *version);
     request.deadline = net::kApiDeadline;
-    net::HttpSession::defaultSession().request(request, [version = *version](const net::HttpResponse& response) {
+    net::HttpSession::cookieless().request(request, [version = *version](const net::HttpResponse& response) {
         if (response.status != 200) return;
         const auto json = response.json();
         if (!json) return;

@@ -53,6 +53,22 @@ void forgetStoredMarks() {
     }
 }
 
+// Nothing the account's data was overwritten or deleted from stays on disk: the database's
+// write-ahead log, which holds the earlier versions of every page written since the last
+// checkpoint, goes into the file and is emptied (the pages were zeroed where the data was, as
+// every handle deletes securely). Covers every table of the store, whoever wrote or cleared it.
+void wipeForgottenPages() {
+    std::string error;
+    auto database = db::Database::open(&error);
+    try {
+        if (!database || !database->checkpoint(&error))
+            console::line("cannot empty the database's log after forgetting the account: " + error);
+    } catch (const db::Error& e) {
+        console::line(std::string("cannot empty the database's log after forgetting the account: ") +
+                      e.what());
+    }
+}
+
 }  // namespace
 
 Account& Account::shared() {
@@ -92,6 +108,8 @@ void Account::forgetAccount() {
     defaults.remove(kVotesKey);
     defaults.remove(kCurrentSeasonEpisodeKey);
     defaults.remove(kCurrentSeasonEpisodeTitleKey);
+    // Last, once everything of the account is cleared from the store.
+    wipeForgottenPages();
 }
 
 void Account::signedIn(const std::string& user) {

@@ -20,12 +20,15 @@ std::string firstText(const HtmlElement& item, const char* selector) {
     return match ? match->text() : std::string();
 }
 
-// The items with an id of an accepted list page (cookies saved), in page order; nullopt for no
-// answer, a status other than 200, a body the parser refuses, or a page that is not the page
-// asked (site/ServedPage.h: the login form, whose lapse of the session `asked` is reported, a
-// notice, an error page, a page the site redirected to, a page none of whose items can be
-// read). An item without an id cannot be told apart from another and is left out.
-std::optional<std::vector<ListItem>> acceptListPage(const net::HttpResponse& answer, site::SessionNumber asked) {
+// The items with an id of an accepted list or search page (cookies saved), in page order;
+// nullopt for no answer, a status other than 200, a body the parser refuses, or a page that is
+// not the page asked (site/ServedPage.h: the login form, whose lapse of the session `asked` is
+// reported, a notice, an error page, a page the site redirected to, a page none of whose items
+// can be read). An item without an id cannot be told apart from another: a search page
+// (`userList` false) is taken without it, a page of the user's lists not at all (the list
+// without it would lose a title; servedListPage).
+std::optional<std::vector<ListItem>> acceptListPage(const net::HttpResponse& answer, site::SessionNumber asked,
+                                                    bool userList) {
     if (!site::isAccepted(answer)) return std::nullopt;
     saveCookies(answer);
     auto page = site::parsePage(answer);
@@ -37,7 +40,8 @@ std::optional<std::vector<ListItem>> acceptListPage(const net::HttpResponse& ans
         ListItem item = readListItem(element);
         if (!item.id.empty()) items.push_back(std::move(item));
     }
-    const auto served = site::servedTitlesPage(answer, *page, {elements.size(), items.size()});
+    const site::TitleItems counted{elements.size(), items.size()};
+    const auto served = userList ? site::servedListPage(answer, *page, counted) : site::servedTitlesPage(answer, *page, counted);
     if (served != site::ServedPage::asked) {
         site::noteServedInstead(served, asked);
         return std::nullopt;
@@ -95,7 +99,7 @@ std::vector<ListItem> withUserMoves(db::Database& database, std::vector<ListItem
 template <class Publish>
 bool storeListPage(const net::HttpResponse& answer, const std::string& word, bool isSerie,
                    const site::RequestStamp& asked, Publish publish) {
-    auto items = acceptListPage(answer, asked.session);
+    auto items = acceptListPage(answer, asked.session, true);
     if (!items) return false;
     auto database = db::Database::open();
     if (!database) return false;
@@ -148,7 +152,7 @@ void parseMediaListPage(const net::HttpResponse& answer, const SearchResultList&
     auto finish = [&](bool failed) {
         if (completion) completion(failed, results ? *results : MediaList{});
     };
-    auto items = acceptListPage(answer, asked);
+    auto items = acceptListPage(answer, asked, false);
     if (!items || !results) return finish(true);
     auto database = db::Database::open();
     if (!database) return finish(true);

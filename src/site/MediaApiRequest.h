@@ -17,7 +17,7 @@ net::HttpRequest mediaApiGet(const std::string& path);
 // The media API's address for `path` (settings::mediaApiUrl followed by the path).
 std::string mediaApiAddress(const std::string& path);
 
-// POSTs {key: record} as JSON to the media API through the HTTP client's default session
+// POSTs {key: record} as JSON to the media API through the HTTP client's cookieless session
 // with the media API's time-out (completion on the main queue).
 void postMediaApiRecord(const std::string& path, const char* key, nlohmann::json record,
                         net::HttpSession::Completion completion);

@@ -124,7 +124,8 @@ void Scrapper::checkSession(SessionCompletion completion) {
                                                       const net::HttpResponse& home) {
         // The gate is asked once the home page has answered, whatever it answered, and its
         // verdict comes first.
-        net::HttpSession::defaultSession().get(
+        // The gate is no page of the site: it gets none of the site's cookies.
+        net::HttpSession::cookieless().get(
             signin::versionGateAddress(), [this, home, completion](const net::HttpResponse& gate) {
                 if (gate.hasResponse() && gate.text() == signin::versionGateClosed) {
                     completion(signin::updateMessage(), std::nullopt, false);

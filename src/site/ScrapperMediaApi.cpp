@@ -74,7 +74,7 @@ void postMediaApiRecord(const std::string& path, const char* key, nlohmann::json
     request.headers = {{"Content-Type", "application/json"}, {"Accept", "application/json"}};
     request.timeout = mediaApiTimeout();
     request.deadline = net::kApiDeadline;
-    net::HttpSession::defaultSession().request(std::move(request), std::move(completion));
+    net::HttpSession::cookieless().request(std::move(request), std::move(completion));
 }
 
 }  // namespace site
@@ -90,7 +90,7 @@ void Scrapper::getMedia(const std::string& id, MediaCompletion completion) {
         dispatch::main().async([completion = std::move(completion)] { completion(true, nullptr); });
         return;
     }
-    net::HttpSession::defaultSession().request(
+    net::HttpSession::cookieless().request(
         site::mediaApiGet("/media/get/" + *segment),
         [id, completion = std::move(completion)](const net::HttpResponse& answer) {
             // Only the record of the title asked for, in a successful answer, is stored.
@@ -121,7 +121,7 @@ void Scrapper::findMedia(const std::string& text, MediaListCompletion completion
         dispatch::main().async([completion = std::move(completion)] { completion(true, {}); });
         return;
     }
-    net::HttpSession::defaultSession().request(site::mediaApiGet("/media/find/" + *segment),
+    net::HttpSession::cookieless().request(site::mediaApiGet("/media/find/" + *segment),
                                            [completion = std::move(completion)](const net::HttpResponse& answer) {
                                                storeTitleList(answer, completion);
                                            });
@@ -133,7 +133,7 @@ void Scrapper::getCatalog(const std::string& key, std::int64_t page, MediaListCo
         dispatch::main().async([completion = std::move(completion)] { completion(true, {}); });
         return;
     }
-    net::HttpSession::defaultSession().request(
+    net::HttpSession::cookieless().request(
         site::mediaApiGet("/media/catalog/" + *segment + "/" + std::to_string(page)),
         [completion = std::move(completion)](const net::HttpResponse& answer) { storeTitleList(answer, completion); });
 }

@@ -58,6 +58,17 @@ ServedPage servedTitlesPage(const net::HttpResponse& answer, const HtmlNode& pag
     return ServedPage::asked;
 }
 
+ServedPage servedListPage(const net::HttpResponse& answer, const HtmlNode& page, TitleItems items) {
+    if (!endsWhereAsked(answer)) return isLoginForm(page) ? ServedPage::loginForm : ServedPage::other;
+    if (items.found == 0) return servedBy(page, ".media-list");
+    if (items.readable < items.found) {
+        console::line(std::to_string(items.found - items.readable) + " of the " + std::to_string(items.found) +
+                      " titles of " + answer.requestUrl + " cannot be read: the list is not taken");
+        return ServedPage::other;
+    }
+    return ServedPage::asked;
+}
+
 ServedPage servedLinksPage(const HtmlNode& page) { return servedBy(page, "#online"); }
 
 void noteServedInstead(ServedPage served, SessionNumber asked) {

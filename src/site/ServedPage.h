@@ -41,6 +41,13 @@ struct TitleItems {
 // page asked (those that read are taken), and a console line says how many were left out.
 ServedPage servedTitlesPage(const net::HttpResponse& answer, const HtmlNode& page, TitleItems items);
 
+// One of the user's list pages, `answer` parsed as `page`, is the list when it is the page asked
+// as above and every item it holds can be read. The rule: a list page holds the list's titles and
+// nothing else, so an item that cannot be read is a title of the list, and a list taken without
+// it would lose it (the stored list shrinks, the title loses its list word). Such a page is
+// `other`, said in one console line, and the stored list stays as it was.
+ServedPage servedListPage(const net::HttpResponse& answer, const HtmlNode& page, TitleItems items);
+
 // The site's login form: the page with the form's password field.
 bool isLoginForm(const HtmlNode& page);
 

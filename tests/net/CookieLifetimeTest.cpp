@@ -140,9 +140,11 @@ TEST(CookieLifetime, AFloodFromASubdomainLeavesTheSitesOwnCookies) {
     EXPECT_TRUE(named(sent, "sid"));
     EXPECT_TRUE(named(sent, "wide"));
     EXPECT_TRUE(named(store.cookiesForUrl(QUrl("https://site.example/")), "bare"));
-    // The flood keeps what is left of the bound, newest first.
+    // The flood keeps what is left of the bound, newest first (the site's three are the site's
+    // alone: the cdn host is sent none of them).
     const auto flood = store.cookiesForUrl(cdn);
-    EXPECT_EQ(flood.size(), static_cast<qsizetype>(net::CookieJar::kMaxCookiesPerDomain) - 2);
+    EXPECT_FALSE(named(flood, "wide"));
+    EXPECT_EQ(flood.size(), static_cast<qsizetype>(net::CookieJar::kMaxCookiesPerDomain) - 3);
     EXPECT_TRUE(named(flood, "f799"));
     EXPECT_TRUE(named(flood, "f798"));
     EXPECT_FALSE(named(flood, "f0"));
@@ -161,4 +163,37 @@ TEST(CookieLifetime, AFloodFromASubdomainLeavesTheSitesOwnCookies) {
     EXPECT_FALSE(named(after, "sid"));
     EXPECT_TRUE(named(after, "own199"));
     EXPECT_EQ(store.cookies().size(), static_cast<qsizetype>(net::CookieJar::kMaxCookiesPerDomain));
+}
+
+// Another host of the site's domain sets cookies for the whole domain (Domain= the site's
+// registrable domain), up to past the bound of that domain: they count against that host, and
+// the site's login stays; below the bound nothing goes.
+TEST(CookieLifetime, AFloodForTheSitesWholeDomainFromAnotherHostLeavesTheSitesLogin) {
+    const SiteAddress site("https://www.site.example");
+    const QUrl home("https://www.site.example/");
+    const QUrl cdn("https://cdn.site.example/p.jpg");
+    for (const int count : {100, 180, 200}) {
+        SCOPED_TRACE(count);
+        CookieStorage store;
+        store.setCookies(CookieStorage::cookiesFromHeaders({{"Set-Cookie", "sid=1; Domain=site.example; Path=/; Max-Age=3600"},
+                                                            {"Set-Cookie", "login=1; Path=/; Max-Age=3600"}},
+                                                           home),
+                         home);
+        for (int i = 0; i < count; ++i) {
+            std::string line("d");
+            line.append(std::to_string(i)).append("=1; Domain=site.example; Path=/");
+            store.setCookies(CookieStorage::cookiesFromHeaders({{"Set-Cookie", line}}, cdn), cdn);
+        }
+        const auto sent = store.cookiesForUrl(home);
+        EXPECT_TRUE(named(sent, "sid"));
+        EXPECT_TRUE(named(sent, "login"));
+        EXPECT_FALSE(named(sent, "d0"));
+        // The flood holds what the bound leaves it, its newest; none of it goes to the site.
+        const auto flood = store.cookiesForUrl(cdn);
+        const int kept = std::min(count, static_cast<int>(net::CookieJar::kMaxCookiesPerDomain) - 2);
+        EXPECT_EQ(flood.size(), static_cast<qsizetype>(kept));
+        EXPECT_TRUE(named(flood, QByteArray("d") + QByteArray::number(count - 1)));
+        EXPECT_EQ(named(flood, "d0").has_value(), count == kept);
+        EXPECT_FALSE(named(flood, "sid"));
+    }
 }

@@ -472,6 +472,59 @@ TEST(CookieStorage, AHostOnlyCookieIsNotSentToASubdomainOverTheWire) {
     EXPECT_FALSE(sends(sub[0], "hostonly5=1"));
 }
 
+// The site sets its session for its whole domain, and other hosts of that domain (the media API,
+// the pictures, a host that means harm) set cookies for it too: the site's cookies go to the
+// site's own address alone (not to another host of the domain, nor to the site's host at another
+// port, where the demo world puts every service), and none of the others' reaches the site, not
+// even one of the same name.
+TEST(CookieStorage, TheSitesCookiesGoToTheSiteAloneAndNoOtherHostsCookieReachesIt) {
+    testkit::FakeServer server;
+    testkit::FakeServer otherPort;
+    setCookies(server, "/login", {"sesion9=ana; Domain=site9.localhost; Path=/; Max-Age=3600", "host9=1; Path=/"});
+    setCookies(server, "/api-sets", {"api9=1; Domain=site9.localhost; Path=/", "sesion9=evil; Domain=site9.localhost; Path=/"});
+    const std::string port = std::to_string(server.port());
+    const std::string site = "http://www.site9.localhost:" + port;
+    const std::string before = std::getenv("TREVANTO_SITE_URL") ? std::getenv("TREVANTO_SITE_URL") : "";
+    const bool hadSite = std::getenv("TREVANTO_SITE_URL") != nullptr;
+    ::setenv("TREVANTO_SITE_URL", site.c_str(), 1);
+
+    fetch(HttpSession::defaultSession(), site + "/login");
+    fetch(HttpSession::defaultSession(), "http://api.site9.localhost:" + port + "/api");
+    fetch(HttpSession::defaultSession(), "http://site9.localhost:" + port + "/bare");
+    fetch(HttpSession::defaultSession(), "http://www.site9.localhost:" + std::to_string(otherPort.port()) + "/port");
+    fetchOnUrlSession("http://video.site9.localhost:" + port + "/video");
+    fetch(HttpSession::defaultSession(), "http://api.site9.localhost:" + port + "/api-sets");
+    fetch(HttpSession::defaultSession(), "http://img.site9.localhost:" + port + "/img");
+    fetch(HttpSession::defaultSession(), site + "/next");
+
+    struct Seen {
+        std::vector<testkit::RecordedRequest> requests;
+        std::vector<std::pair<const char*, bool>> cookies;  // sent or not
+    };
+    const std::vector<std::pair<const char*, Seen>> seen = {
+        {"the media API", {server.requestsTo("/api"), {{"sesion9=ana", false}, {"host9=1", false}}}},
+        // The bare address is the site's too (its login's pages may lie there).
+        {"the site's bare address", {server.requestsTo("/bare"), {{"sesion9=ana", true}, {"host9=1", false}}}},
+        {"the site's host at another port", {otherPort.requestsTo("/port"), {{"sesion9=ana", false}, {"host9=1", false}}}},
+        {"a video host", {server.requestsTo("/video"), {{"sesion9=ana", false}}}},
+        {"a picture host", {server.requestsTo("/img"), {{"sesion9=ana", false}, {"api9=1", true}, {"sesion9=evil", true}}}},
+        {"the site", {server.requestsTo("/next"),
+                      {{"sesion9=ana", true}, {"host9=1", true}, {"api9=1", false}, {"sesion9=evil", false}}}},
+    };
+    for (const auto& [who, what] : seen) {
+        SCOPED_TRACE(who);
+        ASSERT_EQ(what.requests.size(), 1u);
+        for (const auto& [cookie, sent] : what.cookies) EXPECT_EQ(sends(what.requests[0], cookie), sent) << cookie;
+    }
+
+    CookieStorage::shared().deleteSiteCookies();
+    for (const auto& cookie : CookieStorage::shared().cookies()) {
+        if (cookie.name().endsWith("9")) CookieStorage::shared().deleteCookie(cookie);
+    }
+    if (hadSite) ::setenv("TREVANTO_SITE_URL", before.c_str(), 1);
+    else ::unsetenv("TREVANTO_SITE_URL");
+}
+
 TEST(CookieStorage, ACarriageReturnInASetCookieNeverReachesALaterRequest) {
     testkit::FakeRawServer server;
     testkit::RawAnswer setting(testkit::Framing::contentLength, testkit::Coding::identity, "ok");

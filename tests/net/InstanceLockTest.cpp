@@ -14,6 +14,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <algorithm>
+#include <thread>
+#include <sstream>
 #include <vector>
 
 #include <spawn.h>
@@ -51,6 +54,31 @@ std::string goneProcessRecord() {
     return std::to_string(child) + " 0 -\n";
 }
 
+// The record of a holder killed but not reaped (a zombie, as a holder is until its parent waits
+// for it): one started and left unwaited; `child` is its id, for the caller to reap.
+std::string zombieRecord(pid_t& child) {
+    char program[] = "/bin/true";
+    char* argv[] = {program, nullptr};
+    if (::posix_spawn(&child, program, nullptr, nullptr, argv, environ) != 0) return {};
+    const std::string stat = "/proc/" + std::to_string(child) + "/stat";
+    std::vector<std::string> fields;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream in(stat);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        fields.clear();
+        std::istringstream words(text.substr(std::min(text.size(), text.rfind(')') + 1)));
+        for (std::string word; words >> word;) fields.push_back(word);
+        // Fields from the third on: the state, then field 22 (the start) is the 20th.
+        if (fields.size() >= 20 && fields[0] == "Z") break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (fields.size() < 20 || fields[0] != "Z") return {};
+    std::string own = InstanceLock::ownRecord();
+    const std::string boot = own.substr(own.rfind(' ') + 1);
+    return std::to_string(child) + " " + fields[19] + " " + boot;
+}
+
 // This process's record with one word changed (0: id, 1: start, 2: boot).
 std::string ownRecordWith(int word, const std::string& value) {
     std::vector<std::string> words;
@@ -72,6 +100,16 @@ std::string ownRecordWith(int word, const std::string& value) {
 TEST(InstanceLock, WhereLocksFailTheRecordOfARunningHolderKeepsTheFile) {
     const std::string gone = goneProcessRecord();
     ASSERT_FALSE(gone.empty());
+    pid_t zombie = 0;
+    const std::string unreaped = zombieRecord(zombie);
+    ASSERT_FALSE(unreaped.empty());
+    struct Reaped {
+        pid_t child;
+        ~Reaped() {
+            int status = 0;
+            if (child > 0) ::waitpid(child, &status, 0);
+        }
+    } reaped{zombie};
     const std::string running = InstanceLock::ownRecord();
     ASSERT_TRUE(InstanceLock::namesRunningProcess(running));
     struct Case {
@@ -84,6 +122,7 @@ TEST(InstanceLock, WhereLocksFailTheRecordOfARunningHolderKeepsTheFile) {
         {"an empty lock file", "", false},
         {"garbage", "not a record\n", false},
         {"a process that is gone", gone, false},
+        {"a holder killed but not reaped", unreaped, false},
         {"an id another process took since", ownRecordWith(1, "1"), false},
         {"an earlier boot", ownRecordWith(2, "00000000-0000-0000-0000-000000000000"), false},
         {"a running process", running, true},

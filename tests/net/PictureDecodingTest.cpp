@@ -8,14 +8,38 @@
 
 #include <QImage>
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace {
 
 constexpr std::size_t kMost = net::kMaxDecodedImageBytes / 4;
 // Every byte of the input kept.
 constexpr std::size_t kAll = static_cast<std::size_t>(-1);
+
+// `png` with `count` ancillary chunks of `size` bytes each after its header chunk.
+std::string withChunks(const std::string& png, std::size_t count, std::size_t size) {
+    const auto crc = [](std::string_view bytes) {
+        std::uint32_t value = 0xFFFFFFFFu;
+        for (unsigned char byte : bytes) {
+            value ^= byte;
+            for (int bit = 0; bit < 8; ++bit) value = (value >> 1) ^ (0xEDB88320u & (0u - (value & 1u)));
+        }
+        return ~value;
+    };
+    const auto bigEndian = [](std::uint32_t value) {
+        return std::string{static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+                           static_cast<char>(value)};
+    };
+    const std::string body = "prVt" + std::string(size, 'c');
+    const std::string chunk = bigEndian(static_cast<std::uint32_t>(size)) + body + bigEndian(crc(body));
+    std::string out = png.substr(0, 33);  // the signature and the header chunk
+    out.reserve(png.size() + count * chunk.size());
+    for (std::size_t i = 0; i < count; ++i) out += chunk;
+    return out + png.substr(33);
+}
 
 }  // namespace
 
@@ -55,6 +79,9 @@ TEST(PictureDecoding, ThePictureEndsWithItsRowsAndOnlyAWholeOneIsKept) {
         for (int x = 0; x < poster.width(); ++x) poster.setPixel(x, y, qRgb(x * 2, (x ^ y) & 0xFF, y));
     const std::string jpeg = testkit::jpegBytes(poster, false);
     const std::string png = testkit::pngBytes(poster);
+    QImage icon(64, 64, QImage::Format_RGB32);
+    icon.fill(qRgb(0x33, 0x66, 0x99));
+    const std::string small = testkit::pngBytes(icon);
     struct Case {
         const char* name;
         std::string bytes;
@@ -68,6 +95,10 @@ TEST(PictureDecoding, ThePictureEndsWithItsRowsAndOnlyAWholeOneIsKept) {
         {"a PNG with 64 MiB of zeros after its rows", testkit::pngWithTail(64, 64, 0x336699, 64), {}, QSize(64, 64), true, 0,
          QColor(0x33, 0x66, 0x99)},
         {"a PNG followed by junk", png + std::string(4096, 'x'), {}, QSize(128, 192), true, png.size()},
+        // Far larger than 64 x 64 pixels need: shown, not kept.
+        {"a 64 x 64 PNG of 1.2 MB of empty ancillary chunks", withChunks(small, 100000, 0), {}, QSize(64, 64), true, 0,
+         QColor(0x33, 0x66, 0x99)},
+        {"a 64 x 64 PNG with a colour profile's worth of chunks", withChunks(small, 2, 3000), {}, QSize(64, 64), true, kAll},
         {"a PNG cut before its end chunk", png.substr(0, png.size() - 12), {}, std::nullopt},
         {"an interlaced PNG for a smaller view", testkit::blackPng(256, 256, true), {QSize(64, 64), true}, QSize(64, 64), true,
          kAll, QColor(Qt::black)},

@@ -1,5 +1,7 @@
 // The start-up timing the app appends to $TREVANTO_STARTUP_TIMING: the window's first frame,
 // then the first frames with the lists' and the catalogue's titles, counted from the process's start.
+#include "FileModesObeyed.h"
+#include "PlantedFifo.h"
 #include "ScreensTest.h"
 
 #include "downloads/engine/Config.h"
@@ -11,8 +13,13 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -118,6 +125,70 @@ TEST_F(StartupTimingTest, ALaunchThatEndsEarlyWritesWhatItReachedOnceAndOnlyItsF
     startup::StartupTiming nowhere(folder.filePath("missing/timing.jsonl").toStdString());
     nowhere.finish();
     EXPECT_TRUE(nowhere.written());
+}
+
+// The timing file is no regular file, or cannot be written: the line is not written, one
+// console line says why, and nothing waits (a FIFO without a reader would hold the window for
+// good) or goes where a link points.
+TEST_F(StartupTimingTest, ATimingFileThatIsNoRegularFileOrCannotBeWrittenIsSkippedWithOneLine) {
+    namespace fs = std::filesystem;
+    const fs::path target = fs::path(folder.path().toStdString()) / "target.jsonl";
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> plant;
+        const char* said;
+    };
+    std::optional<testkit::PlantedFifo> fifo;
+    const std::vector<Case> cases = {
+        {"a FIFO without a reader",
+         [&](const fs::path& at) {
+             fifo.emplace(at, std::chrono::seconds(5), testkit::PlantedFifo::Waiting::writers);
+             ASSERT_TRUE(fifo->planted());
+         },
+         "is not a regular file (a FIFO): not written"},
+        {"a link to a file",
+         [&](const fs::path& at) {
+             std::ofstream(target) << "earlier\n";
+             fs::create_symlink(target, at);
+         },
+         "is not a regular file (a symbolic link): not written"},
+        {"a folder", [](const fs::path& at) { fs::create_directory(at); }, "is not a regular file (a folder): not written"},
+        {"a read-only file",
+         [](const fs::path& at) {
+             std::ofstream(at) << "earlier\n";
+             ::chmod(at.c_str(), 0444);
+         },
+         "cannot open"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path at = fs::path(folder.path().toStdString()) / ("timing-" + std::to_string(++index));
+        c.plant(at);
+        FileModesObeyed modes;
+        ASSERT_TRUE(modes.active());
+        startup::StartupTiming timing(at.string());
+        timing.reached(startup::Milestone::firstFrame);
+        testing::internal::CaptureStderr();
+        timing.finish();
+        const std::string console = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(timing.written());
+        EXPECT_EQ(console.rfind("startup timing: ", 0), 0u) << console;
+        EXPECT_NE(console.find(at.string()), std::string::npos) << console;
+        EXPECT_NE(console.find(c.said), std::string::npos) << console;
+        EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), 1) << console;
+        std::error_code ec;
+        if (fs::is_regular_file(target, ec)) {
+            EXPECT_EQ(linesOf(target.string()), std::vector<std::string>{"earlier"});
+        }
+        if (fs::is_regular_file(at, ec)) {
+            EXPECT_EQ(linesOf(at.string()), std::vector<std::string>{"earlier"});
+        }
+        if (fifo) {
+            EXPECT_FALSE(fifo->released()) << "the FIFO was written";
+        }
+        fifo.reset();
+    }
 }
 
 }  // namespace

@@ -200,14 +200,10 @@ TEST_F(UserLists, EachListIsAskedOncePerSignInWhateverMemoryHolds) {
     EXPECT_EQ(site->requestsTo("/series/seen").size(), 2u);
 }
 
-TEST_F(UserLists, FilmListKeepsPageOrderAndSkipsItemsWithoutId) {
+TEST_F(UserLists, FilmListKeepsPageOrder) {
     storeTitle("p-201", "Amores perros (old)", "Pending");
     storeTitle("p-999", "Ya no está", "Pending");
-    testing::internal::CaptureStderr();
     auto reports = sync(syncPelisList, "Pending");
-    const std::string console = testing::internal::GetCapturedStderr();
-    EXPECT_NE(console.find("1 of the 3 titles of " + site->url() + "/pelis/pending cannot be read"), std::string::npos)
-        << console;
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_FALSE(reports[1].failed);
     EXPECT_EQ(ids(MyMedia::shared().pendingMovies), (std::vector<std::string>{"p-202", "p-201"}));
@@ -269,6 +265,45 @@ TEST_F(UserLists, APageThatIsNotAListClearsNothing) {
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_TRUE(reports[1].failed);
     EXPECT_TRUE(MyMedia::shared().pendingMovies.empty());
+}
+
+// A list page of which some items cannot be read (no id) is not the list: the stored list stays
+// whole and the load fails, said once on the console. Only a page whose every item reads is.
+TEST_F(UserLists, APageWithAnItemThatCannotBeReadIsNotTheList) {
+    const std::vector<std::string> before = {"s-801", "s-802", "s-803"};
+    for (const auto& id : before) storeTitle(id, "Guardada " + id, "Following", true);
+    const std::vector<std::string> page = {"s-811", "s-812", "s-813", "s-814", "s-815"};
+    struct Case {
+        int readable;  // of the page's 5 items, the first ones keep their id
+        bool taken;
+    };
+    for (const Case c : {Case{1, false}, Case{4, false}, Case{5, true}}) {
+        SCOPED_TRACE(std::to_string(c.readable) + " of 5 readable");
+        std::string body = site->titlesPage(page);
+        // The ids of the items past the readable ones are taken out.
+        for (int i = c.readable; i < 5; ++i) {
+            const std::string id = " data-id=\"" + page[static_cast<std::size_t>(i)] + "\"";
+            body.erase(body.find(id), id.size());
+        }
+        site->serveText("/series/following", body);
+        MyMedia::shared().followingSeries.clear();
+        testing::internal::CaptureStderr();
+        auto reports = sync(syncSeriesList, "Following");
+        const std::string console = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(reports.size(), 2u);
+        EXPECT_EQ(reports[1].failed, !c.taken);
+        const std::string line = std::to_string(5 - c.readable) + " of the 5 titles of " + site->url() +
+                                 "/series/following cannot be read: the list is not taken";
+        const auto said = console.find(line);
+        EXPECT_EQ(said != std::string::npos, !c.taken) << console;
+        if (said != std::string::npos) {
+            EXPECT_EQ(console.find(line, said + 1), std::string::npos) << "said once";
+        }
+        const auto expected = c.taken ? page : before;
+        EXPECT_EQ(ids(storedUserList(*database, "Following", true)), expected);
+        EXPECT_EQ(ids(MyMedia::shared().followingSeries), expected);
+        EXPECT_EQ(stored("s-801")->status(), c.taken ? "" : "Following");
+    }
 }
 
 TEST_F(UserLists, APageCutShortClearsNothing) {

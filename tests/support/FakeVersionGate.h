@@ -27,6 +27,7 @@ public:
 
     std::string url() const;
     std::size_t requestCount() const;
+    FakeServer& server() { return *server_; }
 
 private:
     FakeVersionGate();

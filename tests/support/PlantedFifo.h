@@ -18,14 +18,24 @@ namespace testkit {
 // the writing end itself whenever a reader is waiting there, and closes it at once: the reader
 // is let go (it reads end-of-file) and the test fails on released() instead of hanging. It keeps
 // watching the path it was planted at, so a FIFO that was moved aside in time is never touched.
+// Planted for writers (a file the code appends to), it opens the reading end instead once
+// `patience` has passed, keeps it open and reads whatever comes: a writer waiting to open it is
+// let go, and released() says whether anything was written to it.
 class PlantedFifo {
 public:
-    explicit PlantedFifo(std::filesystem::path path, std::chrono::milliseconds patience = std::chrono::seconds(5))
+    enum class Waiting { readers, writers };
+
+    explicit PlantedFifo(std::filesystem::path path, std::chrono::milliseconds patience = std::chrono::seconds(5),
+                         Waiting waiting = Waiting::readers)
         : path_(std::move(path)) {
         planted_ = ::mkfifo(path_.c_str(), 0600) == 0;
-        watcher_ = std::thread([this, patience] {
+        watcher_ = std::thread([this, patience, waiting] {
             std::unique_lock lock(mutex_);
             if (stop_.wait_for(lock, patience, [this] { return stopping_; })) return;
+            if (waiting == Waiting::writers) {
+                letWritersGo(lock);
+                return;
+            }
             while (!stop_.wait_for(lock, std::chrono::milliseconds(20), [this] { return stopping_; })) {
                 // Only the FIFO: a file made at the path since is never opened (closing a
                 // descriptor of a database would drop the process's locks on it).
@@ -56,6 +66,18 @@ public:
     bool released() const { return released_; }
 
 private:
+    void letWritersGo(std::unique_lock<std::mutex>& lock) {
+        int fd = -1;
+        do {
+            struct stat info {};
+            if (fd < 0 && ::lstat(path_.c_str(), &info) == 0 && S_ISFIFO(info.st_mode))
+                fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            char bytes[4096];
+            while (fd >= 0 && ::read(fd, bytes, sizeof bytes) > 0) released_ = true;
+        } while (!stop_.wait_for(lock, std::chrono::milliseconds(20), [this] { return stopping_; }));
+        if (fd >= 0) ::close(fd);
+    }
+
     std::filesystem::path path_;
     bool planted_ = false;
     std::atomic<bool> released_{false};

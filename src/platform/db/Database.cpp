@@ -8,6 +8,8 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PrivateFiles.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <mutex>
@@ -190,7 +192,25 @@ void Database::prepareConnection(std::chrono::milliseconds busyTimeout, const Co
     refuseOtherProgram(settings);
     connection_.exec("PRAGMA journal_mode = WAL");
     connection_.exec("PRAGMA synchronous = NORMAL");
+    // What is deleted or overwritten is zeroed, not left in the free space of its page or in a
+    // free page: the user's data must be gone from the file once it is forgotten (checkpoint()).
+    connection_.exec("PRAGMA secure_delete = ON");
     registerCaseFoldingFunctions(connection_.get());
+}
+
+bool Database::checkpoint(std::string* error) {
+    checkThread();
+    if (inWrite_) {
+        if (error) *error = "a checkpoint cannot run inside a write transaction";
+        return false;
+    }
+    int logFrames = 0;
+    int movedFrames = 0;
+    const int result = sqlite3_wal_checkpoint_v2(connection_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames,
+                                                 &movedFrames);
+    if (result == SQLITE_OK) return true;
+    if (error) *error = std::string("the checkpoint did not end: ") + sqlite3_errmsg(connection_.get());
+    return false;
 }
 
 std::vector<const ObjectSchema*> Database::missingTables(const std::vector<const ObjectSchema*>& types) {

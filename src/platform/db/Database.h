@@ -116,6 +116,13 @@ public:
     template <class T> std::shared_ptr<T> resolve(const ThreadSafeReference<T>& reference);
 
     const std::string& path() const { return path_; }
+    // Moves every page the write-ahead log holds into the database file and empties the log
+    // (a checkpoint that truncates the -wal file to nothing), so that no earlier version of a
+    // page is left beside the file. Every handle deletes with SQLite's secure_delete, so what
+    // was deleted or overwritten is zeroed in the pages as well: after this, neither the file
+    // nor its -wal and -shm hold it. False, with the reason, inside a write transaction or
+    // when a reader of an older snapshot keeps it from ending within the busy timeout.
+    [[nodiscard]] bool checkpoint(std::string* error = nullptr);
     // The schema version stored in the file.
     std::uint64_t schemaVersion();
 

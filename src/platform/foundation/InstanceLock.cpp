@@ -46,6 +46,17 @@ std::optional<std::string> startOf(const std::string& pid) {
     return std::nullopt;
 }
 
+// Whether process `pid` has ended and waits to be reaped (a zombie) or is being taken away: it
+// runs no more and holds nothing, whatever its id and start say.
+bool hasEnded(const std::string& pid) {
+    const std::string stat = firstLineOf("/proc/" + pid + "/stat");
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos) return false;
+    std::istringstream fields(stat.substr(close + 1));
+    std::string state;
+    return (fields >> state) && (state == "Z" || state == "X" || state == "x");
+}
+
 std::string readRecord(int fd) {
     char bytes[kMaxRecordBytes];
     const ssize_t got = ::pread(fd, bytes, sizeof bytes, 0);
@@ -76,6 +87,7 @@ bool InstanceLock::namesRunningProcess(const std::string& record) {
     // Process ids start again at every boot.
     if (const std::string now = bootId(); boot != "-" && now != "-" && boot != now) return false;
     if (::kill(pid, 0) != 0 && errno != EPERM) return false;
+    if (hasEnded(pidText)) return false;
     // A process of that id that started at another time is not the one that wrote the record.
     if (start != "0") {
         if (const auto running = startOf(pidText); running && *running != start) return false;

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace startup {
@@ -36,6 +37,16 @@ std::optional<unsigned long long> startTicks() {
     const unsigned long long ticks = std::strtoull(field.c_str(), &end, 10);
     if (errno != 0 || end == field.c_str() || *end != '\0') return std::nullopt;
     return ticks;
+}
+
+// What a file that is not a regular one is, in words.
+std::string kindOf(mode_t mode) {
+    if (S_ISLNK(mode)) return "a symbolic link";
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    return "not a file";
 }
 
 }  // namespace
@@ -94,10 +105,19 @@ void StartupTiming::finish() {
     written_ = true;
     const std::string line = timingLine(figures_) + "\n";
     // One write of the whole line to a file opened for appending: launches that end at the
-    // same time never interleave their lines.
-    const int fd = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // same time never interleave their lines. This runs on the GUI thread: the file is opened
+    // without waiting (a FIFO without a reader fails at once instead of blocking for good) and
+    // without following a link, and only a regular file is written.
+    const int fd = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    const int openError = errno;
+    struct stat info {};
+    if (fd >= 0 ? ::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode) : ::lstat(file_.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        console::line("startup timing: " + file_ + " is not a regular file (" + kindOf(info.st_mode) + "): not written");
+        if (fd >= 0) ::close(fd);
+        return;
+    }
     if (fd < 0) {
-        console::line("startup timing: cannot open " + file_ + ": " + std::strerror(errno));
+        console::line("startup timing: cannot open " + file_ + ": " + std::strerror(openError));
         return;
     }
     const ssize_t wrote = ::write(fd, line.data(), line.size());

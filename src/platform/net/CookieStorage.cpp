@@ -99,17 +99,26 @@ std::string bareDomain(const QNetworkCookie& cookie) {
 
 }  // namespace
 
-CookieStorage::CookieStorage() : jar_(std::make_unique<CookieJar>()), keptDomains_(&CookieStorage::siteDomains) {
+CookieStorage::CookieStorage()
+    : jar_(std::make_unique<CookieJar>()), keptDomains_(&CookieStorage::siteDomains), siteAddress_(&CookieStorage::isSiteAddress) {
     jar_->protect([this](const QNetworkCookie& cookie) { return isKeptDomain(cookie); });
-    jar_->keepLastInDomain([this](const QNetworkCookie& cookie) { return isKeptHostsOwn(cookie); });
 }
 
-CookieStorage::CookieStorage(const std::string& file) : CookieStorage(file, &CookieStorage::siteDomains) {}
+CookieStorage::CookieStorage(const std::string& file)
+    : CookieStorage(file, &CookieStorage::siteDomains, &CookieStorage::isSiteAddress) {}
 
-CookieStorage::CookieStorage(const std::string& file, KeptDomains kept)
-    : jar_(std::make_unique<CookieJar>()), file_(std::make_unique<CookieFile>(file)), keptDomains_(std::move(kept)) {
+CookieStorage::CookieStorage(const std::string& file, KeptDomains kept, SiteAddress site)
+    : jar_(std::make_unique<CookieJar>()),
+      file_(std::make_unique<CookieFile>(file)),
+      keptDomains_(std::move(kept)),
+      siteAddress_(std::move(site)) {
+    if (!siteAddress_) {
+        siteAddress_ = [this](const QUrl& url) {
+            const std::string host = rules::lowered(url.host().toStdString());
+            return std::any_of(kept_.begin(), kept_.end(), [&](const std::string& kept) { return rules::domainMatches(host, kept); });
+        };
+    }
     jar_->protect([this](const QNetworkCookie& cookie) { return isKeptDomain(cookie); });
-    jar_->keepLastInDomain([this](const QNetworkCookie& cookie) { return isKeptHostsOwn(cookie); });
     jar_->watch([this](const QNetworkCookie& cookie) { return isKept(cookie); });
     refreshKept();
     // Each entry passes what an answer's cookie would, and must be a kept domain's: a planted
@@ -123,7 +132,8 @@ CookieStorage::CookieStorage(const std::string& file, KeptDomains kept)
         // A file of an earlier version may hold an expiry beyond the bound.
         QNetworkCookie loaded = cookie;
         cappedLifetime(loaded, QDateTime::currentDateTimeUtc());
-        if (!fits || !jar_->insert(loaded)) ++refused;
+        // What the file holds is the site's own.
+        if (!fits || !jar_->insert(loaded, true)) ++refused;
     }
     jar_->clearWatchedChanged();
     if (refused > 0) {
@@ -159,9 +169,17 @@ bool CookieStorage::isKeptDomain(const QNetworkCookie& cookie) const {
     return std::any_of(kept_.begin(), kept_.end(), [&](const std::string& kept) { return rules::domainMatches(domain, kept); });
 }
 
-bool CookieStorage::isKeptHostsOwn(const QNetworkCookie& cookie) const {
-    const std::string domain = bareDomain(cookie);
-    return std::any_of(kept_.begin(), kept_.end(), [&](const std::string& kept) { return rules::domainMatches(kept, domain); });
+bool CookieStorage::isSiteAddress(const QUrl& url) {
+    const auto portOf = [](const QUrl& address) {
+        return address.port(address.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+    };
+    const std::string host = rules::lowered(url.host().toStdString());
+    if (host.empty()) return false;
+    for (const std::string& address : {settings::siteUrl.value(), settings::siteBareAddress()}) {
+        const QUrl site(QString::fromStdString(address));
+        if (rules::lowered(site.host().toStdString()) == host && portOf(site) == portOf(url)) return true;
+    }
+    return false;
 }
 
 void CookieStorage::saveIfChanged() {
@@ -197,7 +215,7 @@ QList<QNetworkCookie> CookieStorage::cookiesForUrl(const QUrl& url) const {
     const std::string path = url.path().toStdString();
     const bool secure = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
     std::lock_guard lock(mutex_);
-    return jar_->matching(host, path, secure);
+    return jar_->matching(host, path, secure, siteAddress_(url));
 }
 
 bool CookieStorage::setCookies(const QList<QNetworkCookie>& cookies, const QUrl& url) {
@@ -213,12 +231,13 @@ bool CookieStorage::setCookies(const QList<QNetworkCookie>& cookies, const QUrl&
 bool CookieStorage::insertAccepted(const QList<QNetworkCookie>& cookies, const QUrl& url, bool keptToo) {
     if (policy_ == CookieAcceptPolicy::Never || cookies.isEmpty()) return false;
     refreshKept();
+    const bool sitesOwn = siteAddress_(url);
     bool stored = false;
     for (const QNetworkCookie& cookie : cookies) {
         // A cookie that comes already expired removes the one it names.
         auto accepted = forAnswer(cookie, url);
-        if (!accepted || (!keptToo && isKeptDomain(*accepted))) continue;
-        stored = jar_->insert(*accepted) || stored;
+        if (!accepted || (!keptToo && (sitesOwn || isKeptDomain(*accepted)))) continue;
+        stored = jar_->insert(*accepted, sitesOwn) || stored;
     }
     saveIfChanged();
     return stored;
@@ -238,6 +257,7 @@ std::size_t CookieStorage::deleteSiteCookies() {
     ++siteSession_;
     std::size_t removed = 0;
     for (const std::string& domain : kept_) removed += jar_->removeDomain(domain);
+    removed += jar_->removeSitesOwn();
     saveIfChanged();
     return removed;
 }

@@ -37,10 +37,20 @@ enum class CookieAcceptPolicy { Always, Never };
 // its kept domains, the site's by default (siteDomains()): it loads them as it is made, each
 // entry checked as an answer's cookie would be and under a kept domain, and writes the file again
 // only when those change. Every other cookie lives in memory only and ends with the process.
+//
+// The cookies set by answers from the site's own addresses (siteAddress(), for the shared store)
+// are the site's own: they go to those addresses alone, whatever domain they name, and no other
+// address's answer can replace, remove or push them out. A request to the site carries the
+// site's own cookies only. So the site's session, even set for its whole domain, never reaches
+// the media API, the notices, the picture hosts or another host of that domain, and nothing
+// those hosts set reaches the site (CookieJar).
 class CookieStorage {
 public:
     // Gives the domains whose cookies a store keeps in its file; asked when it loads and saves.
     using KeptDomains = std::function<std::vector<std::string>()>;
+    // Whether an address is one of the site's own: its answers set the site's own cookies, and
+    // its requests carry them.
+    using SiteAddress = std::function<bool(const QUrl&)>;
 
     // The process-wide store, on CookieFile::defaultPath() (in the data folder), loaded at its
     // first use.
@@ -48,6 +58,11 @@ public:
     // The site's domains, from the settings: the hosts of the site's address and of its bare
     // address, in lower case.
     static std::vector<std::string> siteDomains();
+    // The site's own addresses, named here alone: the site's address and its bare address
+    // (settings::siteUrl, settings::siteBareAddress()), the same host and port (the scheme's
+    // own when none is given). Every page of the site and of its login (the login form, its
+    // post, the captcha, the marks and votes) lies there.
+    static bool isSiteAddress(const QUrl& url);
 
     CookieAcceptPolicy acceptPolicy() const;
     void setAcceptPolicy(CookieAcceptPolicy policy);
@@ -55,7 +70,8 @@ public:
     // Every stored cookie, oldest first, expired ones included until they are next replaced.
     QList<QNetworkCookie> cookies() const;
     // The cookies a request to `url` sends (domain, host-only, path, secure flag and expiry
-    // checked), longer paths first.
+    // checked), longer paths first: the site's own for one of the site's addresses, the others
+    // otherwise.
     QList<QNetworkCookie> cookiesForUrl(const QUrl& url) const;
     // Stores cookies set by an answer from `url`; those the rules refuse for that address are
     // left out. A cookie without a domain is the address's host-only cookie, one without a path
@@ -71,8 +87,9 @@ public:
     // Removes the cookie with the same name, domain and path. True when one was removed.
     bool deleteCookie(const QNetworkCookie& cookie);
     // Removes every cookie of the kept domains (the site's for the shared store) and the hosts
-    // below them, whatever their path, Secure flag or expiry, from memory and from the file at
-    // once, and begins a new cookie session of the site (newSiteSession). How many went.
+    // below them, whatever their path, Secure flag or expiry, and every cookie of the site's own
+    // (one set for a domain above them too), from memory and from the file at once, and begins a
+    // new cookie session of the site (newSiteSession). How many went.
     std::size_t deleteSiteCookies();
     // Begins a new cookie session of the site: no answer to a request sent before sets a cookie
     // of the kept domains from now on. Every new session of the account begins one (sign-in, a
@@ -95,10 +112,12 @@ public:
     // A store in memory only (a private exchange's own cookies).
     CookieStorage();
     // A store kept in `file` (an empty path keeps nothing) for the site's domains, loaded from it
-    // now.
+    // now; the site's own addresses are isSiteAddress's.
     explicit CookieStorage(const std::string& file);
-    // The same for the domains `kept` gives.
-    CookieStorage(const std::string& file, KeptDomains kept);
+    // The same for the domains `kept` gives; the site's own addresses are `site`'s, or, without
+    // it, every address whose host is a kept domain or lies below one. What the file holds is
+    // the site's own.
+    CookieStorage(const std::string& file, KeptDomains kept, SiteAddress site = {});
     ~CookieStorage();
     CookieStorage(const CookieStorage&) = delete;
     CookieStorage& operator=(const CookieStorage&) = delete;
@@ -110,9 +129,6 @@ private:
     bool isKept(const QNetworkCookie& cookie) const;
     // A cookie of a kept domain, lasting or not: the last to go when the store is full.
     bool isKeptDomain(const QNetworkCookie& cookie) const;
-    // A cookie that a kept domain's own host is sent (that host's, or a domain's above it): the
-    // last of its registrable domain to go, whatever its other hosts set.
-    bool isKeptHostsOwn(const QNetworkCookie& cookie) const;
     // Writes the kept cookies to the file when they changed since the last write.
     void saveIfChanged();
     // Writes the kept cookies to the file (only what changed is ever asked for: the file holds
@@ -126,6 +142,7 @@ private:
     std::unique_ptr<CookieJar> jar_;
     std::unique_ptr<CookieFile> file_;  // null for a store in memory only
     KeptDomains keptDomains_;
+    SiteAddress siteAddress_;
     std::vector<std::string> kept_;  // keptDomains_'s last answer
     CookieAcceptPolicy policy_ = CookieAcceptPolicy::Always;
     std::uint64_t siteSession_ = 0;

@@ -52,6 +52,11 @@ HttpSession& HttpSession::defaultSession() {
     return session;
 }
 
+HttpSession& HttpSession::cookieless() {
+    static HttpSession session(SessionConfiguration::withoutCookies());
+    return session;
+}
+
 SessionConfiguration HttpSession::configuration() const {
     std::lock_guard lock(mutex_);
     return configuration_;

@@ -23,6 +23,9 @@ public:
 
     // The client's default session (standard configuration), created on first use.
     static HttpSession& defaultSession();
+    // The session of the services that need no cookie (the media API, the notices, the version
+    // gate, the metadata services): SessionConfiguration::withoutCookies(), created on first use.
+    static HttpSession& cookieless();
 
     SessionConfiguration configuration() const;
     // Applies to requests started afterwards.

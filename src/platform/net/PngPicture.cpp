@@ -17,6 +17,14 @@ namespace {
 constexpr std::size_t kPieceBytes = 16 * 1024;
 constexpr std::size_t kStreamEndBytes = 64;
 
+// The most bytes a PNG of `width` x `height` pixels needs: its rows uncompressed at the widest
+// pixel (16-bit RGBA, 8 bytes) with each row's filter byte, and room for what a picture carries
+// beside them (a colour profile, text, the chunks' own framing).
+constexpr std::uint64_t kChunkRoomBytes = 256 * 1024;
+std::uint64_t neededBytes(std::uint32_t width, std::uint32_t height) {
+    return std::uint64_t{height} * (1 + std::uint64_t{8} * width) + kChunkRoomBytes;
+}
+
 // Where the chunks of a PNG lie, read from their lengths alone: nothing is inflated.
 struct Layout {
     // The end of the IEND chunk; 0 when the bytes end before it.
@@ -254,7 +262,11 @@ std::optional<DecodedPicture> decodePng(std::string_view bytes, const PictureBud
     std::size_t after = 0;
     for (const auto& [first, last] : layout.imageData)
         if (last > job.fed) after += last - std::max(first, job.fed);
-    return DecodedPicture{std::move(job.image), after <= kStreamEndBytes ? layout.end : 0, true,
+    // Nor is a file far larger than its pixels need, whatever fills it (ancillary chunks by the
+    // million, skipped as they are decoded): kept, it would take the disk cache's room of
+    // thousands of pictures of its size.
+    const bool fits = layout.end <= neededBytes(job.width, job.height);
+    return DecodedPicture{std::move(job.image), after <= kStreamEndBytes && fits ? layout.end : 0, true,
                           QSize(static_cast<int>(job.width), static_cast<int>(job.height))};
 }
 

@@ -15,7 +15,8 @@ namespace net {
 // an interlaced one is decoded whole and made smaller after, and refused past budget.maxPixels
 // (its passes need the whole picture). The picture ends at its last row: the decode stops
 // there, and what the image data goes on to hold after it is never inflated (such bytes are
-// decoded but not kept: keptBytes 0). Bytes cut before the end chunk are refused. Every
+// decoded but not kept: keptBytes 0), nor is a file larger than its pixels need (rows at 8 bytes a
+// pixel uncompressed, and 256 KiB for its other chunks). Bytes cut before the end chunk are refused. Every
 // allocation of libpng is counted against budget.maxWorkBytes, ancillary chunks but transparency
 // are skipped unread, and the thread's processor time is read at every row. Nullopt when the
 // bytes are no PNG or a bound is passed. Any thread.

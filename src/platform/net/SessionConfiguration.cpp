@@ -42,6 +42,13 @@ SessionConfiguration SessionConfiguration::standard() {
     return config;
 }
 
+SessionConfiguration SessionConfiguration::withoutCookies() {
+    SessionConfiguration config = standard();
+    config.sendCookies = false;
+    config.cookieAcceptPolicy = CookieAcceptPolicy::Never;
+    return config;
+}
+
 void SessionConfiguration::setHeader(std::string_view name, std::string value) {
     auto it = std::find_if(defaultHeaders.begin(), defaultHeaders.end(),
                            [&](const auto& field) { return sameName(field.first, name); });

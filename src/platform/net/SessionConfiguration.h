@@ -16,6 +16,8 @@ struct SessionConfiguration {
 
     // The usual defaults: "Accept-Language" from the system locale and the app's "User-Agent".
     static SessionConfiguration standard();
+    // The usual defaults without cookies: none is sent, none an answer sets is stored.
+    static SessionConfiguration withoutCookies();
 
     // Replaces (or adds) a default header, name compared without case.
     void setHeader(std::string_view name, std::string value);

@@ -48,7 +48,8 @@ public:
     }
 
 private:
-    net::HttpSession session_;
+    // Picture hosts get no cookie, and set none.
+    net::HttpSession session_{net::SessionConfiguration::withoutCookies()};
 };
 
 // The disk cache is the user's alone, like the data folder; without a home there is none.

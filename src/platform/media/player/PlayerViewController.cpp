@@ -3,6 +3,7 @@
 #include "platform/media/player/PictureInPictureWindow.h"
 #include "platform/media/player/PlaybackPreferences.h"
 #include "platform/media/player/PlayerIcons.h"
+#include "platform/media/player/PlayerUnavailableNote.h"
 #include "platform/media/player/SeekBar.h"
 #include "platform/media/player/TracksMenu.h"
 #include "platform/media/player/VideoView.h"
@@ -198,6 +199,7 @@ void PlayerViewController::attachPlayer() {
         video_->removeFromSuperview();
         video_ = nullptr;
     }
+    showPlayerUnavailable(*view(), player_.get());
     if (!player_) return;
     video_ = view()->insertSubview(std::make_unique<VideoView>(player_), 0);
     restorePlaybackPreferences(*player_);
