@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
+#include <string>
 
 // What is overwritten or deleted in the store is gone from its file, its -wal and its -shm once
 // the store is checkpointed (Database::checkpoint), not left in the free space of its pages.
@@ -25,9 +27,9 @@ TEST_F(DatabaseTest, ACheckpointLeavesNothingOverwrittenInTheFileOrItsLog) {
         for (int i = 0; i < 50; ++i) {
             auto media = std::make_shared<Media>();
             media->setId("n" + std::to_string(i));
-            std::string status = "zqsecret-";
-            status.append(std::to_string(i)).append("-").append(600, 's');
-            media->setStatus(status);
+            std::ostringstream status;
+            status << "zqsecret-" << i << '-' << std::string(600, 's');
+            media->setStatus(status.str());
             database->add(media);
         }
     });
