@@ -409,6 +409,7 @@ TEST_F(CalendarScreenTest, SelectingADayListsItsTitles) {
     ASSERT_NE(content, nullptr);
     EXPECT_TRUE(content->titles().empty());
     EXPECT_EQ(emptyListNote(*content->tableView()), "No hay estrenos este d\u00eda");
+    ASSERT_NE(content->tableView()->backgroundView(), nullptr);
     EXPECT_FALSE(content->tableView()->backgroundView()->isHidden());
 }
 
