@@ -54,7 +54,7 @@ bool wrongCaptcha(Tour& tour) {
     fill(*login, demo::DemoWorld::userName(), demo::DemoWorld::password(), "xxxxx");
     login->login();
     if (!tour.waitFor([] { return topAlert() != nullptr; }, "the error alert of a wrong captcha")) return false;
-    if (!tour.shoot("login-error") || !pressAlertButton(tour, "De acuerdo!")) return false;
+    if (!tour.shoot("login-error") || !pressAlertButton(tour, "\u00a1De acuerdo!")) return false;
     return tour.waitFor([&] { return !login->isLoginRunning(); }, "the login button to come back");
 }
 

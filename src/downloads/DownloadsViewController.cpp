@@ -72,10 +72,12 @@ private:
     QPointer<DownloadsViewController> screen_;
 };
 
-// The entries of a folder in listing order; nullopt with the reason when it cannot be read.
+// The entries of a folder in listing order; none for a folder not made yet (nothing has been
+// downloaded into it), nullopt with the reason when it cannot be read.
 std::optional<std::vector<DownloadedFile>> listFolder(const std::string& folder, std::string& error) {
     std::error_code code;
     fs::directory_iterator it(folder, code);
+    if (code == std::errc::no_such_file_or_directory) return std::vector<DownloadedFile>{};
     if (code) {
         error = code.message();
         return std::nullopt;
@@ -186,11 +188,11 @@ ui::TableViewCell* DownloadsViewController::cellForRowAt(ui::TableView& table, u
     return cell;
 }
 
-std::optional<std::string> DownloadsViewController::titleForHeaderInSection(ui::TableView&, int section) {
+std::optional<std::string> DownloadsViewController::titleForHeaderInSection(ui::TableView& table, int section) {
     if (section == 0)
         return "En proceso de descarga (" + std::to_string(Config::shared().downloadManager().downloadingArray().size()) + ")";
     if (section == 1) return "Descargado (" + std::to_string(downloadedFilesArray.size()) + ")";
-    return std::string("Fallido");
+    return "Fallido (" + std::to_string(numberOfRowsInSection(table, section)) + ")";
 }
 
 void DownloadsViewController::willDisplayHeaderView(ui::TableView&, ui::View& view, int section) {

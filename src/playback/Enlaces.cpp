@@ -15,6 +15,7 @@
 #include "platform/ui/Theme.h"
 #include "playback/EnlacesCell.h"
 #include "site/StoreChanges.h"
+#include "support/EmptyListNote.h"
 #include "support/HexColor.h"
 #include "support/LoadingOverlay.h"
 
@@ -53,7 +54,9 @@ void Enlaces::viewDidLoad() {
     follower_.follow(
         site::kLinksStoredNotification, [self] { return self ? self->linksOwnerId() : std::string(); },
         [self] {
-            if (self && self->table) self->table->reloadData();
+            if (!self || !self->table) return;
+            self->table->reloadData();
+            setEmptyListNote(*self->table, self->emptyNote());
         });
     createDownloadFolder();
     console::debug("done");
@@ -86,6 +89,12 @@ std::size_t Enlaces::enlaceCount() const {
     return episode ? episode->enlaces().count() : 0;
 }
 
+std::string Enlaces::emptyNote() const {
+    if (enlaceCount() > 0) return {};
+    auto details = finalMedia ? finalMedia->mediaDetails() : nullptr;
+    return details && !details->isSerie() ? kNoFilmLinks : kNoEpisodeLinks;
+}
+
 std::shared_ptr<Enlace> Enlaces::enlaceAt(std::size_t row) const {
     if (row >= enlaceCount()) return nullptr;
     auto details = finalMedia->mediaDetails();
@@ -94,7 +103,9 @@ std::shared_ptr<Enlace> Enlaces::enlaceAt(std::size_t row) const {
 
 void Enlaces::viewWillAppear(bool animated) {
     MediaManager::viewWillAppear(animated);
-    if (table) table->deselectSelectedRow(animated);
+    if (!table) return;
+    table->deselectSelectedRow(animated);
+    setEmptyListNote(*table, emptyNote());
 }
 
 int Enlaces::numberOfSections(ui::TableView&) { return 1; }
@@ -111,8 +122,15 @@ ui::TableViewCell* Enlaces::cellForRowAt(ui::TableView& tableView, ui::IndexPath
 void Enlaces::didSelectRowAt(ui::TableView&, ui::IndexPath indexPath) {
     auto link = indexPath.row() >= 0 ? enlaceAt(static_cast<std::size_t>(indexPath.row())) : nullptr;
     if (!link) return;
-    // Queued, so it lands after this callback even when the request ends at once.
-    beginRequest();
+    playLink(link);
+}
+
+void Enlaces::playLink(const std::shared_ptr<Enlace>& link) {
+    // The overlay is queued, so it lands after this callback even when the request ends at once.
+    QPointer<Enlaces> self(this);
+    beginRequest("el v\u00eddeo", [self, link] {
+        if (self) self->playLink(link);
+    });
     enlaceActual = link;
     // Reuses the stored host page or redirect path, reads the link page when there is neither,
     // and ends every failure with the overlay removed and the common error alert.

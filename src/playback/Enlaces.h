@@ -17,6 +17,10 @@
 // it; each row's swipe action "Download" resolves it and hands the stream to the download
 // manager. The screen reads its rows from the stored lists each time the table asks; it never
 // sorts or filters them, and reloads them when their links page is stored while it is open.
+// What the links screen says without links to list.
+inline constexpr const char* kNoEpisodeLinks = "No hay enlaces para este cap\u00edtulo";
+inline constexpr const char* kNoFilmLinks = "No hay enlaces para esta pel\u00edcula";
+
 class Enlaces : public MediaManager, public ui::TableViewDataSource, public ui::TableViewDelegate {
     Q_OBJECT
 public:
@@ -40,6 +44,8 @@ public:
 
     // The rows: the film's or the current episode's links; none for a title without details.
     std::size_t enlaceCount() const;
+    // What the table says when it has no rows: kNoEpisodeLinks, kNoFilmLinks; "" with rows.
+    std::string emptyNote() const;
     std::shared_ptr<Enlace> enlaceAt(std::size_t row) const;
 
     // Table.
@@ -48,6 +54,8 @@ public:
     ui::TableViewCell* cellForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
     // Plays the row's link (the loading overlay covers the screen until the request ends).
     void didSelectRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
+    // Plays `link` under a wait the user can leave (and try again when it does not come).
+    void playLink(const std::shared_ptr<Enlace>& link);
     std::vector<ui::TableViewRowAction> editActionsForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
     std::optional<ui::SwipeActionsConfiguration> trailingSwipeActionsConfigurationForRowAt(
         ui::TableView& tableView, ui::IndexPath indexPath) override;

@@ -49,7 +49,11 @@ void Enlaces::downloadRow(ui::TableView& tableView, ui::IndexPath indexPath) {
     if (episode) fileName += " T" + std::to_string(episode->temporada()) + "E" + std::to_string(episode->capitulo());
     fileName += ".mp4";
 
-    beginRequest();
+    QPointer<Enlaces> screen(this);
+    QPointer<ui::TableView> table(&tableView);
+    beginRequest("la descarga", [screen, table, indexPath] {
+        if (screen && table) screen->downloadRow(*table, indexPath);
+    });
     const std::weak_ptr<MediaManager> request = weakSelf();
     auto resolve = [request, link, film, fileName] {
         auto self = alive(request);

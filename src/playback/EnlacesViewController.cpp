@@ -26,9 +26,9 @@ constexpr double kSwitchWidth = 51;
 constexpr double kPickerHeight = 150;
 
 constexpr const char* kFilterWarning =
-    "Esta acci\u00f3n ocultar\u00e1 todos los enlaces que no tengan el audio y subtitulos seleccionados.\n\n"
-    "Si deja esto sin marcar solo pondr\u00e1 los enlaces con audio y subtitulos seleccionados, de lo contrario, "
-    "si lo deja marcado se mostar\u00e1n todos.\n\u00bfEst\u00e1 seguro que desea marcarlo?";
+    "Esta acci\u00f3n ocultar\u00e1 todos los enlaces que no tengan el audio y los subt\u00edtulos elegidos.\n\n"
+    "Si lo dejas sin marcar, ver\u00e1s todos los enlaces; si lo marcas, solo los que tengan el audio y los "
+    "subt\u00edtulos elegidos.\n\u00bfSeguro que quieres marcarlo?";
 
 bool isAudioPicker(const ui::PickerView& picker) { return picker.tag() == kAudioPickerTag; }
 
@@ -44,7 +44,7 @@ std::unique_ptr<ui::Label> caption(const std::string& text) {
 }  // namespace
 
 EnlacesViewController::EnlacesViewController()
-    : audio{"Sin Preferencias", "Castellano", "Ingl\u00e9s", "Latino"}, subs{"Sin Preferencias", "Espa\u00f1ol", "Ingles"} {
+    : audio{"Sin Preferencias", "Castellano", "Ingl\u00e9s", "Latino"}, subs{"Sin Preferencias", "Espa\u00f1ol", "Ingl\u00e9s"} {
     setTitle("Idiomas");
 }
 

@@ -11,6 +11,7 @@
 #include "platform/ui/ImageView.h"
 #include "playback/DownloadsFolder.h"
 #include "support/ErrorAlert.h"
+#include "support/LoadWait.h"
 #include "support/LoadingOverlay.h"
 
 #include <QPointer>
@@ -26,15 +27,18 @@ MediaManager::~MediaManager() {
     self_.reset();
 }
 
-void MediaManager::beginRequest() {
+void MediaManager::beginRequest(const std::string& what, std::function<void()> retry) {
     // A new handle: steps of an earlier request, if any are still to come, stop.
     request_ = std::shared_ptr<MediaManager>(this, [](MediaManager*) {});
     const std::uint64_t number = ++requestNumber_;
     std::weak_ptr<MediaManager> screen = self_;
-    showLoadingOverlay(view(), [screen, number] {
-        auto self = screen.lock();
-        if (self && self->requestNumber_ == number) self->request_.reset();
-    });
+    showLoadWait(
+        *this,
+        [screen, number] {
+            auto self = screen.lock();
+            if (self && self->requestNumber_ == number) self->request_.reset();
+        },
+        {loadFailedMessage(what), std::move(retry), {}});
 }
 
 void MediaManager::viewDidLoad() {

@@ -11,6 +11,7 @@
 #include "playback/resolution/StreamResult.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -143,9 +144,11 @@ protected:
 
     // Starts a request the user waits for: covers the view with the loading overlay. Leaving
     // that wait (Escape, back, the tab bar) drops the request: every step of it still to come
-    // finds weakSelf() empty and stops, so nothing plays, downloads, opens or alerts late.
+    // finds weakSelf() empty and stops, so nothing plays, downloads, opens or alerts late. A
+    // request that has not ended within the load time limit (support/LoadWait.h) is dropped
+    // the same way and says so: "No ha llegado <what>", with "Reintentar" running `retry`.
     // Runs on the main queue.
-    void beginRequest();
+    void beginRequest(const std::string& what = "el v\u00eddeo", std::function<void()> retry = {});
 
     // This screen as the steps of the current request see it: empty once the screen has gone
     // or the user left the request's wait.

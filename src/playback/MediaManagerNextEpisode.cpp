@@ -41,7 +41,7 @@ void MediaManager::offerNextCapitulo() {
     appearance.showCloseButton = false;
     auto alert = ui::AlertView::make(appearance);
     std::weak_ptr<MediaManager> weak = weakSelf();
-    alert->addButton("Claro!", [weak] {
+    alert->addButton("\u00a1Claro!", [weak] {
         if (auto self = weak.lock()) self->acceptNextCapitulo();
     });
     alert->addButton(
@@ -50,9 +50,9 @@ void MediaManager::offerNextCapitulo() {
             if (auto self = weak.lock()) self->declineNextCapitulo();
         },
         colorFromHexString("#CC0000"), QColor(Qt::white));
-    alert->setPreferredButton("Claro!");
+    alert->setPreferredButton("\u00a1Claro!");
     alert->setCancelButton("Ahora no");
-    dispatch::main().async([alert] { alert->showSuccess("Hey!!", "\u00bfQuieres ver el pr\u00f3ximo cap\u00edtulo?"); });
+    dispatch::main().async([alert] { alert->showSuccess("\u00a1Ey!", "\u00bfQuieres ver el pr\u00f3ximo cap\u00edtulo?"); });
 }
 
 void MediaManager::acceptNextCapitulo() {
@@ -64,7 +64,10 @@ void MediaManager::declineNextCapitulo() { markWatched(); }
 
 void MediaManager::playNextCapitulo() {
     if (!isSeries(finalMedia)) return;
-    beginRequest();
+    std::weak_ptr<MediaManager> screen = self_;
+    beginRequest("el pr\u00f3ximo cap\u00edtulo", [screen] {
+        if (auto self = screen.lock()) self->playNextCapitulo();
+    });
     loadNextCapitulo();
 }
 

@@ -24,7 +24,18 @@ void MediaManager::oneClickDownload(const std::string& label) { oneClick(ChainKi
 
 void MediaManager::oneClick(ChainKind kind, const std::string& label) {
     auto preferences = std::make_shared<const resolution::LinkPreferences>(resolution::preferencesForLabel(label));
-    beginRequest();
+    // Tried again, the request is the same: this title, this episode, this label.
+    std::weak_ptr<MediaManager> screen = self_;
+    auto retry = [screen, kind, label, episode = actualChapter] {
+        auto self = screen.lock();
+        if (!self) return;
+        self->actualChapter = episode;
+        self->oneClick(kind, label);
+    };
+    const char* what = resolution::wantsAllLinks(*preferences) ? "los enlaces"
+                       : kind == ChainKind::Download          ? "la descarga"
+                                                              : "el v\u00eddeo";
+    beginRequest(what, std::move(retry));
     if (!actualChapter) return loadEnlaces(kind, finalMedia, preferences);
 
     auto episode = actualChapter;

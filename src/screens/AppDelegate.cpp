@@ -17,6 +17,7 @@
 #include "screens/NotificationAddress.h"
 #include "screens/SessionLapseNotice.h"
 #include "screens/StoresAtLaunch.h"
+#include "screens/WindowPlacement.h"
 #include "site/Scrapper.h"
 #include "site/SessionLapse.h"
 #include "support/ErrorAlert.h"
@@ -97,6 +98,9 @@ bool AppDelegate::didFinishLaunching(ui::Application& application) {
             });
     }
     if (ui::Window* window = this->window()) {
+        const ui::Size smallest = minimumWindowSize();
+        if (!window->isVisible())
+            restoreWindowPlacement(*window, QSize(static_cast<int>(smallest.width()), static_cast<int>(smallest.height())));
         if (UserDefaults::standard().boolean("logged")) {
             // The stored "logged" says what the last start knew: the site says whether the
             // session still holds. Its verdict speaks of this session only: after a new login
@@ -111,7 +115,6 @@ bool AppDelegate::didFinishLaunching(ui::Application& application) {
             window->makeKeyAndVisible();
         }
         window->setClipsToBounds(true);
-        const ui::Size smallest = minimumWindowSize();
         window->setMinimumSize(static_cast<int>(smallest.width()), static_cast<int>(smallest.height()));
     }
 
@@ -122,6 +125,10 @@ bool AppDelegate::didFinishLaunching(ui::Application& application) {
         console::line("Error setting audio category: ");
     }
     return true;
+}
+
+void AppDelegate::willTerminate(ui::Application&) {
+    if (ui::Window* window = this->window()) keepWindowPlacement(*window);
 }
 
 NotificationPresenter AppDelegate::downloadNotificationPresenter() {

@@ -47,7 +47,11 @@ public:
     // Ends start-up before anything reads the settings or the database when another instance
     // of the app keeps the data folder (claimDataFolderAtLaunch).
     bool willFinishLaunching(ui::Application& application) override;
+    // The window opens where it was left (size, place and screen: screens/WindowPlacement.h)
+    // unless that size no longer fits its screen.
     bool didFinishLaunching(ui::Application& application) override;
+    // Keeps the window's size, place and screen for the next launch.
+    void willTerminate(ui::Application& application) override;
     void handleEventsForBackgroundURLSession(ui::Application& application, const std::string& identifier,
                                              std::function<void()> completionHandler);
 

@@ -6,6 +6,7 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Theme.h"
 #include "screens/DotView.h"
+#include "support/EmptyListNote.h"
 
 namespace {
 
@@ -43,12 +44,19 @@ void CalendarMediaContentView::setDay(const QDate& day, std::vector<CalendarDayT
     titles_ = std::move(titles);
     const QString name = controls::dates::spanishNamesLocale().toString(day, QStringLiteral("d 'de' MMMM"));
     navigationItem().setTitle(name.toStdString());
-    if (isViewLoaded()) tableView()->reloadData();
+    if (!isViewLoaded()) return;
+    tableView()->reloadData();
+    showEmptyNote();
 }
 
 void CalendarMediaContentView::viewDidLoad() {
     tableView()->setBackgroundColor(ui::theme::color(ui::theme::screenBackground));
     tableView()->registerClass<DayTitleCell>("CalendarTitleCell");
+    showEmptyNote();
+}
+
+void CalendarMediaContentView::showEmptyNote() {
+    setEmptyListNote(*tableView(), titles_.empty() ? kNoTitlesThisDay : "");
 }
 
 int CalendarMediaContentView::numberOfRowsInSection(ui::TableView&, int) { return static_cast<int>(titles_.size()); }

@@ -8,7 +8,9 @@
 #include <vector>
 
 // The titles that air on the day selected in the calendar, one row each with its series'
-// colour; the day is the screen's title.
+// colour; the day is the screen's title. A day without titles says so (kNoTitlesThisDay).
+inline constexpr const char* kNoTitlesThisDay = "No hay estrenos este d\u00eda";
+
 class CalendarMediaContentView : public ui::TableViewController {
     Q_OBJECT
 public:
@@ -22,5 +24,6 @@ public:
     ui::TableViewCell* cellForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
 
 private:
+    void showEmptyNote();
     std::vector<CalendarDayTitle> titles_;
 };

@@ -6,6 +6,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Theme.h"
+#include "screens/LinkCountText.h"
 #include "screens/ThemedViews.h"
 
 #include <algorithm>
@@ -20,7 +21,7 @@ CapitulosCell::CapitulosCell() : ui::TableViewCell(Style::defaultStyle, reuseIde
 void CapitulosCell::configure(const std::shared_ptr<Capitulo>& episode) {
     capituloGlobal = episode;
     capituloTitle->setText(episode ? episode->nombre() : std::string());
-    numeroDeEnlaces->setText((episode ? episode->numeroEnlaces() : std::string("Undefined")) + " ENLACES");
+    numeroDeEnlaces->setText(episode ? linkCountText(episode->numeroEnlaces(), true) : std::string());
     const bool seen = episode && episode->visto();
     status->setText(seen ? "Visto" : "No visto");
     QPointer<ui::Button> button = statusImage;

@@ -28,7 +28,7 @@ public:
     std::shared_ptr<Capitulo> capituloGlobal;
     QPointer<ui::Button> statusImage;
 
-    // Fills the row from the episode (none: no title, "Undefined ENLACES", "No visto"). The
+    // Fills the row from the episode (none: no title, no link count, "No visto"). The
     // image follows from the main queue, after the texts.
     void configure(const std::shared_ptr<Capitulo>& episode);
 

@@ -14,6 +14,7 @@
 #include "screens/ChapterView.h"
 #include "screens/DetailsAlerts.h"
 #include "screens/DetailsViewController.h"
+#include "screens/LinkCountText.h"
 #include "screens/ThemedViews.h"
 #include "site/Account.h"
 #include "site/Scrapper.h"
@@ -84,7 +85,7 @@ void ChapterCell::configure(const std::shared_ptr<Capitulo>& episode) {
     if (net::parseUrl(episode->image())) ui::ImageLoader::shared().setImage(*chapterImage, episode->image());
     name->setText(std::string("E").append(std::to_string(episode->capitulo())).append(" - ").append(episode->nombre()));
     sinopsis->setText(episode->sinopsis());
-    links->setText(episode->numeroEnlaces() + " enlaces");
+    links->setText(linkCountText(episode->numeroEnlaces()));
     aired->setText("Emisi\u00f3n: " + episode->fecha());
     showSeen(episode->visto());
 }

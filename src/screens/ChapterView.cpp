@@ -48,6 +48,23 @@ std::pair<std::int64_t, std::int64_t> seasonEpisodeNumbers(const std::optional<s
     return site::seasonEpisodeNumbers(*position);
 }
 
+int openingSeasonIndex(const std::vector<std::int64_t>& seasonNumbers, std::optional<std::int64_t> watching) {
+    auto index = [&](std::int64_t number) -> std::optional<int> {
+        auto found = std::find(seasonNumbers.begin(), seasonNumbers.end(), number);
+        if (found == seasonNumbers.end()) return std::nullopt;
+        return static_cast<int>(found - seasonNumbers.begin());
+    };
+    if (watching) {
+        if (auto found = index(*watching)) return *found;
+    }
+    if (auto first = index(1)) return *first;
+    // No season 1: the first listed season that is not the extras, else the extras.
+    for (std::size_t i = 0; i < seasonNumbers.size(); ++i) {
+        if (seasonNumbers[i] != 0) return static_cast<int>(i);
+    }
+    return 0;
+}
+
 ChapterView::ChapterView() = default;
 ChapterView::~ChapterView() = default;
 
@@ -108,7 +125,7 @@ void ChapterView::keepShownSeasonInView() {
 
 // The base class's load step (its Cast button) is left out on this screen.
 void ChapterView::viewDidLoad() {
-    setSelectedSeason(0);
+    setSelectedSeason(openingSeason());
     appendSeasonsTableButton(*this);
     QPointer<ChapterView> self(this);
     follower_.follow(
@@ -120,7 +137,7 @@ void ChapterView::viewDidLoad() {
 
 void ChapterView::titleStored() {
     // The season shown stays shown wherever it now stands among the seasons.
-    int index = 0;
+    int index = shownSeasonId_.empty() ? openingSeason() : 0;
     if (auto d = details(); d && !shownSeasonId_.empty()) {
         const auto seasons = d->temporadas().toVector();
         for (std::size_t i = 0; i < seasons.size(); ++i) {
@@ -149,6 +166,16 @@ void ChapterView::prepare(ui::StoryboardSegue& segue, const std::any& sender) {
 
 std::shared_ptr<MediaDetails> ChapterView::details() const {
     return finalMedia ? finalMedia->mediaDetails() : nullptr;
+}
+
+int ChapterView::openingSeason() const {
+    auto d = details();
+    if (!d || !finalMedia) return 0;
+    std::vector<std::int64_t> numbers;
+    for (const auto& listed : d->temporadas()) numbers.push_back(listed->numero());
+    std::optional<std::int64_t> watching;
+    if (auto position = site::currentSeasonEpisode(finalMedia->id())) watching = seasonEpisodeNumbers(position).first;
+    return openingSeasonIndex(numbers, watching);
 }
 
 std::shared_ptr<Temporada> ChapterView::season(int index) const {

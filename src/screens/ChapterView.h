@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 class MediaDetails;
 class Temporada;
@@ -67,6 +68,8 @@ public:
 
 private:
     std::shared_ptr<MediaDetails> details() const;
+    // The season the screen opens on (openingSeasonIndex of the stored seasons).
+    int openingSeason() const;
     std::shared_ptr<Temporada> season(int index) const;
     void selectSeason(int index);
     // After the strip's width changed: scrolls the season on show back into view when it left it.
@@ -85,3 +88,8 @@ double chapterCellWidth(double gridWidth);
 // "2x5" -> (2, 5): split at "x" with empty pieces dropped, each piece a decimal integer or 0;
 // a missing position or a missing piece gives 0.
 std::pair<std::int64_t, std::int64_t> seasonEpisodeNumbers(const std::optional<std::string>& position);
+
+// Where in the listed seasons (their numbers, in list order) a series opens: on the season
+// being watched (`watching`, the season of the position recorded for the title), else on
+// season 1, else on the first listed; never on the extras (season 0) while another is listed.
+int openingSeasonIndex(const std::vector<std::int64_t>& seasonNumbers, std::optional<std::int64_t> watching);

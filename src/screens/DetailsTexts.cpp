@@ -78,6 +78,10 @@ bool isWebAddress(const std::string& address) {
     return (scheme == "http" || scheme == "https") && !url.host().isEmpty();
 }
 
+std::string noBrowserMessage(const std::string& address) {
+    return "No hay ning\u00fan navegador web con el que abrir la p\u00e1gina. Puedes abrirla en otro equipo: " + address;
+}
+
 long voteValue(double rating, bool isSerie) {
     const long stars = static_cast<long>(std::trunc(rating));
     return isSerie ? 2 * stars - 1 : stars;

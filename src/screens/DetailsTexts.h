@@ -25,6 +25,8 @@ std::optional<std::string> movieDatabaseAddress(const std::string& movieId);
 std::optional<std::string> peopleSearchAddress(const std::string& name);
 // True for an address the in-app browser may open: http or https with a host.
 bool isWebAddress(const std::string& address);
+// What the user is told when no web browser could open the page at `address`.
+std::string noBrowserMessage(const std::string& address);
 
 // The vote: the touched rating truncated to whole stars s; a series sends 2s - 1, a film s.
 long voteValue(double rating, bool isSerie);

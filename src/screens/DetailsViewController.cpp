@@ -336,8 +336,12 @@ void DetailsViewController::MoreInfoButton() {
 void DetailsViewController::openInBrowser(const std::optional<std::string>& address) {
     if (!address || !details::isWebAddress(*address)) return;
     lastOpened_ = *address;
-    // An outside page: the user's browser shows it, the app stays where it is.
-    ui::Application::shared().open(QUrl(QString::fromStdString(*address)));
+    // An outside page: the user's browser shows it, the app stays where it is. Without a web
+    // browser on the machine the user is told, with the address to open elsewhere.
+    const std::string shown = *address;
+    ui::Application::shared().open(QUrl(QString::fromStdString(*address)), [shown](bool opened) {
+        if (!opened) showErrorAlert(details::noBrowserMessage(shown));
+    });
 }
 
 ui::View* DetailsViewController::preferredFocusView() const { return PlayButton.data(); }

@@ -4,6 +4,7 @@
 #include "platform/ui/CollectionView.h"
 #include "playback/MediaManager.h"
 #include "site/StoreFollower.h"
+#include "support/LoadWait.h"
 
 #include <QPointer>
 
@@ -34,6 +35,9 @@ public:
 // The screen of one title, film or series: header, synopsis, cast, external page, continue
 // watching, seasons or one-click play, votes and status marks. The title arrives in
 // `finalMedia` (segue "toDetail") before the view loads.
+// The alert of a list mark the site did not take.
+inline constexpr const char* kMarkFailedTitle = "No se ha podido marcar";
+
 class DetailsViewController : public MediaManager,
                               public ui::CollectionViewDataSource,
                               public ui::CollectionViewDelegate {
@@ -82,7 +86,11 @@ public:
     // --- Votes and marks ---
     // The touched rating in stars.
     void vote(double rating);
+    // Moves the title to the list of `status` on the site, under a wait the user can leave; a
+    // mark the site refuses, or holds past the load time limit, offers to send it again
+    // (kMarkFailedTitle, "Reintentar").
     void markStatus(const std::string& status);
+    LoadFailure markFailure(const std::string& status);
     void didChangeStatus(bool failed, const db::ThreadSafeReference<Media>& reference, const std::string& status);
     // The stars and the text beside them mean one thing: the user's own vote ("Tu voto") while
     // the account has voted the title, else the site's score.

@@ -16,6 +16,8 @@
 #include "site/Account.h"
 #include "site/Scrapper.h"
 #include "support/ErrorAlert.h"
+#include "platform/dispatch/Dispatch.h"
+#include "support/LoadWait.h"
 #include "support/LoadingOverlay.h"
 
 #include <QPointer>
@@ -106,7 +108,8 @@ void DetailsViewController::MarkAction() {
 
 void DetailsViewController::markStatus(const std::string& status) {
     if (!finalMedia) return;
-    auto wait = showLoadingOverlay(view());
+    // A mark the site holds past the load time limit, or refuses, says so and can be sent again.
+    auto wait = showLoadWait(*this, {}, markFailure(status));
     db::ThreadSafeReference<Media> reference(finalMedia);
     QPointer<DetailsViewController> weak(this);
     // The marking request stores the status first and takes it back when the site refuses it.
@@ -126,11 +129,26 @@ void DetailsViewController::markStatus(const std::string& status) {
     });
 }
 
+LoadFailure DetailsViewController::markFailure(const std::string& status) {
+    QPointer<DetailsViewController> weak(this);
+    const std::string title = finalMedia ? finalMedia->title() : std::string();
+    return {"El sitio no ha guardado la lista de \u00ab" + title +
+                "\u00bb. Comprueba tu conexi\u00f3n e int\u00e9ntalo de nuevo.",
+            [weak, status] {
+                if (weak) weak->markStatus(status);
+            },
+            {},
+            kMarkFailedTitle};
+}
+
 void DetailsViewController::didChangeStatus(bool failed, const db::ThreadSafeReference<Media>& reference,
                                             const std::string& status) {
     hideLoadingOverlay(view());
     if (failed) {
-        showErrorAlert();
+        QPointer<DetailsViewController> weak(this);
+        dispatch::main().async([weak, status] {
+            if (weak) offerRetry(*weak, weak->markFailure(status));
+        });
         return;
     }
     moveMarkedTitle(reference, status);

@@ -22,6 +22,8 @@
 #include "screens/ServerNotice.h"
 #include "site/Scrapper.h"
 #include "support/ErrorAlert.h"
+#include "site/SignIn.h"
+#include "support/LoadWait.h"
 #include "support/LoadingOverlay.h"
 
 #include <functional>
@@ -191,17 +193,29 @@ void LoginController::viewDidLoad() {
         });
 }
 
-void LoginController::viewDidAppear(bool) {
-    sessionWait_ = showLoadingOverlay(view());
+void LoginController::viewDidAppear(bool) { checkSession(); }
+
+void LoginController::checkSession() {
     QPointer<LoginController> self(this);
+    if (sessionWait_) sessionWait_->end();
+    sessionWait_ = showLoadWait(*this, {}, sessionCheckFailure());
     Scrapper::shared().checkSession([self](std::optional<std::string> message, std::optional<QImage> image, bool logged) {
         if (self) self->didLoadLoginPage(std::move(message), std::move(image), logged);
     });
 }
 
+LoadFailure LoginController::sessionCheckFailure() {
+    QPointer<LoginController> self(this);
+    return {loadFailedMessage("la p\u00e1gina de inicio de sesi\u00f3n"), [self] {
+                if (self) self->checkSession();
+            }, {}};
+}
+
 void LoginController::didLoadLoginPage(std::optional<std::string> message, std::optional<QImage> image, bool logged) {
     // Each answer ends the wait it came for.
+    const bool waited = sessionWait_ != nullptr;
     const bool left = sessionWait_ && sessionWait_->left();
+    if (sessionWait_) sessionWait_->end();
     sessionWait_.reset();
     hideLoadingOverlay(view());
     if (left) {
@@ -216,6 +230,16 @@ void LoginController::didLoadLoginPage(std::optional<std::string> message, std::
         QPointer<LoginController> self(this);
         dispatch::main().async([self, image = *image] {
             if (self && self->captchaImage) self->captchaImage->setImage(image);
+        });
+        return;
+    }
+    if (!image && (!message || *message == signin::failureMessage)) {
+        // The site did not answer the check: the form cannot be used without its captcha. After
+        // a failed login, whose alert is up already, nothing more is said.
+        if (!waited) return;
+        QPointer<LoginController> self(this);
+        dispatch::main().async([self] {
+            if (self) offerRetry(*self, self->sessionCheckFailure());
         });
         return;
     }

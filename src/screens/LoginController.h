@@ -6,6 +6,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Wait.h"
 #include "screens/LoginTextField.h"
+#include "support/LoadWait.h"
 
 #include <QImage>
 #include <QPointer>
@@ -51,9 +52,16 @@ public:
     // A tap beside the fields ends editing (hides the keyboard).
     void touchesBegan(const std::vector<ui::Point>& touches) override;
 
+    // The session check the screen runs as it appears (after a sign-out too): the site's home
+    // page, then the login page and its captcha, under a wait the user can leave and that ends
+    // with "No se ha podido cargar" and "Reintentar" when no answer came within the load time
+    // limit (support/LoadWait.h).
+    void checkSession();
     // The answer of the session check; on the main queue. When the user left the check's wait,
     // only a captcha picture is taken (the form needs it and it covers nothing): a late alert or
-    // a late move to the main view would change a screen the user has gone on with.
+    // a late move to the main view would change a screen the user has gone on with. A check the
+    // site did not answer (no captcha, the sign-in's failure message or none) offers to try
+    // again; a message of the site (an update notice) is shown as it is.
     void didLoadLoginPage(std::optional<std::string> message, std::optional<QImage> captchaImage, bool logged);
     void submitLogin(const std::string& user, const std::string& password, const std::string& captcha);
     // The answer of the login; on the main queue.
@@ -76,6 +84,7 @@ public:
 
 private:
     void layoutForm();
+    LoadFailure sessionCheckFailure();
     bool loginRunning_ = false;
     // The wait of the session check the screen shows when it appears.
     std::shared_ptr<ui::Wait> sessionWait_;

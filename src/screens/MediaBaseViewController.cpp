@@ -18,7 +18,7 @@
 #include "site/CatalogLoader.h"
 #include "site/Scrapper.h"
 #include "site/SearchMedia.h"
-#include "support/ErrorAlert.h"
+#include "support/LoadWait.h"
 #include "support/LoadingOverlay.h"
 
 #include <set>
@@ -159,18 +159,71 @@ void MediaBaseViewController::load() {
     if (auto type = typeForSegment(segmentedControlSeries_o_pelis->selectedSegmentIndex()))
         customSeries_o_pelis = *type;
     awaitingFirstPage_ = true;
+    QPointer<MediaBaseViewController> self(this);
+    // The first page is a wait the user sees and can leave; one answered at once from the
+    // stored page ends before its overlay shows.
+    if (pageWait_) pageWait_->end();
+    pageWait_ = showLoadWait(
+        *this,
+        [self] {
+            if (self) self->firstPageLeft();
+        },
+        catalogueFailure());
     loadCatalogPage(customSeries_o_pelis, cuestomVisto_novedades_todo, 0, Scrapper::shared(),
                     std::make_shared<PageRequest>(*this, ++generation_, 0));
 }
 
+LoadFailure MediaBaseViewController::catalogueFailure() {
+    QPointer<MediaBaseViewController> self(this);
+    const auto asked = std::make_pair(customSeries_o_pelis, cuestomVisto_novedades_todo);
+    return {loadFailedMessage("el cat\u00e1logo"),
+            [self, asked] {
+                // The same catalogue again, whatever the controls went back to meanwhile.
+                if (!self) return;
+                self->showCatalogue(asked);
+                self->load();
+            },
+            [self] {
+                if (self) self->showCatalogueShown();
+            }};
+}
+
+void MediaBaseViewController::firstPageLeft() {
+    // Its answers belong to no page the grid shows now.
+    ++generation_;
+    searching = false;
+    segmentedControlSeries_o_pelis->setEnabled(true);
+    showCatalogueShown();
+}
+
+void MediaBaseViewController::showCatalogueShown() {
+    if (!shownCatalogue_) return;
+    showCatalogue(*shownCatalogue_);
+    // The grid's pages go on from where they are.
+    awaitingFirstPage_ = false;
+}
+
+void MediaBaseViewController::showCatalogue(std::pair<CatalogType, CatalogSection> catalogue) {
+    customSeries_o_pelis = catalogue.first;
+    cuestomVisto_novedades_todo = catalogue.second;
+    segmentedControlSeries_o_pelis->setSelectedSegmentIndex(customSeries_o_pelis == CatalogType::serie ? 0 : 1);
+    int section = 0;
+    if (cuestomVisto_novedades_todo == CatalogSection::novedades) section = 1;
+    if (cuestomVisto_novedades_todo == CatalogSection::todo) section = 2;
+    segmentedControlVisto_novedades_todo->setSelectedSegmentIndex(section);
+}
+
 void MediaBaseViewController::showCatalogPage(bool failed, MediaList titles, bool first) {
     QPointer<MediaBaseViewController> self(this);
+    // The answer came: the wait can no longer be left.
+    if (first && pageWait_) pageWait_->end();
     if (!failed) {
         if (first) {
             // The first answer of a first page: the grid's pages start over.
             pages_.clear();
             searching = false;
             awaitingFirstPage_ = false;
+            shownCatalogue_ = std::make_pair(customSeries_o_pelis, cuestomVisto_novedades_todo);
         }
         if (titles.empty()) {
             // The site's first page without titles: the section has none now, and the pages
@@ -192,11 +245,12 @@ void MediaBaseViewController::showCatalogPage(bool failed, MediaList titles, boo
         }
         return;
     }
+    // A first page that brought nothing: it says so, and may be asked again.
     dispatch::main().async([self] {
         if (!self) return;
-        showErrorAlert();
         hideLoadingOverlay(self->view());
         self->segmentedControlSeries_o_pelis->setEnabled(true);
+        offerRetry(*self, self->catalogueFailure());
     });
 }
 
@@ -277,10 +331,24 @@ void MediaBaseViewController::searchBarSearchButtonClicked(ui::SearchBar& bar) {
     dispatch::main().async([self] {
         if (self) self->view()->endEditing(true);
     });
+    search(text);
+}
+
+void MediaBaseViewController::search(const std::string& text) {
+    QPointer<MediaBaseViewController> self(this);
+    searchText_ = text;
     // Leaving the wait drops the search, as its cancel button does.
-    showLoadingOverlay(view(), [self] {
-        if (self) self->setSearchAside();
-    });
+    if (pageWait_) pageWait_->end();
+    pageWait_ = showLoadWait(
+        *this,
+        [self] {
+            if (self) self->setSearchAside();
+        },
+        {loadFailedMessage("la b\u00fasqueda"),
+         [self, text] {
+             if (self) self->search(text);
+         },
+         {}});
     if (!searchOpen_) {
         previousDataSource = dataSource;
         searchOpen_ = true;
@@ -293,6 +361,7 @@ void MediaBaseViewController::searchBarSearchButtonClicked(ui::SearchBar& bar) {
 
 void MediaBaseViewController::showSearchResults(const MediaList& titles) {
     if (!searchOpen_) return;
+    if (pageWait_) pageWait_->end();
     const bool changed = setDataSource(titles);
     QPointer<MediaBaseViewController> self(this);
     dispatch::main().async([self, changed] {
@@ -300,6 +369,22 @@ void MediaBaseViewController::showSearchResults(const MediaList& titles) {
         hideLoadingOverlay(self->view());
         self->searching = true;
         if (changed) self->collectionView->reloadData();
+    });
+}
+
+void MediaBaseViewController::searchFailed() {
+    if (!searchOpen_) return;
+    if (pageWait_) pageWait_->end();
+    const std::string text = searchText_;
+    // The search shows nothing: the list set aside comes back, and the user may search again.
+    setSearchAside();
+    hideLoadingOverlay(view());
+    QPointer<MediaBaseViewController> self(this);
+    dispatch::main().async([self, text] {
+        if (!self) return;
+        offerRetry(*self, {loadFailedMessage("la b\u00fasqueda"), [self, text] {
+                               if (self) self->search(text);
+                           }, {}});
     });
 }
 

@@ -6,17 +6,21 @@
 #include "platform/ui/ViewController.h"
 #include "site/CatalogType.h"
 #include "site/SearchResultsHandler.h"
+#include "support/LoadWait.h"
 #include "screens/TitlesDrawn.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Media;
 namespace ui {
 class ImageView;
 class SegmentedControl;
+class Wait;
 }  // namespace ui
 
 // The catalogue tab: the site's catalogue of series or films, in one of three sections, as a
@@ -25,7 +29,10 @@ class SegmentedControl;
 //
 // Answers that no longer fit what the screen shows are dropped: a catalogue page asked for
 // before a later change of type or section, or before a search, and search answers after
-// Cancel or after a change of type or section. Main thread only.
+// Cancel or after a change of type or section. A first page (a new type or section) and a
+// search are waits the user sees and can leave (support/LoadWait.h): leaving a new section's
+// wait puts the controls back on the section the grid shows; one that fails, or does not
+// answer within the load time limit, says so and offers to try again. Main thread only.
 class MediaBaseViewController : public ui::ViewController,
                                 public ui::CollectionViewDataSource,
                                 public ui::CollectionViewDelegate,
@@ -71,6 +78,7 @@ public:
     void showCatalogPage(bool failed, MediaList titles, bool first);
     void appendCatalogPage(int page, bool failed, MediaList titles, bool first);
     void showSearchResults(const MediaList& titles) override;
+    void searchFailed() override;
 
     // Grid.
     int numberOfItemsInSection(ui::CollectionView& collectionView, int section) override;
@@ -98,6 +106,17 @@ private:
     // Shows the catalogue pages, one after the other, a title shown by an earlier page left out.
     void showPages();
     MediaList pagesInGridOrder() const;
+    // The first page's wait was left (or ran out of time): its answers are dropped and the
+    // controls go back to what the grid shows.
+    void firstPageLeft();
+    // The type and section controls (and the paging) back on the catalogue the grid shows.
+    void showCatalogueShown();
+    // The type and section controls on `catalogue`.
+    void showCatalogue(std::pair<CatalogType, CatalogSection> catalogue);
+    // What a first page that did not come says, and its "Reintentar" (the same catalogue).
+    LoadFailure catalogueFailure();
+    // Searches for `text`, under a wait the user can leave.
+    void search(const std::string& text);
 
     // Grows with every first page, next page or search asked for; an answer carries the
     // generation it was asked in and is dropped when a newer one exists.
@@ -105,6 +124,12 @@ private:
     TitlesDrawn titlesDrawn_{startup::Milestone::catalogueDrawn};
     bool searchOpen_ = false;
     bool awaitingFirstPage_ = false;
+    // The first page's wait (and the search's), while it may be open.
+    std::shared_ptr<ui::Wait> pageWait_;
+    // The type and section whose pages the grid shows; none before a first page answered.
+    std::optional<std::pair<CatalogType, CatalogSection>> shownCatalogue_;
+    // The text of the last search started.
+    std::string searchText_;
     // The titles of each catalogue page in the grid, by page number, as their last answer had them.
     std::vector<MediaList> pages_;
     // What the grid's cells show of each title of `dataSource` as last drawn.

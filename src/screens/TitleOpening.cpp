@@ -116,19 +116,13 @@ std::string titleNotLoadedMessage(const std::string& title) {
 
 namespace {
 
-// The title could not be had: nothing opens, and the user may try again.
-void offerRetry(ui::ViewController& screen, const std::shared_ptr<Media>& title, std::shared_ptr<Media>& finalMedia) {
-    auto alert = std::make_unique<ui::AlertController>(kTitleNotLoadedTitle, titleNotLoadedMessage(title->title()),
-                                                       ui::AlertController::Style::alert);
+// What the title's failure alert says and does: "Reintentar" opens the same title again.
+LoadFailure titleFailure(ui::ViewController& screen, const std::shared_ptr<Media>& title, std::shared_ptr<Media>& finalMedia) {
     QPointer<ui::ViewController> weak(&screen);
-    std::shared_ptr<Media> again = title;
     std::shared_ptr<Media>* target = &finalMedia;  // a member of the screen: used only while it lives
-    alert->addAction({kRetryAction, ui::AlertActionStyle::defaultStyle, [weak, again, target](const ui::AlertAction&) {
-                          if (weak) openTitle(*weak, again, *target);
-                      }});
-    alert->addAction({"Cancelar", ui::AlertActionStyle::cancel, {}});
-    alert->setPreferredAction(kRetryAction);
-    screen.present(std::move(alert), true);
+    return {titleNotLoadedMessage(title ? title->title() : std::string()), [weak, title, target] {
+                if (weak) openTitle(*weak, title, *target);
+            }, {}};
 }
 
 }  // namespace
@@ -138,9 +132,9 @@ void openTitle(ui::ViewController& screen, const std::shared_ptr<Media>& media, 
     QPointer<ui::ViewController> weak(&screen);
     // Leaving the wait drops the load: it is the one under way (one at a time), and the next
     // click opens a title again.
-    auto wait = showLoadingOverlay(screen.view(), [weak] {
+    auto wait = showLoadWait(screen, [weak] {
         if (weak) weak->setProperty(kOpeningUnderWay, 0);
-    });
+    }, titleFailure(screen, media, finalMedia));
     std::shared_ptr<Media>* target = &finalMedia;  // a member of the screen: used only while it lives
     loadTitleDetails(
         media, QPointer<QObject>(&screen), wait,
@@ -152,7 +146,7 @@ void openTitle(ui::ViewController& screen, const std::shared_ptr<Media>& media, 
             if (!title) return endTitleOpeningWithError(weak->view());
             if (!title->mediaDetails()) {
                 hideLoadingOverlay(weak->view());
-                return offerRetry(*weak, title, *target);
+                return offerRetry(*weak, titleFailure(*weak, title, *target));
             }
             *target = title;
             weak->performSegue("toDetail", weak.data());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/ThreadSafeReference.h"
+#include "support/LoadWait.h"
 
 #include <QObject>
 #include <QPointer>
@@ -47,15 +48,15 @@ std::shared_ptr<Media> resolveTitle(const db::ThreadSafeReference<Media>& refere
 // screen's view (a wait the user can leave: Escape, back, the tab bar) while the details load;
 // then the title, resolved on the main thread, becomes `finalMedia` and `screen` performs
 // "toDetail". A title whose details could not be had opens no empty screen: an alert says it
-// could not be loaded and offers to try again ("Reintentar") or not ("Cancelar"). A title
-// that is gone ends with the common error alert. A wait the user left opens nothing and shows
-// nothing, whatever answers later.
+// could not be loaded and offers to try again ("Reintentar") or not ("Cancelar"), also when no
+// answer came within the load time limit (support/LoadWait.h). A title that is gone ends with
+// the common error alert. A wait the user left opens nothing and shows nothing, whatever
+// answers later.
 void openTitle(ui::ViewController& screen, const std::shared_ptr<Media>& media, std::shared_ptr<Media>& finalMedia);
 
-// The alert of a title whose details could not be loaded.
-inline constexpr const char* kTitleNotLoadedTitle = "No se ha podido cargar";
+// The alert of a title whose details could not be loaded (support/LoadWait.h's failure alert).
+inline constexpr const char* kTitleNotLoadedTitle = kLoadFailedTitle;
 std::string titleNotLoadedMessage(const std::string& title);
-inline constexpr const char* kRetryAction = "Reintentar";
 
 // The end of a title that could not be opened: the loading overlay leaves the view, then the
 // common error alert says so.

@@ -28,6 +28,12 @@ public:
         screen_->showSearchResults(results);
     }
 
+    void fail() {
+        if (!current()) return;
+        reported_ = true;
+        screen_->searchFailed();
+    }
+
 private:
     SearchResultsHandler* screen_;  // valid while ticket_->alive
     std::shared_ptr<SearchResultsHandler::Ticket> ticket_;
@@ -68,8 +74,11 @@ void searchMedia(const std::string& query, Scrapper& scrapper, SearchResultsHand
                 return;
             }
             // An empty or failed page brings nothing: it keeps what an earlier report of this
-            // search shows, and is reported only to end a search that showed nothing.
-            if (!reporter->reported()) reporter->report({});
+            // search shows, and is reported only to end a search that showed nothing (a failed
+            // one as a failure).
+            if (reporter->reported()) return;
+            if (failed) reporter->fail();
+            else reporter->report({});
         });
     };
     auto segment = site::pathSegment(typed);

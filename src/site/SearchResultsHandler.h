@@ -17,6 +17,9 @@ public:
     SearchResultsHandler& operator=(const SearchResultsHandler&) = delete;
 
     virtual void showSearchResults(const std::vector<std::shared_ptr<Media>>& results) = 0;
+    // The search page could not be had (no answer, an error, a page that is not the search
+    // page) and nothing was shown for the search: instead of an empty report.
+    virtual void searchFailed() { showSearchResults({}); }
 
     // Which search of this handler is the current one, and whether the handler still exists.
     // Answers of an older search, or for a handler that is gone, are dropped. Used by

@@ -6,7 +6,7 @@
 namespace signin {
 
 // Any failure on the way to the signed-in state.
-inline constexpr const char* failureMessage = "Ha ocurrido un error, intente de nuevo mas tarde";
+inline constexpr const char* failureMessage = "Ha ocurrido un error, int\u00e9ntalo de nuevo m\u00e1s tarde";
 // A login the site did not accept.
 inline constexpr const char* wrongCredentialsMessage = "Usuario o contraseña incorrecto";
 // The version gate has withdrawn this version: the update request with the download page.

@@ -19,10 +19,10 @@ void showErrorAlert(std::optional<std::string> message) {
     dispatch::main().async([text = std::move(text)] {
         auto alert = ui::AlertView::make(errorAppearance());
         std::weak_ptr<ui::AlertView> weak = alert;
-        alert->addButton("De acuerdo!", [weak] {
+        alert->addButton("\u00a1De acuerdo!", [weak] {
             if (auto self = weak.lock()) self->hideView();
         });
-        alert->setCancelButton("De acuerdo!");  // Escape closes it too
+        alert->setCancelButton("\u00a1De acuerdo!");  // Escape closes it too
         alert->showError("Error", text);
     });
 }

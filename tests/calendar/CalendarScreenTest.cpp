@@ -6,6 +6,7 @@
 
 #include "screens/CalendarLegend.h"
 #include "screens/CalendarMediaContentView.h"
+#include "support/EmptyListNote.h"
 #include "platform/ui/Render.h"
 #include "support/LoadingOverlay.h"
 
@@ -394,10 +395,11 @@ TEST_F(CalendarScreenTest, SelectingADayListsItsTitles) {
     EXPECT_EQ(titles, (std::vector<std::string>{"Reino de Ceniza 7x01", "Reino de Ceniza 7x02"}));
     EXPECT_EQ(content->titles()[0].color, "#F44336");
     EXPECT_EQ(content->tableView()->numberOfRowsInSection(0), 2);
+    EXPECT_EQ(emptyListNote(*content->tableView()), "");
     testkit::pumpFor(std::chrono::milliseconds(50));
     EXPECT_EQ(screenPtr->view()->viewWithTag(kLoadingOverlayTag), nullptr);
 
-    // A day without entries still opens the (empty) list.
+    // A day without entries opens a list that says it has none.
     navigation->popToRootViewController(false);
     ASSERT_TRUE(testkit::waitUntil([&] { return navigation->viewControllers().size() == 1; }));
     ASSERT_TRUE(testkit::waitUntil([&] { return screenPtr->currentCalendarData().size() == 4; }));
@@ -406,6 +408,9 @@ TEST_F(CalendarScreenTest, SelectingADayListsItsTitles) {
     content = dynamic_cast<CalendarMediaContentView*>(navigation->topViewController());
     ASSERT_NE(content, nullptr);
     EXPECT_TRUE(content->titles().empty());
+    EXPECT_EQ(emptyListNote(*content->tableView()), "No hay estrenos este d\u00eda");
+    ASSERT_NE(content->tableView()->backgroundView(), nullptr);
+    EXPECT_FALSE(content->tableView()->backgroundView()->isHidden());
 }
 
 // Without the mouse: the screen starts on today in the grid; the keys go to a day, Return

@@ -115,7 +115,7 @@ TEST_F(DownloadsScreenTest, ListsTheDownloadsFolderAndRescuedFilesWithTheirCount
     EXPECT_EQ(names, (std::vector<std::string>{"Que? #1.mp4", "Rescued.mp4", "Show T1E2.mp4"}));
     EXPECT_EQ(header(*screen, 0), "En proceso de descarga (0)");
     EXPECT_EQ(header(*screen, 1), "Descargado (3)");
-    EXPECT_EQ(header(*screen, 2), "Fallido");
+    EXPECT_EQ(header(*screen, 2), "Fallido (0)");
     EXPECT_EQ(table.numberOfSections(), 3);
     EXPECT_EQ(table.numberOfRowsInSection(1), 3);
     EXPECT_EQ(table.numberOfRowsInSection(2), 0);
@@ -146,6 +146,20 @@ TEST_F(DownloadsScreenTest, ListsTheDownloadsFolderAndRescuedFilesWithTheirCount
     }
     EXPECT_EQ(header(*screen, 1), "Descargado (0)");
     EXPECT_TRUE(fs::exists(DownloadsViewController::downloadsFolder() + "/.DS_Store"));
+}
+
+// Before the first download the downloads folder does not exist: the screen lists what the
+// rescue folder holds and prints nothing about the folder it could not read.
+TEST_F(DownloadsScreenTest, ADownloadsFolderNotMadeYetListsNothingAndSaysNothingOnTheConsole) {
+    fs::remove_all(DownloadsViewController::downloadsFolder());
+    writeFile(DownloadsViewController::fallbackFolder() + "/Rescued.mp4", "x");
+    testing::internal::CaptureStderr();
+    DownloadsViewController* screen = open();
+    const std::string console = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(console.find("directory content"), std::string::npos) << console;
+    EXPECT_EQ(listed(*screen), (std::vector<std::string>{"Rescued.mp4"}));
+    EXPECT_EQ(header(*screen, 1), "Descargado (1)");
+    EXPECT_FALSE(fs::exists(DownloadsViewController::downloadsFolder()));
 }
 
 TEST_F(DownloadsScreenTest, DownloadsRunPauseResumeFinishAndCancelFromTheSheets) {

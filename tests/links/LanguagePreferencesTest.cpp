@@ -89,7 +89,7 @@ TEST_F(LanguagePreferences, FirstUseShowsNoPreferenceAndTheSwitchOff) {
     EXPECT_EQ(screen->audioPicker->numberOfRowsInComponent(0), 4);
     EXPECT_EQ(screen->subPicker->numberOfRowsInComponent(0), 3);
     EXPECT_EQ(screen->titleForRow(*screen->audioPicker, 2, 0), "Ingl\u00e9s");
-    EXPECT_EQ(screen->titleForRow(*screen->subPicker, 2, 0), "Ingles");
+    EXPECT_EQ(screen->titleForRow(*screen->subPicker, 2, 0), "Ingl\u00e9s");
     EXPECT_EQ(screen->titleForRow(*screen->subPicker, 1, 0), "Espa\u00f1ol");
 }
 
@@ -136,7 +136,9 @@ TEST_F(LanguagePreferences, SwitchOnAsksFirstAndNoMarcarTurnsItOffAndStoresFalse
     EXPECT_EQ(alert->title(), "\u00a1Alerta!");
     EXPECT_EQ(alert->style(), ui::AlertViewStyle::warning);
     EXPECT_EQ(alert->buttonTitles(), (std::vector<std::string>{"Marcar", "No marcar"}));
-    EXPECT_NE(alert->subtitle().find("se mostar\u00e1n todos.\n\u00bfEst\u00e1 seguro"), std::string::npos);
+    // Said as the app says everything, with tú: what marking it does, and the question.
+    EXPECT_NE(alert->subtitle().find("si lo marcas, solo los que tengan el audio"), std::string::npos);
+    EXPECT_NE(alert->subtitle().find("\n\u00bfSeguro que quieres marcarlo?"), std::string::npos);
 
     ASSERT_TRUE(alert->pressButton("No marcar"));
     ASSERT_TRUE(testkit::waitUntil([&] { return !toggle.isOn(); }));

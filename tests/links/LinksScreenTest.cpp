@@ -4,6 +4,8 @@
 #include "LinksFixture.h"
 
 #include "playback/LinkRowImages.h"
+#include "site/StoreChanges.h"
+#include "support/EmptyListNote.h"
 
 #include <filesystem>
 
@@ -51,6 +53,35 @@ TEST_F(LinksScreen, NoRowsWithoutDetailsOrWithoutCurrentEpisode) {
     MyMedia::shared().capituloActual = nullptr;
     other->view()->setFrame(ui::Rect(0, 0, 375, 667));
     EXPECT_EQ(other->table->numberOfRowsInSection(0), 0);
+}
+
+// A links screen without rows says so, for an episode or a film, and the note goes once the
+// links page brings links while the screen is open.
+TEST_F(LinksScreen, AnEmptyLinksScreenSaysSoUntilLinksCome) {
+    auto serie = storeSerie("e1");
+    auto episode = storeEpisode("e1e1", {});
+    MyMedia::shared().capituloActual = episode;
+    links->finalMedia = serie;
+    EXPECT_EQ(table().numberOfRowsInSection(0), 0);
+    links->viewWillAppear(false);
+    EXPECT_EQ(emptyListNote(*links->table), "No hay enlaces para este cap\u00edtulo");
+
+    storeFilm("e2", {});
+    auto film = board().instantiate<Enlaces>("links");
+    film->finalMedia = database->object<Media>("e2");
+    film->view()->setFrame(ui::Rect(0, 0, 375, 667));
+    film->viewWillAppear(false);
+    EXPECT_EQ(emptyListNote(*film->table), "No hay enlaces para esta pel\u00edcula");
+
+    // The episode's links page lands while the screen is open: rows, and no note.
+    write([&] {
+        std::vector<std::shared_ptr<Enlace>> added{makeLink("e1a", "openload", "HD", "spanish")};
+        database->add(added[0]);
+        episode->enlaces().append(added);
+    });
+    site::postLinksStored("e1e1");
+    ASSERT_TRUE(testkit::waitUntil([&] { return emptyListNote(*links->table).empty(); }));
+    EXPECT_EQ(links->enlaceCount(), 1u);
 }
 
 TEST_F(LinksScreen, DownloadFolderIsMadeOnFirstLoadAndKeptAfter) {

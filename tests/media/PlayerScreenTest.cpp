@@ -8,6 +8,7 @@
 #include "platform/media/player/VideoView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ResizeHold.h"
 #include "platform/ui/Window.h"
 
 #include <QPointer>
@@ -195,6 +196,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         auto* widget = qobject_cast<QWidget*>(watched);
+        // A frame under the black cover of a window waiting for its new size shows black.
+        auto* cover = window_.findChild<QWidget*>(ui::ResizeHold::kCoverName);
+        if (cover && cover->isVisible()) return false;
         if (event->type() == QEvent::Paint && widget && widget->window() == &window_ && player_.isViewLoaded())
             frames_.push_back({window_.width(), player_.closeButton()->superview()->frame().width(),
                                player_.playPauseButton()->superview()->frame().width()});

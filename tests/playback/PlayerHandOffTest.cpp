@@ -138,7 +138,7 @@ TEST_F(HandOffTest, AFilmPlaysInThePlayerWithItsHeaders) {
     // A film's player closing offers nothing.
     player->close();
     testkit::pumpFor(std::chrono::milliseconds(100));
-    EXPECT_TRUE(alertsTitled("Hey!!").empty());
+    EXPECT_TRUE(alertsTitled("\u00a1Ey!").empty());
 }
 
 TEST_F(HandOffTest, AnEpisodeIsPostedAndMarkedSeenOnceTheplayerIsShown) {
@@ -161,7 +161,7 @@ TEST_F(HandOffTest, AnAddressThatIsNoStreamShowsTheCommonAlert) {
     for (const std::string url : {"", "not an address", "ftp://127.0.0.1/a.mp4"}) {
         screen->playVideo(url);
         ASSERT_TRUE(waitUntil([] { return !alertsTitled("Error").empty(); })) << url;
-        EXPECT_EQ(alertsTitled("Error")[0]->subtitle(), "Ha ocurrido un error, por favor, intente de nuevo más tarde");
+        EXPECT_EQ(alertsTitled("Error")[0]->subtitle(), "Ha ocurrido un error; por favor, int\u00e9ntalo de nuevo m\u00e1s tarde");
         EXPECT_EQ(playerScreen(), nullptr);
         closeAlerts();
         testkit::pumpFor(std::chrono::milliseconds(20));
@@ -228,16 +228,16 @@ TEST_F(HandOffTest, ClosingThePlayerOffersTheNextEpisodeOnce) {
     // Covered by another screen: no offer.
     player->present(std::make_unique<ui::ViewController>(), false);
     testkit::pumpFor(std::chrono::milliseconds(50));
-    EXPECT_TRUE(alertsTitled("Hey!!").empty());
+    EXPECT_TRUE(alertsTitled("\u00a1Ey!").empty());
     player->dismiss(false);  // what it presented goes
     testkit::pumpFor(std::chrono::milliseconds(50));
 
     player->close();
-    ASSERT_TRUE(waitUntil([] { return alertsTitled("Hey!!").size() == 1; }));
-    auto offer = alertsTitled("Hey!!")[0];
+    ASSERT_TRUE(waitUntil([] { return alertsTitled("\u00a1Ey!").size() == 1; }));
+    auto offer = alertsTitled("\u00a1Ey!")[0];
     EXPECT_EQ(offer->subtitle(), "¿Quieres ver el próximo capítulo?");
-    EXPECT_EQ(offer->buttonTitles(), (std::vector<std::string>{"Claro!", "Ahora no"}));
-    ASSERT_TRUE(offer->pressButton("Claro!"));
+    EXPECT_EQ(offer->buttonTitles(), (std::vector<std::string>{"\u00a1Claro!", "Ahora no"}));
+    ASSERT_TRUE(offer->pressButton("\u00a1Claro!"));
     // Season 2's first episode, with the link like the one played (same host).
     ASSERT_TRUE(waitUntil([&] { return !screen->played.empty(); }));
     EXPECT_EQ(screen->played, (std::vector<std::string>{"n3"}));
@@ -246,7 +246,7 @@ TEST_F(HandOffTest, ClosingThePlayerOffersTheNextEpisodeOnce) {
     EXPECT_EQ(screen->nextChapter->id(), episodeId(2, 1));
     ASSERT_TRUE(waitUntil([&] { return seenMarks(episodeId(1, 2)) >= 1; }));
     testkit::pumpFor(std::chrono::milliseconds(100));
-    EXPECT_EQ(alertsTitled("Hey!!").size(), 0u);
+    EXPECT_EQ(alertsTitled("\u00a1Ey!").size(), 0u);
 }
 
 // N on the player of an episode does what accepting the offer does, at once: the player closes,

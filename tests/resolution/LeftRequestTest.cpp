@@ -3,9 +3,11 @@
 // steps after the held page (the descriptor exchange) are never taken. Each request also runs
 // without leaving, to show that the held page alone does not stop it.
 
+#include "LoadTimeLimit.h"
 #include "MediaScreenFixture.h"
 
 #include "model/Temporada.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/Wait.h"
 
 #include <functional>
@@ -156,4 +158,68 @@ TEST_F(LeftRequest, ANewRequestAfterALeftOneRunsAlone) {
     EXPECT_EQ(resolvedPages("openload").size(), 1u);
     EXPECT_TRUE(alertTexts().empty());
     EXPECT_EQ(overlayParts(), 0);
+}
+
+// A request the site holds past the load time limit ends by itself: its wait goes, an alert
+// says what did not come and offers "Reintentar"; the held answer, when it comes, plays and
+// opens nothing; trying again runs the same request to its end.
+TEST_F(LeftRequest, ARequestHeldPastTheTimeLimitSaysSoAndIsTriedAgain) {
+    testkit::ShortLoadTimeLimit limit(300ms);
+    struct Held {
+        const char* name;
+        const char* heldPath;
+        std::function<void()> start;
+        std::string message;
+        bool opensTheLinks;  // "TODOS LOS ENLACES": the links screen, else a play
+    };
+    const Held requests[] = {
+        {"a play", "/aportes/peli/tp",
+         [this] {
+             site->serveText("/aportes/peli/tp", "<html><body></body></html>");
+             screen->finalMedia = storeFilm("tp", {makeLink("tpa", "openload", "RIP", "latino")},
+                                                site->url() + "/aportes/peli/tp");
+             screen->oneClickPlay("LATINO");
+         },
+         "No ha llegado el v\u00eddeo. Comprueba tu conexi\u00f3n e int\u00e9ntalo de nuevo.", false},
+        {"the links", "/aportes/peli/tl",
+         [this] {
+             site->serveText("/aportes/peli/tl", "<html><body></body></html>");
+             screen->finalMedia = storeFilm("tl", {makeLink("tla", "openload", "RIP", "latino")},
+                                                site->url() + "/aportes/peli/tl");
+             screen->oneClickPlay("TODOS LOS ENLACES - VER/DESCARGAR");
+         },
+         "No han llegado los enlaces. Comprueba tu conexi\u00f3n e int\u00e9ntalo de nuevo.", true},
+    };
+    for (const auto& request : requests) {
+        SCOPED_TRACE(request.name);
+        resolveHost("openload");
+        handOff->played.clear();
+        segues().clear();
+        site->pages().close();
+        request.start();
+        ui::AlertController* alert = nullptr;
+        ASSERT_TRUE(testkit::waitUntil([&] {
+            alert = dynamic_cast<ui::AlertController*>(screen->presentedViewController());
+            return alert != nullptr;
+        }));
+        EXPECT_EQ(alert->alertTitle(), "No se ha podido cargar");
+        EXPECT_EQ(alert->message(), request.message);
+        EXPECT_EQ(overlayParts(), 0);
+        site->pages().open();
+        ASSERT_TRUE(testkit::waitUntil([&] { return site->server().answering() == 0; }));
+        testkit::pumpFor(300ms);
+        EXPECT_TRUE(handOff->played.empty());
+        EXPECT_TRUE(segues().empty());
+        EXPECT_EQ(alertTexts(), std::vector<std::string>{});
+
+        ASSERT_TRUE(alert->pressAction("Reintentar"));
+        ASSERT_TRUE(waitForEnd());
+        if (request.opensTheLinks) {
+            EXPECT_EQ(segues(), std::vector<std::string>{"toEnlaces"});
+        } else {
+            EXPECT_EQ(handOff->played.size(), 1u);
+        }
+        EXPECT_TRUE(testkit::waitUntil([&] { return overlayParts() == 0; }));
+        ASSERT_TRUE(testkit::waitUntil([&] { return screen->presentedViewController() == nullptr; }));
+    }
 }

@@ -1,3 +1,4 @@
+#include "LoadTimeLimit.h"
 #include "ScreensTest.h"
 #include "UiScopes.h"
 
@@ -81,6 +82,15 @@ protected:
         ui::CollectionViewCell cell;
         screen->willDisplayCell(*screen->collectionView, cell, ui::IndexPath{0, item});
     }
+    // The alert of a load that did not come ("Reintentar"), when it is up.
+    ui::AlertController* retryAlert() const {
+        return window ? dynamic_cast<ui::AlertController*>(window->topmostViewController()) : nullptr;
+    }
+    // Until every answer the fakes held back has been written and handled.
+    bool heldAnswersHandled() {
+        return testkit::waitUntil([&] { return site->server().answering() == 0 && api->server().answering() == 0; }) &&
+               testkit::mainQueuePassed() && testkit::mainQueuePassed();
+    }
     MediaBaseViewController* screen = nullptr;
 };
 
@@ -115,7 +125,7 @@ TEST_F(CatalogueTest, StoredTitlesShowAtOnceAndTheCastButtonIsTheLastItem) {
     EXPECT_EQ(cast->tintColor(), QColor("#F96805"));
 }
 
-TEST_F(CatalogueTest, AFirstPageThatFailsShowsTheErrorAlertAndKeepsTheGridAndAnEmptyOneEmptiesIt) {
+TEST_F(CatalogueTest, AFirstPageThatFailsOffersToTryAgainAndKeepsTheGridAndAnEmptyOneEmptiesIt) {
     storeCatalogPage(2);
     show();
     ASSERT_EQ(screen->dataSource.size(), 2u);
@@ -123,7 +133,7 @@ TEST_F(CatalogueTest, AFirstPageThatFailsShowsTheErrorAlertAndKeepsTheGridAndAnE
         const char* what;
         std::string body;
         int status;
-        bool fails;  // the error alert, the grid kept; else the section's empty grid, no alert
+        bool fails;  // the retry alert, the grid kept; else the section's empty grid, no alert
     };
     const Case cases[] = {
         {"the site fails", "<html><body><div class='media-list'></div></body></html>", 500, true},
@@ -138,13 +148,16 @@ TEST_F(CatalogueTest, AFirstPageThatFailsShowsTheErrorAlertAndKeepsTheGridAndAnE
         screen->didChangeSerie_o_peli();
         EXPECT_FALSE(screen->segmentedControlSeries_o_pelis->isEnabled());
         if (c.fails) {
-            ASSERT_TRUE(testkit::waitUntil([] { return visibleAlert() != nullptr; }));
-            auto alert = visibleAlert();
-            EXPECT_EQ(alert->title(), "Error");
-            EXPECT_EQ(alert->subtitle(), "Ha ocurrido un error, por favor, intente de nuevo más tarde");
-            EXPECT_EQ(alert->buttonTitles(), std::vector<std::string>{"De acuerdo!"});
+            ui::AlertController* alert = nullptr;
+            ASSERT_TRUE(testkit::waitUntil([&] { return (alert = retryAlert()) != nullptr; }));
+            EXPECT_EQ(alert->alertTitle(), "No se ha podido cargar");
+            EXPECT_EQ(alert->message(), "No ha llegado el cat\u00e1logo. Comprueba tu conexi\u00f3n e int\u00e9ntalo de nuevo.");
             testkit::pumpFor(20ms);
             EXPECT_EQ(screen->dataSource.size(), 2u);
+            // Cancelled: the controls name the catalogue the grid shows again.
+            ASSERT_TRUE(alert->pressAction("Cancelar"));
+            EXPECT_TRUE(testkit::waitUntil([&] { return screen->segmentedControlSeries_o_pelis->selectedSegmentIndex() == 0; }));
+            ASSERT_TRUE(testkit::waitUntil([&] { return screen->presentedViewController() == nullptr; }));
         } else {
             ASSERT_TRUE(testkit::waitUntil([&] { return screen->dataSource.empty(); }));
             testkit::pumpFor(50ms);
@@ -153,6 +166,111 @@ TEST_F(CatalogueTest, AFirstPageThatFailsShowsTheErrorAlertAndKeepsTheGridAndAnE
         EXPECT_TRUE(screen->segmentedControlSeries_o_pelis->isEnabled());
         closeAlerts();
         testkit::waitUntil([] { return ui::AlertView::visibleAlerts().empty(); });
+    }
+}
+
+// Each slow load of the catalogue tab with the site held: a section (a type or a section of
+// the controls) and a search. Its wait shows; Escape or Alt+Left leaves it, the controls naming
+// the catalogue the grid still shows; its answer after that changes nothing on screen; and one
+// still held at the time limit says so and loads when tried again. (Each attempt asks for
+// another section or text: a late answer is stored, and would answer the next ask at once.)
+TEST_F(CatalogueTest, ASlowSectionOrSearchShowsAWaitThatCanBeLeftAndEndsWithRetry) {
+    storeCatalogPage(3);
+    const std::vector<std::string> stored{"s0", "s1", "s2"};
+    show();
+    ASSERT_EQ(gridIds(), stored);
+    // {type segment, section segment, the site's path, its titles}
+    struct Section {
+        int type, section;
+        const char* path;
+        std::vector<std::string> ids;
+    };
+    const std::vector<Section> sections{{1, 0, "/pelis/top/0", {"p1", "p2"}},
+                                        {0, 1, "/series/index/0", {"n1"}},
+                                        {0, 2, "/series/all/0", {"a1", "a2"}}};
+    for (const auto& section : sections) site->serveTitles(section.path, section.ids);
+    site->serveTitles("/search/.*", {"q1"});
+    const std::vector<std::string> texts{"x", "y", "z"};
+    auto choose = [&](int type, int section) {
+        screen->segmentedControlSeries_o_pelis->setSelectedSegmentIndex(type);
+        screen->segmentedControlVisto_novedades_todo->setSelectedSegmentIndex(section);
+        screen->didChangeVisto_novedades_todo();
+    };
+    struct Load {
+        const char* name;
+        std::function<void(std::size_t attempt)> start;
+        std::function<std::vector<std::string>(std::size_t attempt)> loaded;  // the grid once loaded
+        std::function<void()> undo;                                            // back to the stored page
+    };
+    const std::vector<Load> loads{
+        {"a section", [&](std::size_t n) { choose(sections[n].type, sections[n].section); },
+         [&](std::size_t n) { return sections[n].ids; }, [&] { choose(0, 0); }},
+        {"a search",
+         [&](std::size_t n) {
+             screen->searchBar->setText(texts[n]);
+             screen->searchBarSearchButtonClicked(*screen->searchBar);
+         },
+         [&](std::size_t) { return std::vector<std::string>{"q1"}; },
+         [&] { screen->searchBarCancelButtonClicked(*screen->searchBar); }},
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> ways{
+        {"Escape", [&] { testkit::keyClick(*window, Qt::Key_Escape); }},
+        {"Alt+Left", [&] { testkit::keyClick(*window, Qt::Key_Left, Qt::AltModifier); }},
+    };
+    auto holdTheSite = [&] {
+        site->pages().close();
+        api->answers().close();
+    };
+    auto letTheSiteAnswer = [&] {
+        site->pages().open();
+        api->answers().open();
+    };
+    auto showsTheStoredPage = [&] {
+        EXPECT_EQ(gridIds(), stored);
+        EXPECT_EQ(screen->segmentedControlSeries_o_pelis->selectedSegmentIndex(), 0);
+        EXPECT_EQ(screen->segmentedControlVisto_novedades_todo->selectedSegmentIndex(), 0);
+        EXPECT_FALSE(screen->isShowingSearch());
+    };
+    for (const auto& load : loads) {
+        for (std::size_t attempt = 0; attempt < ways.size(); ++attempt) {
+            const auto& [way, leave] = ways[attempt];
+            SCOPED_TRACE(std::string(load.name) + ", left by " + way);
+            holdTheSite();
+            load.start(attempt);
+            ASSERT_TRUE(testkit::waitUntil([&] { return overlayShown(screen->view()); }));
+            leave();
+            EXPECT_FALSE(overlayShown(screen->view()));
+            EXPECT_TRUE(screen->segmentedControlSeries_o_pelis->isEnabled());
+            showsTheStoredPage();
+            letTheSiteAnswer();
+            ASSERT_TRUE(heldAnswersHandled());
+            showsTheStoredPage();
+            EXPECT_EQ(retryAlert(), nullptr);
+            EXPECT_EQ(visibleAlert(), nullptr);
+        }
+    }
+
+    testkit::ShortLoadTimeLimit limit(300ms);
+    const std::size_t attempt = ways.size();
+    for (const auto& load : loads) {
+        SCOPED_TRACE(std::string(load.name) + ", held past the time limit");
+        holdTheSite();
+        load.start(attempt);
+        ui::AlertController* alert = nullptr;
+        ASSERT_TRUE(testkit::waitUntil([&] { return (alert = retryAlert()) != nullptr; }));
+        EXPECT_EQ(alert->alertTitle(), "No se ha podido cargar");
+        EXPECT_FALSE(overlayShown(screen->view()));
+        letTheSiteAnswer();
+        ASSERT_TRUE(heldAnswersHandled());
+        showsTheStoredPage();  // the answer came after the wait ended: nothing changes
+        ASSERT_TRUE(alert->pressAction("Reintentar"));
+        const auto loaded = load.loaded(attempt);
+        EXPECT_TRUE(testkit::waitUntil([&] { return gridIds() == loaded; })) << testing::PrintToString(gridIds());
+        ASSERT_TRUE(testkit::waitUntil([&] { return !overlayShown(screen->view()); }));
+        EXPECT_EQ(retryAlert(), nullptr);
+        load.undo();
+        ASSERT_TRUE(testkit::waitUntil([&] { return gridIds() == stored; }));
+        ASSERT_TRUE(heldAnswersHandled());
     }
 }
 

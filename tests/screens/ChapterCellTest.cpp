@@ -142,10 +142,10 @@ TEST_F(ChapterCellTest, AMarkTheSiteRefusesOrLeavesUnansweredIsPutBackWithTheErr
         const std::string key = id + "-1-1";
         ASSERT_TRUE(testkit::waitUntil([&] { return alertTitled("Error") != nullptr; }));
         auto alert = alertTitled("Error");
-        EXPECT_EQ(alert->subtitle(), "Ha ocurrido un error, por favor, intente de nuevo m\u00e1s tarde");
+        EXPECT_EQ(alert->subtitle(), "Ha ocurrido un error; por favor, int\u00e9ntalo de nuevo m\u00e1s tarde");
         EXPECT_FALSE(episode(key)->visto());
         EXPECT_TRUE(showsUnseen(*cell));
-        alert->pressButton("De acuerdo!");
+        alert->pressButton("\u00a1De acuerdo!");
         ASSERT_TRUE(testkit::waitUntil([] { return alertTitled("Error") == nullptr; }));
         site->setDown(false);
         site->reset();

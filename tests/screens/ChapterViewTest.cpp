@@ -56,16 +56,19 @@ protected:
     }
 };
 
-TEST_F(ChapterViewTest, OpensOnTheFirstStoredSeasonWithoutASheet) {
+// A series with nothing being watched (a guest's, a new one) opens on season 1, not on the
+// extras listed before it.
+TEST_F(ChapterViewTest, OpensOnSeasonOneNotTheExtrasWithoutASheet) {
     auto* screen = show<ChapterView>(storeFourSeasons("s1"));
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->seasonCollectionView->tag(), ChapterView::kSeasonStripTag);
     EXPECT_NE(screen->chapterCollectionView->tag(), ChapterView::kSeasonStripTag);
-    EXPECT_EQ(screen->selectedSeason(), 0);
+    EXPECT_EQ(screen->selectedSeason(), 1);
+    EXPECT_EQ(stripSelection(*screen), (std::vector<ui::IndexPath>{{0, 1}}));
     EXPECT_EQ(screen->seasonCollectionView->numberOfItemsInSection(0), 4);
-    EXPECT_EQ(screen->chapterCollectionView->numberOfItemsInSection(0), 2);
+    EXPECT_EQ(screen->chapterCollectionView->numberOfItemsInSection(0), 4);
+    EXPECT_EQ(labelAfterTheQueue(*screen), "Cap\u00edtulos Temporada 1");
     // The extras are T0 and season number 0, never their name "Extra".
-    EXPECT_EQ(labelAfterTheQueue(*screen), "Cap\u00edtulos Temporada 0");
     auto* extras = dynamic_cast<SeasonCell*>(screen->seasonCollectionView->cellForItem({0, 0}));
     ASSERT_NE(extras, nullptr);
     EXPECT_EQ(extras->seasonLabel->text(), "T0");
@@ -79,6 +82,41 @@ TEST_F(ChapterViewTest, OpensOnTheFirstStoredSeasonWithoutASheet) {
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0]->title(), "Temporadas");
     EXPECT_EQ(items[0]->customView(), nullptr);
+}
+
+// Where a series opens, from its listed season numbers and the season being watched.
+TEST(OpeningSeason, TheSeasonWatchedElseSeasonOneElseTheFirstThatIsNoExtras) {
+    using Numbers = std::vector<std::int64_t>;
+    struct Case {
+        const char* name;
+        Numbers numbers;
+        std::optional<std::int64_t> watching;
+        int index;
+    };
+    const std::vector<Case> cases{
+        {"extras first, nothing watched", {0, 1, 2, 3}, std::nullopt, 1},
+        {"watching season 3", {0, 1, 2, 3}, 3, 3},
+        {"watching the extras", {0, 1, 2}, 0, 0},
+        {"watching a season no longer listed", {0, 1, 2}, 7, 1},
+        {"no season 1", {0, 2, 3}, std::nullopt, 1},
+        {"seasons out of order", {2, 1, 0}, std::nullopt, 1},
+        {"only extras", {0}, std::nullopt, 0},
+        {"nothing listed", {}, 2, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(openingSeasonIndex(c.numbers, c.watching), c.index) << c.name;
+}
+
+// Opened from "Ver" (no resume), a series being watched opens on its season, with no sheet.
+TEST_F(ChapterViewTest, OpensOnTheSeasonBeingWatched) {
+    auto title = storeFourSeasons("s-res");
+    site::recordCurrentSeasonEpisode("s-res", std::string("3x2"));
+    auto* screen = show<ChapterView>(title);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->selectedSeason(), 3);
+    EXPECT_EQ(stripSelection(*screen), (std::vector<ui::IndexPath>{{0, 3}}));
+    EXPECT_EQ(labelAfterTheQueue(*screen), "Cap\u00edtulos Temporada 3");
+    EXPECT_EQ(screen->chapterCollectionView->numberOfItemsInSection(0), 5);
+    EXPECT_EQ(sheetOn(*screen), nullptr);
 }
 
 TEST_F(ChapterViewTest, ATappedSeasonShowsItsEpisodesAndItsNumber) {
@@ -156,7 +194,7 @@ TEST_F(ChapterViewTest, TheResumeGoesToTheRecordedSeasonAndOffersItsEpisodeOnce)
         {"3x5", 3, "s-res-3-5"},
         {std::nullopt, 0, "s-res-0-0"},  // nothing recorded: season 0, episode 0
         {"2x9", 2, std::nullopt},        // past the last episode: the season, no sheet
-        {"7x1", 0, std::nullopt},        // no such season: the screen stays as it opened
+        {"7x1", 1, std::nullopt},        // no such season: the screen stays as it opened, on season 1
     };
     auto title = storeFourSeasons("s-res");
     for (const auto& c : cases) {

@@ -252,6 +252,27 @@ TEST_F(DetailsScreenTest, ExternalPageOfASeriesIsImdbAndOfAFilmTheMovieDatabase)
     EXPECT_EQ(opened, (std::vector<std::string>{"https://www.imdb.com/title/tt0903747", "https://www.themoviedb.org/movie/278"}));
     testkit::pumpFor(std::chrono::milliseconds(50));
     EXPECT_EQ(window.topmostViewController(), filmScreen);
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+}
+
+// A machine without a web browser: the page cannot open, and the user is told so with its
+// address instead of a line on the console.
+TEST_F(DetailsScreenTest, MoreInformationWithoutAWebBrowserSaysSo) {
+    ui::Application::shared().setUrlOpener([](const QUrl&) { return false; });
+    ui::Window window(ui::Rect(0, 0, 375, 667));
+    auto screen = open(store("s5", true));
+    auto* serie = screen.get();
+    window.setRootViewController(std::move(screen));
+    window.makeKeyAndVisible();
+    serie->MoreInfoButton();
+    ui::Application::shared().setUrlOpener({});
+    ASSERT_TRUE(testkit::waitUntil([] { return !ui::AlertView::visibleAlerts().empty(); }));
+    auto alert = ui::AlertView::visibleAlerts().front();
+    EXPECT_EQ(alert->title(), "Error");
+    EXPECT_NE(alert->subtitle().find("navegador"), std::string::npos);
+    EXPECT_NE(alert->subtitle().find("https://www.imdb.com/title/tt0903747"), std::string::npos);
+    alert->pressButton("\u00a1De acuerdo!");
+    testkit::waitUntil([] { return ui::AlertView::visibleAlerts().empty(); });
 }
 
 TEST_F(DetailsScreenTest, LanguageSheetOffersTheFourChoicesThenCancel) {

@@ -5,6 +5,7 @@
 #include "EventLoop.h"
 #include "FakeMediaApi.h"
 #include "FakeSite.h"
+#include "LoadTimeLimit.h"
 #include "UserInput.h"
 
 #include "controls/RatingStarsView.h"
@@ -180,7 +181,7 @@ TEST_F(DetailsVotesTest, AVoteWithoutTheSitesIdIsRefusedAndNotSent) {
     screen->vote(4);
     auto error = waitForAlert("Error");
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->subtitle(), "Ha ocurrido un error, por favor, intente de nuevo m\u00e1s tarde");
+    EXPECT_EQ(error->subtitle(), "Ha ocurrido un error; por favor, int\u00e9ntalo de nuevo m\u00e1s tarde");
     testkit::pumpFor(100ms);
     EXPECT_TRUE(votesReceived().empty());
 }
@@ -192,22 +193,50 @@ TEST_F(DetailsVotesTest, ARefusedMarkRestoresTheStoredStatusAndMovesNoList) {
 
     site->setMarkingStatus(500);
     screen->markStatus("favorite");
-    auto error = waitForAlert("Error");
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->subtitle(), "Ha ocurrido un error, por favor, intente de nuevo m\u00e1s tarde");
+    ui::AlertController* error = nullptr;
+    ASSERT_TRUE(testkit::waitUntil([&] {
+        return (error = dynamic_cast<ui::AlertController*>(screen->presentedViewController())) != nullptr;
+    }));
+    EXPECT_EQ(error->alertTitle(), "No se ha podido marcar");
+    EXPECT_NE(error->message().find("int\u00e9ntalo de nuevo"), std::string::npos);
     EXPECT_EQ(site->requestsTo("/set/usermedia/4/f3/favorite").size(), 1u);
     ASSERT_EQ(MyMedia::shared().pendingMovies.size(), 1u);
     EXPECT_TRUE(MyMedia::shared().favoriteMovies.empty());
     EXPECT_EQ(film->status(), "Pending");
-    error->hideView();
 
-    // Accepted: stored, and the title moves from one list to the other.
+    // Tried again and accepted: stored, and the title moves from one list to the other.
     site->setMarkingStatus(200);
-    screen->markStatus("favorite");
+    ASSERT_TRUE(error->pressAction("Reintentar"));
     ASSERT_TRUE(testkit::waitUntil([] { return !MyMedia::shared().favoriteMovies.empty(); }));
+    EXPECT_EQ(site->requestsTo("/set/usermedia/4/f3/favorite").size(), 2u);
     EXPECT_TRUE(MyMedia::shared().pendingMovies.empty());
     EXPECT_EQ(MyMedia::shared().favoriteMovies[0]->id(), "f3");
     EXPECT_EQ(film->status(), "Favorites");
+}
+
+// A list mark the site holds past the load time limit: the wait ends by itself with the alert
+// that offers to send it again; the answer that comes after shows nothing more (an accepted
+// mark still moves the lists, as the site has it).
+TEST_F(DetailsVotesTest, AMarkHeldPastTheTimeLimitSaysSoAndShowsNothingWhenItComes) {
+    testkit::ShortLoadTimeLimit limit(300ms);
+    auto film = store("f9", "f9", false, "Pending");
+    auto* screen = show(film);
+    MyMedia::shared().pendingMovies = {film};
+    site->marks().close();
+    screen->markStatus("favorite");
+    ui::AlertController* alert = nullptr;
+    ASSERT_TRUE(testkit::waitUntil([&] {
+        return (alert = dynamic_cast<ui::AlertController*>(screen->presentedViewController())) != nullptr;
+    }));
+    EXPECT_EQ(alert->alertTitle(), "No se ha podido marcar");
+    EXPECT_EQ(screen->view()->viewWithTag(kLoadingOverlayTag), nullptr);
+    site->marks().open();
+    ASSERT_TRUE(testkit::waitUntil([] { return !MyMedia::shared().favoriteMovies.empty(); }));
+    ASSERT_TRUE(testkit::mainQueuePassed());
+    EXPECT_EQ(screen->presentedViewController(), alert);
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+    ASSERT_TRUE(alert->pressAction("Cancelar"));
+    EXPECT_EQ(site->requestsTo("/set/usermedia/4/f9/favorite").size(), 1u);
 }
 
 TEST_F(DetailsVotesTest, TheSheetSendsTheChosenStatus) {

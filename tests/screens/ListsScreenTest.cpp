@@ -449,7 +449,7 @@ TEST_F(ListsScreenTest, ATitleThatIsNoLongerStoredEndsWithTheErrorAlertAndNoOver
     screen->pendientesCollectionView->touchItem(ui::IndexPath{0, 0});
     ASSERT_TRUE(testkit::waitUntil([] { return visibleAlert() != nullptr; }));
     EXPECT_EQ(visibleAlert()->title(), "Error");
-    EXPECT_EQ(visibleAlert()->subtitle(), "Ha ocurrido un error, por favor, intente de nuevo más tarde");
+    EXPECT_EQ(visibleAlert()->subtitle(), "Ha ocurrido un error; por favor, int\u00e9ntalo de nuevo m\u00e1s tarde");
     ASSERT_TRUE(testkit::waitUntil([&] { return !overlayShown(screen->view()); }));
     EXPECT_EQ(screen->navigationController()->viewControllers().size(), 1u);
 }

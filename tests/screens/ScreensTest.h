@@ -182,7 +182,7 @@ protected:
         return alerts.empty() ? nullptr : alerts.front();
     }
     static void closeAlerts() {
-        for (const auto& alert : ui::AlertView::visibleAlerts()) alert->pressButton("De acuerdo!");
+        for (const auto& alert : ui::AlertView::visibleAlerts()) alert->pressButton("\u00a1De acuerdo!");
     }
 
     testkit::FakeSite* site = nullptr;

@@ -11,6 +11,9 @@
 #include "platform/ui/SystemColors.h"
 #include "screens/AudioLanguageSheet.h"
 #include "screens/CapitulosCell.h"
+#include "screens/LinkCountText.h"
+
+#include <tuple>
 
 using namespace episodes_test;
 using namespace std::chrono_literals;
@@ -61,17 +64,30 @@ TEST_F(SeasonsTableTest, ASeriesWithoutDetailsShowsAnEmptyTableAndIgnoresTaps) {
     EXPECT_EQ(screen->actualChapter, nullptr);
 }
 
+// One link is "1 enlace"; a count the page did not give as a number says nothing.
+TEST(LinkCountText, OneLinkIsSingularAndAnUnknownCountSaysNothing) {
+    const std::vector<std::tuple<std::string, bool, std::string>> cases{
+        {"1", false, "1 enlace"},   {"2", false, "2 enlaces"}, {"0", false, "0 enlaces"},
+        {"12", true, "12 ENLACES"}, {"1", true, "1 ENLACE"},   {"01", false, "1 enlace"},
+        {"", false, ""},            {"Undefined", true, ""},   {"3 ", false, ""},
+    };
+    for (const auto& [count, capitals, text] : cases) EXPECT_EQ(linkCountText(count, capitals), text) << count;
+}
+
 TEST_F(SeasonsTableTest, RowTextsSeenImagesAndReuse) {
     auto title = storeSeries("s3", {{1, {1, 2}, {2}}});
-    write([&] { episode("s3-1-1")->setNumeroEnlaces(""); });
+    write([&] {
+        episode("s3-1-1")->setNumeroEnlaces("");
+        episode("s3-1-2")->setNumeroEnlaces("1");
+    });
     auto* screen = show<TemporadasYcapitulos>(title);
     ui::TableView& table = *screen->tableView;
     struct Row {
         int row;
         std::string title, links, status, image;
     };
-    for (const Row& expected : {Row{0, "Episodio 1", " ENLACES", "No visto", "unseen"},
-                                Row{1, "Episodio 2", "2 ENLACES", "Visto", "seen"}}) {
+    for (const Row& expected : {Row{0, "Episodio 1", "", "No visto", "unseen"},
+                                Row{1, "Episodio 2", "1 ENLACE", "Visto", "seen"}}) {
         SCOPED_TRACE(expected.title);
         auto* cell = dynamic_cast<CapitulosCell*>(table.cellForRow({0, expected.row}));
         ASSERT_NE(cell, nullptr);
@@ -89,7 +105,7 @@ TEST_F(SeasonsTableTest, RowTextsSeenImagesAndReuse) {
     CapitulosCell bare;
     bare.configure(nullptr);
     EXPECT_EQ(bare.capituloTitle->text(), "");
-    EXPECT_EQ(bare.numeroDeEnlaces->text(), "Undefined ENLACES");
+    EXPECT_EQ(bare.numeroDeEnlaces->text(), "");
     EXPECT_EQ(bare.status->text(), "No visto");
 
     // Cells that come back from reuse with a view tagged 99 over their content show it no

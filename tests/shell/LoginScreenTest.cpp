@@ -1,3 +1,4 @@
+#include "LoadTimeLimit.h"
 #include "ShellTest.h"
 #include "UserInput.h"
 #include "platform/foundation/Settings.h"
@@ -6,6 +7,7 @@
 #include "screens/CastShell.h"
 #include "screens/LoginController.h"
 #include "screens/LoginKeyboard.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/ScrollView.h"
@@ -89,7 +91,6 @@ TEST_F(LoginScreen, LoginPageAnswersShowTheCaptchaOrAnAlert) {
         {"image only", std::nullopt, true, nullptr},
         {"message only", std::string("Por favor actualice"), false, "Por favor actualice"},
         {"message and image", std::string("Ha ocurrido un error"), true, "Ha ocurrido un error"},
-        {"neither", std::nullopt, false, kDefaultErrorMessage},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,9 +102,9 @@ TEST_F(LoginScreen, LoginPageAnswersShowTheCaptchaOrAnAlert) {
             ASSERT_NE(alert, nullptr);
             EXPECT_EQ(alert->title(), "Error");
             EXPECT_EQ(alert->subtitle(), c.alert);
-            EXPECT_EQ(alert->buttonTitles(), std::vector<std::string>{"De acuerdo!"});
+            EXPECT_EQ(alert->buttonTitles(), std::vector<std::string>{"\u00a1De acuerdo!"});
             EXPECT_TRUE(login->captchaImage->image().isNull());
-            alert->pressButton("De acuerdo!");
+            alert->pressButton("\u00a1De acuerdo!");
         } else {
             EXPECT_EQ(topAlert(), nullptr);
             EXPECT_EQ(login->captchaImage->image().size(), fresh.size());
@@ -352,6 +353,50 @@ TEST_F(LoginScreen, ALeftSessionCheckOnlyFillsTheCaptchaWhenItsAnswerComes) {
         }
         EXPECT_EQ(topAlert(), nullptr);
         FakeSite::shared().setSignedIn(false);
+    }
+}
+
+// The session check the login screen runs as it appears (at launch, after a sign-out) when the
+// site does not answer it: refused at once, or held past the load time limit. Either ends with
+// "No se ha podido cargar" and "Reintentar", which checks again; an answer after the time
+// limit only fills the captcha.
+TEST_F(LoginScreen, ASessionCheckTheSiteDoesNotAnswerOffersToTryAgain) {
+    auto retryAlert = [&]() -> ui::AlertController* {
+        return login ? dynamic_cast<ui::AlertController*>(login->presentedViewController()) : nullptr;
+    };
+    const std::vector<std::pair<const char*, bool>> cases{{"the site is down", true}, {"the site holds the page", false}};
+    for (const auto& [name, down] : cases) {
+        SCOPED_TRACE(name);
+        testkit::ShortLoadTimeLimit limit(std::chrono::milliseconds(down ? 60000 : 300));
+        if (down) FakeSite::shared().setDown(true);
+        else FakeSite::shared().homePage().close();
+        auto screen = ui::Storyboard::named("Main").instantiate<LoginController>("login");
+        login = screen.get();
+        window->setRootViewController(std::move(screen));
+        ui::AlertController* alert = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (alert = retryAlert()) != nullptr; }));
+        EXPECT_EQ(alert->alertTitle(), "No se ha podido cargar");
+        EXPECT_EQ(alert->message(),
+                  "No ha llegado la p\u00e1gina de inicio de sesi\u00f3n. Comprueba tu conexi\u00f3n e int\u00e9ntalo de nuevo.");
+        EXPECT_EQ(login->view()->viewWithTag(kLoadingOverlayTag), nullptr);
+        EXPECT_EQ(topAlert(), nullptr);
+        if (down) {
+            FakeSite::shared().setDown(false);
+        } else {
+            FakeSite::shared().homePage().open();
+            // The held check answers after its wait ended: the captcha only, no second alert.
+            ASSERT_TRUE(waitUntil([&] { return !login->captchaImage->image().isNull(); }));
+            ASSERT_TRUE(testkit::mainQueuePassed());
+            EXPECT_EQ(retryAlert(), alert);
+            login->captchaImage->setImage(QImage());
+        }
+        const std::size_t pages = loginPages();
+        ASSERT_TRUE(alert->pressAction("Reintentar"));
+        EXPECT_TRUE(waitUntil([&] { return !login->captchaImage->image().isNull(); }));
+        EXPECT_EQ(loginPages(), pages + 1);
+        ASSERT_TRUE(waitUntil([&] { return retryAlert() == nullptr; }));
+        EXPECT_EQ(topAlert(), nullptr);
+        EXPECT_FALSE(mainViewIsRoot());
     }
 }
 

@@ -100,7 +100,7 @@ TEST_F(StoresAtLaunch, DamagedStoresAreSetAsideTheAppStartsAndTheUserIsToldOnce)
         EXPECT_TRUE(contains(alert->subtitle(), path.string())) << alert->subtitle();
         EXPECT_EQ(fileBytes(path), contains(path.filename().string(), "sqlite") ? garbledDatabase : cutDefaults);
     }
-    EXPECT_EQ(alert->buttonTitles(), (std::vector<std::string>{"De acuerdo!"}));
+    EXPECT_EQ(alert->buttonTitles(), (std::vector<std::string>{"\u00a1De acuerdo!"}));
     EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
 
     // "logged" went with the damaged settings: the login screen is up.
@@ -122,7 +122,7 @@ TEST_F(StoresAtLaunch, DamagedStoresAreSetAsideTheAppStartsAndTheUserIsToldOnce)
     UserDefaults::standard().setFile(defaultsPath.string());
     EXPECT_EQ(UserDefaults::standard().loadReport().outcome, UserDefaults::LoadReport::Outcome::loaded);
     EXPECT_EQ(UserDefaults::standard().string("language"), "es");
-    ASSERT_TRUE(alert->pressButton("De acuerdo!"));
+    ASSERT_TRUE(alert->pressButton("\u00a1De acuerdo!"));
     testkit::pumpFor(std::chrono::milliseconds(20));
 
     // The next start finds both sound and says nothing.
@@ -216,7 +216,7 @@ TEST_F(StoresAtLaunch, WhatIsNoStoreOfTheAppIsSetAsideTheAppStartsAndTheUserIsTo
         if (defaultsFifo) {
             EXPECT_FALSE(defaultsFifo->released()) << "start-up waited on the defaults FIFO";
         }
-        EXPECT_EQ(alert->buttonTitles(), (std::vector<std::string>{"De acuerdo!"}));
+        EXPECT_EQ(alert->buttonTitles(), (std::vector<std::string>{"\u00a1De acuerdo!"}));
         EXPECT_NE(dynamic_cast<LoginController*>(window->rootViewController()), nullptr);
 
         // The app's own database takes the place.
@@ -227,7 +227,7 @@ TEST_F(StoresAtLaunch, WhatIsNoStoreOfTheAppIsSetAsideTheAppStartsAndTheUserIsTo
         media->setId("nuevo");
         ASSERT_TRUE(database->write([&] { database->add(media); }, &error)) << error;
         database.reset();
-        ASSERT_TRUE(alert->pressButton("De acuerdo!"));
+        ASSERT_TRUE(alert->pressButton("\u00a1De acuerdo!"));
         testkit::pumpFor(std::chrono::milliseconds(20));
     }
 }

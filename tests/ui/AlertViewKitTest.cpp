@@ -323,7 +323,7 @@ TEST(AlertViewKit, EscapePressesTheCancelButtonEnterThePreferredOne) {
     };
     const Case cases[] = {
         {"notice with both roles named", {"OK", "Cancelar"}, false, "OK", "Cancelar", "OK", "Cancelar"},
-        {"the only button is the preferred one", {"De acuerdo!"}, false, {}, "De acuerdo!", "De acuerdo!", "De acuerdo!"},
+        {"the only button is the preferred one", {"\u00a1De acuerdo!"}, false, {}, "\u00a1De acuerdo!", "\u00a1De acuerdo!", "\u00a1De acuerdo!"},
         {"two answers and no roles", {"Marcar", "No marcar"}, false, {}, {}, "", ""},
         {"the close button answers a button and the close button", {"Ver descargas"}, true, {}, {}, "Cerrar", "Cerrar"},
         {"a preferred button beside the close button", {"Ver descargas"}, true, "Ver descargas", {}, "Ver descargas", "Cerrar"},

@@ -308,21 +308,24 @@ TEST(Presentation, ASheetsTitleIsGreySoItReadsOnADarkenedBlurWhileAnAlertsIsBlac
 }
 
 TEST(NavigationBar, BackTitleTakesTheRoomBesideTheCentredTitle) {
-    const QFontMetricsF titleFont(ui::theme::font(ui::theme::navigationTitle));
-    // {window width, title of the screen below, title of the screen on top, whether the back
-    // title fits whole}.
+    // {window width, title of the screen below, title of the screen on top, what the back
+    // button says: the title below whole, "Atrás" or the chevron alone, never a cut title}.
     struct Case {
         double width;
         std::string below;
         std::string title;
-        bool whole;
+        std::string back;
     };
     const std::string longTitle = "Una pel\u00edcula de t\u00edtulo largu\u00edsimo";
-    const std::vector<Case> cases{{375, "Calendario", "Ajustes", true},
-                                  {375, "ENLACES DISPONIBLES", "Ajustes", false},
-                                  {1024, "ENLACES DISPONIBLES", "Ajustes", true},
-                                  {1024, "ENLACES DISPONIBLES", longTitle, true},
-                                  {375, "Calendario", longTitle, false}};
+    const std::string whole;  // the title below
+    const std::string atras = "\u2039 Atr\u00e1s";
+    const std::string chevron = "\u2039";
+    const std::vector<Case> cases{{375, "Calendario", "Ajustes", whole},
+                                  {375, "ENLACES DISPONIBLES", "Ajustes", atras},
+                                  {1024, "ENLACES DISPONIBLES", "Ajustes", whole},
+                                  {1024, "ENLACES DISPONIBLES", longTitle, whole},
+                                  {320, "Calendario", "30 de septiembre", chevron},
+                                  {375, "Calendario", longTitle, chevron}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.below + " under " + c.title + " at " + std::to_string(c.width));
         ui::Window window(ui::Rect(0, 0, c.width, 667));
@@ -335,17 +338,10 @@ TEST(NavigationBar, BackTitleTakesTheRoomBesideTheCentredTitle) {
         ui::NavigationBar& bar = navigation->navigationBar();
         ui::Button* back = bar.backButton();
         ASSERT_FALSE(back->isHidden());
-        EXPECT_EQ(back->title(), "\u2039 " + c.below);
-        const double wanted = back->sizeThatFits(ui::Size(c.width, 44)).width();
-        const double titleLeft = (c.width - titleFont.horizontalAdvance(QString::fromStdString(c.title))) / 2;
-        if (c.whole) {
-            EXPECT_DOUBLE_EQ(back->frame().width(), wanted);
-            EXPECT_LE(back->frame().right(), titleLeft);
-        } else {
-            // Too little room beside this title: the back title keeps a readable start, cut.
-            EXPECT_LT(back->frame().width(), wanted);
-            EXPECT_GE(back->frame().width(), 90);
-        }
+        EXPECT_EQ(back->title(), c.back.empty() ? "\u2039 " + c.below : c.back);
+        // Its text whole, clear of the title.
+        EXPECT_DOUBLE_EQ(back->frame().width(), back->sizeThatFits(ui::Size(c.width, 44)).width());
+        EXPECT_LE(back->frame().right(), bar.titleLabel()->frame().left());
         EXPECT_EQ(bar.shownTitle(), c.title);
     }
 }

@@ -262,7 +262,7 @@ TEST(ErrorAlert, TextsAndButton) {
         std::string shown;
     };
     const Case cases[] = {
-        {std::nullopt, "Ha ocurrido un error, por favor, intente de nuevo m\u00e1s tarde"},
+        {std::nullopt, "Ha ocurrido un error; por favor, int\u00e9ntalo de nuevo m\u00e1s tarde"},
         {std::string(), ""},
         {std::string("No hay enlaces"), "No hay enlaces"},
     };
@@ -276,17 +276,17 @@ TEST(ErrorAlert, TextsAndButton) {
         EXPECT_EQ(alert->title(), "Error");
         EXPECT_EQ(alert->subtitle(), c.shown);
         EXPECT_EQ(alert->style(), ui::AlertViewStyle::error);
-        EXPECT_EQ(alert->buttonTitles(), std::vector<std::string>{"De acuerdo!"});
+        EXPECT_EQ(alert->buttonTitles(), std::vector<std::string>{"\u00a1De acuerdo!"});
         EXPECT_FALSE(alert->appearance().showCloseButton);
         EXPECT_EQ(alert->appearance().windowWidth, 240);
         EXPECT_EQ(alert->appearance().buttonsLayout, ui::AlertButtonsLayout::vertical);
         ASSERT_NE(alert->view(), nullptr);
         EXPECT_TRUE(alert->view()->isDescendant(&window));
-        EXPECT_TRUE(alert->pressButton("De acuerdo!"));
+        EXPECT_TRUE(alert->pressButton("\u00a1De acuerdo!"));
         EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
         EXPECT_FALSE(alert->isShowing());
     }
-    EXPECT_EQ(std::string(kDefaultErrorMessage).size(), 60u);  // 59 characters, "á" is two bytes
+    EXPECT_EQ(std::string(kDefaultErrorMessage).size(), 63u);  // 61 characters, "é" and "á" are two bytes each
 }
 
 TEST(ErrorAlert, WindowHeightCloseAnimationAndWorkerThread) {
@@ -313,7 +313,7 @@ TEST(ErrorAlert, WindowHeightCloseAnimationAndWorkerThread) {
 
     // Its button closes it with an animation: gone from the list at once, from the screen
     // once the clock has run.
-    EXPECT_TRUE(alert->pressButton("De acuerdo!"));
+    EXPECT_TRUE(alert->pressButton("\u00a1De acuerdo!"));
     EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
     EXPECT_TRUE(alert->isOnScreen());
     clock->advance(std::chrono::milliseconds(100));

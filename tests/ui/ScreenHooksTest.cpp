@@ -7,6 +7,7 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PaintWatch.h"
+#include "platform/ui/ResizeHold.h"
 #include "platform/ui/ProgressView.h"
 #include "platform/ui/Render.h"
 #include "platform/ui/TableViewController.h"
@@ -311,6 +312,60 @@ TEST(ScreenHooks, FullScreenChangesThatKeepTheSizeKeepDrawing) {
     EXPECT_FALSE(window.isFullScreen());
     EXPECT_EQ(window.size(), screen.size());
     EXPECT_TRUE(window.updatesEnabled());
+}
+
+// Entering full screen on a loaded machine: the window system shows the window's last frame in
+// the corner of the new size until the window draws again. The hold draws the window black at
+// once, so black is what shows, and its first frame at the new size is its own, uncovered. (The
+// offscreen platform resizes a window within showFullScreen, so the hold is driven here as the
+// window drives it.)
+TEST(ScreenHooks, AHeldWindowDrawsBlackAtOnceThenItsOwnFrameAtItsNewSize) {
+    const QSize phone(375, 560);
+    const QSize full(800, 600);
+    ui::Window window(ui::Rect(0, 0, phone.width(), phone.height()));
+    window.setRootViewController(std::make_unique<ui::ViewController>());
+    window.rootViewController()->view()->addSubview(std::make_unique<ui::Label>(ui::Rect(10, 10, 200, 30)));
+    window.makeKeyAndVisible();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    testkit::pumpFor(std::chrono::milliseconds(50));
+
+    // Every paint of a widget of the window: the window's size then, and whether black covered it.
+    struct Paint {
+        QSize window;
+        bool covered;
+    };
+    struct Recorder : QObject {
+        QWidget* window = nullptr;
+        std::vector<Paint> paints;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (event->type() == QEvent::Paint && widget && widget->window() == window) {
+                auto* cover = window->findChild<QWidget*>(ui::ResizeHold::kCoverName);
+                paints.push_back({window->size(), cover && cover->isVisible()});
+            }
+            return false;
+        }
+    } recorder;
+    recorder.window = &window;
+    qApp->installEventFilter(&recorder);
+    ui::ResizeHold hold(window);
+    hold.hold(phone);
+    // Drawn black at its next paint, before the window system's new size comes.
+    ASSERT_TRUE(testkit::waitUntil([&] { return !recorder.paints.empty(); }));
+    for (const Paint& paint : recorder.paints) {
+        EXPECT_EQ(paint.window, phone);
+        EXPECT_TRUE(paint.covered);
+    }
+    const std::size_t black = recorder.paints.size();
+    window.resize(full);
+    hold.resized(full);
+    EXPECT_TRUE(testkit::waitUntil([&] { return recorder.paints.size() > black; }));
+    qApp->removeEventFilter(&recorder);
+    EXPECT_FALSE(hold.isHolding());
+    for (std::size_t i = black; i < recorder.paints.size(); ++i) {
+        EXPECT_EQ(recorder.paints[i].window, full);
+        EXPECT_FALSE(recorder.paints[i].covered);
+    }
 }
 
 TEST(Gestures, TapOnASectionHeaderAndSwipesByDirection) {

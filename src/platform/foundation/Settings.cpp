@@ -48,13 +48,17 @@ const Setting playerAudioOutput{"TREVANTO_PLAYER_AO", "", "player audio output (
 const Setting imageCacheMiB{"TREVANTO_IMAGE_CACHE_MIB", "256",
                             "MiB the picture cache may take on disk (the oldest pictures go first)"};
 
+const Setting loadTimeLimitMs{"TREVANTO_LOAD_TIME_LIMIT_MS", "65000",
+                              "milliseconds a load the user waits for may take before it offers to try again"};
+
 const std::vector<const Setting*>& all() {
     static const std::vector<const Setting*> list{
         &siteUrl,       &siteBareUrl,   &mediaApiUrl,    &mediaApiTimeout, &descriptorUrl, &noticeUrl,
         &versionGateUrl, &downloadPageUrl, &thetvdbApiUrl, &thetvdbWebUrl, &thetvdbApiKey, &thetvdbUserKey,
         &thetvdbUserName, &fanartApiUrl, &fanartApiKey,  &tmdbApiUrl,    &tmdbImageUrl,
         &tmdbApiKey,    &traktApiUrl,   &traktClientId,  &guestUser,     &guestPassword,
-        &databaseFile,  &siteImageUrl,  &castReceivers,  &playerVideoOutput, &playerAudioOutput, &imageCacheMiB};
+        &databaseFile,  &siteImageUrl,  &castReceivers,  &playerVideoOutput, &playerAudioOutput, &imageCacheMiB,
+        &loadTimeLimitMs};
     return list;
 }
 

@@ -55,6 +55,11 @@ extern const Setting playerVideoOutput;
 extern const Setting playerAudioOutput;
 // MiB the picture cache may take on disk (whole MiB, at least 1; anything else means the default).
 extern const Setting imageCacheMiB;
+// Milliseconds a load the user waits for (a catalogue section, a search, the links, a play, the
+// sign-in page) may take before it ends with an error that offers to try again (whole
+// milliseconds, at least 1; anything else means the default, a little over the site's page
+// deadline).
+extern const Setting loadTimeLimitMs;
 
 // Every setting above, in the order the README lists them.
 const std::vector<const Setting*>& all();

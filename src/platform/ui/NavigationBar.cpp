@@ -14,8 +14,10 @@ namespace {
 
 // The space at the bar's edges and between its items.
 constexpr double kEdge = 8;
-// What the back button keeps of its text when a long title wants the room.
-constexpr double kBackMinimumWidth = 90;
+// What the back button says when the previous screen's title does not fit beside the title,
+// before it says only its chevron (a title is never cut in the middle of a word).
+constexpr const char* kBackShortTitle = "\u2039 Atr\u00e1s";
+constexpr const char* kBackChevron = "\u2039";
 // How far a title may shrink to show whole between the items of a narrow bar.
 constexpr double kTitleMinimumScale = 0.7;
 // What a button made for an item gives up of its margins in a crowded bar.
@@ -163,11 +165,15 @@ void NavigationBar::layoutSubviews() {
 
     double left = edge;
     if (!back_->isHidden()) {
-        // As wide as its text, up to the room beside the centred title; a title that leaves
-        // less than that takes its own share and the back title is cut instead.
-        const double wanted = back_->sizeThatFits(Size(b.width(), h)).width();
+        // As wide as its text, within the room beside the centred title: the previous screen's
+        // title when it fits there, else "Atrás", else the chevron alone, as on the phone.
         const double room = (b.width() - titleWidth) / 2 - kEdge - left - itemsWidth;
-        const double width = std::min(wanted, std::max(room, std::min(wanted, kBackMinimumWidth)));
+        double width = 0;
+        for (const std::string& text : {"\u2039 " + backTitle_, std::string(kBackShortTitle), std::string(kBackChevron)}) {
+            if (back_->title() != text) back_->setTitle(text);
+            width = back_->sizeThatFits(Size(b.width(), h)).width();
+            if (width <= room) break;
+        }
         back_->setFrame(Rect(left, 0, std::max(0.0, width), h));
         left += back_->frame().width();
     }

@@ -1,5 +1,8 @@
 #include "platform/ui/ResizeHold.h"
 
+#include "platform/ui/Theme.h"
+
+#include <QPalette>
 #include <QWidget>
 
 namespace ui {
@@ -12,9 +15,22 @@ ResizeHold::ResizeHold(QWidget& window) : window_(window) {
 
 void ResizeHold::hold(QSize from) {
     from_ = from;
-    // Updates are off for the window and everything in it (an OpenGL child's frames too): no
-    // frame is drawn, and what is asked for meanwhile is drawn once updates are back on.
-    window_.setUpdatesEnabled(false);
+    // Black over everything (an OpenGL child's frames too), drawn at the window's next paint,
+    // before the window system's answer comes: every frame drawn until the window has its new
+    // size and is laid out for it is black.
+    if (!cover_) {
+        cover_ = new QWidget(&window_);
+        cover_->setObjectName(QLatin1String(kCoverName));
+        QPalette black = cover_->palette();
+        black.setColor(QPalette::Window, theme::color(theme::windowBackground));
+        cover_->setPalette(black);
+        cover_->setAutoFillBackground(true);
+        cover_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        cover_->setFocusPolicy(Qt::NoFocus);
+    }
+    cover_->setGeometry(window_.rect());
+    cover_->raise();
+    cover_->show();
     longestWait_.start();
 }
 
@@ -25,8 +41,8 @@ void ResizeHold::resized(QSize size) {
 void ResizeHold::release() {
     longestWait_.stop();
     from_ = QSize();
-    // Turning updates back on repaints the whole window.
-    window_.setUpdatesEnabled(true);
+    // The window draws itself again, at its new size.
+    if (cover_) cover_->hide();
 }
 
 }  // namespace ui

@@ -90,7 +90,10 @@ void Window::makeKeyAndVisible() {
     keyWindowSlot() = this;
     if (isVisible()) return;
     if (root_) root_->beginAppearanceTransition(true, false);
-    setGeometry(0, 0, static_cast<int>(frame().width()), static_cast<int>(frame().height()));
+    // At the frame's place: the top-left corner unless the app placed the window (the place it
+    // was left at).
+    setGeometry(static_cast<int>(frame().x()), static_cast<int>(frame().y()), static_cast<int>(frame().width()),
+                static_cast<int>(frame().height()));
     show();
     if (root_) root_->endAppearanceTransition();
 }
@@ -107,10 +110,11 @@ void Window::layoutSubviews() {
 
 void Window::resizeEvent(QResizeEvent* event) {
     View::resizeEvent(event);
-    // The user resized the window: follow it.
+    // The user resized the window: follow it, where the window now stands (the user may have
+    // moved it since its frame was set).
     const QSize size = event->size();
     if (size != QSize(static_cast<int>(frame().width()), static_cast<int>(frame().height())))
-        setFrame(Rect(frame().topLeft(), Size(size.width(), size.height())));
+        setFrame(Rect(Point(geometry().x(), geometry().y()), Size(size.width(), size.height())));
     resizeHold_.resized(size);
 }
 

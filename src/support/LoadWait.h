@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/ui/Wait.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace ui {
+class ViewController;
+}
+
+// A load the user waits for on a screen (a catalogue section, a search, the links, a play, the
+// sign-in page): the loading overlay, a wait the user can leave (Escape, back, the tab bar),
+// and an end that always comes: the answer, the user leaving it, or, when neither came within
+// loadTimeLimit(), the wait left by itself and an alert that says the load did not come and
+// offers to try again.
+
+// The alert of a load that did not come.
+inline constexpr const char* kLoadFailedTitle = "No se ha podido cargar";
+inline constexpr const char* kRetryAction = "Reintentar";
+inline constexpr const char* kCancelAction = "Cancelar";
+
+// What a wait that ends in failure says, and what its alert's buttons do.
+struct LoadFailure {
+    // The alert's message ("No ha llegado el catálogo. Comprueba tu conexión e inténtalo de nuevo.").
+    std::string message;
+    // "Reintentar": the same load again.
+    std::function<void()> retry;
+    // "Cancelar" (and Escape): nothing more, or what the screen does to go back to what it
+    // showed before the load.
+    std::function<void()> cancel;
+    // The alert's title.
+    std::string title = kLoadFailedTitle;
+};
+
+// The message of a load of `what` that did not come: "No ha llegado <what>. Comprueba tu
+// conexión e inténtalo de nuevo." ("No han llegado" for "los ..." and "las ...").
+std::string loadFailedMessage(const std::string& what);
+
+// How long a load may take before it ends by itself: settings::loadTimeLimitMs (a little over
+// the site's page deadline, so a request that fails on its own says so first).
+std::chrono::milliseconds loadTimeLimit();
+
+// Covers the screen's view with the loading overlay (showLoadingOverlay: leaving it runs
+// `onLeave`) and ends it at loadTimeLimit() when it is still open then: the wait is left
+// (`onLeave` runs, so the load is dropped and its late answer changes nothing) and the failure
+// alert is shown. Whoever waits ends the wait when the answer comes (hideLoadingOverlay, or
+// the returned wait's `end()`). Main thread.
+std::shared_ptr<ui::Wait> showLoadWait(ui::ViewController& screen, std::function<void()> onLeave, LoadFailure failure);
+
+// The failure alert over `screen`: kLoadFailedTitle, the message, "Reintentar" (preferred,
+// Return) and "Cancelar" (Escape). Main thread.
+void offerRetry(ui::ViewController& screen, LoadFailure failure);
