@@ -63,13 +63,12 @@ QImage posterImage(const Title& title) {
 
 }  // namespace
 
-Artwork::Artwork(const Catalogue& catalogue) : catalogue_(catalogue) {
-    for (const auto& title : catalogue.titles()) posters_[title.id] = testkit::pngBytes(posterImage(title));
-}
+Artwork::Artwork(const Catalogue& catalogue) : catalogue_(catalogue) {}
 
-std::string Artwork::poster(const std::string& id) const {
-    auto it = posters_.find(id);
-    return it == posters_.end() ? std::string() : it->second;
+std::string Artwork::poster(const std::string& id) {
+    const Title* title = catalogue_.title(id);
+    if (!title) return {};
+    return cached("poster/" + id, [&] { return testkit::pngBytes(posterImage(*title)); });
 }
 
 std::string Artwork::cached(const std::string& key, const std::function<std::string()>& draw) {

@@ -1,0 +1,89 @@
+#pragma once
+// Frames of the app's window as a 60 Hz display asks for them, each one's main-thread time:
+// the step the benchmark takes (a scroll, a tap), the events that came since the last frame
+// (answers, pictures), the window painted. A frame starts every 16.7 ms; what the main thread
+// does between frames is in the next one. Prints the median, 99th percentile and worst frame,
+// the frames over 16 and over 50 ms and the resident memory, with the load average.
+
+#include "support/Processes.h"
+
+#include "platform/ui/Window.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace benchsupport {
+
+inline double residentMiB() {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    return 0;
+}
+
+// The frames of one scroll: each one's main-thread time.
+class Frames {
+    using Clock = std::chrono::steady_clock;
+    static constexpr auto kFramePeriod = std::chrono::microseconds(16667);
+
+public:
+    explicit Frames(ui::Window& window) : window_(window) { next_ = Clock::now(); }
+
+    // One frame: `step` (the scroll), the events that came, the window painted.
+    template <class Step> void frame(Step&& step) {
+        const auto start = Clock::now();
+        step();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        window_.repaint();
+        const auto end = Clock::now();
+        times_.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+        next_ += kFramePeriod;
+        if (next_ > end) std::this_thread::sleep_until(next_);
+        else next_ = end;
+    }
+
+    std::size_t count() const { return times_.size(); }
+    double worst() const { return times_.empty() ? 0 : *std::max_element(times_.begin(), times_.end()); }
+
+    // Prints the figures under `what` and sets them as the benchmark's counters (prefixed with
+    // `prefix` when one benchmark reports several kinds of frames).
+    void report(benchmark::State& state, const std::string& what, const std::string& prefix = "") const {
+        std::vector<double> sorted = times_;
+        std::sort(sorted.begin(), sorted.end());
+        const auto at = [&](double share) {
+            if (sorted.empty()) return 0.0;
+            const auto index = static_cast<std::size_t>(std::ceil(share * static_cast<double>(sorted.size()))) - 1;
+            return sorted[std::min(index, sorted.size() - 1)];
+        };
+        const auto over = [&](double ms) { return std::count_if(sorted.begin(), sorted.end(), [&](double t) { return t > ms; }); };
+        const double rss = residentMiB();
+        state.counters[prefix + "frames"] = static_cast<double>(sorted.size());
+        state.counters[prefix + "median_ms"] = at(0.5);
+        state.counters[prefix + "p99_ms"] = at(0.99);
+        state.counters[prefix + "worst_ms"] = sorted.empty() ? 0 : sorted.back();
+        state.counters[prefix + "rss_MiB"] = rss;
+        std::cout << what << ": " << sorted.size() << " frames; median " << at(0.5) << " ms, 99th percentile "
+                  << at(0.99) << " ms, worst " << (sorted.empty() ? 0 : sorted.back()) << " ms; over 16 ms: "
+                  << over(16) << ", over 50 ms: " << over(50) << "; resident " << rss
+                  << " MiB (goals: 99 % within 16 ms, none over 50 ms, at most 300 MB)\n"
+                  << "  load average: " << benchsupport::loadAverage() << std::endl;
+    }
+
+private:
+    ui::Window& window_;
+    std::vector<double> times_;
+    Clock::time_point next_;
+};
+
+}  // namespace benchsupport
