@@ -1,7 +1,7 @@
 #pragma once
 // Frames of the app's window as a 60 Hz display asks for them, each one's main-thread time:
 // the step the benchmark takes (a scroll, a tap), the events that came since the last frame
-// (answers, pictures), the window painted. A frame starts every 16.7 ms; what the main thread
+// (answers, pictures), what changed in the window painted. A frame starts every 16.7 ms; what the main thread
 // does between frames is in the next one. Prints the median, 99th percentile and worst frame,
 // the frames over 16 and over 50 ms and the resident memory, with the load average.
 
@@ -39,13 +39,16 @@ class Frames {
 
 public:
     explicit Frames(ui::Window& window) : window_(window) { next_ = Clock::now(); }
+    ui::Window& window() const { return window_; }
 
-    // One frame: `step` (the scroll), the events that came, the window painted.
+    // One frame: `step` (the scroll), the events that came, what changed painted.
     template <class Step> void frame(Step&& step) {
         const auto start = Clock::now();
         step();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-        window_.repaint();
+        // What changed is painted now, as the display's frame asks for it (only what changed,
+        // as the window system's paint would).
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         const auto end = Clock::now();
         times_.push_back(std::chrono::duration<double, std::milli>(end - start).count());
         next_ += kFramePeriod;
@@ -68,13 +71,15 @@ public:
         };
         const auto over = [&](double ms) { return std::count_if(sorted.begin(), sorted.end(), [&](double t) { return t > ms; }); };
         const double rss = residentMiB();
+        const auto worstAt = static_cast<std::size_t>(std::max_element(times_.begin(), times_.end()) - times_.begin());
         state.counters[prefix + "frames"] = static_cast<double>(sorted.size());
         state.counters[prefix + "median_ms"] = at(0.5);
         state.counters[prefix + "p99_ms"] = at(0.99);
         state.counters[prefix + "worst_ms"] = sorted.empty() ? 0 : sorted.back();
         state.counters[prefix + "rss_MiB"] = rss;
         std::cout << what << ": " << sorted.size() << " frames; median " << at(0.5) << " ms, 99th percentile "
-                  << at(0.99) << " ms, worst " << (sorted.empty() ? 0 : sorted.back()) << " ms; over 16 ms: "
+                  << at(0.99) << " ms, worst " << (sorted.empty() ? 0 : sorted.back()) << " ms (frame " << worstAt + 1
+                  << "); over 16 ms: "
                   << over(16) << ", over 50 ms: " << over(50) << "; resident " << rss
                   << " MiB (goals: 99 % within 16 ms, none over 50 ms, at most 300 MB)\n"
                   << "  load average: " << benchsupport::loadAverage() << std::endl;
