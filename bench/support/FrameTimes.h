@@ -7,6 +7,7 @@
 
 #include "support/Processes.h"
 
+#include "platform/ui/AnimationClock.h"
 #include "platform/ui/Window.h"
 
 #include <QCoreApplication>
@@ -81,7 +82,8 @@ public:
                   << at(0.99) << " ms, worst " << (sorted.empty() ? 0 : sorted.back()) << " ms (frame " << worstAt + 1
                   << "); over 16 ms: "
                   << over(16) << ", over 50 ms: " << over(50) << "; resident " << rss
-                  << " MiB (goals: 99 % within 16 ms, none over 50 ms, at most 300 MB)\n"
+                  << " MiB (goals: 99 % within 16 ms, none over 50 ms, at most 300 MB); animations running: "
+                  << ui::AnimationClock::shared().runningCount() << "\n"
                   << "  load average: " << benchsupport::loadAverage() << std::endl;
     }
 
