@@ -47,6 +47,9 @@ public:
         const auto start = Clock::now();
         step();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+        // Views let go (deleteLater) go now, as the app's event loop deletes them: outside
+        // exec() processEvents keeps them, with their animations.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         // What changed is painted now, as the display's frame asks for it (only what changed,
         // as the window system's paint would).
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);

@@ -72,12 +72,19 @@ std::string Artwork::poster(const std::string& id) {
 }
 
 std::string Artwork::cached(const std::string& key, const std::function<std::string()>& draw) {
-    std::lock_guard lock(mutex_);
-    auto it = drawn_.find(key);
-    if (it != drawn_.end()) return it->second;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = drawn_.find(key);
+        if (it != drawn_.end()) return it->second;
+    }
+    // Drawn outside the lock (QPainter on a QImage and its text work in any thread), so the
+    // server threads draw different pictures at once: a grid scrolled through thousands of
+    // titles asks for dozens of new posters a second. Two requests for one new picture both
+    // draw it; the first one kept stays.
     std::string bytes = draw();
-    if (!bytes.empty()) drawn_[key] = bytes;
-    return bytes;
+    if (bytes.empty()) return bytes;
+    std::lock_guard lock(mutex_);
+    return drawn_.emplace(key, std::move(bytes)).first->second;
 }
 
 std::string Artwork::seasonImage(const std::string& titleId, int season) {
