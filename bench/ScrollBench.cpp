@@ -31,6 +31,7 @@
 #include "screens/MainStoryboard.h"
 #include "screens/MediaBaseViewController.h"
 #include "screens/SeriesViewController.h"
+#include "site/Account.h"
 #include "world/Catalogue.h"
 
 #include <QApplication>
@@ -187,8 +188,9 @@ BENCHMARK(CatalogueSection)->Iterations(1)->Unit(benchmark::kSecond);
 int writeSearchWord(const std::string& file) {
     const auto catalogue = demo::Catalogue::generate(2017, kTitles - kTitles * 2 / 5, kTitles * 2 / 5, QDate::currentDate());
     std::pair<std::string, int> best{"", 0};
+    // Words without accents: the search field's text goes to the site as typed.
     for (const char* word : {"casa", "noche", "sombra", "camino", "isla", "luna", "faro", "Sevilla", "Madrid",
-                             "Lima", "costa", "días", "Crónicas", "Después", "perdida", "oscuro", "eterna"}) {
+                             "Lima", "costa", "perdida", "oscuro", "eterna", "Los", "La", "El", "de"}) {
         const int found = static_cast<int>(catalogue.search(word).size());
         if (std::abs(found - 1000) < std::abs(best.second - 1000)) best = {word, found};
     }
@@ -254,6 +256,9 @@ void ListOf500(benchmark::State& state) {
         ::setenv("TREVANTO_SITE_BARE_URL", "http://127.0.0.1:9", 1);
         ::setenv("TREVANTO_MEDIA_API_URL", "http://127.0.0.1:9", 1);
         freshStore("lists");
+        // The earlier cases' lists tab synced the world's lists for this session: read the
+        // stored ones again, as a launch does.
+        site::Account::shared().readListsAgain();
         {
             auto database = db::Database::open();
             const auto store =

@@ -3,7 +3,9 @@
 // the step the benchmark takes (a scroll, a tap), the events that came since the last frame
 // (answers, pictures), what changed in the window painted. A frame starts every 16.7 ms; what the main thread
 // does between frames is in the next one. Prints the median, 99th percentile and worst frame,
-// the frames over 16 and over 50 ms and the resident memory, with the load average.
+// the frames over 16 and over 50 ms and the resident memory, with the load average, and the
+// same figures of the main thread's CPU time in each frame, which a busy machine leaves as
+// they are (its wall-clock frames include the time the thread waited for a core).
 
 #include "support/Processes.h"
 
@@ -22,6 +24,8 @@
 #include <iostream>
 #include <string>
 #include <thread>
+
+#include <time.h>
 #include <vector>
 
 namespace benchsupport {
@@ -45,6 +49,7 @@ public:
     // One frame: `step` (the scroll), the events that came, what changed painted.
     template <class Step> void frame(Step&& step) {
         const auto start = Clock::now();
+        const double cpuStart = threadCpuMs();
         step();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         // Views let go (deleteLater) go now, as the app's event loop deletes them: outside
@@ -55,6 +60,7 @@ public:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         const auto end = Clock::now();
         times_.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+        cpuTimes_.push_back(threadCpuMs() - cpuStart);
         next_ += kFramePeriod;
         if (next_ > end) std::this_thread::sleep_until(next_);
         else next_ = end;
@@ -68,6 +74,13 @@ public:
     void report(benchmark::State& state, const std::string& what, const std::string& prefix = "") const {
         std::vector<double> sorted = times_;
         std::sort(sorted.begin(), sorted.end());
+        std::vector<double> cpu = cpuTimes_;
+        std::sort(cpu.begin(), cpu.end());
+        const auto cpuAt = [&](double share) {
+            if (cpu.empty()) return 0.0;
+            const auto index = static_cast<std::size_t>(std::ceil(share * static_cast<double>(cpu.size()))) - 1;
+            return cpu[std::min(index, cpu.size() - 1)];
+        };
         const auto at = [&](double share) {
             if (sorted.empty()) return 0.0;
             const auto index = static_cast<std::size_t>(std::ceil(share * static_cast<double>(sorted.size()))) - 1;
@@ -81,19 +94,31 @@ public:
         state.counters[prefix + "p99_ms"] = at(0.99);
         state.counters[prefix + "worst_ms"] = sorted.empty() ? 0 : sorted.back();
         state.counters[prefix + "rss_MiB"] = rss;
+        state.counters[prefix + "cpu_p99_ms"] = cpuAt(0.99);
         std::cout << what << ": " << sorted.size() << " frames; median " << at(0.5) << " ms, 99th percentile "
                   << at(0.99) << " ms, worst " << (sorted.empty() ? 0 : sorted.back()) << " ms (frame " << worstAt + 1
                   << "); over 16 ms: "
                   << over(16) << ", over 50 ms: " << over(50) << "; resident " << rss
                   << " MiB (goals: 99 % within 16 ms, none over 50 ms, at most 300 MB); animations running: "
                   << ui::AnimationClock::shared().runningCount() << "\n"
+                  << "  main thread's CPU time per frame (what a loaded machine does not inflate): median "
+                  << cpuAt(0.5) << " ms, 99th percentile " << cpuAt(0.99) << " ms, worst "
+                  << (cpu.empty() ? 0 : cpu.back()) << " ms; over 16 ms: "
+                  << std::count_if(cpu.begin(), cpu.end(), [](double t) { return t > 16; }) << "\n"
                   << "  load average: " << benchsupport::loadAverage() << std::endl;
     }
 
 private:
     ui::Window& window_;
     std::vector<double> times_;
+    std::vector<double> cpuTimes_;  // the main thread's CPU time in each frame
     Clock::time_point next_;
+
+    static double threadCpuMs() {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+    }
 };
 
 }  // namespace benchsupport
