@@ -335,12 +335,13 @@ void BM_Start(benchmark::State& state) {
             state.SkipWithError("the demo world did not start");
             break;
         }
+        setPlace("offscreen");
+        if (!setting.signIn()) {
+            state.SkipWithError(("the sign-in failed; see " + setting.log().string()).c_str());
+            break;
+        }
         for (const auto& where : placesToRun()) {
             setPlace(where);
-            if (!setting.signIn()) {
-                state.SkipWithError(("the sign-in failed; see " + setting.log().string()).c_str());
-                break;
-            }
             report(state, where, "the store a session fills", launch(setting.timing(), setting.log(), {}));
         }
     }
