@@ -242,6 +242,12 @@ void SearchResults(benchmark::State& state) {
         const auto asked = Clock::now();
         while (static_cast<int>(screen->dataSource.size()) < expected && Clock::now() - asked < 60s)
             frames.frame([] {});
+        if (static_cast<int>(screen->dataSource.size()) < expected) {
+            state.SkipWithError(("the search showed " + std::to_string(screen->dataSource.size()) + " of the site's " +
+                                 std::to_string(expected) + " results")
+                                    .c_str());
+            break;
+        }
         scrollToEnd(frames, *screen->collectionView, false, expected);
         state.counters["results"] = static_cast<double>(screen->dataSource.size());
         frames.report(state, "Search \"" + word + "\" with " + std::to_string(screen->dataSource.size()) + " results");
