@@ -70,7 +70,7 @@ double scrollStep() {
 }
 
 // The demo world of kTitles titles, in a process of its own, its settings in this process's
-// environment.
+// environment. One for the whole run (sharedWorld): the app reads the service addresses once.
 class World {
 public:
     World() {
@@ -95,6 +95,16 @@ private:
     pid_t pid_ = -1;
     bool started_ = false;
 };
+
+std::unique_ptr<World>& worldHolder() {
+    static std::unique_ptr<World> world;
+    return world;
+}
+
+World& sharedWorld() {
+    if (!worldHolder()) worldHolder() = std::make_unique<World>();
+    return *worldHolder();
+}
 
 // The app's tab bar in a 1024 x 768 window, showing the tab asked for once show() runs.
 struct Shell {
@@ -154,7 +164,7 @@ void scrollToEnd(benchsupport::Frames& frames, ui::CollectionView& grid, bool ac
 
 void CatalogueSection(benchmark::State& state) {
     for (auto _ : state) {
-        World world;
+        World& world = sharedWorld();
         if (!world.started()) {
             state.SkipWithError("the demo world did not start");
             break;
@@ -217,7 +227,7 @@ void SearchResults(benchmark::State& state) {
             state.SkipWithError("no search word");
             break;
         }
-        World world;
+        World& world = sharedWorld();
         if (!world.started()) {
             state.SkipWithError("the demo world did not start");
             break;
@@ -238,10 +248,12 @@ void SearchResults(benchmark::State& state) {
             screen->searchBar->setText(word);
             screen->searchBarSearchButtonClicked(*screen->searchBar);
         });
-        // Until the site's results are shown (the stored matches may come first).
+        // Until the site's results are shown (the stored matches may come first) and the grid
+        // has taken them.
         const auto asked = Clock::now();
         while (static_cast<int>(screen->dataSource.size()) < expected && Clock::now() - asked < 60s)
             frames.frame([] {});
+        for (int i = 0; i < 10; ++i) frames.frame([] {});
         if (static_cast<int>(screen->dataSource.size()) < expected) {
             state.SkipWithError(("the search showed " + std::to_string(screen->dataSource.size()) + " of the site's " +
                                  std::to_string(expected) + " results")
@@ -257,7 +269,9 @@ BENCHMARK(SearchResults)->Iterations(1)->Unit(benchmark::kSecond);
 
 void ListOf500(benchmark::State& state) {
     for (auto _ : state) {
-        // No site: the lists' syncs fail, and the stored lists stay shown.
+        // No site: the lists' syncs fail, and the stored lists stay shown (the app keeps the
+        // world's address it read first; the world ends, so nothing answers there).
+        worldHolder().reset();
         ::setenv("TREVANTO_SITE_URL", "http://127.0.0.1:9", 1);
         ::setenv("TREVANTO_SITE_BARE_URL", "http://127.0.0.1:9", 1);
         ::setenv("TREVANTO_MEDIA_API_URL", "http://127.0.0.1:9", 1);
