@@ -4,11 +4,21 @@
 // through TREVANTO_STARTUP_TIMING (milliseconds from the process's start as the kernel records
 // it: the first frame, the first frame with the lists' titles). Prints the median, the lowest
 // and the highest of each, with the machine's load average.
-// Goals on an idle machine: the first frame within 150 ms of the launch, the lists within 300 ms.
+// Two stores: the one a session fills (Start), and a year of use (StartYearOfUse: 10,000
+// titles, 2,000 opened with about 40,000 episodes and 400,000 links, four lists of 500, a
+// picture cache at its bound; support/YearOfUseStore.h), put back before every launch as
+// built, with the database file's size printed.
+// Goals on an idle machine, in a real display: the first frame within 150 ms of the launch,
+// the lists within 300 ms, for either store. With a display (DISPLAY, WAYLAND_DISPLAY) each
+// case runs in it and then on Qt's offscreen platform, and prints both; without one, offscreen
+// only.
 // Each launch ends itself after TREVANTO_BENCH_QUIT_MS (2500 by default), when its line is
 // written; a launch that has not drawn its lists by then counts as not reaching them.
-// Without a display (DISPLAY, WAYLAND_DISPLAY) the app runs on Qt's offscreen platform.
 #include "support/WorkFolder.h"
+#include "support/YearOfUseStore.h"
+
+#include "model/CatalogueDatabase.h"
+#include "platform/db/ObjectDatabase.h"
 
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Storyboard.h"
@@ -20,6 +30,7 @@
 #include "world/DemoWorld.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QPointer>
 
 #include <benchmark/benchmark.h>
@@ -168,77 +179,215 @@ int signIn(int argc, char** argv) {
     return UserDefaults::standard().boolean("logged") ? 0 : 1;
 }
 
-void BM_Start(benchmark::State& state) {
-    const fs::path folder = workFolder();
-    const fs::path envFile = folder / "services.env";
-    const fs::path log = folder / "output.log";
-    const pid_t world = spawn({TREVANTO_DEMO_WORLD, "--env-file", envFile.string()}, log);
-    if (world < 0 || !pollUntil([&] { return fs::exists(envFile); }, 60s)) {
-        state.SkipWithError("the demo world did not start");
-        if (world > 0) {
-            ::kill(world, SIGTERM);
-            waitFor(world);
-        }
-        return;
+// The year of use, in a process of its own (this program with --year-of-use): the store
+// built into the data folder's database and picture cache the launches use.
+int buildYearOfUse(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    configureCatalogueDatabase();
+    std::string error;
+    auto database = db::Database::open(&error);
+    if (!database) {
+        std::cerr << "year of use: " << error << "\n";
+        return 1;
     }
-    loadEnvironment(envFile);
-    ::setenv("TREVANTO_DATA_DIR", (folder / "data").c_str(), 1);
-    ::setenv("TREVANTO_DEFAULTS_FILE", (folder / "defaults.json").c_str(), 1);
-    ::setenv("HOME", (folder / "home").c_str(), 1);
-    fs::create_directories(folder / "home");
-    const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-    if (!display) ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    const char* quit = std::getenv("TREVANTO_BENCH_QUIT_MS");
-    ::setenv("TREVANTO_QUIT_AFTER_MS", quit && *quit ? quit : "2500", 1);
-    const fs::path timing = folder / "timing.jsonl";
-    ::setenv("TREVANTO_STARTUP_TIMING", timing.c_str(), 1);
+    const char* data = std::getenv("TREVANTO_DATA_DIR");
+    const auto start = std::chrono::steady_clock::now();
+    const auto store = benchsupport::buildYearOfUseStore(*database, fs::path(data) / "ImageCache");
+    if (!store.stored) {
+        std::cerr << "year of use: " << store.failure << "\n";
+        return 1;
+    }
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::cout << "Year of use built in " << seconds << " s: " << store.titles << " titles on " << store.pages
+              << " pages, " << store.opened << " opened, " << store.episodes << " episodes (" << store.seen
+              << " seen), " << store.links << " links, " << store.pictures << " pictures ("
+              << store.pictureBytes / (1024 * 1024) << " MiB)" << std::endl;
+    return 0;
+}
 
+// The database file with its journal files (-wal, -shm), as a launch finds them.
+const std::vector<std::string> kDatabaseFiles = {"default.sqlite", "default.sqlite-wal", "default.sqlite-shm"};
+
+std::uintmax_t databaseBytes(const fs::path& folder) {
+    std::uintmax_t bytes = 0;
+    std::error_code ec;
+    for (const auto& name : kDatabaseFiles)
+        if (fs::exists(folder / name, ec)) bytes += fs::file_size(folder / name, ec);
+    return bytes;
+}
+
+// Copies the database files from one folder to another, leaving none there that `from` lacks.
+bool copyDatabase(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::create_directories(to, ec);
+    for (const auto& name : kDatabaseFiles) {
+        fs::remove(to / name, ec);
+        if (fs::exists(from / name) && !fs::copy_file(from / name, to / name, ec)) return false;
+    }
+    return true;
+}
+
+struct Launches {
     std::vector<long long> firstFrames, lists;
     int failures = 0;
-    for (auto _ : state) {
-        const pid_t signer = spawn({"/proc/self/exe", "--sign-in"}, log);
-        if (signer < 0 || waitFor(signer) != 0) {
-            state.SkipWithError(("the sign-in failed; see " + log.string()).c_str());
-            break;
-        }
-        for (int launch = 0; launch <= kLaunches; ++launch) {
-            const std::size_t before = linesOf(timing).size();
-            const pid_t app = spawn({TREVANTO_APP}, log);
-            if (app < 0 || waitFor(app) != 0) ++failures;
-            const auto lines = linesOf(timing);
-            if (lines.size() != before + 1) {
-                ++failures;
-                continue;
-            }
-            if (launch == 0) continue;  // fills the store and the caches; not counted
-            if (auto value = figure(lines.back(), "first_frame_ms")) firstFrames.push_back(*value);
-            if (auto value = figure(lines.back(), "lists_drawn_ms")) lists.push_back(*value);
-        }
-    }
-    ::kill(world, SIGTERM);
-    waitFor(world);
+};
 
-    const Summary first = summarise(firstFrames);
-    const Summary drawn = summarise(lists);
-    state.counters["first_frame_ms"] = first.median;
-    state.counters["lists_drawn_ms"] = drawn.median;
-    state.counters["launches"] = kLaunches;
-    state.counters["lists_reached"] = static_cast<double>(drawn.count);
-    state.counters["failures"] = failures;
-    std::cout << "Start with a saved session, " << kLaunches << " launches (" << (display ? "display" : "offscreen")
+// kLaunches counted launches after one that is not, each after `beforeLaunch`.
+Launches launch(const fs::path& timing, const fs::path& log, const std::function<bool()>& beforeLaunch) {
+    Launches result;
+    for (int launch = 0; launch <= kLaunches; ++launch) {
+        if (beforeLaunch && !beforeLaunch()) {
+            ++result.failures;
+            continue;
+        }
+        const std::size_t before = linesOf(timing).size();
+        const pid_t app = spawn({TREVANTO_APP}, log);
+        if (app < 0 || waitFor(app) != 0) ++result.failures;
+        const auto lines = linesOf(timing);
+        if (lines.size() != before + 1) {
+            ++result.failures;
+            continue;
+        }
+        if (launch == 0) continue;  // fills the store and the caches; not counted
+        if (auto value = figure(lines.back(), "first_frame_ms")) result.firstFrames.push_back(*value);
+        if (auto value = figure(lines.back(), "lists_drawn_ms")) result.lists.push_back(*value);
+    }
+    return result;
+}
+
+void report(benchmark::State& state, const std::string& where, const std::string& store, const Launches& launches) {
+    const Summary first = summarise(launches.firstFrames);
+    const Summary drawn = summarise(launches.lists);
+    state.counters["first_frame_ms_" + where] = first.median;
+    state.counters["lists_drawn_ms_" + where] = drawn.median;
+    state.counters["failures_" + where] = launches.failures;
+    std::cout << "Start with a saved session and " << store << ", " << kLaunches << " launches (" << where
               << "), milliseconds from the process's start:\n"
               << "  first frame:  median " << first.median << " (" << first.lowest << " .. " << first.highest
-              << "), goal 150\n"
+              << "), goal 150 in a display\n"
               << "  lists drawn:  median " << drawn.median << " (" << drawn.lowest << " .. " << drawn.highest
-              << "), goal 300; reached in " << drawn.count << " of " << kLaunches << "\n"
-              << "  load average: " << loadAverage() << "\n";
+              << "), goal 300 in a display; reached in " << drawn.count << " of " << kLaunches << "\n"
+              << "  failures: " << launches.failures << "; load average: " << loadAverage() << std::endl;
+}
+
+// The demo world and the settings of the launches; stops the world when it ends.
+class LaunchSetting {
+public:
+    explicit LaunchSetting(const fs::path& folder) : folder_(folder) {
+        const fs::path envFile = folder / "services.env";
+        std::error_code ec;
+        fs::remove_all(folder / "data", ec);
+        fs::remove(envFile, ec);
+        fs::remove(folder / "defaults.json", ec);
+        world_ = spawn({TREVANTO_DEMO_WORLD, "--env-file", envFile.string()}, log());
+        if (world_ < 0 || !pollUntil([&] { return fs::exists(envFile); }, 60s)) return;
+        loadEnvironment(envFile);
+        ::setenv("TREVANTO_DATA_DIR", (folder / "data").c_str(), 1);
+        ::setenv("TREVANTO_DEFAULTS_FILE", (folder / "defaults.json").c_str(), 1);
+        ::setenv("HOME", (folder / "home").c_str(), 1);
+        fs::create_directories(folder / "home");
+        const char* quit = std::getenv("TREVANTO_BENCH_QUIT_MS");
+        ::setenv("TREVANTO_QUIT_AFTER_MS", quit && *quit ? quit : "2500", 1);
+        ::setenv("TREVANTO_STARTUP_TIMING", timing().c_str(), 1);
+        started_ = true;
+    }
+    ~LaunchSetting() {
+        if (world_ > 0) {
+            ::kill(world_, SIGTERM);
+            waitFor(world_);
+        }
+    }
+    LaunchSetting(const LaunchSetting&) = delete;
+    LaunchSetting& operator=(const LaunchSetting&) = delete;
+
+    bool started() const { return started_; }
+    fs::path log() const { return folder_ / "output.log"; }
+    fs::path timing() const { return folder_ / "timing.jsonl"; }
+    fs::path data() const { return folder_ / "data"; }
+    bool signIn() const {
+        const pid_t signer = spawn({"/proc/self/exe", "--sign-in"}, log());
+        return signer >= 0 && waitFor(signer) == 0;
+    }
+
+private:
+    fs::path folder_;
+    pid_t world_ = -1;
+    bool started_ = false;
+};
+
+// Where the launches run: in the display when there is one, then offscreen.
+std::vector<std::string> placesToRun() {
+    const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    if (display) return {"display", "offscreen"};
+    return {"offscreen"};
+}
+
+void setPlace(const std::string& where) {
+    if (where == "offscreen") ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    else ::unsetenv("QT_QPA_PLATFORM");
+}
+
+void BM_Start(benchmark::State& state) {
+    const fs::path folder = workFolder();
+    for (auto _ : state) {
+        LaunchSetting setting(folder);
+        if (!setting.started()) {
+            state.SkipWithError("the demo world did not start");
+            break;
+        }
+        setPlace("offscreen");
+        if (!setting.signIn()) {
+            state.SkipWithError(("the sign-in failed; see " + setting.log().string()).c_str());
+            break;
+        }
+        for (const auto& where : placesToRun()) {
+            setPlace(where);
+            report(state, where, "the store a session fills", launch(setting.timing(), setting.log(), {}));
+        }
+    }
 }
 
 BENCHMARK(BM_Start)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_StartYearOfUse(benchmark::State& state) {
+    const fs::path folder = workFolder();
+    for (auto _ : state) {
+        LaunchSetting setting(folder);
+        if (!setting.started()) {
+            state.SkipWithError("the demo world did not start");
+            break;
+        }
+        setPlace("offscreen");
+        const pid_t builder = setting.signIn() ? spawn({"/proc/self/exe", "--year-of-use"}, setting.log()) : -1;
+        if (builder < 0 || waitFor(builder) != 0) {
+            state.SkipWithError(("the year of use was not built; see " + setting.log().string()).c_str());
+            break;
+        }
+        const fs::path built = folder / "year-of-use";
+        if (!copyDatabase(setting.data(), built)) {
+            state.SkipWithError("the year of use could not be copied");
+            break;
+        }
+        const auto bytes = databaseBytes(built);
+        state.counters["database_MiB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
+        std::cout << "Year of use: database file " << bytes << " bytes (" << bytes / (1024 * 1024)
+                  << " MiB, with its -wal and -shm files)" << std::endl;
+        // Every launch finds the store as built: a launch's list syncs put the demo world's
+        // shorter lists in it.
+        const auto restore = [&] { return copyDatabase(built, setting.data()); };
+        for (const auto& where : placesToRun()) {
+            setPlace(where);
+            report(state, where, "a year of use", launch(setting.timing(), setting.log(), restore));
+        }
+    }
+}
+
+BENCHMARK(BM_StartYearOfUse)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "--sign-in") return signIn(argc, argv);
+    if (argc > 1 && std::string(argv[1]) == "--year-of-use") return buildYearOfUse(argc, argv);
     return benchsupport::runAndRemove(argc, argv, workFolder());
 }

@@ -17,7 +17,9 @@
 namespace {
 
 void usage() {
-    std::cerr << "usage: trevanto-demo-world [--env-file PATH] [--seed N]\n";
+    std::cerr << "usage: trevanto-demo-world [--env-file PATH] [--seed N] [--titles N]\n"
+                 "  --titles N  the catalogue's size (default 300: 2 of every 5 series, the rest films);\n"
+                 "              the demo account's lists and the calendar grow with it\n";
 }
 
 // "'" inside a single-quoted shell word.
@@ -51,6 +53,15 @@ int main(int argc, char** argv) {
             envFile = argv[++i];
         } else if (arg == "--seed" && i + 1 < argc) {
             options.seed = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
+        } else if (arg == "--titles" && i + 1 < argc) {
+            char* end = nullptr;
+            const long titles = std::strtol(argv[++i], &end, 10);
+            if (*end != '\0' || titles < 1 || titles > 1000000) {
+                usage();
+                return 2;
+            }
+            options.series = static_cast<int>(titles * 2 / 5);
+            options.films = static_cast<int>(titles) - options.series;
         } else {
             usage();
             return 2;

@@ -37,12 +37,14 @@ void AccountState::fillSecond() {
 
 void AccountState::fillFirst() {
     // A lived-in account: series followed half-way, a few in each list, films seen and pending.
+    // The lists grow with the catalogue: as many again for every 300 titles past the first 300.
+    const int scale = std::max(1, static_cast<int>(catalogue_.titles().size()) / 300);
     int series = 0;
     int films = 0;
     for (const auto& title : catalogue_.titles()) {
         if (title.isSerie) {
-            const char* word = series < 6 ? "following" : series < 10 ? "pending" : series < 13 ? "favorite"
-                             : series < 16 ? "seen" : nullptr;
+            const char* word = series < 6 * scale ? "following" : series < 10 * scale ? "pending"
+                             : series < 13 * scale ? "favorite" : series < 16 * scale ? "seen" : nullptr;
             ++series;
             if (!word) continue;
             statuses_.emplace_back(title.id, word);
@@ -56,7 +58,8 @@ void AccountState::fillFirst() {
                 }
             }
         } else {
-            const char* word = films < 5 ? "pending" : films < 9 ? "favorite" : films < 15 ? "seen" : nullptr;
+            const char* word = films < 5 * scale ? "pending" : films < 9 * scale ? "favorite"
+                             : films < 15 * scale ? "seen" : nullptr;
             ++films;
             if (word) statuses_.emplace_back(title.id, word);
         }

@@ -63,22 +63,28 @@ QImage posterImage(const Title& title) {
 
 }  // namespace
 
-Artwork::Artwork(const Catalogue& catalogue) : catalogue_(catalogue) {
-    for (const auto& title : catalogue.titles()) posters_[title.id] = testkit::pngBytes(posterImage(title));
-}
+Artwork::Artwork(const Catalogue& catalogue) : catalogue_(catalogue) {}
 
-std::string Artwork::poster(const std::string& id) const {
-    auto it = posters_.find(id);
-    return it == posters_.end() ? std::string() : it->second;
+std::string Artwork::poster(const std::string& id) {
+    const Title* title = catalogue_.title(id);
+    if (!title) return {};
+    return cached("poster/" + id, [&] { return testkit::pngBytes(posterImage(*title)); });
 }
 
 std::string Artwork::cached(const std::string& key, const std::function<std::string()>& draw) {
-    std::lock_guard lock(mutex_);
-    auto it = drawn_.find(key);
-    if (it != drawn_.end()) return it->second;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = drawn_.find(key);
+        if (it != drawn_.end()) return it->second;
+    }
+    // Drawn outside the lock (QPainter on a QImage and its text work in any thread), so the
+    // server threads draw different pictures at once: a grid scrolled through thousands of
+    // titles asks for dozens of new posters a second. Two requests for one new picture both
+    // draw it; the first one kept stays.
     std::string bytes = draw();
-    if (!bytes.empty()) drawn_[key] = bytes;
-    return bytes;
+    if (bytes.empty()) return bytes;
+    std::lock_guard lock(mutex_);
+    return drawn_.emplace(key, std::move(bytes)).first->second;
 }
 
 std::string Artwork::seasonImage(const std::string& titleId, int season) {

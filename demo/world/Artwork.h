@@ -6,17 +6,17 @@
 #include <mutex>
 #include <string>
 
-// The demo world's pictures, drawn with QPainter: a poster for every title (drawn at start),
-// and on first request the season images, episode stills, title logos, covers and portraits. PNG bytes.
+// The demo world's pictures, drawn with QPainter on first request and kept: a poster for every
+// title, the season images, episode stills, title logos, covers and portraits. PNG bytes.
 namespace demo {
 
 class Artwork {
 public:
-    // Draws every poster of the catalogue; needs a QGuiApplication (fonts).
+    // Needs a QGuiApplication (fonts) for its drawing.
     explicit Artwork(const Catalogue& catalogue);
 
     // The poster of a title id; empty when unknown.
-    std::string poster(const std::string& id) const;
+    std::string poster(const std::string& id);
     // Drawn on first request and kept. Empty for an unknown title or person.
     std::string seasonImage(const std::string& titleId, int season);
     std::string episodeStill(const std::string& episodeId);
@@ -31,7 +31,6 @@ private:
     std::string cached(const std::string& key, const std::function<std::string()>& draw);
 
     const Catalogue& catalogue_;
-    std::map<std::string, std::string> posters_;
     std::mutex mutex_;
     std::map<std::string, std::string> drawn_;
 };

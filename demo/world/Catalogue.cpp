@@ -66,6 +66,9 @@ std::string capitalised(std::string text) {
     return q.toStdString();
 }
 
+// Names drawn for a title before one already taken gets a number.
+constexpr int kNameDraws = 20;
+
 std::string titleText(std::mt19937& random) {
     const auto& [adjM, adjF] = pick(random, kAdjectives);
     switch (between(random, 0, 8)) {
@@ -157,20 +160,30 @@ Catalogue Catalogue::generate(unsigned seed, int films, int series, QDate today)
     std::set<std::string> names;
     int nextLink = 9001;
     const int total = films + series;
+    int seriesSoFar = 0;
+    catalogue.titles_.reserve(static_cast<std::size_t>(total));
     for (int n = 0; n < total; ++n) {
         Title title;
         // Series take 2 of every 5 places until either kind has its count.
         title.isSerie = n % 5 < 2;
-        const int seriesSoFar = static_cast<int>(std::count_if(catalogue.titles_.begin(), catalogue.titles_.end(),
-                                                               [](const Title& t) { return t.isSerie; }));
         const int filmsSoFar = static_cast<int>(catalogue.titles_.size()) - seriesSoFar;
         if (title.isSerie && seriesSoFar >= series) title.isSerie = false;
         if (!title.isSerie && filmsSoFar >= films) title.isSerie = true;
+        if (title.isSerie) ++seriesSoFar;
 
+        // A name not taken by a title of the same kind; a large catalogue uses up the names
+        // the words make, and then a drawn name takes a number ("La casa perdida 2").
+        const std::string kind = title.isSerie ? "s:" : "p:";
         std::string name;
+        int draws = 0;
         do {
             name = titleText(random);
-        } while (!names.insert((title.isSerie ? "s:" : "p:") + name).second);
+        } while (!names.insert(kind + name).second && ++draws < kNameDraws);
+        if (draws == kNameDraws) {
+            int number = 2;
+            while (!names.insert(kind + name + " " + std::to_string(number)).second) ++number;
+            name += " " + std::to_string(number);
+        }
         title.title = name;
         title.slug = slugOf(name);
         title.id = (title.isSerie ? "s-" : "p-") + std::to_string(1000 + n);

@@ -62,24 +62,29 @@ CalendarDayDots::CalendarDayDots() {
 }
 
 void CalendarDayDots::addDot(const std::string& colorText) {
-    auto dot = std::make_unique<DotView>(ui::Rect(0, 0, largestDot, largestDot));
-    dot->setColor(colorText);
-    dots_.emplace_back(addSubview(std::move(dot)));
+    // A dot view of an earlier day of this (reused) cell is taken again before a new one is made.
+    if (used_ == dots_.size() || !dots_[used_])
+        dots_.insert(dots_.begin() + static_cast<std::ptrdiff_t>(used_),
+                     addSubview(std::make_unique<DotView>(ui::Rect(0, 0, largestDot, largestDot))));
+    dots_[used_]->setColor(colorText);
+    ++used_;
     setNeedsLayout();
 }
 
 void CalendarDayDots::removeAllDots() {
-    for (const auto& dot : dots_)
-        if (dot) dot->removeFromSuperview();
-    dots_.clear();
+    // The views stay, hidden, for the next day the cell shows: taking hundreds of them out of
+    // the window one by one walked its whole focus chain for each.
+    for (std::size_t i = 0; i < used_; ++i)
+        if (dots_[i]) dots_[i]->setHidden(true);
+    used_ = 0;
     if (more_) more_->setHidden(true);
     setNeedsLayout();
 }
 
 std::vector<DotView*> CalendarDayDots::dots() const {
     std::vector<DotView*> all;
-    for (const auto& dot : dots_)
-        if (dot) all.push_back(dot);
+    for (std::size_t i = 0; i < used_; ++i)
+        if (dots_[i]) all.push_back(dots_[i]);
     return all;
 }
 
@@ -87,7 +92,7 @@ DayDotsFit CalendarDayDots::fit(ui::Size area) const {
     const QFont font = ui::boldSystemFont(markFontSize);
     const QFontMetricsF metrics(font);
     return fitDayDots(
-        static_cast<int>(dots_.size()), area,
+        static_cast<int>(used_), area,
         [&metrics](int hidden) { return metrics.horizontalAdvance(QStringLiteral("+%1").arg(hidden)); },
         markLineHeight());
 }
@@ -95,8 +100,10 @@ DayDotsFit CalendarDayDots::fit(ui::Size area) const {
 void CalendarDayDots::layoutSubviews() {
     const ui::Rect area = bounds();
     const DayDotsFit f = fit(area.size());
-    const int count = static_cast<int>(dots_.size());
+    const int count = static_cast<int>(used_);
     const bool marked = f.shown < count;
+    for (std::size_t i = used_; i < dots_.size(); ++i)
+        if (dots_[i]) dots_[i]->setHidden(true);
     for (int i = 0; i < count; ++i) {
         DotView* dot = dots_[static_cast<std::size_t>(i)];
         if (!dot) continue;

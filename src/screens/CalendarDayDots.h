@@ -47,6 +47,8 @@ public:
 private:
     DayDotsFit fit(ui::Size area) const;
 
+    // The dot views made so far; the first used_ show the day's entries, the rest are hidden.
     std::vector<QPointer<DotView>> dots_;
+    std::size_t used_ = 0;
     QPointer<ui::Label> more_;
 };

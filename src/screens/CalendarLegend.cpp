@@ -29,8 +29,11 @@ void CalendarLegend::configure(const std::string& seriesName, const std::string&
 
 double CalendarLegend::heightForWidth(double width) const {
     if (!name_ || name_->text().empty()) return rowHeight;
+    const std::string name = name_->text();
+    if (measured_.width == width && measured_.name == name) return measured_.height;
     const double text = std::ceil(name_->sizeThatFits(ui::Size(std::max(1.0, width - dotSize - dotGap), 0)).height());
-    return std::max(rowHeight, text + 2 * linePadding);
+    measured_ = {width, name, std::max(rowHeight, text + 2 * linePadding)};
+    return measured_.height;
 }
 
 void CalendarLegend::layoutSubviews() {

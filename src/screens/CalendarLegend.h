@@ -27,6 +27,14 @@ public:
 private:
     QPointer<ui::Label> name_;
     QPointer<DotView> dot_;
+    // The last height measured, with the width and the name it was measured for: the screen
+    // lays out every row of the legend at each pass, and a busy month has hundreds.
+    struct Measured {
+        double width = -1;
+        std::string name;
+        double height = 0;
+    };
+    mutable Measured measured_;
 };
 
 // A new legend row laid out as "CalendarLegendEntry": a dot before the name.

@@ -1,10 +1,12 @@
 #include "screens/CalendarMonthRequest.h"
 
+#include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/json/JsonText.h"
 #include "platform/foundation/Settings.h"
 #include "platform/net/HttpSession.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -33,15 +35,20 @@ void fetchCalendarMonth(std::int64_t from, std::function<void(bool failed, std::
     request.deadline = net::kApiDeadline;
     net::HttpSession::defaultSession().request(
         std::move(request),
-        [completion = std::move(completion)](const net::HttpResponse& response) {
-            std::optional<std::vector<Json>> entries = entriesOf(response);
-            if (!entries) {
-                completion(true, {});
-                return;
-            }
-            std::string listed = "[";
-            for (const Json& entry : *entries) listed += (listed.size() > 1 ? ", " : "") + jsonConsoleText(entry.raw());
-            console::debug(listed + "]");
-            completion(false, std::move(*entries));
+        [completion = std::move(completion)](const net::HttpResponse& response) mutable {
+            // A busy month is thousands of entries: read off the main thread, handed back to it.
+            dispatch::global().async([response, completion = std::move(completion)]() mutable {
+                auto entries = std::make_shared<std::optional<std::vector<Json>>>(entriesOf(response));
+                if (*entries && console::debugEnabled()) {
+                    std::string listed = "[";
+                    for (const Json& entry : **entries)
+                        listed += (listed.size() > 1 ? ", " : "") + jsonConsoleText(entry.raw());
+                    console::debug(listed + "]");
+                }
+                dispatch::main().async([entries, completion = std::move(completion)] {
+                    if (!*entries) completion(true, {});
+                    else completion(false, std::move(**entries));
+                });
+            });
         });
 }

@@ -151,6 +151,7 @@ void CalendarioView::didScrollToMonth(controls::MonthCalendarView&, const contro
 void CalendarioView::showMonth(const controls::VisibleDates& dates) {
     const QDate monthStart = controls::dates::startOfMonth(dates.monthDates.empty() ? dates.month : dates.monthDates.front());
     currentCalendarData_.clear();
+    entriesOfDay_.clear();
     navigationItem().setTitle(controls::dates::monthTitle(monthStart, controls::dates::spanishNamesLocale()).toStdString());
     // Two hours past the month's first midnight: still the first of the month for the site
     // when it reads the instant in UTC from a zone up to two hours east of it.
@@ -168,14 +169,21 @@ void CalendarioView::showMonth(const controls::VisibleDates& dates) {
 }
 
 void CalendarioView::clearLegend() {
-    for (ui::StackView* stack : {legendStack_.data(), legendStack2_.data()}) {
-        if (!stack) continue;
-        for (ui::View* row : stack->arrangedSubviews()) {
-            stack->removeArrangedSubview(row);
-            row->removeFromSuperview();
-        }
+    // Each column with rows gives its place to a new empty one and goes with its rows in one
+    // piece: a month of hundreds of series has as many rows, and taking them out one by one
+    // laid the column out again after each.
+    auto* root = dynamic_cast<CalendarRootView*>(viewIfLoaded());
+    for (QPointer<ui::StackView>* column : {&legendStack_, &legendStack2_}) {
+        if (!*column || !legend_ || column->data()->arrangedSubviews().empty()) continue;
+        ui::StackView* old = column->data();
+        *column = legend_->addSubview(makeLegendColumn());
+        old->removeFromSuperview();
     }
-    if (ui::View* root = viewIfLoaded()) root->setNeedsLayout();
+    if (root) {
+        root->legendLeft = legendStack_;
+        root->legendRight = legendStack2_;
+    }
+    if (ui::View* shown = viewIfLoaded()) shown->setNeedsLayout();
 }
 
 void CalendarioView::handleAnswer(std::uint64_t generation, bool failed, const std::vector<Json>& entries) {
@@ -183,14 +191,42 @@ void CalendarioView::handleAnswer(std::uint64_t generation, bool failed, const s
     if (generation != monthGeneration_) return;
     if (!failed) {
         int legendCount = 0;
-        std::vector<std::string> legendNames;
-        for (const Json& entry : entries) addCalendarEntry(entry, legendCount, legendNames);
+        std::unordered_set<std::string> legendNames;
+        auto rows = std::make_shared<std::vector<LegendRow>>();
+        for (const Json& entry : entries) addCalendarEntry(entry, legendCount, legendNames, *rows);
+        entriesOfDay_.clear();
+        for (std::size_t i = 0; i < currentCalendarData_.size(); ++i)
+            entriesOfDay_[currentCalendarData_[i].first].push_back(i);
+        addLegendRows(generation, std::move(rows), 0);
     }
     if (ui::View* root = viewIfLoaded()) root->setNeedsLayout();
     if (calendar_) calendar_->reloadData();
 }
 
-void CalendarioView::addCalendarEntry(const Json& entry, int& legendCount, std::vector<std::string>& legendNames) {
+void CalendarioView::addLegendRows(std::uint64_t generation, std::shared_ptr<const std::vector<LegendRow>> rows,
+                                   std::size_t from) {
+    // As many rows as one frame makes easily; a busy month's hundreds follow over the next turns.
+    constexpr std::size_t kRowsAtOnce = 40;
+    if (generation != monthGeneration_) return;
+    const std::size_t end = std::min(rows->size(), from + kRowsAtOnce);
+    for (std::size_t i = from; i < end; ++i) {
+        const LegendRow& wanted = (*rows)[i];
+        std::unique_ptr<CalendarLegend> row = loadCalendarLegendEntry();
+        row->setBoundsSize(ui::Size(row->bounds().width(), legendRowHeight));
+        row->configure(wanted.name, wanted.color);
+        ui::StackView* column = wanted.column == 0 ? legendStack_.data() : legendStack2_.data();
+        if (column) column->addArrangedSubview(std::move(row));
+    }
+    if (ui::View* root = viewIfLoaded()) root->setNeedsLayout();
+    if (end >= rows->size()) return;
+    QPointer<CalendarioView> self(this);
+    dispatch::main().async([self, generation, rows = std::move(rows), end] {
+        if (self) self->addLegendRows(generation, rows, end);
+    });
+}
+
+void CalendarioView::addCalendarEntry(const Json& entry, int& legendCount, std::unordered_set<std::string>& legendNames,
+                                      std::vector<LegendRow>& legendRows) {
     const std::string title = entry["title"].stringValue();
     const std::string name = calendar::seriesNameFromTitle(title);
     const std::string slug = calendar::slugFromUrl(entry["url"].stringValue());
@@ -210,13 +246,8 @@ void CalendarioView::addCalendarEntry(const Json& entry, int& legendCount, std::
     const std::string color = mediaColors_[slug];
     currentCalendarData_.push_back({key, CalendarEntryRecord{color, slug, title}});
 
-    if (std::find(legendNames.begin(), legendNames.end(), name) != legendNames.end()) return;
-    legendNames.push_back(name);
-    std::unique_ptr<CalendarLegend> row = loadCalendarLegendEntry();
-    row->setBoundsSize(ui::Size(row->bounds().width(), legendRowHeight));
-    row->configure(name, color);
-    ui::StackView* column = legendCount % 2 == 0 ? legendStack_.data() : legendStack2_.data();
-    if (column) column->addArrangedSubview(std::move(row));
+    if (!legendNames.insert(name).second) return;
+    legendRows.push_back({name, color, legendCount % 2});
     ++legendCount;
 }
 
@@ -230,8 +261,8 @@ controls::CalendarDayCell* CalendarioView::cellForDate(controls::MonthCalendarVi
     cell->setToday(date == QDate::currentDate());
     const std::string key = calendar::dayKey(date);
     cell->slug.clear();
-    for (const auto& [dayKey, record] : currentCalendarData_)
-        if (dayKey == key) cell->addDot(record.color, record.slug);
+    if (auto day = entriesOfDay_.find(key); day != entriesOfDay_.end())
+        for (std::size_t i : day->second) cell->addDot(currentCalendarData_[i].second.color, currentCalendarData_[i].second.slug);
     return cell;
 }
 

@@ -10,6 +10,9 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -74,7 +77,17 @@ public:
 private:
     void showMonth(const controls::VisibleDates& dates);
     void handleAnswer(std::uint64_t generation, bool failed, const std::vector<Json>& entries);
-    void addCalendarEntry(const Json& entry, int& legendCount, std::vector<std::string>& legendNames);
+    // A legend row still to be made: the series' name, its colour, and its column (0 or 1).
+    struct LegendRow {
+        std::string name;
+        std::string color;
+        int column = 0;
+    };
+    void addCalendarEntry(const Json& entry, int& legendCount, std::unordered_set<std::string>& legendNames,
+                          std::vector<LegendRow>& legendRows);
+    // Makes the rows from `from` on, a frame's worth now and the rest in later turns of the
+    // main queue, while the month of `generation` is shown.
+    void addLegendRows(std::uint64_t generation, std::shared_ptr<const std::vector<LegendRow>> rows, std::size_t from);
     void clearLegend();
 
     QPointer<controls::MonthCalendarView> calendar_;
@@ -84,6 +97,8 @@ private:
     QPointer<ui::ScrollView> legend_;
     std::vector<CalendarDayTitle> calendarCollectionData_;
     std::vector<std::pair<std::string, CalendarEntryRecord>> currentCalendarData_;
+    // The places in currentCalendarData_ of each day's entries, by day key.
+    std::unordered_map<std::string, std::vector<std::size_t>> entriesOfDay_;
     std::map<std::string, std::string> mediaColors_;
     QDate selectedDay_;
     // Counts month changes; an answer carries the count of its request and only the answer

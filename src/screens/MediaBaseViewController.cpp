@@ -22,6 +22,7 @@
 #include "support/LoadingOverlay.h"
 
 #include <set>
+#include <unordered_set>
 
 namespace {
 
@@ -221,6 +222,7 @@ void MediaBaseViewController::showCatalogPage(bool failed, MediaList titles, boo
         if (first) {
             // The first answer of a first page: the grid's pages start over.
             pages_.clear();
+            pageTexts_.clear();
             searching = false;
             awaitingFirstPage_ = false;
             shownCatalogue_ = std::make_pair(customSeries_o_pelis, cuestomVisto_novedades_todo);
@@ -229,9 +231,9 @@ void MediaBaseViewController::showCatalogPage(bool failed, MediaList titles, boo
             // The site's first page without titles: the section has none now, and the pages
             // shown after it go with it.
             pages_.clear();
+            pageTexts_.clear();
         } else {
-            if (pages_.empty()) pages_.emplace_back();
-            pages_[0] = std::move(titles);
+            setPage(0, std::move(titles));
         }
         showPages();
         // A new type or section starts at its first row, wherever the grid stood before.
@@ -264,24 +266,24 @@ void MediaBaseViewController::appendCatalogPage(int page, bool failed, MediaList
         // for it (a stored page) goes, with any page after it.
         if (page < static_cast<int>(pages_.size())) {
             pages_.resize(static_cast<std::size_t>(page));
+            pageTexts_.resize(static_cast<std::size_t>(page));
             showPages();
         }
         return;
     }
-    if (page == static_cast<int>(pages_.size())) pages_.emplace_back();
-    pages_[static_cast<std::size_t>(page)] = std::move(titles);
+    setPage(static_cast<std::size_t>(page), std::move(titles));
     showPages();
 }
 
-MediaBaseViewController::MediaList MediaBaseViewController::pagesInGridOrder() const {
-    MediaList titles;
-    std::set<std::string> shown;
-    for (const auto& page : pages_) {
-        for (const auto& title : page) {
-            if (title && shown.insert(title->id()).second) titles.push_back(title);
-        }
+void MediaBaseViewController::setPage(std::size_t index, MediaList titles) {
+    if (index >= pages_.size()) {
+        pages_.resize(index + 1);
+        pageTexts_.resize(index + 1);
     }
-    return titles;
+    // Read once, as the page's answer comes: a grid of thousands of titles is not read again
+    // at every page (each store commits, so every title's row would be read anew).
+    pageTexts_[index] = shownTitleTexts(titles);
+    pages_[index] = std::move(titles);
 }
 
 bool MediaBaseViewController::setDataSource(MediaList titles) {
@@ -294,7 +296,22 @@ bool MediaBaseViewController::setDataSource(MediaList titles) {
 
 void MediaBaseViewController::showPages() {
     actualPage = std::max(0, static_cast<int>(pages_.size()) - 1);
-    if (!setDataSource(pagesInGridOrder())) return;
+    // The pages one after the other, a title an earlier page shows left out, with the texts
+    // each page's answer had.
+    MediaList titles;
+    std::vector<std::string> texts;
+    std::unordered_set<std::string> shown;
+    for (std::size_t p = 0; p < pages_.size(); ++p) {
+        for (std::size_t i = 0; i < pages_[p].size(); ++i) {
+            const auto& title = pages_[p][i];
+            if (!title || !shown.insert(title->id()).second) continue;
+            titles.push_back(title);
+            texts.push_back(pageTexts_[p][i]);
+        }
+    }
+    dataSource = std::move(titles);
+    if (texts == shownTexts_) return;
+    shownTexts_ = std::move(texts);
     QPointer<MediaBaseViewController> self(this);
     dispatch::main().async([self] {
         if (self) self->collectionView->reloadData();

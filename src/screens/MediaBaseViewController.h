@@ -105,7 +105,6 @@ private:
     bool setDataSource(MediaList titles);
     // Shows the catalogue pages, one after the other, a title shown by an earlier page left out.
     void showPages();
-    MediaList pagesInGridOrder() const;
     // The first page's wait was left (or ran out of time): its answers are dropped and the
     // controls go back to what the grid shows.
     void firstPageLeft();
@@ -117,6 +116,8 @@ private:
     LoadFailure catalogueFailure();
     // Searches for `text`, under a wait the user can leave.
     void search(const std::string& text);
+    // Makes `titles` page `index` (the pages before it exist) and reads what its cells show.
+    void setPage(std::size_t index, MediaList titles);
 
     // Grows with every first page, next page or search asked for; an answer carries the
     // generation it was asked in and is dropped when a newer one exists.
@@ -132,6 +133,8 @@ private:
     std::string searchText_;
     // The titles of each catalogue page in the grid, by page number, as their last answer had them.
     std::vector<MediaList> pages_;
+    // What the cells show of each page's titles (shownTitleTexts), read when its answer came.
+    std::vector<std::vector<std::string>> pageTexts_;
     // What the grid's cells show of each title of `dataSource` as last drawn.
     std::vector<std::string> shownTexts_;
 };

@@ -193,6 +193,9 @@ void SeriesViewController::viewWillAppear(bool animated) {
             constraint->constant = height;
         relayout();
     }
+    // The screen fades in when the user comes back to it; its first appearance (the launch's
+    // first screen, or the one a sign-in shows) is drawn at full strength at once.
+    if (firstAppearance_) return;
     view()->setAlpha(0);
     ui::View::animate(0.3, 0, ui::AnimationOptions(ui::Curve::easeIn),
                       [this] { view()->setAlpha(1); });
@@ -213,6 +216,11 @@ void SeriesViewController::viewDidAppear(bool animated) {
     if (actualView == "Pelis") setSiguiendoData({});
     load();
     becomeFirstResponder();
+}
+
+void SeriesViewController::viewDidDisappear(bool animated) {
+    ui::ViewController::viewDidDisappear(animated);
+    firstAppearance_ = false;
 }
 
 // ---- the chained refresh ----
@@ -265,6 +273,9 @@ void SeriesViewController::runStep(bool series, std::size_t index) {
         auto texts = shownTitleTexts(list);
         auto& shown = self->shownTexts_[grid];
         const bool changed = !shown || *shown != texts;
+        // A row that showed no titles yet gets its first ones at once (a dissolve from
+        // nothing would be a fade-in) while the screen shows for the first time.
+        const bool dissolve = !self->firstAppearance_ || (shown && !shown->empty());
         shown = std::move(texts);
         // A list never read for the account is not shown as the user's list: its section
         // says it is loading, or that it could not be loaded.
@@ -274,7 +285,11 @@ void SeriesViewController::runStep(bool series, std::size_t index) {
         self->setSectionNote(grid, std::move(note));
         (self.data()->*step.assign)(list);
         QPointer<ui::CollectionView> target(grid);
-        if (changed) dispatch::main().async([target] { crossDissolveReload(target.data()); });
+        if (changed) dispatch::main().async([target, dissolve] {
+            if (!target) return;
+            if (dissolve) crossDissolveReload(target.data());
+            else target->reloadData();
+        });
         if (*first) {
             *first = false;
             self->runStep(series, index + 1);

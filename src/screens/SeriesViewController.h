@@ -91,6 +91,7 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
     bool canBecomeFirstResponder() const override { return true; }
     void motionEnded(ui::Motion motion) override;
     void prepare(ui::StoryboardSegue& segue, const std::any& sender) override;
@@ -122,4 +123,7 @@ private:
     std::map<const ui::CollectionView*, std::optional<std::vector<std::string>>> shownTexts_;
     std::map<const ui::CollectionView*, std::string> notes_;
     ui::ScrollView* scroll_ = nullptr;
+    // Until the screen first disappears: it shows at full strength as it is drawn (no fade-in,
+    // and a row's first titles without a cross-dissolve), as the launch's first screen.
+    bool firstAppearance_ = true;
 };

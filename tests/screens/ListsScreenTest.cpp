@@ -10,6 +10,9 @@
 #include "model/Capitulo.h"
 #include "model/Enlace.h"
 #include "model/Temporada.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/StartupTiming.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TabBar.h"
 #include "UserInput.h"
@@ -520,6 +523,75 @@ TEST_F(ListsScreenTest, TheShakeShortcutReloadsTheGridsWithoutASync) {
     QApplication::sendEvent(window.get(), &shake);
     ASSERT_TRUE(testkit::waitUntil([&] { return label() == "Renombrada"; }));
     EXPECT_EQ(listRequests(), 0u);
+}
+
+// Whether a grid is covered by the picture of what it showed before (a cross-dissolve).
+bool veiled(ui::CollectionView* grid) {
+    for (QObject* child : grid->children()) {
+        auto* picture = dynamic_cast<ui::ImageView*>(child);
+        if (picture && !picture->isHidden() && picture->frame() == grid->bounds()) return true;
+    }
+    return false;
+}
+
+// What the lists screen looks like in the frame that first draws titles.
+struct FirstDrawn {
+    explicit FirstDrawn(SeriesViewController* screen) {
+        token = NotificationCenter::defaultCenter().addObserver(
+            startup::kMilestoneNotification, [this, screen](const std::any& milestone) {
+                if (std::any_cast<startup::Milestone>(milestone) != startup::Milestone::listsDrawn || alpha) return;
+                alpha = screen->view()->presentationAlpha();
+                for (auto* grid : {screen->pendientesCollectionView, screen->siguiendoCollectionView,
+                                   screen->favoritasCollectionview, screen->vistasCollectionView})
+                    anyVeiled = anyVeiled || veiled(grid);
+            });
+    }
+    ~FirstDrawn() { NotificationCenter::defaultCenter().removeObserver(token); }
+    FirstDrawn(const FirstDrawn&) = delete;
+    FirstDrawn& operator=(const FirstDrawn&) = delete;
+    std::optional<double> alpha;
+    bool anyVeiled = false;
+    NotificationCenter::Token token = 0;
+};
+
+// The screen as it first shows (the launch's first screen) is at full strength in the frame
+// that first draws its titles: no fade-in. Coming back to the tab fades it in.
+TEST_F(ListsScreenTest, TheFirstAppearanceIsAtFullStrengthWhenItsTitlesAreDrawnAndAReturnFadesIn) {
+    fillEverySeriesList();
+    readFilledListsSinceSignIn();
+    auto lists = ui::Storyboard::named("Main").instantiate<SeriesViewController>("SeriesList");
+    FirstDrawn first(lists.get());
+    screen = showInTab(std::move(lists), 0);
+    ASSERT_TRUE(testkit::waitUntil([&] { return first.alpha.has_value(); }));
+    EXPECT_EQ(*first.alpha, 1.0);
+    EXPECT_FALSE(first.anyVeiled);
+
+    // Back to the tab after another: the fade-in runs.
+    tabBar->setSelectedIndex(2);
+    testkit::pumpFor(50ms);
+    tabBar->setSelectedIndex(0);
+    EXPECT_LT(screen->view()->presentationAlpha(), 1.0);
+    EXPECT_TRUE(testkit::waitUntil([&] { return screen->view()->presentationAlpha() == 1.0; }));
+}
+
+// Rows shown empty while their lists load (never read for the account, nothing stored) take
+// their first titles at once on the first appearance, not through a dissolve from empty.
+TEST_F(ListsScreenTest, RowsShownEmptyWhileLoadingTakeTheirFirstTitlesWithoutADissolve) {
+    site->pages().close();
+    auto lists = ui::Storyboard::named("Main").instantiate<SeriesViewController>("PelisList");
+    FirstDrawn first(lists.get());
+    screen = showInTab(std::move(lists), 1);
+    ASSERT_TRUE(testkit::waitUntil([&] { return shown(screen->favoritasCollectionview, screen->favoritasOutlet); }));
+    testkit::pumpFor(50ms);
+    EXPECT_FALSE(first.alpha.has_value());
+    EXPECT_EQ(screen->favoritasCollectionview->numberOfItemsInSection(0), 0);
+
+    site->pages().open();
+    ASSERT_TRUE(testkit::waitUntil([&] { return first.alpha.has_value(); }));
+    EXPECT_EQ(*first.alpha, 1.0);
+    EXPECT_FALSE(first.anyVeiled);
+    expectedRequests = 3;
+    settle();
 }
 
 }  // namespace

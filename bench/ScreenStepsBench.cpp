@@ -1,0 +1,221 @@
+// The steps of the screens that grow with a year of use, each as the frames of a 60 Hz display
+// see them (support/FrameTimes.h), in a 1024 x 768 window:
+// - LongSeries: the episodes screen of the year-of-use store's long series (20 seasons of 25
+//   episodes, 10 links each; support/YearOfUseStore.h): its appearance, then every season
+//   chosen in the strip in turn; then the seasons table of all 500 episodes scrolled to its end.
+// - BusyCalendarMonth: the calendar tab against the demo world of 10,000 titles
+//   (`trevanto-demo-world --titles 10000`: about 1,300 series airing, thousands of episodes a
+//   month): its appearance with this month's answer, then the next month's.
+// - FinishedDownloads: the downloads screen with 500 finished files in the downloads folder:
+//   its appearance, then its table scrolled to the end.
+// Each prints the median, 99th percentile and worst frame and the frames over 16 and 50 ms
+// with the load average. Goal: every frame within 16 ms (a step within one frame).
+// In the display of DISPLAY when there is one, else on Qt's offscreen platform.
+#include "support/FrameTimes.h"
+#include "support/Processes.h"
+#include "support/WorkFolder.h"
+#include "support/YearOfUseStore.h"
+
+#include "model/CatalogueDatabase.h"
+#include "model/Media.h"
+#include "platform/db/ObjectDatabase.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/ImageLoader.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/Window.h"
+#include "controls/MonthCalendarView.h"
+#include "downloads/DownloadsViewController.h"
+#include "screens/BaseTabBarController.h"
+#include "screens/CalendarioView.h"
+#include "screens/ChapterView.h"
+#include "screens/MainStoryboard.h"
+#include "screens/TemporadasYcapitulos.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const fs::path& workFolder() { return benchsupport::workFolder("screensteps"); }
+
+// Frames with nothing asked: what arrives (answers, pictures) and its drawing.
+void idle(benchsupport::Frames& frames, int count) {
+    for (int i = 0; i < count; ++i) frames.frame([] {});
+}
+
+// Scrolls `list` down a window's height less a row at a frame, to its end.
+void scrollDown(benchsupport::Frames& frames, ui::ScrollView& list) {
+    while (true) {
+        const double end = std::max(0.0, list.contentSize().height() - list.bounds().height());
+        const double y = std::min(end, list.contentOffset().y() + 96);
+        frames.frame([&] { list.setContentOffset(ui::Point(0, y), false); });
+        if (y >= end - 0.5) break;
+    }
+}
+
+void useDataFolder(const std::string& name) {
+    const fs::path data = workFolder() / name;
+    fs::create_directories(data);
+    ::setenv("TREVANTO_DATA_DIR", data.c_str(), 1);
+    ::setenv("TREVANTO_DEFAULTS_FILE", (data / "defaults.json").c_str(), 1);
+    configureCatalogueDatabase();
+    ui::ImageLoader::shared().setDiskCacheDirectory(data / "ImageCache");
+}
+
+void LongSeries(benchmark::State& state) {
+    for (auto _ : state) {
+        // No site: what the screens show is the store's.
+        ::setenv("TREVANTO_SITE_URL", "http://127.0.0.1:9", 1);
+        ::setenv("TREVANTO_SITE_BARE_URL", "http://127.0.0.1:9", 1);
+        ::setenv("TREVANTO_MEDIA_API_URL", "http://127.0.0.1:9", 1);
+        useDataFolder("long-series");
+        auto database = db::Database::open();
+        const auto store = database ? benchsupport::buildYearOfUseStore(*database, workFolder() / "long-series" / "ImageCache")
+                                    : benchsupport::YearOfUseStore{};
+        auto series = database ? database->object<Media>("y-0") : nullptr;
+        if (!store.stored || !series || !series->mediaDetails()) {
+            state.SkipWithError(("the year of use was not built: " + store.failure).c_str());
+            break;
+        }
+        {
+            ui::Window window(ui::Rect(0, 0, 1024, 768));
+            benchsupport::Frames frames(window);
+            ChapterView* screen = nullptr;
+            frames.frame([&] {
+                auto chapters = ui::Storyboard::named("Main").instantiate<ChapterView>("ChapterView");
+                screen = chapters.get();
+                screen->finalMedia = series;
+                window.setRootViewController(std::make_unique<ui::NavigationController>(std::move(chapters)));
+                window.makeKeyAndVisible();
+                screen->view();
+            });
+            idle(frames, 30);
+            const int seasons = static_cast<int>(series->mediaDetails()->temporadas().count());
+            for (int season = 0; season < seasons; ++season) {
+                frames.frame([&] { screen->didSelectItemAt(*screen->seasonCollectionView, ui::IndexPath{0, season}); });
+                idle(frames, 5);
+            }
+            frames.report(state, "Episodes of a series of " + std::to_string(seasons) + " seasons (each chosen)",
+                          "episodes_");
+        }
+        {
+            ui::Window window(ui::Rect(0, 0, 1024, 768));
+            benchsupport::Frames frames(window);
+            TemporadasYcapitulos* table = nullptr;
+            frames.frame([&] {
+                auto screen = ui::Storyboard::named("Main").instantiate<TemporadasYcapitulos>("TemporadasYcapitulos");
+                table = screen.get();
+                table->finalMedia = series;
+                window.setRootViewController(std::make_unique<ui::NavigationController>(std::move(screen)));
+                window.makeKeyAndVisible();
+                table->view();
+            });
+            idle(frames, 30);
+            if (table->tableView) scrollDown(frames, *table->tableView);
+            frames.report(state, "Seasons table of the same series, scrolled to its end", "table_");
+        }
+    }
+}
+BENCHMARK(LongSeries)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BusyCalendarMonth(benchmark::State& state) {
+    for (auto _ : state) {
+        const fs::path envFile = workFolder() / "services.env";
+        const pid_t world = benchsupport::spawn(
+            {TREVANTO_DEMO_WORLD, "--titles", "10000", "--env-file", envFile.string()}, workFolder() / "world.log");
+        if (world < 0 || !benchsupport::pollUntil([&] { return fs::exists(envFile); }, 300s) ||
+            benchsupport::loadEnvironment(envFile) == 0) {
+            state.SkipWithError("the demo world did not start");
+            if (world > 0) {
+                ::kill(world, SIGTERM);
+                benchsupport::waitFor(world);
+            }
+            break;
+        }
+        useDataFolder("calendar");
+        {
+            ui::Window window(ui::Rect(0, 0, 1024, 768));
+            benchsupport::Frames frames(window);
+            CalendarioView* screen = nullptr;
+            frames.frame([&] {
+                auto main = makeMainView();
+                auto* tabs = main.get();
+                window.setRootViewController(std::move(main));
+                window.makeKeyAndVisible();
+                tabs->setSelectedIndex(3);
+                auto* stack = dynamic_cast<ui::NavigationController*>(tabs->viewControllers()[3]);
+                screen = stack ? dynamic_cast<CalendarioView*>(stack->topViewController()) : nullptr;
+                if (screen) screen->view();
+            });
+            if (!screen) {
+                state.SkipWithError("no calendar screen");
+            } else {
+                idle(frames, 180);  // this month's answer and its drawing
+                frames.frame([&] { screen->calendar()->scrollByMonths(1); });
+                idle(frames, 180);
+                frames.report(state, "Calendar: this month and the next, of 10,000 titles", "calendar_");
+            }
+        }
+        ::kill(world, SIGTERM);
+        benchsupport::waitFor(world);
+    }
+}
+BENCHMARK(BusyCalendarMonth)->Iterations(1)->Unit(benchmark::kSecond);
+
+void FinishedDownloads(benchmark::State& state) {
+    for (auto _ : state) {
+        useDataFolder("downloads");
+        const fs::path folder = workFolder() / "home" / "Documents" / "My Downloads";
+        fs::create_directories(folder);
+        for (int i = 0; i < 500; ++i) {
+            const std::string name = i % 2 ? "Serie " + std::to_string(i) + " T1E" + std::to_string(i % 20 + 1) + ".mp4"
+                                           : "Película " + std::to_string(i) + ".mp4";
+            std::ofstream(folder / name) << std::string(4096, 'x');
+        }
+        ui::Window window(ui::Rect(0, 0, 1024, 768));
+        benchsupport::Frames frames(window);
+        DownloadsViewController* screen = nullptr;
+        frames.frame([&] {
+            auto downloads = std::make_unique<DownloadsViewController>();
+            screen = downloads.get();
+            window.setRootViewController(std::make_unique<ui::NavigationController>(std::move(downloads)));
+            window.makeKeyAndVisible();
+            screen->view();
+        });
+        idle(frames, 30);
+        scrollDown(frames, *screen->tableView());
+        state.counters["files"] = static_cast<double>(screen->downloadedFilesArray.size());
+        frames.report(state, "Downloads screen with " + std::to_string(screen->downloadedFilesArray.size()) +
+                                 " finished files, scrolled to its end",
+                      "downloads_");
+    }
+}
+BENCHMARK(FinishedDownloads)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The downloads folder is the home's, read once: a home of the run's own.
+    ::setenv("HOME", (workFolder() / "home").c_str(), 1);
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        registerMainStoryboard();
+        result = benchsupport::runAndRemove(argc, argv, workFolder());
+    }
+    return result;
+}

@@ -1,0 +1,332 @@
+// Scrolling as a user with a year of use does, in a 1024 x 768 window of the real screens:
+// - CatalogueSection: the films of a catalogue of 10,000 titles ("Pelis", "Todo": 6,000 titles
+//   in pages of 60), from the top to the end, page after page as the demo world's site
+//   serves them (`trevanto-demo-world --titles 10000`, a process of its own).
+// - SearchResults: a search with about 1,000 results (a word the catalogue's names share),
+//   from the search to the end of its results.
+// - ListOf500: the first row of the lists screen (the pending series) of the year-of-use store
+//   (support/YearOfUseStore.h: four lists of 500) from its first title to its last, with the
+//   site out of reach, so the stored list stays what is shown.
+// Each frame: the scroll step (TREVANTO_BENCH_SCROLL_STEP points, 96 by default), the events
+// that arrived (pages, pictures), then the window painted; frames start every 16.7 ms (a 60 Hz
+// display), and what the main thread does between them is in the next frame. Prints the frame
+// times (median, 99th percentile, worst, frames over 16 and over 50 ms) and the resident memory
+// at the end, with the machine's load average.
+// Goals: 99 % of the frames within 16 ms, none over 50 ms, at most 300 MB resident at the end.
+// In the display of DISPLAY when there is one, else on Qt's offscreen platform.
+#include "support/FrameTimes.h"
+#include "support/Processes.h"
+#include "support/WorkFolder.h"
+#include "support/YearOfUseStore.h"
+
+#include "model/CatalogueDatabase.h"
+#include "platform/db/ObjectDatabase.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/ImageLoader.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/SearchBar.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/Window.h"
+#include "screens/BaseTabBarController.h"
+#include "screens/MainStoryboard.h"
+#include "screens/MediaBaseViewController.h"
+#include "screens/SeriesViewController.h"
+#include "site/Account.h"
+#include "world/Catalogue.h"
+
+#include <QApplication>
+#include <QDate>
+
+#include <benchmark/benchmark.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kTitles = 10000;
+// A catalogue or search that stops growing for this long has reached its end.
+constexpr auto kStall = 20s;
+
+const fs::path& workFolder() { return benchsupport::workFolder("scroll"); }
+
+double scrollStep() {
+    const char* step = std::getenv("TREVANTO_BENCH_SCROLL_STEP");
+    const double value = step ? std::atof(step) : 0;
+    return value > 0 ? value : 96;
+}
+
+// The demo world of kTitles titles, in a process of its own, its settings in this process's
+// environment. One for the whole run (sharedWorld): the app reads the service addresses once.
+class World {
+public:
+    World() {
+        const fs::path envFile = workFolder() / "services.env";
+        pid_ = benchsupport::spawn({TREVANTO_DEMO_WORLD, "--titles", std::to_string(kTitles), "--env-file",
+                                    envFile.string()},
+                                   workFolder() / "world.log");
+        if (pid_ < 0 || !benchsupport::pollUntil([&] { return fs::exists(envFile); }, 300s)) return;
+        started_ = benchsupport::loadEnvironment(envFile) > 0;
+    }
+    ~World() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            benchsupport::waitFor(pid_);
+        }
+    }
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+    bool started() const { return started_; }
+
+private:
+    pid_t pid_ = -1;
+    bool started_ = false;
+};
+
+std::unique_ptr<World>& worldHolder() {
+    static std::unique_ptr<World> world;
+    return world;
+}
+
+World& sharedWorld() {
+    if (!worldHolder()) worldHolder() = std::make_unique<World>();
+    return *worldHolder();
+}
+
+// The app's tab bar in a 1024 x 768 window, showing the tab asked for once show() runs.
+struct Shell {
+    explicit Shell(int tab) : window(ui::Rect(0, 0, 1024, 768)), tab(tab) {}
+    void show() {
+        auto main = makeMainView();
+        tabs = main.get();
+        window.setRootViewController(std::move(main));
+        window.makeKeyAndVisible();
+        tabs->setSelectedIndex(tab);
+        auto* stack = dynamic_cast<ui::NavigationController*>(tabs->viewControllers()[static_cast<std::size_t>(tab)]);
+        screen = stack ? stack->topViewController() : nullptr;
+        if (screen) screen->view();
+    }
+    ui::Window window;
+    int tab;
+    BaseTabBarController* tabs = nullptr;
+    ui::ViewController* screen = nullptr;
+};
+
+// A fresh data folder and database for a case.
+void freshStore(const std::string& name) {
+    const fs::path data = workFolder() / name;
+    std::error_code ec;
+    fs::remove_all(data, ec);
+    fs::create_directories(data);
+    ::setenv("TREVANTO_DATA_DIR", data.c_str(), 1);
+    ::setenv("TREVANTO_DEFAULTS_FILE", (data / "defaults.json").c_str(), 1);
+    configureCatalogueDatabase();
+    ui::ImageLoader::shared().setDiskCacheDirectory(data / "ImageCache");
+    ui::ImageLoader::shared().clearMemoryCache();
+}
+
+// Scrolls `grid` down (or along, for a row) to its end, frame after frame; the end is where
+// the grid stops growing for kStall, or holds `expected` items with the offset at its end.
+void scrollToEnd(benchsupport::Frames& frames, ui::CollectionView& grid, bool across, int expected) {
+    const double step = scrollStep();
+    auto grown = Clock::now();
+    int count = grid.numberOfItemsInSection(0);
+    while (true) {
+        const ui::Point offset = grid.contentOffset();
+        const double position = across ? offset.x() : offset.y();
+        const double end = across ? grid.contentSize().width() - grid.bounds().width()
+                                  : grid.contentSize().height() - grid.bounds().height();
+        const double target = std::min(position + step, std::max(0.0, end));
+        frames.frame([&] { grid.setContentOffset(across ? ui::Point(target, 0) : ui::Point(0, target), false); });
+        const int now = grid.numberOfItemsInSection(0);
+        if (now != count) {
+            count = now;
+            grown = Clock::now();
+        }
+        const bool atEnd = target >= end - 0.5;
+        if (atEnd && count >= expected) break;
+        if (atEnd && Clock::now() - grown > kStall) break;
+    }
+}
+
+void CatalogueSection(benchmark::State& state) {
+    for (auto _ : state) {
+        World& world = sharedWorld();
+        if (!world.started()) {
+            state.SkipWithError("the demo world did not start");
+            break;
+        }
+        freshStore("catalogue");
+        Shell shell(2);
+        benchsupport::Frames frames(shell.window);
+        frames.frame([&] { shell.show(); });
+        auto* screen = dynamic_cast<MediaBaseViewController*>(shell.screen);
+        if (!screen) {
+            state.SkipWithError("no catalogue screen");
+            break;
+        }
+        // Films, every title: the first page of the section, then down to the end.
+        frames.frame([&] {
+            screen->segmentedControlSeries_o_pelis->setSelectedSegmentIndex(1);
+            screen->segmentedControlVisto_novedades_todo->setSelectedSegmentIndex(2);
+            screen->didChangeVisto_novedades_todo();
+        });
+        const int films = kTitles - kTitles * 2 / 5;
+        scrollToEnd(frames, *screen->collectionView, false, films);
+        state.counters["titles"] = static_cast<double>(screen->dataSource.size());
+        frames.report(state, "Catalogue section of " + std::to_string(screen->dataSource.size()) + " films");
+    }
+}
+BENCHMARK(CatalogueSection)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The word of the catalogue's names whose search finds closest to 1,000 titles, and how many,
+// written to `file` by this program run with --search-word (the catalogue is generated in a
+// process of its own, so its memory is not counted here).
+int writeSearchWord(const std::string& file) {
+    const auto catalogue = demo::Catalogue::generate(2017, kTitles - kTitles * 2 / 5, kTitles * 2 / 5, QDate::currentDate());
+    std::pair<std::string, int> best{"", 0};
+    // Words without accents: the search field's text goes to the site as typed.
+    for (const char* word : {"casa", "noche", "sombra", "camino", "isla", "luna", "faro", "Sevilla", "Madrid",
+                             "Lima", "costa", "perdida", "oscuro", "eterna", "Los", "La", "El", "de"}) {
+        const int found = static_cast<int>(catalogue.search(word).size());
+        if (std::abs(found - 1000) < std::abs(best.second - 1000)) best = {word, found};
+    }
+    std::ofstream(file) << best.first << "\n" << best.second << "\n";
+    return best.first.empty() ? 1 : 0;
+}
+
+std::pair<std::string, int> searchWord() {
+    const fs::path file = workFolder() / "search-word";
+    const pid_t child = benchsupport::spawn({"/proc/self/exe", "--search-word", file.string()}, workFolder() / "world.log");
+    if (child < 0 || benchsupport::waitFor(child) != 0) return {"", 0};
+    std::ifstream in(file);
+    std::string word;
+    int count = 0;
+    std::getline(in, word);
+    in >> count;
+    return {word, count};
+}
+
+void SearchResults(benchmark::State& state) {
+    const auto [word, expected] = searchWord();
+    for (auto _ : state) {
+        if (word.empty()) {
+            state.SkipWithError("no search word");
+            break;
+        }
+        World& world = sharedWorld();
+        if (!world.started()) {
+            state.SkipWithError("the demo world did not start");
+            break;
+        }
+        freshStore("search");
+        Shell shell(2);
+        shell.show();
+        auto* screen = dynamic_cast<MediaBaseViewController*>(shell.screen);
+        if (!screen) {
+            state.SkipWithError("no catalogue screen");
+            break;
+        }
+        // The catalogue's first page first, as the tab shows it.
+        const auto shown = Clock::now();
+        while (screen->dataSource.empty() && Clock::now() - shown < 60s) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        benchsupport::Frames frames(shell.window);
+        frames.frame([&] {
+            screen->searchBar->setText(word);
+            screen->searchBarSearchButtonClicked(*screen->searchBar);
+        });
+        // Until the site's results are shown (the stored matches may come first) and the grid
+        // has taken them.
+        const auto asked = Clock::now();
+        while (static_cast<int>(screen->dataSource.size()) < expected && Clock::now() - asked < 60s)
+            frames.frame([] {});
+        for (int i = 0; i < 10; ++i) frames.frame([] {});
+        if (static_cast<int>(screen->dataSource.size()) < expected) {
+            state.SkipWithError(("the search showed " + std::to_string(screen->dataSource.size()) + " of the site's " +
+                                 std::to_string(expected) + " results")
+                                    .c_str());
+            break;
+        }
+        scrollToEnd(frames, *screen->collectionView, false, expected);
+        state.counters["results"] = static_cast<double>(screen->dataSource.size());
+        frames.report(state, "Search \"" + word + "\" with " + std::to_string(screen->dataSource.size()) + " results");
+    }
+}
+BENCHMARK(SearchResults)->Iterations(1)->Unit(benchmark::kSecond);
+
+void ListOf500(benchmark::State& state) {
+    for (auto _ : state) {
+        // No site: the lists' syncs fail, and the stored lists stay shown (the app keeps the
+        // world's address it read first; the world ends, so nothing answers there).
+        worldHolder().reset();
+        ::setenv("TREVANTO_SITE_URL", "http://127.0.0.1:9", 1);
+        ::setenv("TREVANTO_SITE_BARE_URL", "http://127.0.0.1:9", 1);
+        ::setenv("TREVANTO_MEDIA_API_URL", "http://127.0.0.1:9", 1);
+        freshStore("lists");
+        // The earlier cases' lists tab synced the world's lists for this session: read the
+        // stored ones again, as a launch does.
+        site::Account::shared().readListsAgain();
+        {
+            auto database = db::Database::open();
+            const auto store =
+                database ? benchsupport::buildYearOfUseStore(*database, workFolder() / "lists" / "ImageCache")
+                         : benchsupport::YearOfUseStore{};
+            if (!store.stored) {
+                state.SkipWithError(("the year of use was not built: " + store.failure).c_str());
+                break;
+            }
+        }
+        // From the tab's appearance: the four lists read from the store and drawn, then the
+        // first row scrolled.
+        Shell shell(0);
+        benchsupport::Frames frames(shell.window);
+        frames.frame([&] { shell.show(); });
+        auto* screen = dynamic_cast<SeriesViewController*>(shell.screen);
+        if (!screen) {
+            state.SkipWithError("no lists screen");
+            break;
+        }
+        ui::CollectionView& row = *screen->pendientesCollectionView;
+        const auto shown = Clock::now();
+        const auto allShown = [&] {
+            for (auto* grid : {screen->pendientesCollectionView, screen->siguiendoCollectionView,
+                               screen->favoritasCollectionview, screen->vistasCollectionView})
+                if (grid->numberOfItemsInSection(0) < 500) return false;
+            return true;
+        };
+        while (!allShown() && Clock::now() - shown < 60s) frames.frame([] {});
+        // A second more, for the syncs' failures and the pictures from the disk cache.
+        for (int i = 0; i < 60; ++i) frames.frame([] {});
+        scrollToEnd(frames, row, true, 500);
+        state.counters["titles"] = row.numberOfItemsInSection(0);
+        frames.report(state, "List of " + std::to_string(row.numberOfItemsInSection(0)) + " titles (pending series)");
+    }
+}
+BENCHMARK(ListOf500)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 2 && std::string(argv[1]) == "--search-word") return writeSearchWord(argv[2]);
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        registerMainStoryboard();
+        result = benchsupport::runAndRemove(argc, argv, workFolder());
+    }
+    return result;
+}
