@@ -17,6 +17,10 @@ public:
     // The screen that presented the player; it outlives the player screen it presents.
     QPointer<MediaManager> rootController;
 
+    // Closes the player and plays the next episode at once (no offer), as the offer's "Claro!"
+    // does.
+    void playNextEpisode();
+
     void viewDidLoad() override;
     void viewDidDisappear(bool animated) override;
 

@@ -55,6 +55,9 @@ extern const Setting playerVideoOutput;
 extern const Setting playerAudioOutput;
 // MiB the picture cache may take on disk (whole MiB, at least 1; anything else means the default).
 extern const Setting imageCacheMiB;
+// The D-Bus bus the player offers itself on to the desktop's media keys and media panel
+// (MPRIS); empty: the session bus.
+extern const Setting mediaPanelBus;
 
 // Every setting above, in the order the README lists them.
 const std::vector<const Setting*>& all();

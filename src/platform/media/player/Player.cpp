@@ -7,15 +7,18 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace media {
 
 namespace {
 
-enum : uint64_t { kDuration = 1, kTimePos, kPause, kEofReached };
+enum : uint64_t { kDuration = 1, kTimePos, kPause, kEofReached, kVolume, kSpeed };
 
 void setOption(const LibMpv& lib, mpv_handle* mpv, const char* name, const std::string& value) {
     lib.mpv_set_option_string(mpv, name, value.c_str());
@@ -69,6 +72,8 @@ Player::Player(MediaItem item, Outputs outputs) : item_(std::move(item)) {
     lib_->mpv_observe_property(mpv_, kPause, "pause", MPV_FORMAT_FLAG);
     // With keep-open the end of the stream is a property, not the end of the file.
     lib_->mpv_observe_property(mpv_, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
+    lib_->mpv_observe_property(mpv_, kVolume, "volume", MPV_FORMAT_DOUBLE);
+    lib_->mpv_observe_property(mpv_, kSpeed, "speed", MPV_FORMAT_DOUBLE);
 
     // The callback runs on one of mpv's threads: it only queues the drain.
     lib_->mpv_set_wakeup_callback(
@@ -125,6 +130,10 @@ void Player::play() {
             return;
         }
         applyHeaders();
+        // A resumed play begins at its position; a later opening (after close) at the start.
+        const double start = std::exchange(item_.startPosition, 0.0);
+        const std::string startOption = start > 0 && std::isfinite(start) ? std::to_string(start) : "none";
+        lib_->mpv_set_property_string(mpv_, "start", startOption.c_str());
         int unpause = 0;
         lib_->mpv_set_property(mpv_, "pause", MPV_FORMAT_FLAG, &unpause);
         const char* command[] = {"loadfile", item_.url.c_str(), "replace", nullptr};
@@ -179,6 +188,17 @@ void Player::setAutomaticallyWaitsToMinimizeStalling(bool waits) {
     lib_->mpv_set_property_string(mpv_, "cache-pause-initial", waits ? "yes" : "no");
 }
 
+void Player::setVolume(double percent) {
+    if (!mpv_ || !std::isfinite(percent)) return;
+    double volume = std::clamp(percent, 0.0, 100.0);
+    lib_->mpv_set_property(mpv_, "volume", MPV_FORMAT_DOUBLE, &volume);
+}
+
+void Player::setSpeed(double speed) {
+    if (!mpv_ || !std::isfinite(speed) || speed <= 0) return;
+    lib_->mpv_set_property(mpv_, "speed", MPV_FORMAT_DOUBLE, &speed);
+}
+
 void Player::reloadVideo() {
     if (!mpv_ || !opened_) return;
     lib_->mpv_set_property_string(mpv_, "vid", "no");
@@ -201,6 +221,24 @@ void Player::drainEvents() {
         switch (event->event_id) {
         case MPV_EVENT_FILE_LOADED:
             if (opened_) setStatus(Status::readyToPlay);
+            break;
+        case MPV_EVENT_SEEK:
+            seeking_ = true;
+            break;
+        case MPV_EVENT_PLAYBACK_RESTART:
+            if (seeking_) {
+                seeking_ = false;
+                // The time the seek landed on, which the next time report may not bring yet.
+                if (char* landed = opened_ ? lib_->mpv_get_property_string(mpv_, "time-pos") : nullptr) {
+                    const double seconds = std::strtod(landed, nullptr);
+                    lib_->mpv_free(landed);
+                    if (std::isfinite(seconds)) {
+                        position_ = seconds;
+                        emit timeChanged();
+                    }
+                }
+                emit seeked();
+            }
             break;
         case MPV_EVENT_END_FILE: {
             const auto* end = static_cast<mpv_event_end_file*>(event->data);
@@ -231,6 +269,12 @@ void Player::drainEvents() {
                     setStatus(Status::ended);
                     emit playingChanged();
                 }
+            } else if (event->reply_userdata == kVolume && property->format == MPV_FORMAT_DOUBLE) {
+                volume_ = *static_cast<double*>(property->data);
+                emit volumeChanged();
+            } else if (event->reply_userdata == kSpeed && property->format == MPV_FORMAT_DOUBLE) {
+                speed_ = *static_cast<double*>(property->data);
+                emit speedChanged();
             } else if (event->reply_userdata == kPause && property->format == MPV_FORMAT_FLAG) {
                 const bool paused = *static_cast<int*>(property->data) != 0;
                 if (paused != paused_) {

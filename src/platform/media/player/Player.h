@@ -66,6 +66,13 @@ public:
     // With false the player starts and keeps playing without waiting to fill its buffer.
     void setAutomaticallyWaitsToMinimizeStalling(bool waits);
 
+    // Loudness in percent, 0 to 100 (100 until set); what mpv reports, also when set elsewhere.
+    double volume() const { return volume_; }
+    void setVolume(double percent);
+    // Playback speed, 1 for normal speed.
+    double speed() const { return speed_; }
+    void setSpeed(double speed);
+
     // For render contexts (VideoView); null when invalid.
     mpv_handle* handle() const { return mpv_; }
     // libmpv's functions, loaded with the first player; null when it could not be loaded.
@@ -78,6 +85,10 @@ signals:
     void playingChanged();
     void timeChanged();
     void durationChanged();
+    void volumeChanged();
+    void speedChanged();
+    // A seek has landed (whoever asked for it): currentTime() is the new position.
+    void seeked();
 
 private:
     void drainEvents();
@@ -93,6 +104,9 @@ private:
     double position_ = 0;
     bool opened_ = false;
     bool paused_ = true;
+    double volume_ = 100;
+    double speed_ = 1;
+    bool seeking_ = false;  // a seek began and playback has not restarted yet
     // Set while a drain is queued, so a burst of wake-ups queues one call.
     std::atomic<bool> drainQueued_{false};
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/media/mpris/NowPlaying.h"
 #include "platform/media/player/PictureInPictureWindow.h"
 #include "platform/media/player/Player.h"
 #include "platform/ui/ViewController.h"
@@ -15,6 +16,7 @@ class Label;
 
 namespace media {
 
+class MediaPanel;
 class SeekBar;
 class VideoView;
 
@@ -57,8 +59,14 @@ public:
     ui::Label* timeLabel() const { return time_; }
     SeekBar* seekBar() const { return seek_; }
 
+    // What plays and the next item, for the desktop's media panel (MediaPanel, on the session
+    // bus from the screen's appearance until it closes; null before and after).
+    NowPlaying& nowPlaying() { return nowPlaying_; }
+    MediaPanel* mediaPanel() const { return mediaPanel_.get(); }
+
     void loadView() override;
     void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     // Escape leaves full screen playback; in a window, Escape and back close the screen.
     bool performKeyCommand(ui::KeyCommand command) override;
@@ -91,6 +99,8 @@ private:
     SeekBar* seek_ = nullptr;
     QPointer<PictureInPictureWindow> pictureInPicture_;
     QPointer<QWidget> fullScreenWindow_;
+    NowPlaying nowPlaying_;
+    std::unique_ptr<MediaPanel> mediaPanel_;
 };
 
 // "m:ss" or "h:mm:ss"; "--:--" for an unknown time.
