@@ -8,24 +8,24 @@ CustomAVPlayerViewController::CustomAVPlayerViewController() = default;
 void CustomAVPlayerViewController::viewDidLoad() {
     media::PlayerViewController::viewDidLoad();
     addCastButton();
+    if (rootController && rootController->hasNextCapitulo()) {
+        setNextEpisodeAction([this] {
+            if (nextRequested_ || isClosing()) return;
+            nextRequested_ = true;
+            close();
+        });
+    }
 }
 
 void CustomAVPlayerViewController::addCastButton() { appendCastButton(navigationItem()); }
-
-void CustomAVPlayerViewController::playNextEpisode() {
-    if (!rootController || offered_ || isClosing()) return;
-    // The next episode is chosen: closing offers nothing more.
-    offered_ = true;
-    QPointer<MediaManager> root = rootController;
-    // It plays once this screen has gone, so its player screen is presented over the media screen.
-    dismiss(true, [root] {
-        if (root) root->acceptNextCapitulo();
-    });
-}
 
 void CustomAVPlayerViewController::viewDidDisappear(bool animated) {
     media::PlayerViewController::viewDidDisappear(animated);
     if (!isClosing() || offered_ || !rootController) return;
     offered_ = true;
-    rootController->offerNextCapitulo();
+    // Asked for by the media panel: no question, the next episode plays.
+    if (nextRequested_)
+        rootController->acceptNextCapitulo();
+    else
+        rootController->offerNextCapitulo();
 }

@@ -8,7 +8,9 @@ class MediaManager;
 
 // The player screen of a media screen: the player with picture in picture and a Cast button.
 // When the user closes it, it asks the screen that opened it to offer the next episode, once
-// (being covered by another screen is not closing).
+// (being covered by another screen is not closing). When the series has an episode after this
+// one, its next-episode action (a media panel's "next") closes it and plays that episode at
+// once, as accepting the offer does.
 class CustomAVPlayerViewController : public media::PlayerViewController {
     Q_OBJECT
 public:
@@ -16,10 +18,6 @@ public:
 
     // The screen that presented the player; it outlives the player screen it presents.
     QPointer<MediaManager> rootController;
-
-    // Closes the player and plays the next episode at once (no offer), as the offer's "Claro!"
-    // does.
-    void playNextEpisode();
 
     void viewDidLoad() override;
     void viewDidDisappear(bool animated) override;
@@ -29,4 +27,5 @@ protected:
 
 private:
     bool offered_ = false;
+    bool nextRequested_ = false;
 };

@@ -3,7 +3,7 @@
 #include "model/Capitulo.h"
 #include "model/Enlace.h"
 #include "model/Media.h"
-#include "platform/media/mpris/NowPlaying.h"
+#include "platform/media/player/NowPlaying.h"
 #include "platform/net/HttpSession.h"
 #include "platform/ui/ViewController.h"
 #include "playback/resolution/CandidateChain.h"
@@ -117,13 +117,13 @@ public:
     void presentPlayer(const std::string& url);
     // The player screen is on screen: marks the episode seen and starts playback.
     void playerPresented(CustomAVPlayerViewController& player);
+    // What the player screen's top bar names: the film, or the series with `actualChapter`.
+    media::NowPlaying nowPlaying() const;
     // The episode a play of this screen plays: `actualChapter`, else on a series' screen the
     // app's current episode (the links screen); none for a film.
     std::shared_ptr<Capitulo> playingEpisode() const;
     // The key of the account's resume position of what a play here plays (model/ResumePositions.h).
     std::optional<std::string> resumeKey() const;
-    // What a play here plays, for the desktop's media panel.
-    media::NowPlayingInfo nowPlayingInfo() const;
     // Whether the series has an episode after the current one (the next-episode offer's).
     bool hasNextCapitulo() const;
 

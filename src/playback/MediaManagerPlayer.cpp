@@ -1,6 +1,8 @@
 // The player side of a media screen: presenting the player screen for a stream, with what it
 // plays for the desktop's media panel, the next episode and where the account left it.
 
+#include "model/Capitulo.h"
+#include "model/Media.h"
 #include "model/MediaDetails.h"
 #include "model/MyMedia.h"
 #include "model/ResumePositions.h"
@@ -47,19 +49,22 @@ bool MediaManager::hasNextCapitulo() const {
     return isSeries(finalMedia) && current && details && playback::findNextCapitulo(*details, *current);
 }
 
-media::NowPlayingInfo MediaManager::nowPlayingInfo() const {
-    media::NowPlayingInfo info;
-    if (auto key = resumeKey()) info.identifier = *key;
-    if (finalMedia) info.artworkUrl = finalMedia->poster();
-    if (auto episode = playingEpisode()) {
-        info.title = std::to_string(episode->temporada()) + "x" + (episode->capitulo() < 10 ? "0" : "") +
-                     std::to_string(episode->capitulo());
-        if (!episode->nombre().empty()) info.title += " " + episode->nombre();
-        if (finalMedia) info.album = finalMedia->title();
-    } else if (finalMedia) {
-        info.title = finalMedia->title();
+media::NowPlaying MediaManager::nowPlaying() const {
+    media::NowPlaying item;
+    if (!finalMedia) return item;
+    item.artworkUrl = finalMedia->poster();
+    auto details = finalMedia->mediaDetails();
+    // The links screen plays the episode the app holds as current, without one of its own.
+    const auto episode = actualChapter ? actualChapter : MyMedia::shared().capituloActual;
+    if (details && details->isSerie() && episode) {
+        item.series = finalMedia->title();
+        item.title = episode->nombre();
+        item.season = static_cast<int>(episode->temporada());
+        item.episode = static_cast<int>(episode->capitulo());
+    } else {
+        item.title = finalMedia->title();
     }
-    return info;
+    return item;
 }
 
 void MediaManager::presentPlayer(const std::string& url) {
@@ -81,13 +86,7 @@ void MediaManager::presentPlayer(const std::string& url) {
     screen->setPlayer(std::move(player));
     screen->setAllowsPictureInPicturePlayback(true);
     screen->setEntersFullScreenWhenPlaybackBegins(true);
-    screen->nowPlaying().setInfo(nowPlayingInfo());
-    if (hasNextCapitulo()) {
-        QPointer<CustomAVPlayerViewController> next(screen.get());
-        screen->nowPlaying().setNextItemAction([next] {
-            if (next) next->playNextEpisode();
-        });
-    }
+    screen->setNowPlaying(nowPlaying());
     if (resumedAt) media::ResumeNoteView::addTo(*screen, *resumedAt);
     QPointer<CustomAVPlayerViewController> presented(screen.get());
     QPointer<MediaManager> self(this);

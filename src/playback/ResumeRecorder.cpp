@@ -10,18 +10,22 @@
 ResumeRecorder::ResumeRecorder(media::Player& player, std::string key, QObject* parent)
     : QObject(parent), key_(std::move(key)), session_(site::Account::shared().session()) {
     using media::Player;
+    // Where the play is comes from the player's time reports only: before the first one of an
+    // opening its time reads 0, which is not where a resumed play is.
     connect(&player, &Player::timeChanged, this, [this, &player] {
+        if (player.status() != Player::Status::readyToPlay && player.status() != Player::Status::ended) return;
         heard(player);
         if (!std::isfinite(recorded_) || std::abs(position_ - recorded_) >= kNoteEverySeconds) record();
     });
-    connect(&player, &Player::durationChanged, this, [this, &player] { heard(player); });
+    connect(&player, &Player::durationChanged, this, [this, &player] {
+        if (std::isfinite(player.duration())) duration_ = player.duration();
+    });
     connect(&player, &Player::playingChanged, this, [this, &player] {
-        heard(player);
         if (!player.isPlaying()) record();
     });
-    // A stop unloads the stream: what was heard before it stands.
+    // The end is the whole length; a stop unloads the stream, and what was heard before it stands.
     connect(&player, &Player::statusChanged, this, [this, &player] {
-        heard(player);
+        if (player.status() == Player::Status::ended) heard(player);
         if (player.status() == Player::Status::ended || player.status() == Player::Status::idle) record();
     });
 }
@@ -29,12 +33,7 @@ ResumeRecorder::ResumeRecorder(media::Player& player, std::string key, QObject* 
 ResumeRecorder::~ResumeRecorder() { record(); }
 
 void ResumeRecorder::heard(const media::Player& player) {
-    using media::Player;
-    // An unloaded or failed stream says nothing of where the play was left.
-    if (player.status() == Player::Status::idle || player.status() == Player::Status::failed) return;
     if (std::isfinite(player.duration())) duration_ = player.duration();
-    // Before the stream opens its time reads 0, which is not where a resumed play is.
-    if (player.status() == Player::Status::loading) return;
     position_ = player.currentTime();
 }
 

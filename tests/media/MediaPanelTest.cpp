@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 using media::Player;
 using media::PlayerViewController;
@@ -25,13 +24,6 @@ using testkit::waitUntil;
 namespace {
 
 constexpr double kMicroseconds = 1e6;
-
-// Points the player screens of the test at a bus (TREVANTO_MEDIA_PANEL_BUS) while it lives.
-class MediaPanelBus {
-public:
-    explicit MediaPanelBus(const std::string& address) { setenv("TREVANTO_MEDIA_PANEL_BUS", address.c_str(), 1); }
-    ~MediaPanelBus() { unsetenv("TREVANTO_MEDIA_PANEL_BUS"); }
-};
 
 class MediaPanelTest : public ::testing::Test {
 protected:
@@ -47,15 +39,19 @@ protected:
     }
 
     // Presents a player screen of the long clip, paused until something plays it.
-    PlayerViewController* presentPlayer(media::NowPlayingInfo info = {}) {
+    PlayerViewController* presentPlayer(media::NowPlaying item = {}, std::function<void()> next = {}) {
         auto screen = std::make_unique<PlayerViewController>();
         screen->setPlayer(std::make_shared<Player>(media::MediaItem{host.clipUrl(), {}, 0}, Player::Outputs{"libmpv", "null"}));
-        screen->nowPlaying().setInfo(std::move(info));
+        screen->setNowPlaying(std::move(item));
+        screen->setNextEpisodeAction(std::move(next));
         return static_cast<PlayerViewController*>(window->rootViewController()->present(std::move(screen), false));
+    }
+    QString trackId(MprisClient& client) {
+        return testkit::mprisMetadata(client.get(MprisClient::kPlayer, "Metadata")).value("mpris:trackid").value<QDBusObjectPath>().path();
     }
 
     testkit::FakeNotificationService bus{false};
-    MediaPanelBus panelBus{bus.busAddress()};
+    testkit::MediaPanelBus panelBus{bus.busAddress()};
     testkit::FakeLongClipHost host;
     std::unique_ptr<ui::Window> window;
 };
@@ -92,7 +88,7 @@ TEST_F(MediaPanelTest, IsOnTheBusWhileThePlayerScreenIsOpen) {
 
 TEST_F(MediaPanelTest, ReadsWhatPlaysItsStateAndPosition) {
     MprisClient client(bus.busAddress());
-    PlayerViewController* screen = presentPlayer({"capitulo:c1-4", "1x04 Piloto", "La serie", "https://img.host.test/serie.jpg"});
+    PlayerViewController* screen = presentPlayer({"Piloto", "La serie", 1, 4, "https://img.host.test/serie.jpg"});
     ASSERT_TRUE(waitUntil([&] { return client.playerOnBus(); }));
     EXPECT_EQ(client.get(MprisClient::kPlayer, "PlaybackStatus").toString(), "Stopped");
     EXPECT_FALSE(client.get(MprisClient::kPlayer, "CanSeek").toBool());
@@ -106,7 +102,8 @@ TEST_F(MediaPanelTest, ReadsWhatPlaysItsStateAndPosition) {
         return testkit::mprisMetadata(client.lastChanged("Metadata")).contains("mpris:length");
     }));
     const QVariantMap metadata = testkit::mprisMetadata(client.get(MprisClient::kPlayer, "Metadata"));
-    EXPECT_EQ(metadata.value("mpris:trackid").value<QDBusObjectPath>().path(), "/org/trevanto/track/capitulo_3ac1_2d4");
+    const QString episodeTrack = metadata.value("mpris:trackid").value<QDBusObjectPath>().path();
+    EXPECT_TRUE(episodeTrack.startsWith("/org/trevanto/track/")) << episodeTrack.toStdString();
     EXPECT_EQ(metadata.value("xesam:title").toString(), "1x04 Piloto");
     EXPECT_EQ(metadata.value("xesam:album").toString(), "La serie");
     EXPECT_EQ(metadata.value("mpris:artUrl").toString(), "https://img.host.test/serie.jpg");
@@ -122,19 +119,19 @@ TEST_F(MediaPanelTest, ReadsWhatPlaysItsStateAndPosition) {
     EXPECT_NEAR(position / kMicroseconds, screen->player()->currentTime(), 0.01);
 
     // A film has no album, and a cover that is no web address is left out.
-    screen->nowPlaying().setInfo({"media:film-1", "La película", "", "file:///etc/passwd"});
+    screen->setNowPlaying({"La película", "", 0, 0, "file:///etc/passwd"});
     ASSERT_TRUE(waitUntil([&] {
         return testkit::mprisMetadata(client.lastChanged("Metadata")).value("xesam:title").toString() == "La película";
     }));
     const QVariantMap film = testkit::mprisMetadata(client.get(MprisClient::kPlayer, "Metadata"));
     EXPECT_FALSE(film.contains("xesam:album"));
     EXPECT_FALSE(film.contains("mpris:artUrl"));
-    EXPECT_EQ(film.value("mpris:trackid").value<QDBusObjectPath>().path(), "/org/trevanto/track/media_3afilm_2d1");
+    EXPECT_NE(film.value("mpris:trackid").value<QDBusObjectPath>().path(), episodeTrack);
 }
 
 TEST_F(MediaPanelTest, CommandsMoveThePlayerAndAreReported) {
     MprisClient client(bus.busAddress());
-    PlayerViewController* screen = presentPlayer({"media:film-1", "La película", "", ""});
+    PlayerViewController* screen = presentPlayer({"La película", "", 0, 0, ""});
     Player& player = *screen->player();
     ASSERT_TRUE(waitUntil([&] { return client.playerOnBus(); }));
     client.call("Play");
@@ -150,7 +147,7 @@ TEST_F(MediaPanelTest, CommandsMoveThePlayerAndAreReported) {
     EXPECT_NEAR(player.currentTime(), start + 30, 0.6);
 
     // SetPosition for the track playing moves there; for another track, nothing moves.
-    const QVariant track = QVariant::fromValue(QDBusObjectPath("/org/trevanto/track/media_3afilm_2d1"));
+    const QVariant track = QVariant::fromValue(QDBusObjectPath(trackId(client)));
     client.call("SetPosition", {track, qlonglong(60 * kMicroseconds)});
     ASSERT_TRUE(waitUntil([&] { return client.seeks().size() == 2; }));
     EXPECT_NEAR(client.seeks()[1] / kMicroseconds, 60, 0.6);
@@ -167,9 +164,9 @@ TEST_F(MediaPanelTest, CommandsMoveThePlayerAndAreReported) {
     ASSERT_TRUE(waitUntil([&] { return player.volume() == 100; }));
     ASSERT_TRUE(client.set(MprisClient::kPlayer, "Rate", 1.5));
     ASSERT_TRUE(waitUntil([&] { return client.lastChanged("Rate").toDouble() == 1.5; }));
-    EXPECT_DOUBLE_EQ(player.speed(), 1.5);
+    EXPECT_DOUBLE_EQ(player.rate(), 1.5);
     ASSERT_TRUE(client.set(MprisClient::kPlayer, "Rate", 8.0));
-    ASSERT_TRUE(waitUntil([&] { return player.speed() == 2.0; }));
+    ASSERT_TRUE(waitUntil([&] { return player.rate() == 2.0; }));
     EXPECT_DOUBLE_EQ(client.get(MprisClient::kPlayer, "MaximumRate").toDouble(), 2.0);
     EXPECT_DOUBLE_EQ(client.get(MprisClient::kPlayer, "MinimumRate").toDouble(), 0.5);
 
@@ -182,25 +179,26 @@ TEST_F(MediaPanelTest, CommandsMoveThePlayerAndAreReported) {
     EXPECT_LT(player.currentTime(), 30);
 }
 
-TEST_F(MediaPanelTest, NextOnlyWhenThereIsANextItem) {
+TEST_F(MediaPanelTest, NextOnlyWhenThereIsANextEpisode) {
     MprisClient client(bus.busAddress());
-    PlayerViewController* screen = presentPlayer();
-    ASSERT_TRUE(waitUntil([&] { return client.playerOnBus(); }));
     int nexts = 0;
-    EXPECT_FALSE(client.get(MprisClient::kPlayer, "CanGoNext").toBool());
-    client.call("Next");
-
-    screen->nowPlaying().setNextItemAction([&] { ++nexts; });
-    ASSERT_TRUE(waitUntil([&] { return client.lastChanged("CanGoNext").toBool(); }));
-    EXPECT_TRUE(client.get(MprisClient::kPlayer, "CanGoNext").toBool());
-    EXPECT_EQ(nexts, 0);  // the Next before there was one did nothing
-    client.call("Next");
-    ASSERT_TRUE(waitUntil([&] { return nexts == 1; }));
-    EXPECT_FALSE(client.get(MprisClient::kPlayer, "CanGoPrevious").toBool());
+    for (const bool hasNext : {false, true}) {
+        SCOPED_TRACE(hasNext ? "with a next episode" : "without one");
+        QPointer<PlayerViewController> screen =
+            presentPlayer({"Piloto", "La serie", 1, 4, ""}, hasNext ? std::function<void()>([&] { ++nexts; }) : nullptr);
+        ASSERT_TRUE(waitUntil([&] { return client.playerOnBus(); }));
+        EXPECT_EQ(client.get(MprisClient::kPlayer, "CanGoNext").toBool(), hasNext);
+        EXPECT_FALSE(client.get(MprisClient::kPlayer, "CanGoPrevious").toBool());
+        ASSERT_EQ(client.call("Next").type(), QDBusMessage::ReplyMessage);
+        ASSERT_TRUE(testkit::mainQueuePassed());
+        EXPECT_EQ(nexts, hasNext ? 1 : 0);
+        screen->close();
+        ASSERT_TRUE(waitUntil([&] { return !screen; }));
+    }
 }
 
 TEST(MediaPanel, WithoutABusThePlayerPlaysAsBefore) {
-    MediaPanelBus nowhere("unix:path=/nonexistent/trevanto-bus");
+    testkit::MediaPanelBus nowhere("unix:path=/nonexistent/trevanto-bus");
     testkit::FakeLongClipHost host;
     ui::Window window(ui::Rect(0, 0, 480, 320));
     window.setRootViewController(std::make_unique<ui::ViewController>());

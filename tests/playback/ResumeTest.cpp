@@ -24,7 +24,6 @@
 #include "playback/PlayerHandOff.h"
 #include "site/Account.h"
 
-#include <QDBusObjectPath>
 #include <QTest>
 
 #include <cmath>
@@ -122,7 +121,6 @@ protected:
         PlaybackTest::SetUp();
         setenv("TREVANTO_PLAYER_VO", "libmpv", 1);
         setenv("TREVANTO_PLAYER_AO", "null", 1);
-        if (bus.running()) setenv("TREVANTO_MEDIA_PANEL_BUS", bus.busAddress().c_str(), 1);
         site::Account::shared().signOut();
         site::Account::shared().signedIn("ana@example.com");
         playback::registerPlayerHandOff();
@@ -138,7 +136,6 @@ protected:
         for (auto& alert : ui::AlertView::visibleAlerts()) alert->hideView();
         window.reset();
         testkit::pumpFor(std::chrono::milliseconds(20));
-        unsetenv("TREVANTO_MEDIA_PANEL_BUS");
         site::Account::shared().signOut();
     }
     CustomAVPlayerViewController* playerScreen() const {
@@ -157,7 +154,10 @@ protected:
         screen->playVideo(host.clipUrl());
         EXPECT_TRUE(waitUntil([&] { return playerScreen() != nullptr; }));
         Player& player = *playerScreen()->player();
-        EXPECT_TRUE(waitUntil([&] { return player.status() == Player::Status::readyToPlay && player.isPlaying(); }));
+        // Playing, and its time reported.
+        EXPECT_TRUE(waitUntil([&] {
+            return player.status() == Player::Status::readyToPlay && player.isPlaying() && player.currentTime() > 0;
+        }));
         return player;
     }
     void seekAndPause(Player& player, double seconds) {
@@ -168,6 +168,7 @@ protected:
     }
 
     testkit::FakeNotificationService bus{false};
+    testkit::MediaPanelBus panelBus{bus.running() ? bus.busAddress() : "unix:path=/nonexistent/trevanto-bus"};
     testkit::FakeLongClipHost host;
     std::unique_ptr<ui::Window> window;
     RecordingScreen* screen = nullptr;
@@ -254,7 +255,6 @@ TEST_F(ResumeTest, TheMediaPanelsNextPlaysTheNextEpisodeAtOnce) {
     const QVariantMap metadata = testkit::mprisMetadata(client.get(testkit::MprisClient::kPlayer, "Metadata"));
     EXPECT_EQ(metadata.value("xesam:title").toString(), "1x02 Episodio 1x2");
     EXPECT_EQ(metadata.value("xesam:album").toString(), "La serie");
-    EXPECT_EQ(metadata.value("mpris:trackid").value<QDBusObjectPath>().path(), "/org/trevanto/track/capitulo_3ac1_2d2");
     ASSERT_TRUE(client.get(testkit::MprisClient::kPlayer, "CanGoNext").toBool());
 
     client.call("Next");

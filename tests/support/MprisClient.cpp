@@ -8,6 +8,7 @@
 #include <QDBusVariant>
 
 #include <atomic>
+#include <cstdlib>
 
 namespace testkit {
 
@@ -89,6 +90,16 @@ void MprisClient::propertiesChanged(const QDBusMessage& message) {
 }
 
 void MprisClient::seeked(qlonglong position) { seeks_.push_back(position); }
+
+MediaPanelBus::MediaPanelBus(const std::string& busAddress) {
+    if (const char* before = std::getenv("TREVANTO_MEDIA_PANEL_BUS")) before_ = before;
+    setenv("TREVANTO_MEDIA_PANEL_BUS", busAddress.c_str(), 1);
+}
+
+MediaPanelBus::~MediaPanelBus() {
+    if (before_) setenv("TREVANTO_MEDIA_PANEL_BUS", before_->c_str(), 1);
+    else unsetenv("TREVANTO_MEDIA_PANEL_BUS");
+}
 
 QVariantMap mprisMetadata(const QVariant& value) {
     if (value.canConvert<QDBusArgument>()) return qdbus_cast<QVariantMap>(value.value<QDBusArgument>());

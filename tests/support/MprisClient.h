@@ -6,6 +6,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,19 @@ private:
     QDBusConnection connection_;
     std::vector<Change> changes_;
     std::vector<qlonglong> seeks_;
+};
+
+// Points the player screens at `busAddress` (TREVANTO_MEDIA_PANEL_BUS) while it lives; the
+// address set before comes back after (the test main's: no bus).
+class MediaPanelBus {
+public:
+    explicit MediaPanelBus(const std::string& busAddress);
+    ~MediaPanelBus();
+    MediaPanelBus(const MediaPanelBus&) = delete;
+    MediaPanelBus& operator=(const MediaPanelBus&) = delete;
+
+private:
+    std::optional<std::string> before_;
 };
 
 // The metadata map of the player's Metadata property (a{sv} read as QDBusArgument).

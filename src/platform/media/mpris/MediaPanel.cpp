@@ -3,16 +3,18 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
 #include "platform/media/mpris/MprisAdaptors.h"
-#include "platform/media/mpris/NowPlaying.h"
+#include "platform/media/player/NowPlaying.h"
 #include "platform/media/player/Player.h"
 #include "platform/media/player/PlayerViewController.h"
 #include "platform/ui/View.h"
 
 #include <QDBusMessage>
+#include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include <unistd.h>
 
@@ -25,22 +27,16 @@ const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player")
 const QString kServiceName = QStringLiteral("org.mpris.MediaPlayer2.trevanto");
 constexpr double kMicroseconds = 1e6;
 
-// An object path element for any identifier: letters and digits stay, every other byte is
-// "_" and its two hex digits.
-QString pathElement(const std::string& identifier) {
-    if (identifier.empty()) return QStringLiteral("none");
-    QString element;
-    static const char hex[] = "0123456789abcdef";
-    for (const unsigned char byte : identifier) {
-        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9')) {
-            element += QChar(byte);
-        } else {
-            element += QChar('_');
-            element += QChar(hex[byte >> 4]);
-            element += QChar(hex[byte & 15]);
+// A track id for what plays: its texts hashed (FNV-1a), the same for the same item.
+QString trackElement(const NowPlaying& item) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const std::string& part : {item.series, std::to_string(item.season), std::to_string(item.episode), item.title}) {
+        for (const unsigned char byte : part + '\n') {
+            hash ^= byte;
+            hash *= 1099511628211ull;
         }
     }
-    return element;
+    return QStringLiteral("t%1").arg(hash, 16, 16, QChar('0'));
 }
 
 bool isWebAddress(const std::string& address) {
@@ -84,10 +80,10 @@ MediaPanel::MediaPanel(PlayerViewController& screen) : screen_(screen), connecti
     for (const auto* property : {"PlaybackStatus", "Metadata", "Volume", "Rate", "CanGoNext", "CanPlay", "CanPause",
                                  "CanSeek"})
         sent_[QString::fromLatin1(property)] = player_->property(property);
-    connect(&screen_.nowPlaying(), &NowPlaying::changed, this, [this] { sendChanges(); });
+    connect(&screen_, &PlayerViewController::nowPlayingChanged, this, [this] { sendChanges(); });
     if (Player* player = screen_.player()) {
         for (auto signal : {&Player::statusChanged, &Player::playingChanged, &Player::durationChanged,
-                            &Player::volumeChanged, &Player::speedChanged})
+                            &Player::volumeChanged, &Player::rateChanged})
             connect(player, signal, this, [this] { sendChanges(); });
         connect(player, &Player::seeked, this, [this] { playerSeeked(); });
     }
@@ -135,15 +131,21 @@ QString MediaPanel::playbackStatus() const {
 }
 
 QDBusObjectPath MediaPanel::trackId() const {
-    return QDBusObjectPath(QStringLiteral("/org/trevanto/track/") + pathElement(screen_.nowPlaying().info().identifier));
+    return QDBusObjectPath(QStringLiteral("/org/trevanto/track/") + trackElement(screen_.nowPlaying()));
 }
 
 QVariantMap MediaPanel::metadata() const {
-    const NowPlayingInfo& info = screen_.nowPlaying().info();
+    const NowPlaying& info = screen_.nowPlaying();
     QVariantMap values;
     values.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(trackId()));
-    if (!info.title.empty()) values.insert(QStringLiteral("xesam:title"), QString::fromStdString(info.title));
-    if (!info.album.empty()) values.insert(QStringLiteral("xesam:album"), QString::fromStdString(info.album));
+    // An episode: "1x04 Name", its series as the album.
+    std::string title = info.title;
+    if (info.isEpisode()) {
+        const std::string code = episodeCode(info);
+        title = code.empty() ? title : title.empty() ? code : code + " " + title;
+    }
+    if (!title.empty()) values.insert(QStringLiteral("xesam:title"), QString::fromStdString(title));
+    if (info.isEpisode()) values.insert(QStringLiteral("xesam:album"), QString::fromStdString(info.series));
     if (isWebAddress(info.artworkUrl))
         values.insert(QStringLiteral("mpris:artUrl"), QString::fromStdString(info.artworkUrl));
     const Player* player = screen_.player();
@@ -171,7 +173,7 @@ void MediaPanel::setVolume(double volume) {
 
 double MediaPanel::rate() const {
     const Player* player = screen_.player();
-    return player ? player->speed() : 1;
+    return player ? player->rate() : 1;
 }
 
 void MediaPanel::setRate(double rate) {
@@ -179,10 +181,10 @@ void MediaPanel::setRate(double rate) {
     if (!player || !std::isfinite(rate)) return;
     // A rate of 0 is a pause (MPRIS).
     if (rate <= 0) return player->pause();
-    player->setSpeed(std::clamp(rate, kMinimumRate, kMaximumRate));
+    player->setRate(rate);
 }
 
-bool MediaPanel::canGoNext() const { return screen_.nowPlaying().hasNextItem(); }
+bool MediaPanel::canGoNext() const { return screen_.canPlayNextEpisode(); }
 
 bool MediaPanel::canPlay() const {
     const Player* player = screen_.player();
@@ -218,8 +220,9 @@ void MediaPanel::stop() {
 // the call that asked for it.
 void MediaPanel::next() {
     if (!canGoNext()) return;
-    NowPlaying* nowPlaying = &screen_.nowPlaying();
-    QMetaObject::invokeMethod(nowPlaying, [nowPlaying] { nowPlaying->playNextItem(); }, Qt::QueuedConnection);
+    QPointer<PlayerViewController> screen(&screen_);
+    QMetaObject::invokeMethod(
+        &screen_, [screen] { if (screen) screen->playNextEpisode(); }, Qt::QueuedConnection);
 }
 
 void MediaPanel::seek(qlonglong offset) {

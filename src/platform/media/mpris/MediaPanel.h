@@ -19,17 +19,13 @@ class PlayerViewController;
 // the bus `settings::mediaPanelBus` names. The player screen makes it when it appears and
 // drops it when it closes, which takes the name off the bus.
 //
-// What the panel reads and does goes to the screen's player and its NowPlaying (what plays, the
-// next item). Changes are sent as they happen: PropertiesChanged for the playback status, the
+// What the panel reads and does goes to the screen's player, what it plays (nowPlaying) and its
+// next-episode action (CanGoNext while there is one). Changes are sent as they happen: PropertiesChanged for the playback status, the
 // metadata, volume, rate and what may be done, Seeked when a seek lands. Without a bus there is
 // one console line and the player works as before.
 class MediaPanel : public QObject {
     Q_OBJECT
 public:
-    // The speeds the panel offers (MinimumRate, MaximumRate).
-    static constexpr double kMinimumRate = 0.5;
-    static constexpr double kMaximumRate = 2.0;
-
     explicit MediaPanel(PlayerViewController& screen);
     ~MediaPanel() override;
     MediaPanel(const MediaPanel&) = delete;

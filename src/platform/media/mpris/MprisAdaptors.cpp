@@ -1,6 +1,7 @@
 #include "platform/media/mpris/MprisAdaptors.h"
 
 #include "platform/media/mpris/MediaPanel.h"
+#include "platform/media/player/Player.h"
 
 namespace media {
 
@@ -13,8 +14,8 @@ MprisPlayerAdaptor::MprisPlayerAdaptor(MediaPanel& panel) : QDBusAbstractAdaptor
 QString MprisPlayerAdaptor::playbackStatus() const { return panel_.playbackStatus(); }
 double MprisPlayerAdaptor::rate() const { return panel_.rate(); }
 void MprisPlayerAdaptor::setRate(double rate) { panel_.setRate(rate); }
-double MprisPlayerAdaptor::minimumRate() const { return MediaPanel::kMinimumRate; }
-double MprisPlayerAdaptor::maximumRate() const { return MediaPanel::kMaximumRate; }
+double MprisPlayerAdaptor::minimumRate() const { return Player::kMinimumRate; }
+double MprisPlayerAdaptor::maximumRate() const { return Player::kMaximumRate; }
 QVariantMap MprisPlayerAdaptor::metadata() const { return panel_.metadata(); }
 double MprisPlayerAdaptor::volume() const { return panel_.volume(); }
 void MprisPlayerAdaptor::setVolume(double volume) { panel_.setVolume(volume); }

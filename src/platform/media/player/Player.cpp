@@ -188,15 +188,22 @@ void Player::setAutomaticallyWaitsToMinimizeStalling(bool waits) {
     lib_->mpv_set_property_string(mpv_, "cache-pause-initial", waits ? "yes" : "no");
 }
 
-void Player::setVolume(double percent) {
-    if (!mpv_ || !std::isfinite(percent)) return;
-    double volume = std::clamp(percent, 0.0, 100.0);
+void Player::setVolume(double volume) {
+    if (!mpv_ || !std::isfinite(volume)) return;
+    volume = std::clamp(volume, 0.0, 100.0);
     lib_->mpv_set_property(mpv_, "volume", MPV_FORMAT_DOUBLE, &volume);
+    if (volume == volume_) return;
+    volume_ = volume;
+    emit volumeChanged();
 }
 
-void Player::setSpeed(double speed) {
-    if (!mpv_ || !std::isfinite(speed) || speed <= 0) return;
-    lib_->mpv_set_property(mpv_, "speed", MPV_FORMAT_DOUBLE, &speed);
+void Player::setRate(double rate) {
+    if (!mpv_ || !std::isfinite(rate)) return;
+    rate = std::clamp(rate, kMinimumRate, kMaximumRate);
+    lib_->mpv_set_property(mpv_, "speed", MPV_FORMAT_DOUBLE, &rate);
+    if (rate == rate_) return;
+    rate_ = rate;
+    emit rateChanged();
 }
 
 void Player::reloadVideo() {
@@ -270,11 +277,17 @@ void Player::drainEvents() {
                     emit playingChanged();
                 }
             } else if (event->reply_userdata == kVolume && property->format == MPV_FORMAT_DOUBLE) {
-                volume_ = *static_cast<double*>(property->data);
-                emit volumeChanged();
+                const double volume = *static_cast<double*>(property->data);
+                if (volume != volume_) {
+                    volume_ = volume;
+                    emit volumeChanged();
+                }
             } else if (event->reply_userdata == kSpeed && property->format == MPV_FORMAT_DOUBLE) {
-                speed_ = *static_cast<double*>(property->data);
-                emit speedChanged();
+                const double rate = *static_cast<double*>(property->data);
+                if (rate != rate_) {
+                    rate_ = rate;
+                    emit rateChanged();
+                }
             } else if (event->reply_userdata == kPause && property->format == MPV_FORMAT_FLAG) {
                 const bool paused = *static_cast<int*>(property->data) != 0;
                 if (paused != paused_) {

@@ -63,15 +63,17 @@ public:
     // time stops short of it, and a finished clip shows its whole length.
     double currentTime() const;
 
+    // Volume from 0 to 100 (clamped) and speed (rate, clamped to kMinimumRate..kMaximumRate).
+    // Each setter reads back at once; the signals follow libmpv's reports.
+    double volume() const { return volume_; }
+    void setVolume(double volume);
+    double rate() const { return rate_; }
+    void setRate(double rate);
+    static constexpr double kMinimumRate = 0.5;
+    static constexpr double kMaximumRate = 2.0;
+
     // With false the player starts and keeps playing without waiting to fill its buffer.
     void setAutomaticallyWaitsToMinimizeStalling(bool waits);
-
-    // Loudness in percent, 0 to 100 (100 until set); what mpv reports, also when set elsewhere.
-    double volume() const { return volume_; }
-    void setVolume(double percent);
-    // Playback speed, 1 for normal speed.
-    double speed() const { return speed_; }
-    void setSpeed(double speed);
 
     // For render contexts (VideoView); null when invalid.
     mpv_handle* handle() const { return mpv_; }
@@ -86,7 +88,7 @@ signals:
     void timeChanged();
     void durationChanged();
     void volumeChanged();
-    void speedChanged();
+    void rateChanged();
     // A seek has landed (whoever asked for it): currentTime() is the new position.
     void seeked();
 
@@ -105,7 +107,7 @@ private:
     bool opened_ = false;
     bool paused_ = true;
     double volume_ = 100;
-    double speed_ = 1;
+    double rate_ = 1;
     bool seeking_ = false;  // a seek began and playback has not restarted yet
     // Set while a drain is queued, so a burst of wake-ups queues one call.
     std::atomic<bool> drainQueued_{false};

@@ -247,6 +247,18 @@ void PlayerViewController::restoreWindow() {
     wentFullScreen_ = false;
 }
 
+void PlayerViewController::setNowPlaying(NowPlaying item) {
+    nowPlaying_ = std::move(item);
+    emit nowPlayingChanged();
+}
+
+void PlayerViewController::playNextEpisode() {
+    if (!nextEpisode_) return;
+    // A copy: the action may close this screen.
+    const auto action = nextEpisode_;
+    action();
+}
+
 void PlayerViewController::viewDidAppear(bool animated) {
     ViewController::viewDidAppear(animated);
     if (!mediaPanel_) mediaPanel_ = std::make_unique<MediaPanel>(*this);

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "platform/media/mpris/NowPlaying.h"
+#include "platform/media/player/NowPlaying.h"
 #include "platform/media/player/PictureInPictureWindow.h"
 #include "platform/media/player/Player.h"
 #include "platform/ui/ViewController.h"
 
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 namespace ui {
@@ -59,9 +60,18 @@ public:
     ui::Label* timeLabel() const { return time_; }
     SeekBar* seekBar() const { return seek_; }
 
-    // What plays and the next item, for the desktop's media panel (MediaPanel, on the session
-    // bus from the screen's appearance until it closes; null before and after).
-    NowPlaying& nowPlaying() { return nowPlaying_; }
+    // What plays.
+    const NowPlaying& nowPlaying() const { return nowPlaying_; }
+    void setNowPlaying(NowPlaying item);
+
+    // The next episode of a series: what a media panel's "next" calls. Without an action (a
+    // film, the last episode) there is none.
+    void setNextEpisodeAction(std::function<void()> action) { nextEpisode_ = std::move(action); }
+    bool canPlayNextEpisode() const { return static_cast<bool>(nextEpisode_); }
+    void playNextEpisode();
+
+    // The desktop's media keys and media panel (MPRIS2 on the session bus) for this screen:
+    // from its appearance until it closes; null before and after.
     MediaPanel* mediaPanel() const { return mediaPanel_.get(); }
 
     void loadView() override;
@@ -70,6 +80,10 @@ public:
     void viewWillDisappear(bool animated) override;
     // Escape leaves full screen playback; in a window, Escape and back close the screen.
     bool performKeyCommand(ui::KeyCommand command) override;
+
+signals:
+    // setNowPlaying was called.
+    void nowPlayingChanged();
 
 protected:
     // Lays out the bars and the video; the root view calls it on every layout pass.
@@ -100,6 +114,7 @@ private:
     QPointer<PictureInPictureWindow> pictureInPicture_;
     QPointer<QWidget> fullScreenWindow_;
     NowPlaying nowPlaying_;
+    std::function<void()> nextEpisode_;
     std::unique_ptr<MediaPanel> mediaPanel_;
 };
 
