@@ -7,6 +7,7 @@
 #include "model/Media.h"
 #include "model/MediaDetails.h"
 #include "model/PaginaCatalogo.h"
+#include "model/PosicionReproduccion.h"
 #include "model/StoredLists.h"
 #include "model/Temporada.h"
 #include "platform/db/Database.h"
@@ -20,7 +21,8 @@ db::Configuration catalogueDatabaseConfiguration() {
     };
     configuration.objectTypes = {&Media::schema(),    &MediaDetails::schema(),   &Temporada::schema(),
                                  &Capitulo::schema(), &Enlace::schema(),         &Artistas::schema(),
-                                 &PaginaCatalogo::schema(), &ListaUsuario::schema()};
+                                 &PaginaCatalogo::schema(), &ListaUsuario::schema(),
+                                 &PosicionReproduccion::schema()};
     return configuration;
 }
 

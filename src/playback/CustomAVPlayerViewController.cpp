@@ -10,8 +10,7 @@ CustomAVPlayerViewController::CustomAVPlayerViewController() = default;
 void CustomAVPlayerViewController::viewDidLoad() {
     media::PlayerViewController::viewDidLoad();
     addCastButton();
-    auto details = rootController && rootController->finalMedia ? rootController->finalMedia->mediaDetails() : nullptr;
-    if (details && details->isSerie()) {
+    if (rootController && rootController->hasNextCapitulo()) {
         setNextEpisodeAction([this] {
             if (nextRequested_ || isClosing()) return;
             nextRequested_ = true;

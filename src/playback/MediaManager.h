@@ -120,6 +120,13 @@ public:
     void playerPresented(CustomAVPlayerViewController& player);
     // What the player screen's top bar names: the film, or the series with `actualChapter`.
     media::NowPlaying nowPlaying() const;
+    // The episode a play of this screen plays: `actualChapter`, else on a series' screen the
+    // app's current episode (the links screen); none for a film.
+    std::shared_ptr<Capitulo> playingEpisode() const;
+    // The key of the account's resume position of what a play here plays (model/ResumePositions.h).
+    std::optional<std::string> resumeKey() const;
+    // Whether the series has an episode after the current one (the next-episode offer's).
+    bool hasNextCapitulo() const;
 
     // --- Next episode (MediaManagerNextEpisode.cpp) ---
     // When the player of a series episode closes: asks whether to watch the next episode.

@@ -3,6 +3,7 @@
 #include "model/Capitulo.h"
 #include "model/Media.h"
 #include "model/MyMedia.h"
+#include "model/ResumePositions.h"
 #include "model/StoredLists.h"
 #include "platform/db/ObjectDatabase.h"
 #include "platform/foundation/Log.h"
@@ -30,7 +31,8 @@ constexpr const char* kVotesKey = "userVotes";
 // The list words a title's status holds while it is in one of the user's lists.
 constexpr const char* kListWords[] = {"Pending", "Following", "Favorites", "Seen"};
 
-// The account's marks in the database: list words, seen marks and the stored user lists.
+// The account's marks in the database: list words, seen marks, the stored user lists and the
+// resume positions.
 void forgetStoredMarks() {
     std::string error;
     auto database = db::Database::open(&error);
@@ -45,6 +47,7 @@ void forgetStoredMarks() {
                     database->objects<Media>().filter("status == %@", word).setValue("status", std::string());
                 database->objects<Capitulo>().filter("visto == true").setValue("visto", false);
                 forgetStoredUserLists(*database);
+                resume::forgetPositions(*database);
             },
             &error);
         if (!written) console::line("cannot clear the account's marks: " + error);

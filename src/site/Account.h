@@ -14,8 +14,8 @@
 // who it is, the number of its session, the lists read since the sign-in and the lists read
 // at least once, the clock of the user's own moves (seen marks and list marks), and, kept
 // elsewhere but forgotten only from here, the user's lists in memory (MyMedia), the list and
-// seen marks and stored user lists in the database, the continue position, the votes and the
-// form token.
+// seen marks, stored user lists and resume positions in the database, the continue position,
+// the votes and the form token.
 //
 // Sign-in, sign-out, a login after a lapse and a change of account each start a new session
 // (a new number). A user-specific request (list pages, title pages, marks, votes) takes the

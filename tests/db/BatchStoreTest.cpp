@@ -1,6 +1,8 @@
 #include "DatabaseTest.h"
 
 #include "model/Media.h"
+#include "model/MediaDetails.h"
+#include "model/PosicionReproduccion.h"
 
 #include <sqlite3.h>
 
@@ -232,4 +234,40 @@ TEST_F(DatabaseTest, SettingAFieldOnAResultExceptSomeKeys) {
     EXPECT_EQ(database->objects<Media>().filter("status == %@", "Todos").count(), 4u);
 
     EXPECT_THROW(database->objects<Media>().setValueExcept("status", "x", {}), db::Error);  // outside a write
+}
+
+// Removing a query's objects: only those it selects, only inside a write, undone with a write
+// that fails; a type with lists and a stored list's elements cannot be removed this way.
+TEST_F(DatabaseTest, RemovingAQuerysObjects) {
+    const auto position = [](const std::string& key, std::int64_t seconds) {
+        auto stored = std::make_shared<PosicionReproduccion>();
+        stored->setClave(key);
+        stored->setSegundos(seconds);
+        return stored;
+    };
+    write([&] {
+        for (const auto& [key, seconds] : {std::pair<std::string, int>{"a", 40}, {"b", 90}, {"c\"'", 300}})
+            database->add(position(key, seconds));
+    });
+    auto read = database->object<PosicionReproduccion>("b");
+
+    write([&] { database->objects<PosicionReproduccion>().filter("segundos == %@", 90).removeAll(); });
+    EXPECT_EQ(database->objects<PosicionReproduccion>().count(), 2u);
+    EXPECT_EQ(database->object<PosicionReproduccion>("b"), nullptr);
+    EXPECT_EQ(read->segundos(), 0);  // an object read before reads as defaults
+
+    std::string error;
+    EXPECT_FALSE(database->write(
+        [&] {
+            database->objects<PosicionReproduccion>().removeAll();
+            throw std::runtime_error("the write fails");
+        },
+        &error));
+    EXPECT_EQ(database->objects<PosicionReproduccion>().count(), 2u);
+    EXPECT_EQ(database->object<PosicionReproduccion>("c\"'")->segundos(), 300);
+
+    EXPECT_THROW(database->objects<PosicionReproduccion>().removeAll(), db::Error);  // outside a write
+    EXPECT_FALSE(database->write([&] { database->objects<MediaDetails>().removeAll(); }));
+    write([&] { database->objects<PosicionReproduccion>().removeAll(); });
+    EXPECT_TRUE(database->objects<PosicionReproduccion>().isEmpty());
 }

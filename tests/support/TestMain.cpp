@@ -24,6 +24,8 @@ int main(int argc, char** argv) {
     setenv("TREVANTO_DEFAULTS_FILE", (dir / "defaults.json").c_str(), 1);
     setenv("TREVANTO_DATA_DIR", dir.c_str(), 1);
     unsetenv("TREVANTO_DATABASE_FILE");
+    // A player screen offers itself to no desktop's media panel (MPRIS) but a test's own bus.
+    setenv("TREVANTO_MEDIA_PANEL_BUS", ("unix:path=" + (dir / "no-bus").string()).c_str(), 1);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     int result = RUN_ALL_TESTS();

@@ -779,6 +779,22 @@ std::vector<Row> Database::select(const ObjectSchema& schema, const Predicate* p
     return rows;
 }
 
+void Database::removeRows(const ObjectSchema& schema, const Predicate* predicate) {
+    requireWrite("removing", &schema);
+    for (const auto& property : schema.properties())
+        if (property.kind == PropertyKind::List) throw Error("objects of " + schema.name() + " have lists and cannot be removed");
+    ensureTable(schema);
+    std::vector<Value> binds;
+    const auto table = schema.tableName();
+    std::string sql = "DELETE FROM " + table + " WHERE 1";
+    if (predicate) sql += " AND " + predicate->sql(schema, table, binds);
+    auto& remove = statement(sql);
+    sqlite::StatementUse use(remove);
+    for (std::size_t i = 0; i < binds.size(); ++i) use->bind(static_cast<int>(i + 1), binds[i]);
+    use->step();
+    if (connection_.changes() > 0) ++localChanges_;
+}
+
 std::vector<std::string> Database::listItems(const ListScope& scope) {
     ensureTable(*scope.owner);
     auto& query = statementFor(*scope.owner, Sql::ListItems, scope.property, [&] {

@@ -158,6 +158,10 @@ public:
                                     std::vector<std::vector<Value>> rows);
     // Rows matching `predicate` (all when null), in type order or, with a scope, list order.
     std::vector<Row> select(const ObjectSchema& schema, const Predicate* predicate, const ListScope* scope);
+    // Deletes the rows of the type that match `predicate` (all when null), in one statement,
+    // inside a write transaction. Only for types without list fields; an object read before
+    // reads as defaults afterwards.
+    void removeRows(const ObjectSchema& schema, const Predicate* predicate);
     std::vector<std::string> listItems(const ListScope& scope);
     std::size_t listCount(const ListScope& scope);
     void listAppend(const ListScope& scope, const std::string& item);

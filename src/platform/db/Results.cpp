@@ -115,4 +115,9 @@ void ResultsCore::setValueExcept(std::string_view field, const Value& value,
     database_->updateColumnForKeys(*schema_, keys, index, value);
 }
 
+void ResultsCore::removeAll() const {
+    if (!database_ || scope_) throw Error("only a query of the stored objects of " + schema_->name() + " can remove them");
+    database_->removeRows(*schema_, predicate_ ? &*predicate_ : nullptr);
+}
+
 }  // namespace db::detail

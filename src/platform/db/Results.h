@@ -34,6 +34,7 @@ public:
     ResultsCore filtered(const Predicate& predicate) const;
     void setValue(std::string_view field, const Value& value) const;
     void setValueExcept(std::string_view field, const Value& value, const std::vector<std::string>& keptKeys) const;
+    void removeAll() const;
 
 private:
     // The index of a scalar field that a value of `value`'s kind may be written to.
@@ -122,6 +123,10 @@ public:
     void setValueExcept(std::string_view field, V&& value, const std::vector<std::string>& keptKeys) const {
         core_.setValueExcept(field, toValue(std::forward<V>(value)), keptKeys);
     }
+
+    // Deletes every element from the database, in one statement (a query of a type without
+    // list fields, inside a write transaction); objects read before read as defaults.
+    void removeAll() const { core_.removeAll(); }
 
 private:
     static std::shared_ptr<T> make(detail::ResultsCore::Item item) {

@@ -47,6 +47,8 @@ const Setting playerVideoOutput{"TREVANTO_PLAYER_VO", "libmpv", "player video ou
 const Setting playerAudioOutput{"TREVANTO_PLAYER_AO", "", "player audio output (empty: automatic)"};
 const Setting imageCacheMiB{"TREVANTO_IMAGE_CACHE_MIB", "256",
                             "MiB the picture cache may take on disk (the oldest pictures go first)"};
+const Setting mediaPanelBus{"TREVANTO_MEDIA_PANEL_BUS", "",
+                            "D-Bus bus of the media keys and media panel (MPRIS; empty: the session bus)"};
 
 const Setting loadTimeLimitMs{"TREVANTO_LOAD_TIME_LIMIT_MS", "65000",
                               "milliseconds a load the user waits for may take before it offers to try again"};
@@ -58,7 +60,7 @@ const std::vector<const Setting*>& all() {
         &thetvdbUserName, &fanartApiUrl, &fanartApiKey,  &tmdbApiUrl,    &tmdbImageUrl,
         &tmdbApiKey,    &traktApiUrl,   &traktClientId,  &guestUser,     &guestPassword,
         &databaseFile,  &siteImageUrl,  &castReceivers,  &playerVideoOutput, &playerAudioOutput, &imageCacheMiB,
-        &loadTimeLimitMs};
+        &loadTimeLimitMs, &mediaPanelBus};
     return list;
 }
 

@@ -60,6 +60,9 @@ extern const Setting imageCacheMiB;
 // milliseconds, at least 1; anything else means the default, a little over the site's page
 // deadline).
 extern const Setting loadTimeLimitMs;
+// The D-Bus bus the player offers itself on to the desktop's media keys and media panel
+// (MPRIS); empty: the session bus.
+extern const Setting mediaPanelBus;
 
 // Every setting above, in the order the README lists them.
 const std::vector<const Setting*>& all();

@@ -12,6 +12,9 @@ struct MediaItem {
     std::map<std::string, std::string> httpHeaderFields;
     // Seconds of the stream to buffer ahead; 0 leaves the player's default.
     double preferredForwardBufferDuration = 0;
+    // Seconds from the start where the first play begins (a resumed play); 0: the start. A
+    // play after close() starts from the beginning.
+    double startPosition = 0;
 };
 
 // True for the addresses the player and the duration probe open: http, https and local

@@ -11,6 +11,8 @@
 #include <clocale>
 #include <cmath>
 #include <cstring>
+#include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace media {
@@ -137,6 +139,10 @@ void Player::play() {
             return;
         }
         applyHeaders();
+        // A resumed play begins at its position; a later opening (after close) at the start.
+        const double start = std::exchange(item_.startPosition, 0.0);
+        const std::string startOption = start > 0 && std::isfinite(start) ? std::to_string(start) : "none";
+        lib_->mpv_set_property_string(mpv_, "start", startOption.c_str());
         int unpause = 0;
         lib_->mpv_set_property(mpv_, "pause", MPV_FORMAT_FLAG, &unpause);
         const char* command[] = {"loadfile", item_.url.c_str(), "replace", nullptr};
@@ -301,6 +307,24 @@ void Player::setAutomaticallyWaitsToMinimizeStalling(bool waits) {
     lib_->mpv_set_property_string(mpv_, "cache-pause-initial", waits ? "yes" : "no");
 }
 
+void Player::setVolume(double volume) {
+    if (!mpv_ || !std::isfinite(volume)) return;
+    volume = std::clamp(volume, 0.0, 100.0);
+    lib_->mpv_set_property(mpv_, "volume", MPV_FORMAT_DOUBLE, &volume);
+    if (volume == volume_) return;
+    volume_ = volume;
+    emit volumeChanged();
+}
+
+void Player::setRate(double rate) {
+    if (!mpv_ || !std::isfinite(rate)) return;
+    rate = std::clamp(rate, kMinimumRate, kMaximumRate);
+    lib_->mpv_set_property(mpv_, "speed", MPV_FORMAT_DOUBLE, &rate);
+    if (rate == rate_) return;
+    rate_ = rate;
+    emit rateChanged();
+}
+
 void Player::reloadVideo() {
     if (!mpv_ || !opened_) return;
     lib_->mpv_set_property_string(mpv_, "vid", "no");
@@ -323,6 +347,24 @@ void Player::drainEvents() {
         switch (event->event_id) {
         case MPV_EVENT_FILE_LOADED:
             if (opened_) setStatus(Status::readyToPlay);
+            break;
+        case MPV_EVENT_SEEK:
+            seeking_ = true;
+            break;
+        case MPV_EVENT_PLAYBACK_RESTART:
+            if (seeking_) {
+                seeking_ = false;
+                // The time the seek landed on, which the next time report may not bring yet.
+                if (char* landed = opened_ ? lib_->mpv_get_property_string(mpv_, "time-pos") : nullptr) {
+                    const double seconds = std::strtod(landed, nullptr);
+                    lib_->mpv_free(landed);
+                    if (std::isfinite(seconds)) {
+                        position_ = seconds;
+                        emit timeChanged();
+                    }
+                }
+                emit seeked();
+            }
             break;
         case MPV_EVENT_END_FILE: {
             const auto* end = static_cast<mpv_event_end_file*>(event->data);

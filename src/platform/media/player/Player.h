@@ -109,6 +109,8 @@ signals:
     void rateChanged();
     // The tracks or the choice among them changed.
     void tracksChanged();
+    // A seek has landed (whoever asked for it): currentTime() is the new position.
+    void seeked();
 
 private:
     void drainEvents();
@@ -130,6 +132,7 @@ private:
     bool muted_ = false;
     double rate_ = 1;
     std::vector<MediaTrack> tracks_;
+    bool seeking_ = false;  // a seek began and playback has not restarted yet
     // Set while a drain is queued, so a burst of wake-ups queues one call.
     std::atomic<bool> drainQueued_{false};
 };

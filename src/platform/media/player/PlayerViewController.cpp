@@ -1,5 +1,6 @@
 #include "platform/media/player/PlayerViewController.h"
 
+#include "platform/media/mpris/MediaPanel.h"
 #include "platform/media/player/PictureInPictureWindow.h"
 #include "platform/media/player/PlaybackPreferences.h"
 #include "platform/media/player/PlayerIcons.h"
@@ -192,6 +193,7 @@ void PlayerViewController::toggleFullScreen() {
 void PlayerViewController::setNowPlaying(NowPlaying item) {
     nowPlaying_ = std::move(item);
     if (title_) title_->setText(nowPlayingLine(nowPlaying_));
+    emit nowPlayingChanged();
 }
 
 void PlayerViewController::attachPlayer() {
@@ -348,11 +350,17 @@ void PlayerViewController::restoreWindow() {
     wentFullScreen_ = false;
 }
 
+void PlayerViewController::viewDidAppear(bool animated) {
+    ViewController::viewDidAppear(animated);
+    if (!mediaPanel_) mediaPanel_ = std::make_unique<MediaPanel>(*this);
+}
+
 void PlayerViewController::viewWillDisappear(bool animated) {
     ViewController::viewWillDisappear(animated);
     // Leaving because the presenter dismisses it (not covered by a screen it presents).
     if (!presentedViewController()) closing_ = true;
     if (closing_) {
+        mediaPanel_.reset();
         stopPictureInPicture();
         restoreWindow();
         if (player_) player_->pause();

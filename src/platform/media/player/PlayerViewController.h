@@ -20,6 +20,7 @@ class Label;
 
 namespace media {
 
+class MediaPanel;
 class SeekBar;
 class VideoView;
 class VolumeSlider;
@@ -102,11 +103,20 @@ public:
 
     // The keyboard focus starts on play/pause, so Space plays and pauses from the start.
     ui::View* preferredFocusView() const override;
+
+    // The desktop's media keys and media panel (MPRIS2 on the session bus) for this screen:
+    // from its appearance until it closes; null before and after.
+    MediaPanel* mediaPanel() const { return mediaPanel_.get(); }
     void loadView() override;
     void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     // Escape leaves full screen playback; in a window, Escape and back close the screen.
     bool performKeyCommand(ui::KeyCommand command) override;
+
+signals:
+    // setNowPlaying was called.
+    void nowPlayingChanged();
 
 protected:
     // Lays out the bars and the video; the root view calls it on every layout pass.
@@ -164,6 +174,7 @@ private:
     std::function<void()> nextEpisode_;
     QPointer<PictureInPictureWindow> pictureInPicture_;
     QPointer<QWidget> fullScreenWindow_;
+    std::unique_ptr<MediaPanel> mediaPanel_;
 };
 
 // "m:ss" or "h:mm:ss"; "--:--" for an unknown time.

@@ -1,0 +1,254 @@
+#include "platform/media/mpris/MediaPanel.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Settings.h"
+#include "platform/media/mpris/MprisAdaptors.h"
+#include "platform/media/player/NowPlaying.h"
+#include "platform/media/player/Player.h"
+#include "platform/media/player/PlayerViewController.h"
+#include "platform/ui/View.h"
+
+#include <QDBusMessage>
+#include <QPointer>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include <unistd.h>
+
+namespace media {
+
+namespace {
+
+const QString kPath = QStringLiteral("/org/mpris/MediaPlayer2");
+const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
+const QString kServiceName = QStringLiteral("org.mpris.MediaPlayer2.trevanto");
+constexpr double kMicroseconds = 1e6;
+
+// A track id for what plays: its texts hashed (FNV-1a), the same for the same item.
+QString trackElement(const NowPlaying& item) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const std::string& part : {item.series, std::to_string(item.season), std::to_string(item.episode), item.title}) {
+        for (const unsigned char byte : part + '\n') {
+            hash ^= byte;
+            hash *= 1099511628211ull;
+        }
+    }
+    return QStringLiteral("t%1").arg(hash, 16, 16, QChar('0'));
+}
+
+bool isWebAddress(const std::string& address) {
+    return address.rfind("http://", 0) == 0 || address.rfind("https://", 0) == 0;
+}
+
+}  // namespace
+
+MediaPanel::MediaPanel(PlayerViewController& screen) : screen_(screen), connection_(QString()) {
+    const std::string address = settings::mediaPanelBus.value();
+    if (address.empty()) {
+        connection_ = QDBusConnection::sessionBus();
+    } else {
+        connectionName_ = QStringLiteral("trevanto-media-panel-%1").arg(reinterpret_cast<quintptr>(this), 0, 16);
+        connection_ = QDBusConnection::connectToBus(QString::fromStdString(address), connectionName_);
+    }
+    if (!connection_.isConnected()) {
+        console::line("no session bus: the desktop's media keys and media panel do not reach the player");
+        return;
+    }
+    new MprisRootAdaptor(*this);
+    player_ = new MprisPlayerAdaptor(*this);
+    if (!connection_.registerObject(kPath, this, QDBusConnection::ExportAdaptors)) {
+        console::line("cannot offer the player to the desktop's media panel: " +
+                      connection_.lastError().message().toStdString());
+        return;
+    }
+    QString name = kServiceName;
+    // Another process of the app already holds the name: this one takes a name of its own.
+    if (!connection_.registerService(name)) {
+        name = kServiceName + QStringLiteral(".instance%1").arg(::getpid());
+        if (!connection_.registerService(name)) {
+            console::line("cannot offer the player to the desktop's media panel: " +
+                          connection_.lastError().message().toStdString());
+            connection_.unregisterObject(kPath);
+            return;
+        }
+    }
+    serviceName_ = name;
+
+    for (const auto* property : {"PlaybackStatus", "Metadata", "Volume", "Rate", "CanGoNext", "CanPlay", "CanPause",
+                                 "CanSeek"})
+        sent_[QString::fromLatin1(property)] = player_->property(property);
+    connect(&screen_, &PlayerViewController::nowPlayingChanged, this, [this] { sendChanges(); });
+    if (Player* player = screen_.player()) {
+        for (auto signal : {&Player::statusChanged, &Player::playingChanged, &Player::durationChanged,
+                            &Player::volumeChanged, &Player::rateChanged})
+            connect(player, signal, this, [this] { sendChanges(); });
+        connect(player, &Player::seeked, this, [this] { playerSeeked(); });
+    }
+}
+
+MediaPanel::~MediaPanel() {
+    if (isRegistered()) {
+        connection_.unregisterService(serviceName_);
+        connection_.unregisterObject(kPath);
+    }
+    if (!connectionName_.isEmpty()) QDBusConnection::disconnectFromBus(connectionName_);
+}
+
+void MediaPanel::sendChanges() {
+    if (!isRegistered()) return;
+    QVariantMap changed;
+    for (auto& [name, last] : sent_) {
+        QVariant now = player_->property(name.toLatin1().constData());
+        if (now == last) continue;
+        changed.insert(name, now);
+        last = std::move(now);
+    }
+    if (changed.isEmpty()) return;
+    QDBusMessage signal =
+        QDBusMessage::createSignal(kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
+    signal << kPlayerInterface << changed << QStringList();
+    connection_.send(signal);
+}
+
+void MediaPanel::playerSeeked() {
+    if (isRegistered()) emit player_->Seeked(position());
+}
+
+QString MediaPanel::playbackStatus() const {
+    const Player* player = screen_.player();
+    if (!player) return QStringLiteral("Stopped");
+    switch (player->status()) {
+    case Player::Status::idle:
+    case Player::Status::failed:
+    case Player::Status::ended:
+        return QStringLiteral("Stopped");
+    default:
+        return player->isPlaying() ? QStringLiteral("Playing") : QStringLiteral("Paused");
+    }
+}
+
+QDBusObjectPath MediaPanel::trackId() const {
+    return QDBusObjectPath(QStringLiteral("/org/trevanto/track/") + trackElement(screen_.nowPlaying()));
+}
+
+QVariantMap MediaPanel::metadata() const {
+    const NowPlaying& info = screen_.nowPlaying();
+    QVariantMap values;
+    values.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(trackId()));
+    // An episode: "1x04 Name", its series as the album.
+    std::string title = info.title;
+    if (info.isEpisode()) {
+        const std::string code = episodeCode(info);
+        title = code.empty() ? title : title.empty() ? code : code + " " + title;
+    }
+    if (!title.empty()) values.insert(QStringLiteral("xesam:title"), QString::fromStdString(title));
+    if (info.isEpisode()) values.insert(QStringLiteral("xesam:album"), QString::fromStdString(info.series));
+    if (isWebAddress(info.artworkUrl))
+        values.insert(QStringLiteral("mpris:artUrl"), QString::fromStdString(info.artworkUrl));
+    const Player* player = screen_.player();
+    const double duration = player ? player->duration() : std::nan("");
+    if (std::isfinite(duration) && duration > 0)
+        values.insert(QStringLiteral("mpris:length"), static_cast<qlonglong>(std::llround(duration * kMicroseconds)));
+    return values;
+}
+
+qlonglong MediaPanel::position() const {
+    const Player* player = screen_.player();
+    if (!player || player->status() == Player::Status::idle) return 0;
+    const double seconds = player->currentTime();
+    return std::isfinite(seconds) && seconds > 0 ? static_cast<qlonglong>(std::llround(seconds * kMicroseconds)) : 0;
+}
+
+double MediaPanel::volume() const {
+    const Player* player = screen_.player();
+    return player ? player->volume() / 100 : 0;
+}
+
+void MediaPanel::setVolume(double volume) {
+    if (Player* player = screen_.player(); player && std::isfinite(volume)) player->setVolume(std::clamp(volume, 0.0, 1.0) * 100);
+}
+
+double MediaPanel::rate() const {
+    const Player* player = screen_.player();
+    return player ? player->rate() : 1;
+}
+
+void MediaPanel::setRate(double rate) {
+    Player* player = screen_.player();
+    if (!player || !std::isfinite(rate)) return;
+    // A rate of 0 is a pause (MPRIS).
+    if (rate <= 0) return player->pause();
+    player->setRate(rate);
+}
+
+bool MediaPanel::canGoNext() const { return screen_.canPlayNextEpisode(); }
+
+bool MediaPanel::canPlay() const {
+    const Player* player = screen_.player();
+    return player && player->isValid();
+}
+
+bool MediaPanel::canSeek() const {
+    const Player* player = screen_.player();
+    return canPlay() && player->status() != Player::Status::idle && std::isfinite(player->duration()) &&
+           player->duration() > 0;
+}
+
+void MediaPanel::play() {
+    if (Player* player = screen_.player(); player && !player->isPlaying()) player->play();
+}
+
+void MediaPanel::pause() {
+    if (Player* player = screen_.player(); player && player->isPlaying()) player->pause();
+}
+
+void MediaPanel::playPause() {
+    const Player* player = screen_.player();
+    if (!player) return;
+    player->isPlaying() ? pause() : play();
+}
+
+// Unloads the stream: Play then starts it again from the beginning.
+void MediaPanel::stop() {
+    if (Player* player = screen_.player()) player->close();
+}
+
+// Queued: the next item closes this screen and its panel, which must not go in the middle of
+// the call that asked for it.
+void MediaPanel::next() {
+    if (!canGoNext()) return;
+    QPointer<PlayerViewController> screen(&screen_);
+    QMetaObject::invokeMethod(
+        &screen_, [screen] { if (screen) screen->playNextEpisode(); }, Qt::QueuedConnection);
+}
+
+void MediaPanel::seek(qlonglong offset) {
+    Player* player = screen_.player();
+    if (!player || !canSeek()) return;
+    const double target = player->currentTime() + static_cast<double>(offset) / kMicroseconds;
+    // Past the end is the next item when there is one (MPRIS), else the end.
+    if (target >= player->duration() && canGoNext()) return next();
+    player->seek(std::clamp(target, 0.0, player->duration()));
+}
+
+void MediaPanel::setPosition(const QDBusObjectPath& track, qlonglong position) {
+    Player* player = screen_.player();
+    // A position for another track, before the start or past the end is ignored (MPRIS).
+    if (!player || !canSeek() || track != trackId() || position < 0) return;
+    const double seconds = static_cast<double>(position) / kMicroseconds;
+    if (seconds > player->duration()) return;
+    player->seek(seconds);
+}
+
+void MediaPanel::raise() {
+    if (!screen_.isViewLoaded()) return;
+    QWidget* window = screen_.view()->QWidget::window();
+    if (window->isMinimized()) window->showNormal();
+    window->raise();
+    window->activateWindow();
+}
+
+}  // namespace media
