@@ -132,6 +132,28 @@ std::vector<Link> linksFor(std::mt19937& random, int& nextLink, int count) {
     return links;
 }
 
+// A series is uploaded episode after episode by the same hand: every episode with links lists
+// first a link of the series' usual host, uploader and languages (those of the first link drawn
+// for it), so the player's next episode finds a link like the one just played, as on the site.
+// Changes no draw: the rest of the catalogue stays as it was.
+void keepTheUsualUpload(Title& series) {
+    const Link* usual = nullptr;
+    for (const auto& season : series.seasons)
+        for (const auto& episode : season.episodes)
+            if (!usual && !episode.links.empty()) usual = &episode.links.front();
+    if (!usual) return;
+    const Link kind = *usual;
+    for (auto& season : series.seasons) {
+        for (auto& episode : season.episodes) {
+            if (episode.links.empty()) continue;
+            Link& first = episode.links.front();
+            first.host = kind.host;
+            first.uploader = kind.uploader;
+            first.languages = kind.languages;
+        }
+    }
+}
+
 std::string ratingText(std::mt19937& random) {
     const int tenths = between(random, 48, 92);
     return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
@@ -257,6 +279,7 @@ Catalogue Catalogue::generate(unsigned seed, int films, int series, QDate today)
                 title.seasons.push_back(std::move(season));
             }
             title.currentSeason = seasonCount;
+            keepTheUsualUpload(title);
         } else {
             title.tmdb = std::to_string(418000 + n);
             title.links = linksFor(random, nextLink, between(random, 1, 6));

@@ -85,24 +85,15 @@ void MediaManager::loadNextCapitulo() {
     nextChapter = playback::findNextCapitulo(*details, *current);
     if (!nextChapter) return chooseNextCapituloEnlace(false);  // ends with the alert
 
-    auto chosen = std::make_shared<bool>(false);
-    if (nextChapter->enlaces().count() > 0) {
-        chooseNextCapituloEnlace(false);
-        *chosen = true;
-    }
-    if (!net::parseUrl(nextChapter->href())) {
-        if (!*chosen) {
-            *chosen = true;
-            chooseNextCapituloEnlace(false);
-        }
-        return;
-    }
+    // The choice runs on the links the episode's page offers now: links stored earlier may be
+    // stale or missing (an episode whose links screen was never opened has none). Without a
+    // page to ask, or when it cannot be read, the stored links are all there is to choose from.
+    if (!net::parseUrl(nextChapter->href())) return chooseNextCapituloEnlace(false);
     db::ThreadSafeReference<Capitulo> reference(nextChapter);
     std::weak_ptr<MediaManager> weak = weakSelf();
     const site::SessionNumber asked = site::Account::shared().session();
-    site::getPage(nextChapter->href(), [weak, reference, asked, chosen](const net::HttpResponse& answer) {
-        // The page refreshes the stored links; the choice runs on them unless it already ran.
-        parseEnlacesPage(answer, reference, asked, chosen, [weak](bool) {
+    site::getPage(nextChapter->href(), [weak, reference, asked](const net::HttpResponse& answer) {
+        parseEnlacesPage(answer, reference, asked, nullptr, [weak](bool) {
             if (auto self = weak.lock()) self->chooseNextCapituloEnlace(false);
         });
     });

@@ -306,3 +306,89 @@ TEST_F(HandOffTest, TheNextEpisodesDeadEndsHideTheOverlayAndAlert) {
         testkit::pumpFor(std::chrono::milliseconds(20));
     }
 }
+
+namespace {
+
+struct PageLink {
+    int number;
+    const char* host;
+    const char* idioma;
+};
+
+// An episode's links page of the fake site listing `links` in order, each at /aportes/ver/<n>.
+std::string episodeLinksPage(const std::vector<PageLink>& links) {
+    const std::string site = testkit::FakeSite::shared().url();
+    std::string page = "<html><head><title>Enlaces del capitulo</title></head><body><div id=\"online\">";
+    for (const auto& l : links) {
+        page += "<a class=\"aporte\" href=\"" + site + "/aportes/ver/" + std::to_string(l.number) + "\">";
+        page += "<span class=\"host\"><img src=\"" + site + "/images/hosts/" + l.host + ".png\"></span>";
+        page += "<span class=\"language\"><img src=\"" + site + "/images/languages/" + l.idioma + ".png\"></span></a>";
+    }
+    return page + "</div></body></html>";
+}
+
+}  // namespace
+
+// The next episode's links are those its page offers now: the page is read before the choice,
+// whether the episode has no links stored yet or only stale ones, and the link like the one
+// played (same host, audio and subtitles; else a named other host with them) is played. A page
+// without such a link ends with the alert; a page that cannot be read leaves the stored links.
+TEST_F(HandOffTest, TheNextEpisodeChoosesAmongTheLinksItsPageOffersNow) {
+    const std::string site = testkit::FakeSite::shared().url();
+    struct Case {
+        const char* why;
+        std::vector<std::shared_ptr<Enlace>> stored;
+        std::vector<PageLink> page;  // empty: the page answers 500
+        std::string played;          // "" for the alert
+    } cases[] = {
+        {"nothing stored, the page offers the same host", {},
+         {{1, "powvideo", "spanish"}, {2, "openload", "latino"}, {3, "openload", "spanish"}},
+         site + "/aportes/ver/3"},
+        {"nothing stored, the page offers another named host", {},
+         {{1, "powvideo", "spanish"}, {4, "streamcloud", "spanish"}},
+         site + "/aportes/ver/4"},
+        {"nothing stored, the page offers nothing like it", {},
+         {{1, "powvideo", "spanish"}, {2, "openload", "latino"}}, ""},
+        {"only unlike links stored, the page offers a like one", {link("old-1", "powvideo", "spanish")},
+         {{1, "powvideo", "spanish"}, {3, "openload", "spanish"}},
+         site + "/aportes/ver/3"},
+        {"a like link stored that the page no longer offers", {link("old-2", "openload", "spanish")},
+         {{5, "openload", "spanish"}},
+         site + "/aportes/ver/5"},
+        {"a like link stored, the page cannot be read", {link("old-3", "openload", "spanish")}, {}, "old-3"},
+    };
+    screen->finalMedia = storeSeries({{1, {1, 2}}});
+    MyMedia::shared().mediaActual = screen->finalMedia;
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        screen->played.clear();
+        const std::string id = "c1-2-round-" + std::to_string(++round);
+        MyMedia::shared().capituloActual = episode(1, 1);
+        screen->actualChapter = episode(1, 1);
+        screen->enlaceActual = link("played", "openload", "spanish");
+        write([&] {
+            episode(1, 2)->setHref(site + "/aportes/capitulo/" + id);
+            episode(1, 2)->enlaces().removeAll();
+        });
+        for (const auto& l : c.stored) addLinks(episode(1, 2), {l});
+        if (c.page.empty())
+            testkit::FakeSite::shared().serveText("/aportes/capitulo/" + id, "", 500);
+        else
+            testkit::FakeSite::shared().serveText("/aportes/capitulo/" + id, episodeLinksPage(c.page));
+
+        screen->playNextCapitulo();
+        if (c.played.empty()) {
+            ASSERT_TRUE(waitUntil([] { return !alertsTitled("Error").empty(); }));
+            EXPECT_TRUE(screen->played.empty());
+            closeAlerts();
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return !screen->played.empty() || !alertsTitled("Error").empty(); }));
+            EXPECT_EQ(screen->played, (std::vector<std::string>{c.played}));
+            EXPECT_TRUE(alertsTitled("Error").empty());
+            EXPECT_EQ(screen->actualChapter->id(), episodeId(1, 2));
+        }
+        EXPECT_EQ(testkit::FakeSite::shared().requestsTo("/aportes/capitulo/" + id).size(), 1u);
+        testkit::pumpFor(std::chrono::milliseconds(20));
+    }
+}
