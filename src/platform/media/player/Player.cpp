@@ -307,24 +307,6 @@ void Player::setAutomaticallyWaitsToMinimizeStalling(bool waits) {
     lib_->mpv_set_property_string(mpv_, "cache-pause-initial", waits ? "yes" : "no");
 }
 
-void Player::setVolume(double volume) {
-    if (!mpv_ || !std::isfinite(volume)) return;
-    volume = std::clamp(volume, 0.0, 100.0);
-    lib_->mpv_set_property(mpv_, "volume", MPV_FORMAT_DOUBLE, &volume);
-    if (volume == volume_) return;
-    volume_ = volume;
-    emit volumeChanged();
-}
-
-void Player::setRate(double rate) {
-    if (!mpv_ || !std::isfinite(rate)) return;
-    rate = std::clamp(rate, kMinimumRate, kMaximumRate);
-    lib_->mpv_set_property(mpv_, "speed", MPV_FORMAT_DOUBLE, &rate);
-    if (rate == rate_) return;
-    rate_ = rate;
-    emit rateChanged();
-}
-
 void Player::reloadVideo() {
     if (!mpv_ || !opened_) return;
     lib_->mpv_set_property_string(mpv_, "vid", "no");
