@@ -11,6 +11,7 @@ packages=(
   libmpv-dev libavformat-dev libprotobuf-dev protobuf-compiler libavahi-client-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-dejavu-core dbus
+  at-spi2-core python3-pyatspi xdotool
 )
 
 missing=()
