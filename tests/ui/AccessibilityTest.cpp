@@ -9,6 +9,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -169,6 +170,12 @@ struct EveryControl {
             close = root->addSubview(std::make_unique<ui::Button>(ui::Rect(230, 365, 40, 30)));
             close->setImage(QImage(20, 20, QImage::Format_ARGB32));
             close->setAccessibilityLabel("Cerrar");
+            QImage eyeImage(20, 20, QImage::Format_ARGB32);
+            eyeImage.fill(Qt::black);
+            ui::registerImage("accessibility-test-eye", eyeImage);
+            ui::setAccessibilityLabelForImageNamed("accessibility-test-eye", "Visto");
+            eye = root->addSubview(std::make_unique<ui::Button>(ui::Rect(330, 70, 40, 20)));
+            eye->setImage(ui::imageNamed("accessibility-test-eye"));
             toggle = root->addSubview(std::make_unique<ui::Switch>(ui::Rect(280, 365, 51, 31)));
             field = root->addSubview(std::make_unique<ui::TextField>(ui::Rect(10, 400, 200, 30)));
             field->setPlaceholder("Correo electrónico");
@@ -179,6 +186,9 @@ struct EveryControl {
             stars->didFinishTouching = [this](double rating) { votes.push_back(rating); };
             seek = root->addSubview(std::make_unique<media::SeekBar>(ui::Rect(150, 440, 200, 10)));
             seek->setValue(0.5);
+            auto* caption = root->addSubview(std::make_unique<ui::Label>(ui::Rect(10, 445, 0, 0)));
+            caption->setText("Audio");
+            caption->setFrame(ui::Rect(10, 452, 130, 8));
             picker = root->addSubview(std::make_unique<ui::PickerView>(ui::Rect(10, 460, 200, 80)));
             picker->setDataSource(&titles);
             picker->setDelegate(&titles);
@@ -215,6 +225,7 @@ struct EveryControl {
     ui::Button* ver = nullptr;
     ui::Button* off = nullptr;
     ui::Button* close = nullptr;
+    ui::Button* eye = nullptr;
     ui::Switch* toggle = nullptr;
     ui::TextField* field = nullptr;
     ui::ProgressView* progress = nullptr;
@@ -255,13 +266,14 @@ TEST(Accessibility, EveryKindOfControlHasItsRoleNameValueStatesAndActions) {
         {"label", app.label, QAccessible::StaticText, "Novedades", "", false},
         {"button", app.ver, QAccessible::Button, "Ver", "", true},
         {"image-only button", app.close, QAccessible::Button, "Cerrar", "", true},
+        {"button named by its image", app.eye, QAccessible::Button, "Visto", "", true},
         {"switch", app.toggle, QAccessible::CheckBox, "", "", true},
         {"section control", app.sections, QAccessible::PageTabList, "", "Series", false},
         {"text field", app.field->editor(), QAccessible::EditableText, "Correo electrónico", "", false},
         {"progress", app.progress, QAccessible::ProgressBar, "", "25 %", false},
         {"stars", app.stars, QAccessible::Slider, "Valoración", "3 de 5 estrellas", false},
         {"seek bar", app.seek, QAccessible::Slider, "Posición", "50 %", false},
-        {"picker", app.picker, QAccessible::ComboBox, "", "Español", false},
+        {"picker", app.picker, QAccessible::ComboBox, "Audio", "Español", false},
         {"grid", app.grid, QAccessible::List, "", "", false},
         {"table", app.table, QAccessible::List, "", "", false},
         {"tab bar", &app.tabBar->tabBar(), QAccessible::PageTabList, "", "Catálogo", false},

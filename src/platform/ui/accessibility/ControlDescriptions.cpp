@@ -2,6 +2,7 @@
 // controls, the tab bar, pickers and a table's row actions.
 #include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/PickerView.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Switch.h"
@@ -28,6 +29,9 @@ void Button::describeForAccessibility(AccessibleInfo& info) const {
     info.role = QAccessible::Button;
     info.name = currentTitle();
     if (info.name.empty()) info.name = title();
+    // A button that shows only an image: what the image shows.
+    if (info.name.empty()) info.name = imageAccessibilityLabel(image(state()));
+    if (info.name.empty()) info.name = imageAccessibilityLabel(image());
 }
 
 void Switch::describeForAccessibility(AccessibleInfo& info) const {

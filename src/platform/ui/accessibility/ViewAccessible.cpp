@@ -128,6 +128,33 @@ std::string contentText(QWidget& widget) {
     return text;
 }
 
+// A control that says nothing of itself (a switch, a picker, a list) is named by the text that
+// stands before it in reading order among its siblings: the caption above a picker, the
+// section's title above a grid.
+bool namedByCaption(QAccessible::Role role) {
+    return role == QAccessible::CheckBox || role == QAccessible::ComboBox || role == QAccessible::Slider ||
+           role == QAccessible::ProgressBar || role == QAccessible::List;
+}
+
+std::string captionBefore(const QWidget& widget) {
+    QWidget* parent = widget.parentWidget();
+    if (!parent) return {};
+    std::vector<QWidget*> siblings;
+    for (QObject* object : parent->children())
+        if (auto* w = qobject_cast<QWidget*>(object); w && (w == &widget || shownToReader(*w))) siblings.push_back(w);
+    sortByReading(siblings);
+    std::string caption;
+    for (QWidget* sibling : siblings) {
+        if (sibling == &widget) return caption;
+        if (auto* view = qobject_cast<View*>(sibling)) {
+            const AccessibleInfo info = view->accessibleInfo();
+            if (info.role == QAccessible::StaticText) caption = info.name;
+            else if (info.role != QAccessible::Client && info.role != QAccessible::Graphic) caption.clear();
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 std::vector<QWidget*> accessibleChildren(QWidget& parent) {
@@ -150,6 +177,7 @@ AccessibleInfo ViewAccessible::info() const {
     View* v = view();
     AccessibleInfo own = v->accessibleInfo();
     if (own.namedByContent && own.name.empty()) own.name = contentText(*v);
+    if (own.name.empty() && namedByCaption(own.role)) own.name = captionBefore(*v);
     const auto [list, index] = listShowing(*v);
     if (!list) return own;
     AccessibleInfo item = accessibleItems(list)->accessibleItem(index);
