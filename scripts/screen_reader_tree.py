@@ -110,7 +110,14 @@ def fields():
 
 
 time.sleep(1)
+# The start-up notice (an alert over the login screen) comes first: read it, then press OK.
+notice = find(lambda o: o.getRoleName() in ("alert", "dialog") and shown(o), timeout=15)
+if notice is not None:
+    time.sleep(1)
+    print_screen("Alert (start-up notice)")
+    press(find(lambda o: o.getRoleName() == "push button" and o.name == "OK" and shown(o)))
 find(role_named("push button", "Iniciar Sesión"))
+time.sleep(1.5)
 print_screen("Login screen")
 
 user, password, captcha = fields()

@@ -1,5 +1,6 @@
 #include "platform/ui/accessibility/ViewAccessible.h"
 
+#include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 #include "platform/ui/accessibility/Accessibility.h"
 #include "platform/ui/accessibility/ItemAccessible.h"
@@ -148,7 +149,9 @@ std::string captionBefore(const QWidget& widget) {
         if (sibling == &widget) return caption;
         if (auto* view = qobject_cast<View*>(sibling)) {
             const AccessibleInfo info = view->accessibleInfo();
-            if (info.role == QAccessible::StaticText) caption = info.name;
+            // A caption is one line (a synopsis above a list names nothing).
+            const auto* label = qobject_cast<const Label*>(view);
+            if (info.role == QAccessible::StaticText) caption = label && label->numberOfLines() == 1 ? info.name : std::string();
             else if (info.role != QAccessible::Client && info.role != QAccessible::Graphic) caption.clear();
         }
     }
