@@ -487,3 +487,18 @@ TEST(Accessibility, AnAlertOrASheetIsAllThatIsExposedWhileItIsUpAndItAnnouncesIt
     presented->dismiss(false);
     EXPECT_TRUE(testkit::waitUntil([&] { return exposes(app.ver); }));
 }
+
+TEST(Accessibility, ASwitchOrAListIsNamedByTheShortCaptionBeforeItNeverByAParagraph) {
+    ui::Window window{ui::Rect(0, 0, 375, 667)};
+    auto* caption = window.addSubview(std::make_unique<ui::Label>(ui::Rect(10, 10, 200, 20)));
+    caption->setText("Mostrar solo enlaces con mis idiomas");
+    auto* toggle = window.addSubview(std::make_unique<ui::Switch>(ui::Rect(10, 40, 51, 31)));
+    auto* synopsis = window.addSubview(std::make_unique<ui::Label>(ui::Rect(10, 80, 355, 60)));
+    synopsis->setNumberOfLines(0);
+    synopsis->setText("Andrés vuelve a Sevilla para cerrar la casa de su familia y descubre que nadie quiere hablar.");
+    auto* grid = window.addSubview(std::make_unique<ui::CollectionView>(ui::Rect(0, 150, 375, 200), ui::FlowLayout{}));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(toggle)->text(QAccessible::Name), "Mostrar solo enlaces con mis idiomas");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(grid)->text(QAccessible::Name), "");
+    synopsis->setText("Reparto");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(grid)->text(QAccessible::Name), "Reparto");
+}

@@ -1,6 +1,5 @@
 #include "platform/ui/accessibility/ViewAccessible.h"
 
-#include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 #include "platform/ui/accessibility/Accessibility.h"
 #include "platform/ui/accessibility/ItemAccessible.h"
@@ -149,9 +148,10 @@ std::string captionBefore(const QWidget& widget) {
         if (sibling == &widget) return caption;
         if (auto* view = qobject_cast<View*>(sibling)) {
             const AccessibleInfo info = view->accessibleInfo();
-            // A caption is one line (a synopsis above a list names nothing).
-            const auto* label = qobject_cast<const Label*>(view);
-            if (info.role == QAccessible::StaticText) caption = label && label->numberOfLines() == 1 ? info.name : std::string();
+            // A caption is a few words (a synopsis above a list names nothing).
+            constexpr int kLongestCaption = 60;
+            if (info.role == QAccessible::StaticText)
+                caption = QString::fromStdString(info.name).size() <= kLongestCaption ? info.name : std::string();
             else if (info.role != QAccessible::Client && info.role != QAccessible::Graphic) caption.clear();
         }
     }
