@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-dejavu-core dbus
   ffmpeg
+  at-spi2-core python3-pyatspi xdotool
 )
 
 missing=()

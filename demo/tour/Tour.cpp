@@ -2,11 +2,16 @@
 
 #include "platform/ui/Render.h"
 
+#include <QAccessible>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace tour {
 
@@ -37,9 +42,41 @@ void Tour::settle(std::chrono::milliseconds duration) {
     }
 }
 
+namespace {
+
+// The controls of what the window shows that take the focus, as a screen reader meets them,
+// that have no name or no role of their own ("role name" each). A list is read by its items:
+// those on screen must be named.
+std::vector<std::string> unnamedControls(ui::Window& window) {
+    std::vector<std::string> unnamed;
+    std::function<void(QAccessibleInterface*)> visit = [&](QAccessibleInterface* iface) {
+        const QAccessible::State state = iface->state();
+        const QAccessible::Role role = iface->role();
+        const bool list = role == QAccessible::List || role == QAccessible::PageTabList;
+        if (state.focusable && !state.invisible && !state.offscreen && !list &&
+            (iface->text(QAccessible::Name).trimmed().isEmpty() || role == QAccessible::Client)) {
+            QString what = QString::number(role, 16) + " \"" + iface->text(QAccessible::Name) + "\"";
+            if (iface->object()) what += " " + QString::fromLatin1(iface->object()->metaObject()->className());
+            unnamed.push_back(what.toStdString());
+        }
+        for (int i = 0; i < iface->childCount(); ++i)
+            if (QAccessibleInterface* child = iface->child(i)) visit(child);
+    };
+    if (QAccessibleInterface* root = QAccessible::queryAccessibleInterface(&window)) visit(root);
+    return unnamed;
+}
+
+}  // namespace
+
 bool Tour::shoot(const std::string& name) {
     if (!window()) return fail("no window to photograph for " + name);
     settle(std::chrono::milliseconds(500));  // alerts fade in
+    // Every stop is read by a screen reader: its controls have names and roles.
+    if (const auto unnamed = unnamedControls(*window()); !unnamed.empty()) {
+        std::string list;
+        for (const std::string& control : unnamed) list += (list.empty() ? "" : ", ") + control;
+        return fail(name + ": controls without a name for a screen reader: " + list);
+    }
     if (!write(name)) return false;
     // The same stop in a desktop-sized window, then back to the phone's size.
     const ui::Rect phone = window()->frame();

@@ -35,8 +35,11 @@ public:
     // The star in the focus ring, 1 to the star count.
     int focusedStar() const { return focusedStar_; }
     ui::FocusRingPlace focusRingPlace() override;
+    // A screen reader's steps touch the star after or before the rating (RatingStarsAccessibility.cpp).
+    bool accessibilityAdjust(int step) override;
 
 protected:
+    void describeForAccessibility(ui::AccessibleInfo& info) const override;
     void draw(QPainter& painter) override;
     void tapped(ui::Point location) override;
     void keyPressEvent(QKeyEvent* event) override;

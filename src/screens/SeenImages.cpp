@@ -46,6 +46,9 @@ QImage drawEye(bool seen) {
 }  // namespace
 
 void registerSeenImages() {
+    // A screen reader reads the seen mark's button by them.
+    ui::setAccessibilityLabelForImageNamed("seen", "Visto");
+    ui::setAccessibilityLabelForImageNamed("unseen", "No visto");
     if (ui::imageNamed("seen").isNull()) ui::registerImage("seen", drawEye(true));
     if (ui::imageNamed("unseen").isNull()) ui::registerImage("unseen", drawEye(false));
 }

@@ -110,6 +110,10 @@ void AlertController::loadView() {
     // The dimmed screen behind the panel; lays the panel out when its size changes.
     auto backdrop = std::make_unique<LayoutView>([this] { build(); }, mainScreenBounds());
     backdrop->setBackgroundColor(theme::color(theme::systemAlertBackdrop));
+    // A screen reader reads the title and message (a sheet's title, when it has one).
+    backdrop->setAccessibilityRole(style_ == Style::alert ? QAccessible::AlertMessage : QAccessible::Dialog);
+    backdrop->setAccessibilityLabel(alertTitle_.empty() ? message_ : alertTitle_);
+    if (!alertTitle_.empty()) backdrop->setAccessibilityHint(message_);
     panel_ = backdrop->addSubview(std::make_unique<VisualEffectView>(BlurStyle::extraLight));
     // The veil keeps its tint on an opaque surface: the page never shows through the panel.
     panel_->setBackgroundColor(theme::color(theme::systemAlertSurface));

@@ -190,6 +190,11 @@ void AlertView::build() {
     QColor dim = theme::color(theme::alertDimmedBackground);
     dim.setAlphaF(static_cast<float>(a.shadowOpacity));
     overlay->setBackgroundColor(dim);
+    // A screen reader reads the alert's title and text, and nothing of the screen beneath it.
+    overlay->setAccessibilityRole(QAccessible::AlertMessage);
+    overlay->setAccessibilityLabel(title_);
+    overlay->setAccessibilityHint(subtitle_);
+    overlay->setAccessibilityModal(true);
 
     // Card height: the title and text areas, then the buttons stacked (or in one row).
     const double width = a.windowWidth;

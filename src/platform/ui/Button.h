@@ -46,6 +46,7 @@ public:
     Size sizeThatFits(Size size) const override;
 
 protected:
+    void describeForAccessibility(AccessibleInfo& info) const override;
     void draw(QPainter& painter) override;
 
 private:

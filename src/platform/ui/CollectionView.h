@@ -30,6 +30,9 @@ public:
 
     void layoutSubviews() override;
 
+protected:
+    void describeForAccessibility(AccessibleInfo& info) const override;
+
 private:
     std::string reuseIdentifier_;
     View* content_ = nullptr;
@@ -130,6 +133,8 @@ protected:
     std::optional<Rect> itemRect(IndexPath path) override { return frameForItem(path); }
     std::optional<IndexPath> itemAfterStep(IndexPath from, ItemStep step) override;
     void clickItem(IndexPath path) override { touchItem(path); }
+    int sectionCount() override { return numberOfSections(); }
+    int itemCount(int section) override { return numberOfItemsInSection(section); }
     bool listsVertically() const override { return layout_.scrollDirection == ScrollDirection::vertical; }
 
 private:

@@ -45,6 +45,8 @@ enum class ControlState { normal, highlighted, disabled, selected };
 class Control : public View {
     Q_OBJECT
 public:
+    // The screen reader's press: the keyboard's click (`keyActivated`), while enabled.
+    bool accessibilityActivate() override;
     using Action = std::function<void(Control& sender)>;
 
     explicit Control(const Rect& frame = {});
@@ -86,6 +88,7 @@ public:
     virtual void cancelTracking();
 
 protected:
+    void describeForAccessibility(AccessibleInfo& info) const override;
     // Return, Enter and Space act as a click in the middle of the control (`keyActivated`).
     void keyPressEvent(QKeyEvent* event) override;
     // What the keyboard's click does; a click at the control's centre by default.

@@ -13,7 +13,16 @@ namespace {
 struct Registry {
     std::mutex mutex;
     std::map<std::string, QImage> images;
+    std::map<std::string, std::string> labels;
 };
+
+// The key of an image's text that holds what it shows.
+const QString kAccessibilityLabelKey = QStringLiteral("trevanto.accessibilityLabel");
+
+QImage labelled(QImage image, const std::string& label) {
+    if (!label.empty() && !image.isNull()) image.setText(kAccessibilityLabelKey, QString::fromStdString(label));
+    return image;
+}
 
 Registry& registry() {
     static Registry r;
@@ -40,19 +49,29 @@ int registerImagesFromDirectory(const std::string& directory) {
     return count;
 }
 
+void setAccessibilityLabelForImageNamed(const std::string& name, const std::string& label) {
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.labels[name] = label;
+}
+
+std::string imageAccessibilityLabel(const QImage& image) { return image.text(kAccessibilityLabelKey).toStdString(); }
+
 QImage imageNamed(const std::string& name) {
     if (name.empty()) return {};
+    std::string label;
     {
         auto& r = registry();
         std::lock_guard lock(r.mutex);
-        if (auto it = r.images.find(name); it != r.images.end()) return it->second;
+        if (auto it = r.labels.find(name); it != r.labels.end()) label = it->second;
+        if (auto it = r.images.find(name); it != r.images.end()) return labelled(it->second, label);
     }
     const QString base = QStringLiteral(":/images/") + QString::fromStdString(name);
     for (const char* ext : {".png", ".jpg", ".svg", ""}) {
         const QString path = base + QLatin1String(ext);
         if (QFile::exists(path)) {
             QImage image(path);
-            if (!image.isNull()) return image;
+            if (!image.isNull()) return labelled(image, label);
         }
     }
     return {};

@@ -15,5 +15,9 @@ void registerImage(const std::string& name, const QImage& image);
 // Registers every image file (.png, .jpg, .svg) of a folder under its name without the
 // extension; returns how many it registered.
 int registerImagesFromDirectory(const std::string& directory);
+// What the image of that name shows, for a screen reader: `imageNamed` gives it with the
+// image, and a button that shows only an image is named by it ("Visto").
+void setAccessibilityLabelForImageNamed(const std::string& name, const std::string& label);
+std::string imageAccessibilityLabel(const QImage& image);
 
 }  // namespace ui

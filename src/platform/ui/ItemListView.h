@@ -3,6 +3,7 @@
 #include "platform/ui/CellReuse.h"
 #include "platform/ui/ItemSelection.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/accessibility/Accessibility.h"
 
 #include <QKeyEvent>
 
@@ -16,9 +17,10 @@ namespace ui {
 // becomes a click, and the keyboard. The list is one stop of Tab; while it has the focus the
 // arrows move its place among the items (the focus ring stands around that item's cell, which
 // is scrolled into view), Home and End go to the first and the last item, and Return or Space
-// acts on the item as a click does.
+// acts on the item as a click does. A screen reader reads its items by index over all its
+// sections (the cell of an item on screen, the item alone for the others).
 template <class Cell>
-class ItemListView : public ScrollView {
+class ItemListView : public ScrollView, public AccessibleItemContainer {
 public:
     std::vector<Cell*> visibleCells() {
         ensureLayout();
@@ -37,6 +39,46 @@ public:
     bool offersKeyboardFocus() const override {
         return const_cast<ItemListView*>(this)->firstItem().has_value();
     }
+    int accessibleItemCount() override {
+        int count = 0;
+        for (int section = 0, sections = sectionCount(); section < sections; ++section) count += itemCount(section);
+        return count;
+    }
+    AccessibleInfo accessibleItem(int index) override {
+        AccessibleInfo info;
+        info.role = QAccessible::ListItem;
+        info.selectable = true;
+        info.pressable = true;
+        if (const auto path = pathOfItem(index)) info.selected = selection_.isSelected(*path);
+        return info;
+    }
+    View* accessibleItemView(int index) override {
+        const auto path = pathOfItem(index);
+        return path ? shownCell(*path) : nullptr;
+    }
+    int accessibleIndexOfView(const View& view) override {
+        for (const IndexPath& path : shownPaths())
+            if (shownCell(path) == &view) return indexOfItem(path);
+        return -1;
+    }
+    std::optional<int> accessibleFocusedItem() override {
+        const auto focused = selection_.focused();
+        if (!hasFocus() || !focused || !itemRect(*focused)) return std::nullopt;
+        return indexOfItem(*focused);
+    }
+    QRect accessibleItemRect(int index) override {
+        const auto path = pathOfItem(index);
+        const auto rect = path ? itemRect(*path) : std::nullopt;
+        if (!rect) return {};
+        return rect->translated(-contentOffset()).toAlignedRect();
+    }
+    bool activateAccessibleItem(int index) override {
+        const auto path = pathOfItem(index);
+        if (!path || !itemRect(*path)) return false;
+        clicked(*path);
+        return true;
+    }
+
     FocusRingPlace focusRingPlace() override {
         if (auto focused = selection_.focused())
             if (Cell* cell = shownCell(*focused)) return {cell, Rect(0, 0, cell->width(), cell->height())};
@@ -54,6 +96,11 @@ protected:
     virtual std::optional<IndexPath> itemAfterStep(IndexPath from, ItemStep step) = 0;
     // What a click on the item does.
     virtual void clickItem(IndexPath path) = 0;
+    // A list, whose children are its items.
+    void describeForAccessibility(AccessibleInfo& info) const override { info.role = QAccessible::List; }
+    // The sections and their items, as the data source counts them.
+    virtual int sectionCount() = 0;
+    virtual int itemCount(int section) = 0;
     // True when the items flow down the list (a table, a vertical grid).
     virtual bool listsVertically() const { return true; }
 
@@ -81,6 +128,14 @@ protected:
     // the first items shown may be where the screen's focus starts.
     void cellsPlaced() {
         if (hasFocus()) focusRingMoved();
+        // A screen reader's count follows the items as they come (a grid's next page).
+        if (accessibleEventsWanted()) {
+            if (const int count = accessibleItemCount(); count != announcedCount_) {
+                announcedCount_ = count;
+                QAccessibleEvent event(this, QAccessible::ObjectReorder);
+                sendAccessibleEvent(event);
+            }
+        }
         const bool showsItems = !reuse_.shownPaths().empty();
         if (showsItems && !showedItems_) keyboardStopAppeared();
         showedItems_ = showsItems;
@@ -130,8 +185,25 @@ protected:
     CellReuse<Cell> reuse_{*this};
     ItemSelection selection_;
 
+    // An item's place over all sections, and back.
+    std::optional<IndexPath> pathOfItem(int index) {
+        if (index < 0) return std::nullopt;
+        for (int section = 0, sections = sectionCount(); section < sections; ++section) {
+            const int count = itemCount(section);
+            if (index < count) return IndexPath{section, index};
+            index -= count;
+        }
+        return std::nullopt;
+    }
+    int indexOfItem(IndexPath path) {
+        int index = path.item;
+        for (int section = 0; section < path.section; ++section) index += itemCount(section);
+        return index;
+    }
+
 private:
     bool showedItems_ = false;
+    int announcedCount_ = -1;
     std::optional<IndexPath> firstItem() { return itemAfterStep(IndexPath{0, -1}, ItemStep::first); }
     // Scrolls as little as needed for the rectangle (in content coordinates) to be in view.
     void revealContentRect(const Rect& rect) {

@@ -136,6 +136,7 @@ FocusRing::FocusRing() {
 void FocusRing::follow(QWidget* focus) {
     focus_ = focus;
     place();
+    accessibleFocus_.moved(focus);
 }
 
 void FocusRing::place() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/View.h"
+#include "platform/ui/accessibility/Accessibility.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -58,6 +59,8 @@ private:
     QPointer<QWidget> focus_;
     QPointer<View> target_;
     Rect ringRect_;
+    // Tells a screen reader where the focus went.
+    AccessibleFocus accessibleFocus_;
 };
 
 }  // namespace ui

@@ -1,4 +1,5 @@
 #include "platform/ui/KeyboardHold.h"
+#include "platform/ui/accessibility/Accessibility.h"
 
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
@@ -50,6 +51,8 @@ void KeyboardHold::take() {
     holding_ = true;
     // A popup's reason: a field that loses the focus this way keeps editing.
     view_->setFocus(Qt::PopupFocusReason);
+    // An alert or a sheet says what it is as it takes the keyboard.
+    if (auto* view = qobject_cast<View*>(view_.data())) announceAlert(*view);
 }
 
 void KeyboardHold::giveBack() {

@@ -40,6 +40,7 @@ public:
     std::string shownText() const;
 
 protected:
+    void describeForAccessibility(AccessibleInfo& info) const override;
     void draw(QPainter& painter) override;
 
 private:

@@ -1,4 +1,5 @@
 #include "platform/ui/PickerView.h"
+#include "platform/ui/accessibility/Accessibility.h"
 #include "platform/ui/Theme.h"
 
 #include "platform/ui/Font.h"
@@ -70,6 +71,11 @@ void PickerView::chooseRow(int row, int component) {
         row >= numberOfRowsInComponent(component))
         return;
     selectRow(row, component);
+    if (accessibleEventsWanted()) {
+        // A screen reader reads the new choice.
+        QAccessibleValueChangeEvent event(this, QString::fromStdString(accessibleInfo().value));
+        sendAccessibleEvent(event);
+    }
     if (delegate_) delegate_->didSelectRow(*this, row, component);
 }
 

@@ -32,6 +32,8 @@ public:
 class PickerView : public View {
     Q_OBJECT
 public:
+    // The screen reader's steps turn the component the keys turn.
+    bool accessibilityAdjust(int step) override;
     explicit PickerView(const Rect& frame = Rect(0, 0, 320, 216));
 
     void setDataSource(PickerViewDataSource* dataSource);
@@ -47,6 +49,7 @@ public:
     void chooseRow(int row, int component);
 
 protected:
+    void describeForAccessibility(AccessibleInfo& info) const override;
     void draw(QPainter& painter) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -62,6 +62,7 @@ void SegmentedControl::keyPressEvent(QKeyEvent* event) {
     event->accept();
     selected_ = to;
     update();
+    focusRingMoved();  // the focus is on another segment
     sendActions(ControlEvent::valueChanged);
 }
 

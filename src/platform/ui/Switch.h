@@ -17,6 +17,7 @@ public:
     void setOnTintColor(const QColor& color);
 
 protected:
+    void describeForAccessibility(AccessibleInfo& info) const override;
     void tapped(Point location) override;
     void draw(QPainter& painter) override;
 

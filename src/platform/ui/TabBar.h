@@ -11,7 +11,7 @@ namespace ui {
 // The bar of tabs at the bottom of a tab bar controller. A click on a tab selects it. The bar
 // is one stop of Tab: with the focus, Left and Right move the focus ring from tab to tab
 // (starting on the selected one), and Return or Space selects the tab in the ring.
-class TabBar : public View {
+class TabBar : public View, public AccessibleItemContainer {
     Q_OBJECT
 public:
     explicit TabBar(const Rect& frame = {});
@@ -30,7 +30,15 @@ public:
     int focusedIndex() const { return focused_; }
     FocusRingPlace focusRingPlace() override;
 
+    // Its items for a screen reader: one page tab per tab.
+    int accessibleItemCount() override;
+    AccessibleInfo accessibleItem(int index) override;
+    std::optional<int> accessibleFocusedItem() override;
+    QRect accessibleItemRect(int index) override;
+    bool activateAccessibleItem(int index) override;
+
 protected:
+    void describeForAccessibility(AccessibleInfo& info) const override;
     void draw(QPainter& painter) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -171,6 +171,9 @@ public:
     std::vector<std::string> swipeActionTitles(IndexPath indexPath);
     // Runs a row's swipe action, as choosing it after a swipe does; false when there is none.
     bool performSwipeAction(IndexPath indexPath, const std::string& title);
+    // A screen reader offers a row's swipe actions as actions of the row.
+    std::vector<std::string> accessibleItemActions(int index) override;
+    bool performAccessibleItemAction(int index, const std::string& title) override;
     // Reveals a row's swipe actions beside it, as a swipe does: one button per action in its
     // colour, with its image and title. False when the row has none.
     bool revealSwipeActions(IndexPath indexPath);
@@ -197,6 +200,8 @@ protected:
     std::optional<Rect> itemRect(IndexPath path) override { return rectForRow(path); }
     std::optional<IndexPath> itemAfterStep(IndexPath from, ItemStep step) override;
     void clickItem(IndexPath path) override { touchRow(path); }
+    int sectionCount() override { return numberOfSections(); }
+    int itemCount(int section) override { return numberOfRowsInSection(section); }
 
 private:
     struct Entry {

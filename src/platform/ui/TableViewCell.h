@@ -47,6 +47,7 @@ public:
     void layoutSubviews() override;
 
 protected:
+    void describeForAccessibility(AccessibleInfo& info) const override;
     void draw(QPainter& painter) override;
 
 private:

@@ -50,6 +50,8 @@ void TextField::setPlaceholder(const std::string& placeholder) {
 
 void TextField::setAttributedPlaceholder(std::optional<AttributedString> placeholder) {
     placeholder_ = std::move(placeholder);
+    // The editor takes the focus: a screen reader names the field by its placeholder.
+    editor_->setAccessibleName(QString::fromStdString(placeholder_ ? placeholder_->string : std::string()));
     update();
 }
 

@@ -4,6 +4,7 @@
 #include "platform/ui/AnimationClock.h"
 #include "platform/ui/Theme.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/accessibility/AccessibleInfo.h"
 
 #include <QColor>
 #include <QEvent>
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -270,6 +272,22 @@ public:
     // passes it by.
     virtual bool offersKeyboardFocus() const { return true; }
 
+    // What a screen reader hears of this view (`platform/ui/accessibility`): its own description
+    // (`describeForAccessibility`), with the label, hint and role set here in its place.
+    AccessibleInfo accessibleInfo() const;
+    void setAccessibilityLabel(std::string label);
+    void setAccessibilityHint(std::string hint);
+    void setAccessibilityRole(QAccessible::Role role);
+    // Covers the window behind it while it is up (an alert's overlay).
+    void setAccessibilityModal(bool modal);
+    // The screen reader's press: what a click does; false when the view does nothing then.
+    virtual bool accessibilityActivate() { return false; }
+    // One step up (+1) or down (-1) of a view with a value; false when it has none.
+    virtual bool accessibilityAdjust(int step) {
+        (void)step;
+        return false;
+    }
+
     // True for a view that follows mouse drags along this axis itself (a picker's wheel): no
     // scroll view around it takes such a drag over.
     virtual bool followsDragsAlong(Qt::Orientation axis) const {
@@ -278,6 +296,9 @@ public:
     }
 
 protected:
+    // What the view is for a screen reader; a plain container by default (the root of a screen
+    // is a pane named by the screen's title).
+    virtual void describeForAccessibility(AccessibleInfo& info) const;
     // Subclasses draw their content here, after the background; the painter already
     // carries the view's alpha.
     virtual void draw(QPainter& painter);
@@ -335,6 +356,10 @@ private:
     AffineTransform transform_;
     AffineTransform presentationTransform_;
     QPointer<ViewController> controller_;
+    std::string accessibilityLabel_;
+    std::string accessibilityHint_;
+    std::optional<QAccessible::Role> accessibilityRole_;
+    bool accessibilityModal_ = false;
 };
 
 // The event that tells a view (and the gesture recognisers watching it) that the press under

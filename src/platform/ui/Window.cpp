@@ -10,6 +10,7 @@
 #include "platform/ui/KeyboardHold.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Wait.h"
+#include "platform/ui/accessibility/Accessibility.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -32,6 +33,7 @@ QPointer<Window>& keyWindowSlot() {
 Window::Window(const Rect& frame) : View(frame.isEmpty() ? mainScreenBounds() : frame) {
     setBackgroundColor(theme::color(theme::windowBackground));
     setWindowTitle(QStringLiteral("Trevanto"));
+    installAccessibility();
     // Mouse presses go straight to the widget under the pointer: the back button is caught on
     // its way there.
     if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);

@@ -56,6 +56,7 @@ public:
     const FocusRing* focusRing() const { return ring_; }
 
 protected:
+    void describeForAccessibility(AccessibleInfo& info) const override;
     void resizeEvent(QResizeEvent* event) override;
     // The app asked for full screen or to leave it: the window's frames are held until the
     // window system gives it the new size (`ResizeHold`).

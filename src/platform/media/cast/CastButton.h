@@ -39,6 +39,8 @@ public:
     void deviceDidGoOffline(const CastDevicePtr& device) override;
 
 protected:
+    // A button named "Transmitir" (CastButtonAccessibility.cpp).
+    void describeForAccessibility(ui::AccessibleInfo& info) const override;
     void draw(QPainter& painter) override;
     void tapped(ui::Point location) override;
 

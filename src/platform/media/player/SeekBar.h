@@ -14,6 +14,9 @@ public:
     void setValue(double value);
 
 protected:
+    // A slider named "Posición" (SeekBarAccessibility.cpp); a screen reader's step moves 5 %.
+    void describeForAccessibility(ui::AccessibleInfo& info) const override;
+    bool accessibilityAdjust(int step) override;
     void draw(QPainter& painter) override;
     void tapped(ui::Point location) override;
 

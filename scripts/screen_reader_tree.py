@@ -1,0 +1,157 @@
+#!/usr/bin/python3
+# Walks the app as a screen reader meets it on the AT-SPI bus and prints the role and name of
+# every control that takes the focus: the login screen, an alert (a wrong captcha), the lists
+# and the catalogue after signing in, and a title's details. It signs in and opens a title
+# through the accessibility interfaces themselves (typing into the fields with xdotool, pressing
+# buttons, tabs and posters by their press action). Run by scripts/screen-reader-tree.sh.
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+USER, PASSWORD, CAPTCHA = sys.argv[1], sys.argv[2], sys.argv[3]
+
+
+def app():
+    for _ in range(300):
+        desktop = pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            a = desktop.getChildAtIndex(i)
+            if a is not None and a.name == "trevanto":
+                return a
+        time.sleep(0.1)
+    sys.exit("the app did not register on the accessibility bus")
+
+
+def states(obj):
+    return obj.getState()
+
+
+def shown(obj):
+    s = states(obj)
+    return s.contains(pyatspi.STATE_SHOWING) or s.contains(pyatspi.STATE_VISIBLE)
+
+
+def walk(obj, visit, depth=0):
+    visit(obj, depth)
+    count = obj.childCount
+    for i in range(min(count, 400)):
+        child = obj.getChildAtIndex(i)
+        if child is not None:
+            walk(child, visit, depth + 1)
+
+
+def print_screen(title):
+    print("== " + title)
+    lines = []
+
+    def visit(obj, depth):
+        s = states(obj)
+        role = obj.getRoleName()
+        if role in ("list", "page tab list"):
+            shown_items = [obj.getChildAtIndex(i) for i in range(obj.childCount)]
+            named = [c for c in shown_items if c is not None and c.name and not c.getState().contains(pyatspi.STATE_INVALID)]
+            first = named[0].name if named else ""
+            lines.append("  %-14s %s (%d items; first: %s)" % (role, repr(obj.name), obj.childCount, first))
+            return
+        if s.contains(pyatspi.STATE_FOCUSABLE) and role not in ("list item", "page tab"):
+            lines.append("  %-14s %s" % (role, repr(obj.name)))
+        if role in ("alert", "dialog", "panel") and obj.name:
+            lines.append("  %-14s %s%s" % (role, repr(obj.name), (" - " + obj.description) if obj.description else ""))
+
+    walk(app(), visit)
+    for line in lines:
+        print(line)
+    sys.stdout.flush()
+
+
+def find(predicate, timeout=20):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        found = []
+
+        def visit(obj, depth):
+            if not found and predicate(obj):
+                found.append(obj)
+
+        walk(app(), visit)
+        if found:
+            return found[0]
+        time.sleep(0.2)
+    return None
+
+
+def press(obj):
+    action = obj.queryAction()
+    for i in range(action.nActions):
+        if action.getName(i) in ("Press", "press", "click"):
+            action.doAction(i)
+            return
+    action.doAction(0)
+
+
+def type_into(field, text):
+    field.queryComponent().grabFocus()
+    time.sleep(0.3)
+    subprocess.run(["xdotool", "key", "ctrl+a", "BackSpace"], check=True)
+    subprocess.run(["xdotool", "type", "--delay", "20", text], check=True)
+
+
+def role_named(role, name):
+    return lambda o: o.getRoleName() == role and o.name == name
+
+
+def fields():
+    return [find(lambda o: o.getRoleName() == "text" and "correo" in o.name.lower() or
+                 o.getRoleName() == "text" and "usuario" in o.name.lower()),
+            find(lambda o: o.getRoleName() == "password text"),
+            find(lambda o: o.getRoleName() == "text" and "captcha" in o.name.lower())]
+
+
+time.sleep(1)
+# The start-up notice (an alert over the login screen) comes first: read it, then press OK.
+notice = find(lambda o: o.getRoleName() in ("alert", "dialog") and shown(o), timeout=15)
+if notice is not None:
+    time.sleep(1)
+    print_screen("Alert (start-up notice)")
+    press(find(lambda o: o.getRoleName() == "push button" and o.name == "OK" and shown(o)))
+find(role_named("push button", "Iniciar Sesión"))
+time.sleep(1.5)
+print_screen("Login screen")
+
+user, password, captcha = fields()
+if user is not None:
+    type_into(user, USER)
+if password is not None:
+    type_into(password, PASSWORD)
+if captcha is not None:
+    type_into(captcha, "zzzzz")
+press(find(role_named("push button", "Iniciar Sesión")))
+alert = find(lambda o: o.getRoleName() in ("alert", "dialog") and shown(o))
+time.sleep(1)
+print_screen("Alert (wrong captcha)")
+if alert is not None:
+    button = find(lambda o: o.getRoleName() == "push button" and o.name != "Iniciar Sesión" and shown(o))
+    if button is not None:
+        press(button)
+time.sleep(1.5)
+user, password, captcha = fields()
+if captcha is not None:
+    type_into(captcha, CAPTCHA)
+press(find(role_named("push button", "Iniciar Sesión")))
+find(lambda o: o.getRoleName() == "page tab list", timeout=30)
+time.sleep(3)
+print_screen("Lists (after signing in)")
+tab = find(lambda o: o.getRoleName() == "page tab" and o.name == "Catálogo")
+if tab is not None:
+    press(tab)
+time.sleep(3)
+print_screen("Catalogue")
+poster = find(lambda o: o.getRoleName() == "list item" and o.name and shown(o))
+if poster is not None:
+    print("-- opening %r" % poster.name)
+    press(poster)
+    find(lambda o: o.getRoleName() == "panel" and o.name and o.name != "Catálogo", timeout=30)
+    time.sleep(3)
+    print_screen("Title details")

@@ -1,0 +1,149 @@
+// What the controls of the UI layer are for a screen reader: buttons, switches, section
+// controls, the tab bar, pickers and a table's row actions.
+#include "platform/ui/Button.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/PickerView.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TableView.h"
+
+namespace ui {
+
+void Control::describeForAccessibility(AccessibleInfo& info) const {
+    info.role = QAccessible::Button;
+    info.pressable = true;
+    info.disabled = !isEnabled();
+    if (isSelected()) info.selected = true;
+}
+
+bool Control::accessibilityActivate() {
+    if (!isEnabled()) return false;
+    keyActivated();
+    return true;
+}
+
+void Button::describeForAccessibility(AccessibleInfo& info) const {
+    Control::describeForAccessibility(info);
+    info.role = QAccessible::Button;
+    info.name = currentTitle();
+    if (info.name.empty()) info.name = title();
+    // A button that shows only an image: what the image shows.
+    if (info.name.empty()) info.name = imageAccessibilityLabel(image(state()));
+    if (info.name.empty()) info.name = imageAccessibilityLabel(image());
+}
+
+void Switch::describeForAccessibility(AccessibleInfo& info) const {
+    Control::describeForAccessibility(info);
+    info.role = QAccessible::CheckBox;
+    info.checkable = true;
+    info.checked = on_;
+    info.selected = false;
+}
+
+void SegmentedControl::describeForAccessibility(AccessibleInfo& info) const {
+    Control::describeForAccessibility(info);
+    info.role = QAccessible::PageTabList;
+    info.pressable = false;
+    info.selected = false;
+    if (selected_ >= 0) info.value = titles_[static_cast<std::size_t>(selected_)];
+}
+
+int SegmentedControl::accessibleItemCount() { return numberOfSegments(); }
+
+AccessibleInfo SegmentedControl::accessibleItem(int index) {
+    AccessibleInfo info;
+    info.role = QAccessible::PageTab;
+    info.name = titleForSegment(index);
+    info.selectable = true;
+    info.selected = index == selected_;
+    info.pressable = true;
+    info.disabled = !isEnabled();
+    return info;
+}
+
+std::optional<int> SegmentedControl::accessibleFocusedItem() {
+    if (!hasFocus() || selected_ < 0) return std::nullopt;
+    return selected_;
+}
+
+QRect SegmentedControl::accessibleItemRect(int index) {
+    if (index < 0 || index >= numberOfSegments()) return {};
+    const double w = width() / static_cast<double>(numberOfSegments());
+    return QRectF(w * index, 0, w, height()).toAlignedRect();
+}
+
+bool SegmentedControl::activateAccessibleItem(int index) {
+    if (!isEnabled() || index < 0 || index >= numberOfSegments()) return false;
+    tapped(QRectF(accessibleItemRect(index)).center());
+    return true;
+}
+
+void TabBar::describeForAccessibility(AccessibleInfo& info) const {
+    info.role = QAccessible::PageTabList;
+    if (selected_ >= 0 && selected_ < static_cast<int>(titles_.size())) info.value = titles_[static_cast<std::size_t>(selected_)];
+}
+
+int TabBar::accessibleItemCount() { return static_cast<int>(titles_.size()); }
+
+AccessibleInfo TabBar::accessibleItem(int index) {
+    AccessibleInfo info;
+    info.role = QAccessible::PageTab;
+    if (index >= 0 && index < accessibleItemCount()) info.name = titles_[static_cast<std::size_t>(index)];
+    info.selectable = true;
+    info.selected = index == selected_;
+    info.pressable = true;
+    return info;
+}
+
+std::optional<int> TabBar::accessibleFocusedItem() {
+    if (!hasFocus() || focused_ < 0 || focused_ >= accessibleItemCount()) return std::nullopt;
+    return focused_;
+}
+
+QRect TabBar::accessibleItemRect(int index) {
+    if (index < 0 || index >= accessibleItemCount()) return {};
+    const double w = width() / static_cast<double>(titles_.size());
+    return QRectF(w * index, 0, w, height()).toAlignedRect();
+}
+
+bool TabBar::activateAccessibleItem(int index) {
+    if (index < 0 || index >= accessibleItemCount() || !onSelect) return false;
+    onSelect(index);
+    return true;
+}
+
+void PickerView::describeForAccessibility(AccessibleInfo& info) const {
+    info.role = QAccessible::ComboBox;
+    info.adjustable = true;
+    // The choice of each component, as the middle line shows it.
+    auto& self = const_cast<PickerView&>(*this);
+    for (int c = 0; c < static_cast<int>(selected_.size()); ++c) {
+        const int row = selected_[static_cast<std::size_t>(c)];
+        if (row < 0 || !delegate_) continue;
+        if (!info.value.empty()) info.value += ", ";
+        info.value += delegate_->titleForRow(self, row, c);
+    }
+}
+
+bool PickerView::accessibilityAdjust(int step) {
+    const int c = std::min(keyComponent_, numberOfComponents() - 1);
+    if (c < 0) return false;
+    const int to = selectedRow(c) + step;
+    if (to < 0 || to >= numberOfRowsInComponent(c)) return false;
+    chooseRow(to, c);
+    return true;
+}
+
+std::vector<std::string> TableView::accessibleItemActions(int index) {
+    const auto path = pathOfItem(index);
+    return path ? swipeActionTitles(*path) : std::vector<std::string>{};
+}
+
+bool TableView::performAccessibleItemAction(int index, const std::string& title) {
+    const auto path = pathOfItem(index);
+    return path && performSwipeAction(*path, title);
+}
+
+}  // namespace ui

@@ -1,0 +1,504 @@
+// What a screen reader meets through Qt's accessibility: every kind of control with its role,
+// name, value, states and actions, the focus events as the focus moves, lists by index and
+// count, and what an alert or a sheet covers.
+#include "EventLoop.h"
+#include "UiScopes.h"
+#include "UserInput.h"
+#include "controls/RatingStarsView.h"
+#include "platform/media/player/SeekBar.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PickerView.h"
+#include "platform/ui/ProgressView.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/accessibility/Accessibility.h"
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QLineEdit>
+#include <QPointer>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One event a screen reader would have heard, read when it was sent.
+struct Heard {
+    QAccessible::Event type;
+    QAccessible::Role role;
+    QString name;
+    int child;
+    QObject* object;
+};
+
+std::vector<Heard>& heard() {
+    static std::vector<Heard> events;
+    return events;
+}
+
+void record(QAccessibleEvent& event) {
+    QAccessibleInterface* iface = event.accessibleInterface();
+    heard().push_back({event.type(), iface ? iface->role() : QAccessible::NoRole,
+                       iface ? iface->text(QAccessible::Name) : QString(), event.child(), event.object()});
+}
+
+// Every accessibility event the UI layer sends, recorded for a scope (as a screen reader on the
+// bus would hear them; the offscreen platform has no bus).
+class ScreenReader {
+public:
+    ScreenReader() {
+        heard().clear();
+        ui::setAccessibleEventListener(record);
+    }
+    ~ScreenReader() {
+        ui::setAccessibleEventListener({});
+        heard().clear();
+    }
+    ScreenReader(const ScreenReader&) = delete;
+    ScreenReader& operator=(const ScreenReader&) = delete;
+
+    std::vector<Heard> focusEvents() const {
+        std::vector<Heard> out;
+        for (const Heard& h : heard())
+            if (h.type == QAccessible::Focus) out.push_back(h);
+        return out;
+    }
+    void clear() { heard().clear(); }
+};
+
+class Screen : public ui::ViewController {
+public:
+    Screen(std::string title, std::function<void(Screen&)> build) : build_(std::move(build)) { setTitle(std::move(title)); }
+    void viewDidLoad() override {
+        if (build_) build_(*this);
+    }
+
+private:
+    std::function<void(Screen&)> build_;
+};
+
+// A grid cell that shows a title, as a poster does.
+class TitleCell : public ui::CollectionViewCell {
+public:
+    explicit TitleCell(const ui::Rect& frame = {}) : ui::CollectionViewCell(frame) {
+        title = contentView()->addSubview(std::make_unique<ui::Label>(ui::Rect(0, 70, 110, 20)));
+        year = contentView()->addSubview(std::make_unique<ui::Label>(ui::Rect(0, 90, 110, 10)));
+    }
+    ui::Label* title = nullptr;
+    ui::Label* year = nullptr;
+};
+
+class Titles : public ui::CollectionViewDataSource,
+               public ui::CollectionViewDelegate,
+               public ui::TableViewDataSource,
+               public ui::TableViewDelegate,
+               public ui::PickerViewDataSource,
+               public ui::PickerViewDelegate {
+public:
+    int count = 60;
+    std::vector<int> clicked;
+    std::vector<std::string> rowActions;
+    int numberOfItemsInSection(ui::CollectionView&, int) override { return count; }
+    ui::CollectionViewCell* cellForItemAt(ui::CollectionView& view, ui::IndexPath p) override {
+        auto* cell = view.dequeue<TitleCell>("Cell", p);
+        cell->title->setText("Título " + std::to_string(p.item + 1));
+        cell->year->setText("2019");
+        return cell;
+    }
+    void didSelectItemAt(ui::CollectionView&, ui::IndexPath p) override { clicked.push_back(p.item); }
+    int numberOfRowsInSection(ui::TableView&, int) override { return 3; }
+    ui::TableViewCell* cellForRowAt(ui::TableView& view, ui::IndexPath p) override {
+        auto* cell = view.dequeue<ui::TableViewCell>("Row", p);
+        cell->textLabel()->setText("Fila " + std::to_string(p.row() + 1));
+        return cell;
+    }
+    std::vector<ui::TableViewRowAction> editActionsForRowAt(ui::TableView&, ui::IndexPath p) override {
+        return {ui::TableViewRowAction{ui::TableViewRowAction::Style::destructive, "Borrar", {},
+                                       [this, p](const ui::TableViewRowAction&, ui::IndexPath) {
+                                           rowActions.push_back("Borrar " + std::to_string(p.row()));
+                                       }}};
+    }
+    int numberOfRowsInComponent(ui::PickerView&, int) override { return 3; }
+    std::string titleForRow(ui::PickerView&, int row, int) override {
+        static const char* languages[] = {"Español", "Inglés", "Latino"};
+        return languages[row];
+    }
+};
+
+// A screen with every kind of control, in the first of two tabs of a navigation screen titled
+// "Catálogo".
+struct EveryControl {
+    EveryControl() {
+        auto screen = std::make_unique<Screen>("Catálogo", [this](Screen& self) {
+            ui::View* root = self.view();
+            label = root->addSubview(std::make_unique<ui::Label>(ui::Rect(10, 70, 200, 20)));
+            label->setText("Novedades");
+            sections = root->addSubview(std::make_unique<ui::SegmentedControl>(
+                std::vector<std::string>{"Series", "Pelis"}, ui::Rect(10, 95, 300, 30)));
+            sections->setSelectedSegmentIndex(0);
+            sections->addTarget([this](ui::Control&) { ++sectionChanges; }, ui::ControlEvent::valueChanged);
+            ui::FlowLayout layout;
+            layout.itemSize = ui::Size(110, 100);
+            layout.minimumLineSpacing = 10;
+            layout.minimumInteritemSpacing = 10;
+            layout.sectionInset = {5, 5, 5, 5};
+            grid = root->addSubview(std::make_unique<ui::CollectionView>(ui::Rect(0, 130, 375, 230), layout));
+            grid->registerClass<TitleCell>("Cell");
+            grid->setDataSource(&titles);
+            grid->setDelegate(&titles);
+            ver = root->addSubview(std::make_unique<ui::Button>(ui::Rect(10, 365, 100, 30)));
+            ver->setTitle("Ver");
+            ver->addTarget([this](ui::Control&) { ++verPressed; }, ui::ControlEvent::touchUpInside);
+            off = root->addSubview(std::make_unique<ui::Button>(ui::Rect(120, 365, 100, 30)));
+            off->setTitle("Apagado");
+            off->setEnabled(false);
+            close = root->addSubview(std::make_unique<ui::Button>(ui::Rect(230, 365, 40, 30)));
+            close->setImage(QImage(20, 20, QImage::Format_ARGB32));
+            close->setAccessibilityLabel("Cerrar");
+            QImage eyeImage(20, 20, QImage::Format_ARGB32);
+            eyeImage.fill(Qt::black);
+            ui::registerImage("accessibility-test-eye", eyeImage);
+            ui::setAccessibilityLabelForImageNamed("accessibility-test-eye", "Visto");
+            eye = root->addSubview(std::make_unique<ui::Button>(ui::Rect(330, 70, 40, 20)));
+            eye->setImage(ui::imageNamed("accessibility-test-eye"));
+            toggle = root->addSubview(std::make_unique<ui::Switch>(ui::Rect(280, 365, 51, 31)));
+            field = root->addSubview(std::make_unique<ui::TextField>(ui::Rect(10, 400, 200, 30)));
+            field->setPlaceholder("Correo electrónico");
+            progress = root->addSubview(std::make_unique<ui::ProgressView>(ui::Rect(220, 410, 100, 4)));
+            progress->setProgress(0.25);
+            stars = root->addSubview(std::make_unique<RatingStarsView>(ui::Rect(10, 435, 130, 24)));
+            stars->setRating(3);
+            stars->didFinishTouching = [this](double rating) { votes.push_back(rating); };
+            seek = root->addSubview(std::make_unique<media::SeekBar>(ui::Rect(150, 440, 200, 10)));
+            seek->setValue(0.5);
+            auto* caption = root->addSubview(std::make_unique<ui::Label>(ui::Rect(10, 445, 0, 0)));
+            caption->setText("Audio");
+            caption->setFrame(ui::Rect(10, 452, 130, 8));
+            picker = root->addSubview(std::make_unique<ui::PickerView>(ui::Rect(10, 460, 200, 80)));
+            picker->setDataSource(&titles);
+            picker->setDelegate(&titles);
+            picker->reloadAllComponents();
+            table = root->addSubview(std::make_unique<ui::TableView>(ui::Rect(220, 460, 150, 130)));
+            table->registerClass<ui::TableViewCell>("Row");
+            table->setDataSource(&titles);
+            table->setDelegate(&titles);
+        });
+        first = screen.get();
+        std::vector<std::unique_ptr<ui::ViewController>> tabs;
+        tabs.push_back(std::make_unique<ui::NavigationController>(std::move(screen)));
+        tabs.push_back(std::make_unique<Screen>("Calendario", nullptr));
+        auto bar = std::make_unique<ui::TabBarController>();
+        tabBar = bar.get();
+        bar->setViewControllers(std::move(tabs));
+        window.setRootViewController(std::move(bar));
+        window.makeKeyAndVisible();
+        window.activateWindow();
+        EXPECT_TRUE(testkit::mainQueuePassed());
+        grid->layoutIfNeeded();
+        table->layoutIfNeeded();
+    }
+    static QAccessibleInterface* of(QObject* object) { return QAccessible::queryAccessibleInterface(object); }
+
+    testkit::ManualClock clock;
+    ui::Window window{ui::Rect(0, 0, 375, 667)};
+    Titles titles;
+    Screen* first = nullptr;
+    ui::TabBarController* tabBar = nullptr;
+    ui::Label* label = nullptr;
+    ui::SegmentedControl* sections = nullptr;
+    ui::CollectionView* grid = nullptr;
+    ui::Button* ver = nullptr;
+    ui::Button* off = nullptr;
+    ui::Button* close = nullptr;
+    ui::Button* eye = nullptr;
+    ui::Switch* toggle = nullptr;
+    ui::TextField* field = nullptr;
+    ui::ProgressView* progress = nullptr;
+    RatingStarsView* stars = nullptr;
+    media::SeekBar* seek = nullptr;
+    ui::PickerView* picker = nullptr;
+    ui::TableView* table = nullptr;
+    int verPressed = 0;
+    int sectionChanges = 0;
+    std::vector<double> votes;
+};
+
+QStringList actionsOf(QAccessibleInterface* iface) {
+    auto* actions = iface ? iface->actionInterface() : nullptr;
+    return actions ? actions->actionNames() : QStringList();
+}
+
+// Every interface below `root`, depth first.
+void walk(QAccessibleInterface* root, const std::function<void(QAccessibleInterface*)>& visit) {
+    visit(root);
+    for (int i = 0; i < root->childCount(); ++i)
+        if (QAccessibleInterface* child = root->child(i)) walk(child, visit);
+}
+
+}  // namespace
+
+TEST(Accessibility, EveryKindOfControlHasItsRoleNameValueStatesAndActions) {
+    EveryControl app;
+    struct Kind {
+        const char* what;
+        QObject* object;
+        QAccessible::Role role;
+        QString name;
+        QString value;
+        bool pressable;
+    };
+    const Kind kinds[] = {
+        {"label", app.label, QAccessible::StaticText, "Novedades", "", false},
+        {"button", app.ver, QAccessible::Button, "Ver", "", true},
+        {"image-only button", app.close, QAccessible::Button, "Cerrar", "", true},
+        {"button named by its image", app.eye, QAccessible::Button, "Visto", "", true},
+        {"switch", app.toggle, QAccessible::CheckBox, "", "", true},
+        {"section control", app.sections, QAccessible::PageTabList, "", "Series", false},
+        {"text field", app.field->editor(), QAccessible::EditableText, "Correo electrónico", "", false},
+        {"progress", app.progress, QAccessible::ProgressBar, "", "25 %", false},
+        {"stars", app.stars, QAccessible::Slider, "Valoración", "3 de 5 estrellas", false},
+        {"seek bar", app.seek, QAccessible::Slider, "Posición", "50 %", false},
+        {"picker", app.picker, QAccessible::ComboBox, "Audio", "Español", false},
+        {"grid", app.grid, QAccessible::List, "", "", false},
+        {"table", app.table, QAccessible::List, "", "", false},
+        {"tab bar", &app.tabBar->tabBar(), QAccessible::PageTabList, "", "Catálogo", false},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        QAccessibleInterface* iface = EveryControl::of(kind.object);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->role(), kind.role);
+        if (!kind.name.isEmpty()) {
+            EXPECT_EQ(iface->text(QAccessible::Name), kind.name);
+        }
+        if (!kind.value.isEmpty()) {
+            EXPECT_EQ(iface->text(QAccessible::Value), kind.value);
+        }
+        EXPECT_EQ(actionsOf(iface).contains(QAccessibleActionInterface::pressAction()), kind.pressable);
+        EXPECT_FALSE(iface->state().invisible);
+    }
+    // The list kinds have no names of their own; everything that takes the focus here does.
+    EXPECT_TRUE(EveryControl::of(app.off)->state().disabled);
+    EXPECT_TRUE(actionsOf(EveryControl::of(app.off)).isEmpty());
+    EXPECT_FALSE(EveryControl::of(app.ver)->state().disabled);
+
+    // Values: the slider's range, the switch's check, the selected tab and segment.
+    QAccessibleValueInterface* stars = EveryControl::of(app.stars)->valueInterface();
+    ASSERT_NE(stars, nullptr);
+    EXPECT_EQ(stars->currentValue().toDouble(), 3);
+    EXPECT_EQ(stars->maximumValue().toDouble(), 5);
+    EXPECT_EQ(EveryControl::of(app.progress)->valueInterface()->currentValue().toDouble(), 0.25);
+    EXPECT_EQ(EveryControl::of(app.label)->valueInterface(), nullptr);
+    EXPECT_TRUE(EveryControl::of(app.toggle)->state().checkable);
+    EXPECT_FALSE(EveryControl::of(app.toggle)->state().checked);
+    QAccessibleInterface* segments = EveryControl::of(app.sections);
+    ASSERT_EQ(segments->childCount(), 2);
+    EXPECT_EQ(segments->child(0)->role(), QAccessible::PageTab);
+    EXPECT_EQ(segments->child(1)->text(QAccessible::Name), "Pelis");
+    EXPECT_TRUE(segments->child(0)->state().selected);
+    EXPECT_FALSE(segments->child(1)->state().selected);
+    QAccessibleInterface* tabs = EveryControl::of(&app.tabBar->tabBar());
+    ASSERT_EQ(tabs->childCount(), 2);
+    EXPECT_EQ(tabs->child(1)->text(QAccessible::Name), "Calendario");
+    EXPECT_TRUE(tabs->child(0)->state().selected);
+
+    // The actions do what a click does.
+    EveryControl::of(app.ver)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(app.verPressed, 1);
+    EveryControl::of(app.off)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EveryControl::of(app.toggle)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(app.toggle->isOn());
+    EXPECT_TRUE(EveryControl::of(app.toggle)->state().checked);
+    segments->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(app.sections->selectedSegmentIndex(), 1);
+    EXPECT_EQ(app.sectionChanges, 1);
+    EveryControl::of(app.stars)->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+    EXPECT_EQ(app.votes, std::vector<double>{4});
+    EXPECT_EQ(app.stars->rating(), 4);
+    EveryControl::of(app.seek)->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+    EXPECT_DOUBLE_EQ(app.seek->value(), 0.45);
+    EveryControl::of(app.picker)->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+    EXPECT_EQ(app.picker->selectedRow(0), 1);
+    EXPECT_EQ(EveryControl::of(app.picker)->text(QAccessible::Value), "Inglés");
+    // A row's own actions (its swipe actions) and an item's press.
+    QAccessibleInterface* row = EveryControl::of(app.table)->child(1);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->role(), QAccessible::ListItem);
+    EXPECT_EQ(row->text(QAccessible::Name), "Fila 2");
+    ASSERT_TRUE(actionsOf(row).contains("Borrar"));
+    row->actionInterface()->doAction("Borrar");
+    EXPECT_EQ(app.titles.rowActions, std::vector<std::string>{"Borrar 1"});
+    EveryControl::of(app.grid)->child(4)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(app.titles.clicked, std::vector<int>{4});
+    // A press through the tab bar's item selects the tab.
+    tabs->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(app.tabBar->selectedIndex(), 1);
+}
+
+TEST(Accessibility, AListsItsItemsByIndexAndCountAndTheCountFollowsThePagesThatArrive) {
+    EveryControl app;
+    QAccessibleInterface* grid = EveryControl::of(app.grid);
+    ASSERT_EQ(grid->childCount(), 60);
+    // A poster on screen is its cell, named by its texts; "3 de 60" is its index and the count.
+    QAccessibleInterface* third = grid->child(2);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->object(), app.grid->cellForItem(ui::IndexPath{0, 2}));
+    EXPECT_EQ(third->role(), QAccessible::ListItem);
+    EXPECT_EQ(third->text(QAccessible::Name), "Título 3, 2019");
+    EXPECT_EQ(grid->indexOfChild(third), 2);
+    EXPECT_EQ(third->parent(), grid);
+    // Its labels are read in its name, not again as children.
+    EXPECT_EQ(third->childCount(), 0);
+    // An item scrolled away is still there, by index, off screen.
+    QAccessibleInterface* last = grid->child(59);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->object(), nullptr);
+    EXPECT_EQ(last->role(), QAccessible::ListItem);
+    EXPECT_TRUE(last->state().offscreen);
+    EXPECT_EQ(grid->indexOfChild(last), 59);
+    EXPECT_EQ(last->parent(), grid);
+    EXPECT_EQ(grid->child(60), nullptr);
+
+    // The next page arrives: the count says so, and a screen reader hears that it changed.
+    ScreenReader reader;
+    app.titles.count = 90;
+    app.grid->reloadData();
+    app.grid->layoutIfNeeded();
+    EXPECT_EQ(grid->childCount(), 90);
+    bool reordered = false;
+    for (const Heard& h : heard()) reordered |= h.type == QAccessible::ObjectReorder && h.object == app.grid;
+    EXPECT_TRUE(reordered);
+}
+
+TEST(Accessibility, TheFocusIsAnnouncedAsItMovesIntoGridsTablesTabsAndSectionsItemByItem) {
+    EveryControl app;
+    ScreenReader reader;
+    struct Move {
+        const char* what;
+        std::function<void()> act;
+        QAccessible::Role role;
+        QString name;
+    };
+    const Move moves[] = {
+        {"a button", [&] { app.ver->setFocus(Qt::TabFocusReason); }, QAccessible::Button, "Ver"},
+        {"into the grid", [&] { app.grid->setFocus(Qt::TabFocusReason); }, QAccessible::ListItem, "Título 1, 2019"},
+        {"to the next poster", [&] { testkit::keyClick(app.window, Qt::Key_Right); }, QAccessible::ListItem, "Título 2, 2019"},
+        {"to the row below", [&] { testkit::keyClick(app.window, Qt::Key_Down); }, QAccessible::ListItem, "Título 5, 2019"},
+        {"into the table", [&] { app.table->setFocus(Qt::TabFocusReason); }, QAccessible::ListItem, "Fila 1"},
+        {"down the table", [&] { testkit::keyClick(app.window, Qt::Key_Down); }, QAccessible::ListItem, "Fila 2"},
+        {"into the tab bar", [&] { app.tabBar->tabBar().setFocus(Qt::TabFocusReason); }, QAccessible::PageTab, "Catálogo"},
+        {"to the next tab", [&] { testkit::keyClick(app.window, Qt::Key_Right); }, QAccessible::PageTab, "Calendario"},
+        {"into the sections", [&] { app.sections->setFocus(Qt::TabFocusReason); }, QAccessible::PageTab, "Series"},
+        {"to the next section", [&] { testkit::keyClick(app.window, Qt::Key_Right); }, QAccessible::PageTab, "Pelis"},
+        {"into the text field", [&] { app.field->editor()->setFocus(Qt::TabFocusReason); }, QAccessible::EditableText, "Correo electrónico"},
+    };
+    for (const Move& move : moves) {
+        SCOPED_TRACE(move.what);
+        reader.clear();
+        move.act();
+        const auto events = reader.focusEvents();
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.back().role, move.role);
+        EXPECT_EQ(events.back().name, move.name);
+    }
+    // The grid scrolling under the focused item is no new focus.
+    app.grid->setFocus(Qt::TabFocusReason);
+    reader.clear();
+    app.grid->setContentOffset(ui::Point(0, 20), false);
+    app.grid->layoutIfNeeded();
+    EXPECT_TRUE(reader.focusEvents().empty());
+}
+
+TEST(Accessibility, AFocusedControlsAncestorsNameItsScreen) {
+    EveryControl app;
+    app.ver->setFocus(Qt::TabFocusReason);
+    std::vector<QString> panes;
+    for (QAccessibleInterface* iface = EveryControl::of(app.ver); iface; iface = iface->parent())
+        if (iface->role() == QAccessible::Pane) panes.push_back(iface->text(QAccessible::Name));
+    EXPECT_EQ(panes, std::vector<QString>{"Catálogo"});
+    // Each step up lists the step below among its children.
+    for (QAccessibleInterface* iface = EveryControl::of(app.ver); iface->parent() && iface->parent()->role() != QAccessible::Application;
+         iface = iface->parent())
+        EXPECT_GE(iface->parent()->indexOfChild(iface), 0) << iface->text(QAccessible::Name).toStdString();
+}
+
+TEST(Accessibility, AnAlertOrASheetIsAllThatIsExposedWhileItIsUpAndItAnnouncesItself) {
+    EveryControl app;
+    ScreenReader reader;
+    const auto exposes = [&](QObject* object) {
+        bool found = false;
+        walk(EveryControl::of(&app.window), [&](QAccessibleInterface* iface) { found |= iface->object() == object; });
+        return found;
+    };
+    ASSERT_TRUE(exposes(app.ver));
+
+    auto alert = ui::AlertView::make();
+    alert->showInfo("Canales de ayuda", "¿Necesitas ayuda?", "Cerrar");
+    ASSERT_TRUE(testkit::mainQueuePassed());
+    EXPECT_FALSE(exposes(app.ver));
+    QAccessibleInterface* window = EveryControl::of(&app.window);
+    ASSERT_EQ(window->childCount(), 1);
+    QAccessibleInterface* shown = window->child(0);
+    EXPECT_EQ(shown->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(shown->text(QAccessible::Name), "Canales de ayuda");
+    EXPECT_EQ(shown->text(QAccessible::Description), "¿Necesitas ayuda?");
+    bool closeButton = false;
+    walk(shown, [&](QAccessibleInterface* iface) {
+        closeButton |= iface->role() == QAccessible::Button && iface->text(QAccessible::Name) == "Cerrar";
+    });
+    EXPECT_TRUE(closeButton);
+    bool announced = false;
+    for (const Heard& h : heard())
+        announced |= h.type == QAccessible::Alert && h.name == "Canales de ayuda" && h.role == QAccessible::AlertMessage;
+    EXPECT_TRUE(announced);
+    alert->hideView();
+    EXPECT_TRUE(testkit::waitUntil([&] { return exposes(app.ver); }));
+
+    // A system sheet presented over the screen.
+    reader.clear();
+    auto sheet = std::make_unique<ui::AlertController>("Audio", "Elige el idioma", ui::AlertController::Style::actionSheet);
+    sheet->addAction({"Español", ui::AlertActionStyle::defaultStyle, {}});
+    sheet->addAction({"Cancelar", ui::AlertActionStyle::cancel, {}});
+    QPointer<ui::ViewController> presented = app.first->present(std::move(sheet), false);
+    ASSERT_TRUE(presented);
+    ASSERT_TRUE(testkit::mainQueuePassed());
+    EXPECT_FALSE(exposes(app.ver));
+    ASSERT_EQ(window->childCount(), 1);
+    EXPECT_EQ(window->child(0)->role(), QAccessible::Dialog);
+    EXPECT_EQ(window->child(0)->text(QAccessible::Name), "Audio");
+    announced = false;
+    for (const Heard& h : heard()) announced |= h.type == QAccessible::Alert && h.name == "Audio";
+    EXPECT_TRUE(announced);
+    presented->dismiss(false);
+    EXPECT_TRUE(testkit::waitUntil([&] { return exposes(app.ver); }));
+}
+
+TEST(Accessibility, ASwitchOrAListIsNamedByTheShortCaptionBeforeItNeverByAParagraph) {
+    ui::Window window{ui::Rect(0, 0, 375, 667)};
+    auto* caption = window.addSubview(std::make_unique<ui::Label>(ui::Rect(10, 10, 200, 20)));
+    caption->setText("Mostrar solo enlaces con mis idiomas");
+    auto* toggle = window.addSubview(std::make_unique<ui::Switch>(ui::Rect(10, 40, 51, 31)));
+    auto* synopsis = window.addSubview(std::make_unique<ui::Label>(ui::Rect(10, 80, 355, 60)));
+    synopsis->setNumberOfLines(0);
+    synopsis->setText("Andrés vuelve a Sevilla para cerrar la casa de su familia y descubre que nadie quiere hablar.");
+    auto* grid = window.addSubview(std::make_unique<ui::CollectionView>(ui::Rect(0, 150, 375, 200), ui::FlowLayout{}));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(toggle)->text(QAccessible::Name), "Mostrar solo enlaces con mis idiomas");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(grid)->text(QAccessible::Name), "");
+    synopsis->setText("Reparto");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(grid)->text(QAccessible::Name), "Reparto");
+}
