@@ -70,8 +70,17 @@ std::string NavigationBar::shownTitle() const { return title_->isHidden() ? std:
 
 void NavigationBar::rebuild() {
     for (auto& b : madeButtons_)
-        if (b) b->removeFromSuperview();
+        if (b) b->setHidden(true);
     madeButtons_.clear();
+    // The buttons of items that are gone go with them.
+    for (auto it = keptButtons_.begin(); it != keptButtons_.end();) {
+        if (it->first.expired() || !it->second) {
+            if (it->second) it->second->removeFromSuperview();
+            it = keptButtons_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (auto& v : left_)
         if (v) v->setHidden(true);
     for (auto& v : right_)
@@ -92,6 +101,17 @@ void NavigationBar::rebuild() {
             custom->setHidden(false);
             return custom;
         }
+        for (const auto& [kept, view] : keptButtons_)
+            if (kept.lock() == item && view) {
+                auto* button = static_cast<Button*>(view.data());
+                button->setTitle(item->title());
+                if (!item->image().isNull()) button->setImage(item->image());
+                if (item->tintColor().isValid()) button->setTintColor(item->tintColor());
+                button->sizeToFit();
+                button->setHidden(false);
+                madeButtons_.emplace_back(button);
+                return button;
+            }
         auto button = std::make_unique<Button>();
         button->setTitle(item->title());
         if (!item->image().isNull()) button->setImage(item->image());
@@ -103,6 +123,7 @@ void NavigationBar::rebuild() {
         button->sizeToFit();
         Button* raw = addSubview(std::move(button));
         madeButtons_.emplace_back(raw);
+        keptButtons_.emplace_back(item, raw);
         return raw;
     };
     if (item_) {
