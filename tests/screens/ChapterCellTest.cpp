@@ -6,6 +6,8 @@
 #include "DebugLines.h"
 #include "EpisodesFixture.h"
 #include "UserInput.h"
+#include "model/MyMedia.h"
+#include "site/SeasonsPage.h"
 
 #include "platform/foundation/Settings.h"
 #include "platform/ui/Button.h"
@@ -134,11 +136,14 @@ TEST_F(ChapterCellTest, TheSeenTogglePressedByKeyboardKeepsTheFocusOnItsEpisode)
         SCOPED_TRACE(width);
         const std::string id = "kf" + std::to_string(static_cast<int>(width));
         window->resize(static_cast<int>(width), 768);
-        auto* screen = show<ChapterView>(storeSeries(id, {{1, {1, 2, 3, 4, 5, 6}}}));
-        ChapterCell* cell = cellAt(*screen, 1);
+        auto title = storeSeries(id, {{1, {1, 2, 3, 4, 5, 6}}});
+        // Opened from its details screen: the title the user is on.
+        MyMedia::shared().mediaActual = title;
+        auto* screen = show<ChapterView>(title);
+        ChapterCell* cell = cellAt(*screen, 0);
         ASSERT_NE(cell, nullptr);
         cell->seenUnseen->setFocus(Qt::TabFocusReason);
-        const std::string pressed = id + "-1-2";
+        const std::string pressed = id + "-1-1";
         const std::pair<const char*, bool> marks[] = {{"/seen", true}, {"/unseen", false}};
         for (const auto& [word, seen] : marks) {
             SCOPED_TRACE(word);
@@ -149,13 +154,15 @@ TEST_F(ChapterCellTest, TheSeenTogglePressedByKeyboardKeepsTheFocusOnItsEpisode)
             testkit::pumpFor(100ms);
             ASSERT_TRUE(testkit::mainQueuePassed());
             EXPECT_EQ(episode(pressed)->visto(), seen);
-            ChapterCell* now = cellAt(*screen, 1);
+            ChapterCell* now = cellAt(*screen, 0);
             ASSERT_NE(now, nullptr);
             EXPECT_EQ(window->focusWidget(), now->seenUnseen.data());
             EXPECT_EQ(window->focusRing()->target(), now->seenUnseen.data());
             EXPECT_EQ(showsSeen(*now), seen);
         }
-        for (int n : {1, 3, 4, 5, 6}) EXPECT_FALSE(episode(id + "-1-" + std::to_string(n))->visto()) << n;
+        for (int n : {2, 3, 4, 5, 6}) EXPECT_FALSE(episode(id + "-1-" + std::to_string(n))->visto()) << n;
+        MyMedia::shared().mediaActual = nullptr;
+        site::recordCurrentSeasonEpisode(id, std::nullopt);
     }
 }
 

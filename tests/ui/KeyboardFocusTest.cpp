@@ -524,6 +524,54 @@ TEST(KeyboardFocus, APageThatScrollsByKeyboardIsAStopWhileItHoldsMoreThanItShows
     }
 }
 
+// A bar button that opens a page ("Idiomas" of the account screen) has the focus again when
+// the user comes back from the page, not the screen's first control.
+TEST(KeyboardFocus, BackFromAPageTheFocusIsOnTheBarButtonThatOpenedIt) {
+    testkit::ManualClock clock;
+    ui::Window window(ui::Rect(0, 0, 375, 667));
+    ui::TableView* table = nullptr;
+    std::unique_ptr<ui::NavigationController> owned;
+    ui::NavigationController* stack = nullptr;
+    Items rows;
+    auto account = std::make_unique<Screen>([&](Screen& self) {
+        table = self.view()->addSubview(std::make_unique<ui::TableView>(ui::Rect(0, 0, 375, 500)));
+        table->registerClass<ui::TableViewCell>("Row");
+        table->setDataSource(&rows);
+        self.navigationItem().setRightBarButtonItems(
+            {std::make_shared<ui::BarButtonItem>("Cerrar sesi\u00f3n", [](ui::BarButtonItem&) {}),
+             std::make_shared<ui::BarButtonItem>("Idiomas", [&](ui::BarButtonItem&) {
+                 stack->pushViewController(std::make_unique<Screen>([](Screen& page) {
+                     page.view()->addSubview(std::make_unique<ui::Button>(ui::Rect(20, 100, 100, 40)));
+                 }), false);
+             })});
+    });
+    owned = std::make_unique<ui::NavigationController>(std::move(account));
+    stack = owned.get();
+    window.setRootViewController(std::move(owned));
+    window.makeKeyAndVisible();
+    settle();
+    ASSERT_EQ(window.focusWidget(), table);
+    ui::Button* idiomas = nullptr;
+    for (auto* button : stack->navigationBar().findChildren<ui::Button*>())
+        if (button->title() == "Idiomas" && button->isVisible()) idiomas = button;
+    ASSERT_NE(idiomas, nullptr);
+    idiomas->setFocus(Qt::TabFocusReason);
+    testkit::keyClick(window, Qt::Key_Return);
+    settle();
+    ASSERT_EQ(stack->viewControllers().size(), 2u);
+    EXPECT_FALSE(idiomas->isVisible());
+    testkit::keyClick(window, Qt::Key_Left, Qt::AltModifier);
+    clock->finishAll();
+    settle();
+    ASSERT_EQ(stack->viewControllers().size(), 1u);
+    EXPECT_EQ(window.focusWidget(), idiomas);
+    EXPECT_EQ(window.focusRing()->target(), idiomas);
+    // Pressed again, it opens the page again: the same button, still working.
+    testkit::keyClick(window, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(stack->viewControllers().size(), 2u);
+}
+
 TEST(KeyboardFocus, ReturnAndSpaceActAsAClickOnTheFocusedControl) {
     CatalogueShape app;
     app.ver->setFocus(Qt::TabFocusReason);
