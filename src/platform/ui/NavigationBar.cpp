@@ -20,6 +20,10 @@ constexpr double kBackMinimumWidth = 90;
 constexpr double kTitleMinimumScale = 0.7;
 // What a button made for an item gives up of its margins in a crowded bar.
 constexpr double kCompactTrim = 10;
+// The space at the edges and between the items of a crowded bar: the items' titles never touch
+// each other or the window's edge, and the focus ring (three points outside a button) fits
+// between them.
+constexpr double kCompactEdge = 7;
 
 }  // namespace
 
@@ -159,7 +163,7 @@ void NavigationBar::layoutSubviews() {
         return compact ? std::max(0.0, natural - kCompactTrim) : natural;
     };
     const auto itemsRoom = [&](bool compact) {
-        const double edge = compact ? kEdge / 2 : kEdge;
+        const double edge = compact ? kCompactEdge : kEdge;
         double used = 2 * edge;
         for (const auto* side : {&left_, &right_})
             for (auto& v : *side)
@@ -168,7 +172,7 @@ void NavigationBar::layoutSubviews() {
     };
     const bool compact = !titleView_ && back_->isHidden() && itemsRoom(false) < titleWidth * kTitleMinimumScale &&
                          itemsRoom(true) > itemsRoom(false);
-    const double edge = compact ? kEdge / 2 : kEdge;
+    const double edge = compact ? kCompactEdge : kEdge;
     double right = b.width() - edge;
     // Right items are listed from the right edge inwards, as on the phone.
     for (auto& v : right_) {
