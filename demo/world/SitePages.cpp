@@ -76,7 +76,12 @@ std::string titlePage(const std::string& site, const Catalogue& catalogue, const
                                      ? std::to_string(title.minutes / 60) + " h " + std::to_string(title.minutes % 60) + " min"
                                      : std::to_string(title.minutes) + " min";
     html += "    <div class=\"mini-content\">" + date + "</div>\n    <div class=\"mini-content\">" + duration +
-            "</div>\n  </div>\n  <div class=\"plot expandable\">\n    " + escape(title.synopsis) + "\n  </div>\n"
+            "</div>\n  </div>\n";
+    // The account's own vote, on the scale of the title's kind, once it has voted.
+    if (const int vote = account.vote(title.id); vote > 0)
+        html += "  <div class=\"user-vote\" data-vote=\"" + std::to_string(vote) + "\">Tu voto: " + std::to_string(vote) +
+                "</div>\n";
+    html += "  <div class=\"plot expandable\">\n    " + escape(title.synopsis) + "\n  </div>\n"
             "  <div class=\"genre-container\">\n    <ul>\n";
     for (const auto& genre : title.genres) html += "      <li>" + escape(genre) + "</li>\n";
     html += "    </ul>\n  </div>\n  <div class=\"cast\">\n";

@@ -45,12 +45,18 @@ void RatingStarsView::setRating(double rating) {
     update();
 }
 
+void RatingStarsView::setRatingStep(double step) { step_ = step == 0.5 ? 0.5 : 1.0; }
+
+double RatingStarsView::lowest() const { return std::max(step_, std::ceil(minTouch_ / step_) * step_); }
+
 double RatingStarsView::ratingAt(double x) const {
     const double width = bounds().width();
-    if (width <= 0) return minTouch_;
-    const double touched = std::ceil(std::clamp(x, 0.0, width) / (width / stars_));
-    return std::clamp(touched, minTouch_, static_cast<double>(stars_));
+    if (width <= 0) return lowest();
+    const double touched = std::ceil(std::clamp(x, 0.0, width) / (width / stars_) / step_) * step_;
+    return std::clamp(touched, lowest(), static_cast<double>(stars_));
 }
+
+int RatingStarsView::focusedStar() const { return std::clamp(static_cast<int>(std::ceil(focused_)), 1, stars_); }
 
 ui::Size RatingStarsView::sizeThatFits(ui::Size) const { return ui::Size(stars_ * 26.0, 24); }
 
@@ -63,12 +69,20 @@ void RatingStarsView::tapped(ui::Point location) {
 
 ui::FocusRingPlace RatingStarsView::focusRingPlace() {
     const double cell = bounds().width() / stars_;
-    return {this, ui::Rect(cell * (focusedStar_ - 1), 0, cell, bounds().height())};
+    return {this, ui::Rect(cell * (focused_ - step_), 0, cell * step_, bounds().height())};
 }
 
 void RatingStarsView::focusInEvent(QFocusEvent* event) {
     ui::Control::focusInEvent(event);
-    focusedStar_ = std::clamp(static_cast<int>(std::ceil(std::max(rating_, minTouch_))), 1, stars_);
+    // Focus given back (an alert that answered a vote went) leaves the ring where it was.
+    const bool byKey = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    if (!byKey && focusedOnce_) {
+        focusRingMoved();
+        return;
+    }
+    focusedOnce_ = true;
+    // The step the rating reaches (a shown score of 3.2 stars starts on the fourth star).
+    focused_ = std::clamp(std::ceil(rating_ / step_ - 1e-9) * step_, lowest(), static_cast<double>(stars_));
     focusRingMoved();
 }
 
@@ -78,14 +92,14 @@ void RatingStarsView::keyPressEvent(QKeyEvent* event) {
         ui::Control::keyPressEvent(event);
         return;
     }
-    focusedStar_ = std::clamp(focusedStar_ + step, 1, stars_);
+    focused_ = std::clamp(focused_ + step * step_, lowest(), static_cast<double>(stars_));
     focusRingMoved();
     event->accept();
 }
 
 void RatingStarsView::keyActivated() {
     const double cell = bounds().width() / stars_;
-    const ui::Point centre(cell * (focusedStar_ - 0.5), bounds().height() / 2);
+    const ui::Point centre(cell * (focused_ - step_ / 2), bounds().height() / 2);
     QPointer<RatingStarsView> self(this);
     touchBegan(centre);
     if (self) touchEnded(centre);

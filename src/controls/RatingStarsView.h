@@ -5,9 +5,10 @@
 #include <functional>
 
 // A row of stars that shows a rating (fractions fill part of a star) and reports the rating a
-// touch gives: the whole number of stars up to the touched one, never less than the smallest
-// touch rating. With the keyboard focus, Left and Right move the focus ring from star to star
-// (starting at the star the rating reaches) and Return or Space touches the star in the ring.
+// touch gives: the stars up to the touched point in steps of the rating step (whole stars, or
+// half stars), never less than the smallest touch rating. With the keyboard focus, Left and
+// Right move the focus ring a step (a star, or half a star: the ring then stands around that
+// half), starting where the rating reaches, and Return or Space touches the step in the ring.
 class RatingStarsView : public ui::Control {
     Q_OBJECT
 public:
@@ -20,6 +21,9 @@ public:
     void setRating(double rating);
     double minTouchRating() const { return minTouch_; }
     void setMinTouchRating(double rating) { minTouch_ = rating; }
+    // What a touch or a key chooses among: 1 (whole stars, the default) or 0.5 (half stars).
+    double ratingStep() const { return step_; }
+    void setRatingStep(double step);
     // Whether a touch changes the shown rating and reports it.
     bool updateOnTouch() const { return updateOnTouch_; }
     void setUpdateOnTouch(bool update) { updateOnTouch_ = update; }
@@ -33,7 +37,9 @@ public:
     ui::Size sizeThatFits(ui::Size size) const override;
 
     // The star in the focus ring, 1 to the star count.
-    int focusedStar() const { return focusedStar_; }
+    int focusedStar() const;
+    // The rating Return gives: the end of the step in the ring.
+    double focusedRating() const { return focused_; }
     ui::FocusRingPlace focusRingPlace() override;
     // A screen reader's steps touch the star after or before the rating (RatingStarsAccessibility.cpp).
     bool accessibilityAdjust(int step) override;
@@ -51,5 +57,9 @@ private:
     double rating_ = 0;
     double minTouch_ = 1;
     bool updateOnTouch_ = true;
-    int focusedStar_ = 1;
+    double step_ = 1;
+    double focused_ = 1;
+    bool focusedOnce_ = false;
+    // The smallest rating a touch or a key gives.
+    double lowest() const;
 };

@@ -20,6 +20,8 @@ constexpr double kHeaderHeight = 18;
 constexpr double kRowHeight = 44;
 constexpr double kWidth = 320;
 constexpr double kMaxHeight = 400;
+// An empty list keeps room for its "no devices" line (two rows' height), never a bare band.
+constexpr double kEmptyHeight = 2 * kRowHeight;
 
 }  // namespace
 
@@ -65,6 +67,7 @@ void GoogleCastTableViewController::viewDidLayoutSubviews() {
         for (int row = 0; row < numberOfRowsInSection(table, section); ++row)
             height += heightForRowAt(table, ui::IndexPath::forRow(row, section)).value_or(kRowHeight);
     }
+    if (dataSource.empty()) height = std::max(height, kEmptyHeight);
     height += table.contentInset().top;
     const ui::Size size(kWidth, std::min(height, kMaxHeight));
     if (size == preferredContentSize()) return;

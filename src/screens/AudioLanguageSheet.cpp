@@ -21,6 +21,9 @@ std::unique_ptr<ui::AlertController> makeAudioLanguageSheet(MediaManager& screen
     }
     // A pressed button already closes the sheet: "Cancelar" has nothing more to do.
     sheet->addAction({"Cancelar", ui::AlertActionStyle::destructive, {}});
+    // By keyboard the first language is marked as the sheet opens, as an alert's answer is:
+    // Return chooses it, the arrows move the mark.
+    sheet->setPreferredAction("VOSE");
     sheet->setPopoverSourceView(screen.view());
     return sheet;
 }

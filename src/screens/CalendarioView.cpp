@@ -109,6 +109,8 @@ void CalendarioView::loadView() {
     grid->setDelegate(this);
     calendar_ = root->calendar = root->addSubview(std::move(grid));
     legend_ = root->legend = root->addSubview(std::make_unique<ui::ScrollView>());
+    // A legend longer than its room is reached by Tab and scrolled by the arrows.
+    legend_->setScrollsByKeyboard(true);
     legendStack_ = root->legendLeft = root->legend->addSubview(makeLegendColumn());
     legendStack2_ = root->legendRight = root->legend->addSubview(makeLegendColumn());
     setView(std::move(root));

@@ -4,6 +4,7 @@
 
 #include <QUrl>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -83,8 +84,9 @@ std::string noBrowserMessage(const std::string& address) {
 }
 
 long voteValue(double rating, bool isSerie) {
-    const long stars = static_cast<long>(std::trunc(rating));
-    return isSerie ? 2 * stars - 1 : stars;
+    if (!std::isfinite(rating)) rating = 0;
+    if (isSerie) return std::clamp(std::lround(std::floor(rating * 2)), 1L, 10L);
+    return std::clamp(static_cast<long>(std::trunc(rating)), 1L, 5L);
 }
 
 std::string votePath(const std::string& detailsId, bool isSerie, long value) {

@@ -28,7 +28,8 @@ bool isWebAddress(const std::string& address);
 // What the user is told when no web browser could open the page at `address`.
 std::string noBrowserMessage(const std::string& address);
 
-// The vote: the touched rating truncated to whole stars s; a series sends 2s - 1, a film s.
+// The vote: a series is voted on the site's ten-point scale in half stars (0.5 stars sends 1,
+// 5 stars 10), a film in whole stars (1 to 5); `site::starsForVote` reads it back.
 long voteValue(double rating, bool isSerie);
 // "/set/vote/<5 series | 4 film>/<id percent-encoded>/<value>"
 std::string votePath(const std::string& detailsId, bool isSerie, long value);

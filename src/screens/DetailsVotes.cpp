@@ -15,6 +15,7 @@
 #include "screens/UserListMoves.h"
 #include "site/Account.h"
 #include "site/Scrapper.h"
+#include "site/VoteScale.h"
 #include "support/ErrorAlert.h"
 #include "platform/dispatch/Dispatch.h"
 #include "support/LoadWait.h"
@@ -48,7 +49,7 @@ void DetailsViewController::vote(double rating) {
     auto wait = showLoadingOverlay(view());
     const bool serie = d->isSerie();
     const long value = details::voteValue(rating, serie);
-    const int stars = static_cast<int>(std::trunc(rating));
+    const double stars = site::starsForVote(value, serie).value_or(0);
     const std::string titleId = finalMedia->id();
     const std::string base = settings::siteUrl.value();
     const std::string address = base + details::votePath(d->id(), serie, value);

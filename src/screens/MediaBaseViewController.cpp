@@ -21,6 +21,7 @@
 #include "support/LoadWait.h"
 #include "support/LoadingOverlay.h"
 
+#include <cmath>
 #include <set>
 #include <unordered_set>
 
@@ -427,13 +428,18 @@ int MediaBaseViewController::numberOfItemsInSection(ui::CollectionView&, int) {
     return static_cast<int>(dataSource.size());
 }
 
-std::optional<ui::Size> MediaBaseViewController::sizeForItemAt(ui::CollectionView&, const ui::FlowLayout&,
+std::optional<ui::Size> MediaBaseViewController::sizeForItemAt(ui::CollectionView& grid, const ui::FlowLayout& layout,
                                                                 ui::IndexPath) {
+    ui::Size size(119, 238);
     if (ui::userInterfaceIdiom() == ui::UserInterfaceIdiom::phone) {
         const double width = (ui::mainScreenBounds().width() - 25) / 3;
-        return ui::Size(width, 2 * width);
+        size = ui::Size(width, 2 * width);
     }
-    return ui::Size(119, 238);
+    // A short window (320 x 400) still shows a whole row of posters under the header: the
+    // posters keep their shape at the grid's height.
+    const double room = grid.bounds().height() - layout.sectionInset.top - layout.sectionInset.bottom;
+    if (room >= 60 && size.height() > room) size = ui::Size(std::floor(room / 2), 2 * std::floor(room / 2));
+    return size;
 }
 
 ui::CollectionViewCell* MediaBaseViewController::cellForItemAt(ui::CollectionView& grid, ui::IndexPath indexPath) {

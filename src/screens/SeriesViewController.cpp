@@ -122,6 +122,15 @@ void SeriesViewController::loadView() {
     favoritasCollectionview = scroll->addSubview(makeGrid(3));
     vistasOutlet = scroll->addSubview(makeSectionLabel("Vistas"));
     vistasCollectionView = scroll->addSubview(makeGrid(4));
+    // By keyboard Down and Up go from section to section; each keeps its name in view.
+    const std::pair<ui::CollectionView*, ui::Label*> named[] = {{pendientesCollectionView, pendientesOutlet},
+                                                                {siguiendoCollectionView, siguiendoOutlet},
+                                                                {favoritasCollectionview, favoritasOutlet},
+                                                                {vistasCollectionView, vistasOutlet}};
+    for (const auto& [grid, heading] : named) {
+        grid->setStepsOutOfEdges(true);
+        grid->setHeading(heading);
+    }
     for (ui::CollectionView* grid :
          {pendientesCollectionView, siguiendoCollectionView, favoritasCollectionview, vistasCollectionView}) {
         grid->registerClass<MediaCollectionViewCell>(reuseIdentifier(grid->tag()));

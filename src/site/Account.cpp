@@ -14,6 +14,7 @@
 #include "site/SessionLapse.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace site {
@@ -203,20 +204,62 @@ std::vector<std::string> Account::movedIntoSince(const std::string& listKey, Mar
 
 namespace site {
 
-void Account::noteVote(const std::string& titleId, int stars, SessionNumber session) {
-    if (!isCurrent(session) || titleId.empty() || stars < 1 || stars > 5) return;
+namespace {
+
+// A vote in stars as the defaults keep it: whole stars as "4", half stars as "4.5".
+std::string voteText(double stars) {
+    const int halves = static_cast<int>(std::lround(stars * 2));
+    return std::to_string(halves / 2) + (halves % 2 ? ".5" : "");
+}
+
+// 1 to 10 half stars, or none (read without the locale, whose decimal mark may be a comma).
+std::optional<double> voteFromText(const std::string& text) {
+    for (int halves = 1; halves <= 10; ++halves)
+        if (text == voteText(halves / 2.0)) return halves / 2.0;
+    return std::nullopt;
+}
+
+bool isVote(double stars) {
+    const double halves = stars * 2;
+    return std::isfinite(stars) && halves >= 1 && halves <= 10 && halves == std::round(halves);
+}
+
+}  // namespace
+
+void Account::keepVote(const std::string& titleId, double stars) {
     auto& defaults = UserDefaults::standard();
     auto votes = defaults.dictionary(kVotesKey).value_or(std::map<std::string, std::string>{});
-    votes[titleId] = std::to_string(stars);
+    const std::string text = voteText(stars);
+    if (votes[titleId] == text) return;
+    votes[titleId] = text;
     defaults.set(kVotesKey, votes);
 }
 
-std::optional<int> Account::vote(const std::string& titleId) const {
+void Account::noteVote(const std::string& titleId, double stars, SessionNumber session) {
+    if (!isCurrent(session) || titleId.empty() || !isVote(stars)) return;
+    {
+        std::lock_guard lock(mutex_);
+        state_->votes[titleId] = ++clock_;
+    }
+    keepVote(titleId, stars);
+}
+
+void Account::noteVoteShownBySite(const std::string& titleId, double stars, const RequestStamp& asked) {
+    if (!isCurrent(asked) || titleId.empty() || !isVote(stars)) return;
+    {
+        std::lock_guard lock(mutex_);
+        auto found = state_->votes.find(titleId);
+        if (found != state_->votes.end() && found->second > asked.tick) return;
+    }
+    keepVote(titleId, stars);
+}
+
+std::optional<double> Account::vote(const std::string& titleId) const {
     const auto votes = UserDefaults::standard().dictionary(kVotesKey);
     if (!votes) return std::nullopt;
     const auto it = votes->find(titleId);
-    if (it == votes->end() || it->second.size() != 1 || it->second[0] < '1' || it->second[0] > '5') return std::nullopt;
-    return it->second[0] - '0';
+    if (it == votes->end()) return std::nullopt;
+    return voteFromText(it->second);
 }
 
 }  // namespace site

@@ -93,12 +93,16 @@ public:
 
     // ---- the user's votes ----
 
-    // The site accepted the user's vote of `stars` (1 to 5) on the title `titleId`, sent in the
-    // session `session`: kept for the account (user default "userVotes") until it is forgotten.
-    // A vote of an earlier session is not the account's now and is not kept.
-    void noteVote(const std::string& titleId, int stars, SessionNumber session);
-    // The user's own vote on `titleId` in stars, when the account has voted it.
-    std::optional<int> vote(const std::string& titleId) const;
+    // The site accepted the user's vote of `stars` (0.5 to 5, in half stars) on the title
+    // `titleId`, sent in the session `session`: kept for the account (user default
+    // "userVotes") until it is forgotten. A vote of an earlier session is not the account's now
+    // and is not kept.
+    void noteVote(const std::string& titleId, double stars, SessionNumber session);
+    // The title page asked with `asked` says the account's vote on `titleId` is `stars`: kept as
+    // the account's vote, unless that session has ended or the user has voted the title since.
+    void noteVoteShownBySite(const std::string& titleId, double stars, const RequestStamp& asked);
+    // The user's own vote on `titleId` in stars (half stars), when the account has voted it.
+    std::optional<double> vote(const std::string& titleId) const;
 
     Account(const Account&) = delete;
     Account& operator=(const Account&) = delete;
@@ -115,7 +119,10 @@ private:
             std::string listKey;
         };
         std::unordered_map<std::string, ListMove> listMoves;
+        // When the site accepted the user's votes, by title id.
+        std::unordered_map<std::string, MarkTick> votes;
     };
+    void keepVote(const std::string& titleId, double stars);
 
     void newSession();
     // Forgets everything of the account: memory, database, defaults, the form token.

@@ -16,6 +16,7 @@
 #include "site/StoreChanges.h"
 #include "site/TitleDetailsStore.h"
 #include "site/TitlePage.h"
+#include "site/VoteScale.h"
 
 #include <mutex>
 
@@ -196,6 +197,10 @@ void parseTitlePage(const net::HttpResponse& answer, db::ThreadSafeReference<Med
                       ? storeNewTitleDetails(*database, media, scraped, takeMark)
                       : database->write([&] { updateTitleDetails(media, scraped, *database, takeMark); });
     if (!stored) return answerOnce(answered, completion, true);
+    // The account's vote as the site gives it (voted on another device, or before a sign-out).
+    if (scraped.userVote)
+        if (auto stars = starsForVote(*scraped.userVote, scraped.isSerie))
+            Account::shared().noteVoteShownBySite(media->id(), *stars, asked);
     if (markedSince && !held) followStoredMarks(media);
     postTitleStored(media->id());
     if (held)

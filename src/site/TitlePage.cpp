@@ -87,6 +87,11 @@ ScrapedTitle readTitlePage(const HtmlNode& page, const std::string& baseURL) {
     }
     if (next.recorded) title.currentSeasonEpisode = next.value;
 
+    if (auto own = page.selectFirst(".user-vote[data-vote]")) {
+        const std::int64_t value = decimalInteger(own->attr("data-vote", ""));
+        if (value > 0 && value <= 10) title.userVote = static_cast<long>(value);
+    }
+
     auto button = page.selectFirst("div.peli-link button");
     if (button && button->hasAttr("data-href")) {
         title.isSerie = false;

@@ -40,6 +40,9 @@ struct ScrapedTitle {
     std::string href;
     // The episode the user would watch next ("2x3"), when the page names one.
     std::optional<std::string> currentSeasonEpisode;
+    // The signed-in account's vote on the title, on the site's scale of its kind (a series 1 to
+    // 10, a film 1 to 5: ".user-vote[data-vote]"), when the page gives it.
+    std::optional<long> userVote;
 };
 
 // True when the page carries the markup of a title page (its info block, synopsis, seasons or

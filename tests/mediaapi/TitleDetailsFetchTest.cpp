@@ -593,3 +593,73 @@ TEST_F(TitleDetailsFetch, ATitlePageOfASessionThatEndedStoresNothingOfTheAccount
     }
     account.signOut();
 }
+
+// The title page gives the account's own vote (".user-vote", on the scale of the title's kind):
+// it is the account's vote, also on a device that never voted (after a sign-out and sign-in),
+// unless the page's session ended or the user voted the title while the page was on its way; a
+// value out of the kind's range is no vote.
+TEST_F(TitleDetailsFetch, TheAccountsVoteOnTheTitlePageIsKeptAsItsVote) {
+    site->setSignedIn(true);
+    auto& account = site::Account::shared();
+    const auto withVote = [](std::string page, const std::string& value) {
+        const std::string plot = "<div class=\"plot";
+        return page.replace(page.find(plot), 0, "<div class=\"user-vote\" data-vote=\"" + value + "\">Tu voto</div>");
+    };
+    struct Case {
+        const char* what;
+        bool serie;
+        const char* value;
+        std::optional<double> kept;
+    };
+    const Case cases[] = {
+        {"a series' 9 is four stars and a half", true, "9", 4.5},
+        {"a series' 10 is five stars", true, "10", 5.0},
+        {"a film's 3 is three stars", false, "3", 3.0},
+        {"a film's 7 is out of its scale", false, "7", std::nullopt},
+        {"no number", true, "nueve", std::nullopt},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        account.signOut();
+        account.signedIn(testkit::FakeSite::userName);
+        const std::string id = "voto" + std::to_string(++n);
+        const std::string path = std::string(c.serie ? "/serie/" : "/peli/") + id;
+        storeTitle(id, site->url() + path, c.serie);
+        std::string page = testkit::seriesPage(site->url(), id, "Web", 1, {{1, {1, 2}}});
+        if (!c.serie) page.replace(page.rfind("</div>"), 0, "<div class=\"peli-link\"><button data-href=\"/aportes/peli/x\">Ver</button></div>");
+        servePageText(path, withVote(page, c.value));
+        tapAndWaitForPage(id, path);
+        EXPECT_TRUE(testkit::waitUntil([&] { return account.vote(id) == c.kept; })) << account.vote(id).value_or(-1);
+    }
+
+    // Asked in one session, answered in another account's: not that account's vote.
+    account.signOut();
+    account.signedIn(testkit::FakeSite::userName);
+    storeTitle("votoA", site->url() + "/serie/votoA", true);
+    servePageText("/serie/votoA", withVote(testkit::seriesPage(site->url(), "votoA", "Web", 1, {{1, {1}}}), "8"));
+    pageGate.close();
+    auto screen = std::make_shared<RecordingScreen>();
+    tap("votoA", screen);
+    ASSERT_TRUE(testkit::waitUntil([&] { return site->server().answering() == 1; }));
+    account.signedIn(testkit::FakeSite::otherUserName);
+    pageGate.open();
+    ASSERT_TRUE(testkit::waitUntil([&] { return screen->calls() == 1 && site->server().answering() == 0; }));
+    ASSERT_TRUE(testkit::mainQueuePassed());
+    EXPECT_EQ(account.vote("votoA"), std::nullopt);
+
+    // The user votes while the page is on its way: the page's older vote gives way.
+    pageGate.close();
+    auto second = std::make_shared<RecordingScreen>();
+    tap("votoA", second);
+    ASSERT_TRUE(testkit::waitUntil([&] { return site->server().answering() == 1; }));
+    account.noteVote("votoA", 1.5, account.session());
+    pageGate.open();
+    ASSERT_TRUE(testkit::waitUntil([&] { return second->calls() == 1 && site->server().answering() == 0; }));
+    ASSERT_TRUE(testkit::mainQueuePassed());
+    EXPECT_EQ(account.vote("votoA"), 1.5);
+    // The next page is read again.
+    tapAndWaitForPage("votoA", "/serie/votoA");
+    EXPECT_TRUE(testkit::waitUntil([&] { return account.vote("votoA") == 4.0; }));
+    account.signOut();
+}

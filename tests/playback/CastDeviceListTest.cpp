@@ -69,7 +69,10 @@ TEST_F(DeviceListTest, EmptyListShowsNoDevicesAvailable) {
     EXPECT_LT(*list->heightForHeaderInSection(table, 0), 1e-300);
     EXPECT_EQ(table.backgroundView(), list->emptyStateLabel());
     EXPECT_EQ(table.separatorStyle(), ui::TableView::SeparatorStyle::none);
-    EXPECT_EQ(list->preferredContentSize(), ui::Size(320, 20 + *list->heightForHeaderInSection(table, 0)));
+    // Room for its line under the top inset, not a bare band of the inset.
+    EXPECT_EQ(list->preferredContentSize(), ui::Size(320, 20 + 88));
+    EXPECT_GE(list->preferredContentSize().height() - 20,
+              list->emptyStateLabel()->sizeThatFits(ui::Size(320, 0)).height() + 20);
     EXPECT_TRUE(list->deviceScanner->isScanning());
 }
 

@@ -125,6 +125,31 @@ TEST_F(CatalogueTest, StoredTitlesShowAtOnceAndTheCastButtonIsTheLastItem) {
     EXPECT_EQ(cast->tintColor(), QColor("#F96805"));
 }
 
+// Under the header the grid always shows a whole row of posters: a short window (320 x 400)
+// makes them smaller, in the same shape; a tall one keeps the device's size.
+TEST_F(CatalogueTest, AShortWindowStillShowsAWholeRowOfPosters) {
+    storeCatalogPage(6);
+    show();
+    const ui::Size phone = *screen->sizeForItemAt(*screen->collectionView, screen->collectionView->layout(), {0, 0});
+    const std::pair<double, double> sizes[] = {{320, 400}, {375, 667}, {1024, 768}, {320, 300}};
+    for (const auto& [width, height] : sizes) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        window->setFrame(ui::Rect(0, 0, width, height));
+        window->layoutIfNeeded();
+        testkit::pumpFor(20ms);
+        ui::CollectionView& grid = *screen->collectionView;
+        const ui::Size item = *screen->sizeForItemAt(grid, grid.layout(), {0, 0});
+        EXPECT_LE(item.height(), grid.bounds().height());
+        EXPECT_DOUBLE_EQ(item.height(), 2 * item.width());
+        if (grid.bounds().height() >= phone.height()) {
+            EXPECT_EQ(item, phone);
+        }
+        auto* first = grid.cellForItem(ui::IndexPath{0, 0});
+        ASSERT_NE(first, nullptr);
+        EXPECT_LE(first->frame().bottom() - grid.contentOffset().y(), grid.bounds().height());
+    }
+}
+
 TEST_F(CatalogueTest, AFirstPageThatFailsOffersToTryAgainAndKeepsTheGridAndAnEmptyOneEmptiesIt) {
     storeCatalogPage(2);
     show();

@@ -5,6 +5,9 @@
 
 #include "DebugLines.h"
 #include "EpisodesFixture.h"
+#include "UserInput.h"
+#include "model/MyMedia.h"
+#include "site/SeasonsPage.h"
 
 #include "platform/foundation/Settings.h"
 #include "platform/ui/Button.h"
@@ -123,6 +126,44 @@ TEST_F(ChapterCellTest, TheSeenToggleMarksAtOnceAndTheSiteHearsIt) {
     EXPECT_FALSE(episode("c3-1-1")->visto());
     ASSERT_TRUE(testkit::waitUntil([&] { return site->requestsTo("/set/episode/c3-1-1/unseen").size() == 1; }));
     EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+}
+
+// By keyboard: the mark redraws the grid (the continue position moves on), and the focus stays
+// on the eye pressed, in whichever cell now shows its episode, at one column and at two; a
+// second Return takes back the same episode's mark, never another's.
+TEST_F(ChapterCellTest, TheSeenTogglePressedByKeyboardKeepsTheFocusOnItsEpisode) {
+    for (double width : {375.0, 1024.0}) {
+        SCOPED_TRACE(width);
+        const std::string id = "kf" + std::to_string(static_cast<int>(width));
+        window->resize(static_cast<int>(width), 768);
+        auto title = storeSeries(id, {{1, {1, 2, 3, 4, 5, 6}}});
+        // Opened from its details screen: the title the user is on.
+        MyMedia::shared().mediaActual = title;
+        auto* screen = show<ChapterView>(title);
+        ChapterCell* cell = cellAt(*screen, 0);
+        ASSERT_NE(cell, nullptr);
+        cell->seenUnseen->setFocus(Qt::TabFocusReason);
+        const std::string pressed = id + "-1-1";
+        const std::pair<const char*, bool> marks[] = {{"/seen", true}, {"/unseen", false}};
+        for (const auto& [word, seen] : marks) {
+            SCOPED_TRACE(word);
+            testkit::keyClick(*window, Qt::Key_Return);
+            ASSERT_TRUE(testkit::waitUntil([&, word = word] {
+                return site->requestsTo("/set/episode/" + pressed + word).size() == 1;
+            }));
+            testkit::pumpFor(100ms);
+            ASSERT_TRUE(testkit::mainQueuePassed());
+            EXPECT_EQ(episode(pressed)->visto(), seen);
+            ChapterCell* now = cellAt(*screen, 0);
+            ASSERT_NE(now, nullptr);
+            EXPECT_EQ(window->focusWidget(), now->seenUnseen.data());
+            EXPECT_EQ(window->focusRing()->target(), now->seenUnseen.data());
+            EXPECT_EQ(showsSeen(*now), seen);
+        }
+        for (int n : {2, 3, 4, 5, 6}) EXPECT_FALSE(episode(id + "-1-" + std::to_string(n))->visto()) << n;
+        MyMedia::shared().mediaActual = nullptr;
+        site::recordCurrentSeasonEpisode(id, std::nullopt);
+    }
 }
 
 TEST_F(ChapterCellTest, AMarkTheSiteRefusesOrLeavesUnansweredIsPutBackWithTheErrorAlert) {

@@ -3,6 +3,7 @@
 
 #include "DatabaseTest.h"
 #include "EventLoop.h"
+#include "UserInput.h"
 
 #include "model/Enlace.h"
 #include "model/Media.h"
@@ -184,6 +185,28 @@ TEST_F(DetailsLanguageSheetTest, CancelarOnlyClosesTheSheet) {
     EXPECT_TRUE(screen->starts.empty());
     EXPECT_TRUE(enlacesOpenedWith.empty());
     EXPECT_EQ(screen->view()->viewWithTag(99), nullptr);
+}
+
+// By keyboard the sheet opens with its first language marked: Return chooses it, Down moves the
+// mark to the next one.
+TEST_F(DetailsLanguageSheetTest, TheSheetOpensWithItsFirstLanguageMarked) {
+    auto film = storeFilm();
+    auto* screen = show(film);
+    ASSERT_NE(screen, nullptr);
+    const std::pair<std::vector<Qt::Key>, const char*> cases[] = {{{}, "/l/vose-1080"}, {{Qt::Key_Down}, "/l/latino"}};
+    for (const auto& [keys, chosen] : cases) {
+        SCOPED_TRACE(chosen);
+        screen->starts.clear();
+        showAudioLanguageSheet(*screen, OneClickAction::play);
+        auto* sheet = sheetOf(*screen);
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(sheet->preferredAction().has_value());
+        EXPECT_EQ(*sheet->preferredAction(), 0u);
+        for (Qt::Key key : keys) testkit::keyClick(window, key);
+        testkit::keyClick(window, Qt::Key_Return);
+        ASSERT_TRUE(testkit::waitUntil([&] { return screen->presentedViewController() == nullptr && !screen->starts.empty(); }));
+        EXPECT_EQ(screen->starts.front().hrefs.front(), chosen);
+    }
 }
 
 // A second ask while the first sheet is coming in (two fast clicks) is refused by the layer:

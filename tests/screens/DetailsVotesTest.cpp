@@ -114,10 +114,11 @@ TEST_F(DetailsVotesTest, AnAcceptedVoteReachesTheSiteWithItsHeadersAndIsReported
         std::string told;
     };
     const std::vector<Case> cases{
-        {true, 4.0, "1234", "/set/vote/5/1234/7", "7"},
+        {true, 4.0, "1234", "/set/vote/5/1234/8", "8"},
         {false, 4.0, "1234", "/set/vote/4/1234/4", "4"},
-        {true, 1.0, "77", "/set/vote/5/77/1", "1"},
-        {true, 5.0, "77", "/set/vote/5/77/9", "9"},
+        {true, 0.5, "77", "/set/vote/5/77/1", "1"},
+        {true, 4.5, "77", "/set/vote/5/77/9", "9"},
+        {true, 5.0, "77", "/set/vote/5/77/10", "10"},
         {false, 3.5, "9/8 x", "/set/vote/4/9%2F8%20x/3", "3"},
     };
     Scrapper::shared().loginToken = "tok-123";
@@ -361,4 +362,58 @@ TEST_F(DetailsVotesTest, AVoteWhoseWaitWasLeftShowsNothingWhenItsAnswerComes) {
     EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
     EXPECT_EQ(shownBy(*screen), (Shown{3.5, "7"}));
     EXPECT_EQ(shownBy(*show(serie)), (Shown{3, "Tu voto"}));
+}
+
+// By keyboard a series is voted in half stars, so every value of the site's ten points is
+// reachable, and the stars show the vote given; the ring stays on the stars, on the half star
+// pressed, once the answer's alert is gone. A film goes by whole stars.
+TEST_F(DetailsVotesTest, ByKeyboardASeriesIsVotedInHalfStarsAndTheStarsShowTheVote) {
+    auto serie = store("k1", "60", true);
+    site->server().text("POST", "/set/vote/.*", "{\"ok\":true}", "application/json");
+    auto* screen = show(serie);
+    RatingStarsView* stars = screen->RatingStars;
+    for (int tabs = 0; tabs < 12 && window.focusWidget() != stars; ++tabs) testkit::keyClick(window, Qt::Key_Tab);
+    ASSERT_EQ(window.focusWidget(), stars);
+    // The score 7 is three stars and a half: the ring starts on that half star, half a star wide.
+    EXPECT_EQ(stars->focusedRating(), 3.5);
+    EXPECT_DOUBLE_EQ(window.focusRing()->ringRect().width(), stars->width() / 10.0);
+
+    struct Step {
+        std::vector<Qt::Key> keys;
+        std::string sent;
+        double shown;
+    };
+    const std::vector<Step> steps = {
+        {{Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right}, "/set/vote/5/60/10", 5.0},
+        {{Qt::Key_Left}, "/set/vote/5/60/9", 4.5},
+        {{Qt::Key_Left, Qt::Key_Left, Qt::Key_Left, Qt::Key_Left, Qt::Key_Left, Qt::Key_Left, Qt::Key_Left,
+          Qt::Key_Left, Qt::Key_Left},
+         "/set/vote/5/60/1", 0.5},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.sent);
+        site->server().clearRequests();
+        for (Qt::Key key : step.keys) testkit::keyClick(*stars, key);
+        testkit::keyClick(*stars, Qt::Key_Return);
+        auto done = waitForAlert("\u00a1Hecho!");
+        ASSERT_TRUE(done);
+        ASSERT_EQ(votesReceived().size(), 1u);
+        EXPECT_EQ(votesReceived()[0].target, step.sent);
+        EXPECT_EQ(shownBy(*screen), (Shown{step.shown, "Tu voto"}));
+        testkit::keyClick(window, Qt::Key_Return);
+        ASSERT_TRUE(testkit::waitUntil([&] { return ui::AlertView::visibleAlerts().empty(); }));
+        ASSERT_TRUE(testkit::mainQueuePassed());
+        EXPECT_EQ(window.focusWidget(), stars);
+        EXPECT_EQ(stars->focusedRating(), step.shown);
+        EXPECT_EQ(window.focusRing()->target(), stars);
+    }
+
+    auto film = store("k2", "61", false);
+    auto* filmScreen = show(film);
+    RatingStarsView* filmStars = filmScreen->RatingStars;
+    filmStars->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(filmStars->focusedRating(), 4.0);
+    testkit::keyClick(*filmStars, Qt::Key_Left);
+    EXPECT_EQ(filmStars->focusedRating(), 3.0);
+    EXPECT_DOUBLE_EQ(window.focusRing()->ringRect().width(), filmStars->width() / 5.0);
 }

@@ -625,3 +625,49 @@ TEST_F(ListsScreenTest, TabGoesFromListToListInTheirOrderAndTheArrowsAlongEach) 
     testkit::keyClick(*window, Qt::Key_Tab);
     EXPECT_EQ(window->focusWidget(), &tabBar->tabBar());
 }
+
+// Down past a section's row goes to the section below, Up to the one above, each on the title
+// nearest across to the one left; the section's name stays in view above the ring.
+TEST_F(ListsScreenTest, DownAndUpGoFromSectionToSectionWithItsNameInView) {
+    fillEverySeriesList();
+    show(0);
+    ASSERT_TRUE(testkit::waitUntil([&] { return screen->vistasCollectionView->numberOfItemsInSection(0) == 4; }));
+    ASSERT_TRUE(testkit::mainQueuePassed());
+    ASSERT_EQ(window->focusWidget(), screen->pendientesCollectionView);
+    ui::View* lists = screen->view();
+    const auto inView = [&](QWidget* heading) {
+        const QRect on(heading->mapTo(lists, QPoint(0, 0)), heading->size());
+        return on.top() >= 0 && on.bottom() <= lists->height();
+    };
+    struct Step {
+        Qt::Key key;
+        ui::CollectionView* grid;
+        ui::Label* heading;
+        int item;
+    };
+    const Step steps[] = {
+        {Qt::Key_Right, screen->pendientesCollectionView, screen->pendientesOutlet, 1},
+        {Qt::Key_Down, screen->siguiendoCollectionView, screen->siguiendoOutlet, 0},
+        {Qt::Key_Down, screen->favoritasCollectionview, screen->favoritasOutlet, 0},
+        {Qt::Key_Right, screen->favoritasCollectionview, screen->favoritasOutlet, 1},
+        {Qt::Key_Right, screen->favoritasCollectionview, screen->favoritasOutlet, 2},
+        {Qt::Key_Down, screen->vistasCollectionView, screen->vistasOutlet, 2},
+        {Qt::Key_Down, screen->vistasCollectionView, screen->vistasOutlet, 2},  // the last section
+        {Qt::Key_Up, screen->favoritasCollectionview, screen->favoritasOutlet, 2},
+        {Qt::Key_Up, screen->siguiendoCollectionView, screen->siguiendoOutlet, 0},
+        {Qt::Key_Up, screen->pendientesCollectionView, screen->pendientesOutlet, 0},
+    };
+    int n = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(++n);
+        testkit::keyClick(*window, step.key);
+        EXPECT_EQ(window->focusWidget(), step.grid);
+        EXPECT_EQ(step.grid->focusedItem(), (ui::IndexPath{0, step.item}));
+        EXPECT_EQ(window->focusRing()->target(), step.grid->cellForItem(ui::IndexPath{0, step.item}));
+        EXPECT_TRUE(inView(step.heading));
+    }
+    // Tab still goes to the next section, its name in view too.
+    testkit::keyClick(*window, Qt::Key_Tab);
+    EXPECT_EQ(window->focusWidget(), screen->siguiendoCollectionView);
+    EXPECT_TRUE(inView(screen->siguiendoOutlet));
+}

@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -398,6 +400,17 @@ TEST(NavigationBar, ATitleShowsWholeBetweenTheItemsOfANarrowBar) {
         }
         if (!c.below.empty()) {
             EXPECT_GE(title->frame().left(), navigation->navigationBar().backButton()->frame().right());
+        }
+        // The items' buttons show their whole titles, apart from each other and from the window's
+        // edges, with room for the focus ring (three points outside a button) between them.
+        std::vector<ui::Button*> buttons;
+        for (auto* button : navigation->navigationBar().findChildren<ui::Button*>())
+            if (button->isVisible() && button != navigation->navigationBar().backButton()) buttons.push_back(button);
+        std::sort(buttons.begin(), buttons.end(), [](ui::Button* a, ui::Button* b) { return a->frame().left() < b->frame().left(); });
+        for (std::size_t i = 0; i < buttons.size(); ++i) {
+            EXPECT_EQ(buttons[i]->shownTitle(), buttons[i]->title());
+            EXPECT_GE(buttons[i]->frame().left(), i == 0 ? 6.0 : buttons[i - 1]->frame().right() + 6) << buttons[i]->title();
+            EXPECT_LE(buttons[i]->frame().right(), c.width - 6) << buttons[i]->title();
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PickerView.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TabBar.h"
@@ -241,13 +242,21 @@ TEST(KeyboardFocus, UpAndDownMoveThroughATableAndReturnClicksTheRow) {
 class RowsWithButtons : public ui::TableViewController {
 public:
     void viewDidLoad() override { tableView()->registerClass<ui::TableViewCell>("Row"); }
-    int numberOfRowsInSection(ui::TableView&, int) override { return 20; }
+    int numberOfRowsInSection(ui::TableView&, int) override { return rows; }
     ui::TableViewCell* cellForRowAt(ui::TableView& table, ui::IndexPath p) override {
         auto* cell = table.dequeue<ui::TableViewCell>("Row", p);
-        if (!cell->findChild<ui::Button*>())
-            cell->contentView()->addSubview(std::make_unique<ui::Button>(ui::Rect(300, 5, 40, 30)));
+        auto* button = cell->findChild<ui::Button*>();
+        if (!button) {
+            button = cell->contentView()->addSubview(std::make_unique<ui::Button>(ui::Rect(300, 5, 40, 30)));
+            button->addTarget([this, button](ui::Control&) { pressed.push_back(button->tag()); },
+                              ui::ControlEvent::touchUpInside);
+        }
+        button->setTag(p.item);
         return cell;
     }
+    int rows = 20;
+    // The rows whose buttons were pressed, by the row each button showed then.
+    std::vector<int> pressed;
 };
 
 TEST(KeyboardFocus, AScreenThatIsOneTableStartsOnTheTableAndTabGoesOnToTheFocusedRowsButton) {
@@ -272,6 +281,64 @@ TEST(KeyboardFocus, AScreenThatIsOneTableStartsOnTheTableAndTabGoesOnToTheFocuse
     testkit::keyClick(window, Qt::Key_Tab);
     EXPECT_EQ(window.focusWidget(), table);
     EXPECT_EQ(table->focusedItem(), (ui::IndexPath{0, 2}));
+}
+
+// A row's button pressed by keyboard redraws its list (a seen mark, a download): the cells are
+// handed out again in another order, and the focus stays on the button of the row pressed, in
+// whichever cell now shows it. A row that left gives the focus to the table, on the row now in
+// its place.
+TEST(KeyboardFocus, TheFocusStaysOnTheControlOfTheRowPressedWhenItsListRedraws) {
+    struct Case {
+        const char* what;
+        std::function<void(RowsWithButtons&, ui::TableView&)> redraw;
+        bool buttonStays;
+    };
+    const std::vector<Case> cases = {
+        {"reload", [](RowsWithButtons&, ui::TableView& t) { t.reloadData(); }, true},
+        {"row reloaded", [](RowsWithButtons&, ui::TableView& t) { t.reloadRows({{0, 2}}); }, true},
+        {"other rows reloaded", [](RowsWithButtons&, ui::TableView& t) { t.reloadRows({{0, 0}, {0, 1}, {0, 3}}); }, true},
+        {"row above deleted", [](RowsWithButtons& s, ui::TableView& t) { s.rows = 19; t.deleteRows({{0, 0}}); }, true},
+        {"row deleted", [](RowsWithButtons& s, ui::TableView& t) { s.rows = 19; t.deleteRows({{0, 2}}); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testkit::ManualClock clock;
+        ui::Window window(ui::Rect(0, 0, 375, 667));
+        auto owned = std::make_unique<RowsWithButtons>();
+        RowsWithButtons& screen = *owned;
+        ui::TableView* table = screen.tableView();
+        window.setRootViewController(std::move(owned));
+        window.makeKeyAndVisible();
+        settle();
+        testkit::keyClick(window, Qt::Key_Down);
+        testkit::keyClick(window, Qt::Key_Down);
+        testkit::keyClick(window, Qt::Key_Tab);
+        ui::TableViewCell* third = table->cellForRow(ui::IndexPath{0, 2});
+        ASSERT_NE(third, nullptr);
+        ASSERT_EQ(window.focusWidget(), third->findChild<ui::Button*>());
+        testkit::keyClick(window, Qt::Key_Return);
+        EXPECT_EQ(screen.pressed, (std::vector<int>{2}));
+
+        c.redraw(screen, *table);
+        table->layoutIfNeeded();
+        settle();
+        const int row = c.what == std::string("row above deleted") ? 1 : 2;
+        ui::TableViewCell* now = table->cellForRow(ui::IndexPath{0, row});
+        ASSERT_NE(now, nullptr);
+        if (c.buttonStays) {
+            EXPECT_EQ(window.focusWidget(), now->findChild<ui::Button*>());
+            EXPECT_EQ(window.focusRing()->target(), now->findChild<ui::Button*>());
+        } else {
+            EXPECT_EQ(window.focusWidget(), table);
+            EXPECT_EQ(table->focusedItem(), (ui::IndexPath{0, 2}));
+            EXPECT_EQ(window.focusRing()->target(), now);
+        }
+        // A second Return presses the same row again, never another.
+        testkit::keyClick(window, Qt::Key_Return);
+        if (c.buttonStays) {
+            EXPECT_EQ(screen.pressed, (std::vector<int>{2, 2}));
+        }
+    }
 }
 
 TEST(KeyboardFocus, AnAlertUpBeforeTheScreenSettledGivesTheFocusToTheScreenOnceAnswered) {
@@ -386,6 +453,123 @@ TEST(KeyboardFocus, AScreenWhoseListsFillAfterItArrivedStartsOnTheFirstUntilAKey
         settle();
         EXPECT_EQ(window.focusWidget(), &bar->tabBar());
     }
+}
+
+// The lists screen after sign-in: its sections fill one by one, a later one first. The screen
+// started on that one; the first section takes the focus when it fills, unless a key was
+// pressed meanwhile.
+TEST(KeyboardFocus, AListBeforeTheControlTheScreenStartedOnTakesTheFocusWhenItFills) {
+    for (bool keyPressed : {false, true}) {
+        SCOPED_TRACE(keyPressed ? "a key pressed first" : "no key pressed");
+        testkit::ManualClock clock;
+        ui::Window window(ui::Rect(0, 0, 375, 667));
+        Items first;
+        first.count = 0;
+        Items second;
+        ui::CollectionView* top = nullptr;
+        ui::CollectionView* below = nullptr;
+        window.setRootViewController(std::make_unique<Screen>([&](Screen& self) {
+            top = self.view()->addSubview(std::make_unique<ui::CollectionView>(ui::Rect(0, 60, 375, 200), threeColumns()));
+            below = self.view()->addSubview(std::make_unique<ui::CollectionView>(ui::Rect(0, 300, 375, 200), threeColumns()));
+            for (auto [grid, items] : {std::pair{top, &first}, std::pair{below, &second}}) {
+                grid->registerClass<ui::CollectionViewCell>("Cell");
+                grid->setDataSource(items);
+            }
+        }));
+        window.makeKeyAndVisible();
+        settle();
+        ASSERT_EQ(window.focusWidget(), below);
+        if (keyPressed) testkit::keyClick(window, Qt::Key_Right);
+
+        first.count = 30;
+        top->reloadData();
+        top->visibleCells();
+        settle();
+        EXPECT_EQ(window.focusWidget(), keyPressed ? below : top);
+        EXPECT_EQ(window.focusRing()->target(), keyPressed ? below->cellForItem(ui::IndexPath{0, 1})
+                                                           : top->cellForItem(ui::IndexPath{0, 0}));
+    }
+}
+
+// A page that scrolls by keyboard (the calendar's legend) is a stop of Tab only while it holds
+// more than it shows; the arrows, Page Up and Down, Home and End scroll it within its content.
+TEST(KeyboardFocus, APageThatScrollsByKeyboardIsAStopWhileItHoldsMoreThanItShows) {
+    testkit::ManualClock clock;
+    ui::Window window(ui::Rect(0, 0, 375, 667));
+    ui::ScrollView* legend = nullptr;
+    ui::Button* button = nullptr;
+    window.setRootViewController(std::make_unique<Screen>([&](Screen& self) {
+        button = self.view()->addSubview(std::make_unique<ui::Button>(ui::Rect(20, 100, 100, 40)));
+        legend = self.view()->addSubview(std::make_unique<ui::ScrollView>(ui::Rect(0, 400, 375, 100)));
+        legend->setScrollsByKeyboard(true);
+        legend->setContentSize(ui::Size(375, 90));
+    }));
+    window.makeKeyAndVisible();
+    settle();
+    const auto stops = [&] { return ui::focusChain(*window.rootViewController()->view()); };
+    EXPECT_EQ(stops(), (std::vector<QWidget*>{button}));
+
+    legend->setContentSize(ui::Size(375, 500));
+    ASSERT_EQ(stops(), (std::vector<QWidget*>{button, legend}));
+    button->setFocus(Qt::TabFocusReason);
+    testkit::keyClick(window, Qt::Key_Tab);
+    ASSERT_EQ(window.focusWidget(), legend);
+    EXPECT_EQ(window.focusRing()->target(), legend);
+    const std::pair<Qt::Key, double> steps[] = {{Qt::Key_Down, 20},     {Qt::Key_Down, 40},  {Qt::Key_PageDown, 120},
+                                                {Qt::Key_End, 400},      {Qt::Key_Down, 400}, {Qt::Key_PageUp, 320},
+                                                {Qt::Key_Home, 0},       {Qt::Key_Up, 0}};
+    for (const auto& [key, offset] : steps) {
+        testkit::keyClick(window, key);
+        EXPECT_EQ(legend->contentOffset().y(), offset) << key;
+    }
+}
+
+// A bar button that opens a page ("Idiomas" of the account screen) has the focus again when
+// the user comes back from the page, not the screen's first control.
+TEST(KeyboardFocus, BackFromAPageTheFocusIsOnTheBarButtonThatOpenedIt) {
+    testkit::ManualClock clock;
+    ui::Window window(ui::Rect(0, 0, 375, 667));
+    ui::TableView* table = nullptr;
+    std::unique_ptr<ui::NavigationController> owned;
+    ui::NavigationController* stack = nullptr;
+    Items rows;
+    auto account = std::make_unique<Screen>([&](Screen& self) {
+        table = self.view()->addSubview(std::make_unique<ui::TableView>(ui::Rect(0, 0, 375, 500)));
+        table->registerClass<ui::TableViewCell>("Row");
+        table->setDataSource(&rows);
+        self.navigationItem().setRightBarButtonItems(
+            {std::make_shared<ui::BarButtonItem>("Cerrar sesi\u00f3n", [](ui::BarButtonItem&) {}),
+             std::make_shared<ui::BarButtonItem>("Idiomas", [&](ui::BarButtonItem&) {
+                 stack->pushViewController(std::make_unique<Screen>([](Screen& page) {
+                     page.view()->addSubview(std::make_unique<ui::Button>(ui::Rect(20, 100, 100, 40)));
+                 }), false);
+             })});
+    });
+    owned = std::make_unique<ui::NavigationController>(std::move(account));
+    stack = owned.get();
+    window.setRootViewController(std::move(owned));
+    window.makeKeyAndVisible();
+    settle();
+    ASSERT_EQ(window.focusWidget(), table);
+    ui::Button* idiomas = nullptr;
+    for (auto* button : stack->navigationBar().findChildren<ui::Button*>())
+        if (button->title() == "Idiomas" && button->isVisible()) idiomas = button;
+    ASSERT_NE(idiomas, nullptr);
+    idiomas->setFocus(Qt::TabFocusReason);
+    testkit::keyClick(window, Qt::Key_Return);
+    settle();
+    ASSERT_EQ(stack->viewControllers().size(), 2u);
+    EXPECT_FALSE(idiomas->isVisible());
+    testkit::keyClick(window, Qt::Key_Left, Qt::AltModifier);
+    clock->finishAll();
+    settle();
+    ASSERT_EQ(stack->viewControllers().size(), 1u);
+    EXPECT_EQ(window.focusWidget(), idiomas);
+    EXPECT_EQ(window.focusRing()->target(), idiomas);
+    // Pressed again, it opens the page again: the same button, still working.
+    testkit::keyClick(window, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(stack->viewControllers().size(), 2u);
 }
 
 TEST(KeyboardFocus, ReturnAndSpaceActAsAClickOnTheFocusedControl) {

@@ -150,6 +150,7 @@ void CollectionView::updateVisibleCells() {
         return;
     }
     updating_ = true;
+    noteFocusInCells();
     if (dirty_) {
         reuse_.recycleAll();
         dirty_ = false;
@@ -285,6 +286,30 @@ std::optional<IndexPath> CollectionView::itemAfterStep(IndexPath from, ItemStep 
     }
     }
     return std::nullopt;
+}
+
+std::optional<IndexPath> CollectionView::edgeItemNearest(double x, bool top) {
+    ensureLayout();
+    std::optional<IndexPath> best;
+    std::optional<Rect> bestRect;
+    for (std::size_t s = 0; s < frames_.size(); ++s)
+        for (std::size_t i = 0; i < frames_[s].size(); ++i) {
+            const Rect& r = frames_[s][i];
+            const IndexPath path{static_cast<int>(s), static_cast<int>(i)};
+            if (!bestRect) {
+                best = path;
+                bestRect = r;
+                continue;
+            }
+            // A higher (lower) row wins; within the row, the centre nearest across.
+            const double edge = top ? bestRect->top() - r.top() : r.bottom() - bestRect->bottom();
+            if (edge > 0.5 || (std::abs(edge) <= 0.5 &&
+                               std::abs(r.center().x() - x) < std::abs(bestRect->center().x() - x))) {
+                best = path;
+                bestRect = r;
+            }
+        }
+    return best;
 }
 
 void CollectionView::mousePressEvent(QMouseEvent* event) {

@@ -131,6 +131,7 @@ protected:
     void touchesCancelled() override { selection_.cancelPress(); }
     void ensureLayout() override;
     std::optional<Rect> itemRect(IndexPath path) override { return frameForItem(path); }
+    std::optional<IndexPath> edgeItemNearest(double x, bool top) override;
     std::optional<IndexPath> itemAfterStep(IndexPath from, ItemStep step) override;
     void clickItem(IndexPath path) override { touchItem(path); }
     int sectionCount() override { return numberOfSections(); }

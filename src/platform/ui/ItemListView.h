@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/ui/CellFocus.h"
 #include "platform/ui/CellReuse.h"
 #include "platform/ui/ItemSelection.h"
+#include "platform/ui/KeyboardFocus.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/accessibility/Accessibility.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -36,6 +39,13 @@ public:
         revealContentRect(*rect);
         focusRingMoved();
     }
+    // Up and Down past the list's top or bottom row go on to the nearest list of the same kind
+    // beside it (a sibling view) above or below that does the same, to its item nearest across
+    // (the lists screen's sections, one under the other).
+    void setStepsOutOfEdges(bool steps) { stepsOut_ = steps; }
+    // The view that names the list (its section's title, a sibling above it): it stays in view
+    // with the item the keyboard moves to, when the views around the list scroll to show it.
+    void setHeading(View* heading) { heading_ = heading; }
     bool offersKeyboardFocus() const override {
         return const_cast<ItemListView*>(this)->firstItem().has_value();
     }
@@ -103,6 +113,13 @@ protected:
     virtual int itemCount(int section) = 0;
     // True when the items flow down the list (a table, a vertical grid).
     virtual bool listsVertically() const { return true; }
+    // The item of the top (or bottom) row whose centre lies nearest to `x` across the list (in
+    // the list's content); none when the list is empty. A list of one column: its first
+    // (or last) item.
+    virtual std::optional<IndexPath> edgeItemNearest(double x, bool top) {
+        (void)x;
+        return itemAfterStep(IndexPath{0, -1}, top ? ItemStep::first : ItemStep::last);
+    }
 
     std::vector<IndexPath> shownPaths() {
         ensureLayout();
@@ -124,9 +141,32 @@ protected:
         if (hasFocus()) focusRingMoved();
         clickItem(path);
     }
+    // Before shown cells are taken back (a reload, rows reloaded, moved or deleted): the
+    // control of a shown cell that has the keyboard focus (a cell's button the user just
+    // pressed) is noted by its item and its place in the cell, so that `cellsPlaced` gives the
+    // focus to the same control of the cell that shows that item afterwards.
+    void noteFocusInCells() {
+        if (cellFocus_) return;
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || focus == this || !isAncestorOf(focus)) return;
+        for (const IndexPath& path : reuse_.shownPaths())
+            if (Cell* cell = reuse_.shownCell(path); cell && (cell == focus || cell->isAncestorOf(focus))) {
+                cellFocus_ = CellFocus::of(*cell, *focus, path);
+                return;
+            }
+    }
+    // Rows moved: the noted item goes where they went (a deleted one keeps its place, now the
+    // next row's).
+    template <class Move>
+    void moveNotedFocus(Move move) {
+        if (!cellFocus_) return;
+        if (auto to = move(cellFocus_->path)) cellFocus_->path = *to;
+        else cellFocus_->itemLeft = true;
+    }
     // The cells were placed again (a scroll, a reload): the ring follows the item's cell, and
     // the first items shown may be where the screen's focus starts.
     void cellsPlaced() {
+        restoreFocusInCells();
         if (hasFocus()) focusRingMoved();
         // A screen reader's count follows the items as they come (a grid's next page).
         if (accessibleEventsWanted()) {
@@ -156,6 +196,11 @@ protected:
                 focusItem(*to);
                 return;
             }
+            if (stepsOut_ && focused && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) &&
+                stepOutOfEdge(*focused, event->key() == Qt::Key_Down)) {
+                event->accept();
+                return;
+            }
         }
         ScrollView::keyPressEvent(event);
     }
@@ -178,7 +223,7 @@ protected:
         // Tab scrolls the item into view; the focus given in code (revealed swipe actions, a
         // screen coming back) leaves the list where the user left it.
         const bool byKey = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-        if (place && byKey) revealContentRect(*itemRect(*place));
+        if (place && byKey) revealItemAndHeading(*place);
         focusRingMoved();
     }
 
@@ -204,6 +249,69 @@ protected:
 private:
     bool showedItems_ = false;
     int announcedCount_ = -1;
+    std::optional<CellFocus> cellFocus_;
+    bool stepsOut_ = false;
+    QPointer<View> heading_;
+
+    // Shows the item in the list, and the item with the list's heading in the views around it.
+    void revealItemAndHeading(IndexPath path) {
+        const std::optional<Rect> rect = itemRect(path);
+        if (!rect) return;
+        revealContentRect(*rect);
+        Rect shown(rect->topLeft() - contentOffset(), rect->size());
+        if (heading_ && heading_->parentWidget() == parentWidget() && !heading_->isHidden())
+            shown = shown.united(Rect(heading_->geometry()).translated(-Point(pos())));
+        revealInScrollViews(*this, shown);
+    }
+
+    // Up or Down past the edge row: the nearest sibling list below (or above) that steps out
+    // of its edges too takes the focus, on its item nearest across to the one left.
+    bool stepOutOfEdge(IndexPath from, bool down) {
+        QWidget* parent = parentWidget();
+        const std::optional<Rect> fromRect = itemRect(from);
+        if (!parent || !fromRect) return false;
+        ItemListView* next = nullptr;
+        for (QObject* object : parent->children()) {
+            auto* list = dynamic_cast<ItemListView*>(object);
+            if (!list || list == this || !list->stepsOut_ || !canTakeKeyboardFocus(*list)) continue;
+            const QRect g = list->geometry();
+            if (down ? g.top() < geometry().bottom() : g.bottom() > geometry().top()) continue;
+            if (!next || (down ? g.top() < next->geometry().top() : g.bottom() > next->geometry().bottom())) next = list;
+        }
+        if (!next) return false;
+        // The item's centre across, in the other list's coordinates.
+        const double x = fromRect->center().x() - contentOffset().x() + pos().x() - next->pos().x();
+        const auto to = next->edgeItemNearest(x + next->contentOffset().x(), down);
+        if (!to) return false;
+        next->selection_.setFocused(*to);
+        next->setFocus(Qt::OtherFocusReason);
+        next->revealItemAndHeading(*to);
+        next->focusRingMoved();
+        return true;
+    }
+
+    void restoreFocusInCells() {
+        if (!cellFocus_) return;
+        const CellFocus noted = std::move(*cellFocus_);
+        cellFocus_.reset();
+        // The focus went elsewhere meanwhile (not to the window, which holds it while a
+        // focused cell is hidden, nor within this list): it stays there.
+        QWidget* now = QApplication::focusWidget();
+        if (now && now->isVisible() && now != window() && now != this && !isAncestorOf(now)) return;
+        Cell* cell = noted.itemLeft ? nullptr : reuse_.shownCell(noted.path);
+        if (QWidget* control = cell ? noted.controlIn(*cell) : nullptr) {
+            if (control == now) return;
+            if (canTakeKeyboardFocus(*control)) {
+                selection_.setFocused(noted.path);
+                control->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        }
+        // The control is gone (its item left, or its cell no longer shows it): the list keeps
+        // the focus, on the item now at that place when there is one.
+        if (itemRect(noted.path)) selection_.setFocused(noted.path);
+        if (offersKeyboardFocus() && canTakeKeyboardFocus(*this)) setFocus(Qt::OtherFocusReason);
+    }
     std::optional<IndexPath> firstItem() { return itemAfterStep(IndexPath{0, -1}, ItemStep::first); }
     // Scrolls as little as needed for the rectangle (in content coordinates) to be in view.
     void revealContentRect(const Rect& rect) {

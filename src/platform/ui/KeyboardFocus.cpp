@@ -139,23 +139,44 @@ void FocusRing::follow(QWidget* focus) {
     accessibleFocus_.moved(focus);
 }
 
+namespace {
+
+// The ring stands this far outside what it marks (its two points and a point of air), so it
+// never covers the control's own edge or the letters near it.
+constexpr double kRingOutset = 3;
+
+}  // namespace
+
 void FocusRing::place() {
     View* owner = nullptr;
     for (QWidget* w = focus_; w && !owner; w = w->isWindow() ? nullptr : w->parentWidget()) owner = qobject_cast<View*>(w);
     const bool keyboardFocus = focus_ && focus_->focusPolicy() != Qt::NoFocus;
     const FocusRingPlace where = owner && keyboardFocus ? owner->focusRingPlace() : FocusRingPlace{};
-    if (!where.view) {
+    if (!where.view || where.view->isHidden()) {
         hide();
         return;
     }
-    if (target_ != where.view) {
+    // A ring around a whole view stands in the view's parent, around it; one around a part of
+    // a view (a tab, a star, a day) stands in that view. Either way outside what it marks,
+    // within the view it stands in.
+    const bool whole = where.rect.toAlignedRect() == where.view->rect();
+    QWidget* host = whole && where.view->parentWidget() && !where.view->isWindow() ? where.view->parentWidget()
+                                                                                    : static_cast<QWidget*>(where.view);
+    if (target_ != where.view || parentWidget() != host) {
         if (target_) target_->removeEventFilter(this);
+        if (watchedHost_) watchedHost_->removeEventFilter(this);
         target_ = where.view;
-        setParent(where.view);
+        watchedHost_ = host != where.view ? host : nullptr;
+        setParent(host);
         where.view->installEventFilter(this);
+        if (watchedHost_) watchedHost_->installEventFilter(this);
     }
     ringRect_ = where.rect;
-    setGeometry(QRectF(where.rect).toAlignedRect());
+    Rect ring = where.rect.translated(host == where.view ? Point() : Point(where.view->pos()));
+    ring.adjust(-kRingOutset, -kRingOutset, kRingOutset, kRingOutset);
+    // Kept within the view it stands in (which clips it): a side that would leave it comes in.
+    ring = ring.intersected(Rect(host->rect()));
+    setGeometry(ring.toAlignedRect());
     raise();
     show();
     update();
@@ -165,8 +186,12 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
     // A view being destroyed is only a QWidget while it still sends events: never compared as
     // a view then.
     if (qobject_cast<View*>(watched) && watched == target_) {
-        if (event->type() == QEvent::Resize) place();
-        else if (event->type() == QEvent::ChildAdded) raise();
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Resize || type == QEvent::Move || type == QEvent::Show) place();
+        else if (type == QEvent::Hide) hide();
+        else if (type == QEvent::ChildAdded && !watchedHost_) raise();
+    } else if (watched == watchedHost_ && event->type() == QEvent::ChildAdded) {
+        raise();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -175,7 +200,7 @@ void FocusRing::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     constexpr double ring = 2;
-    const double radius = target_ ? std::max(0.0, target_->layer().cornerRadius() - ring / 2) : 0;
+    const double radius = target_ ? std::max(0.0, target_->layer().cornerRadius() + kRingOutset - ring / 2) : 0;
     painter.setPen(QPen(theme::color(theme::focusRing), ring));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(ring / 2, ring / 2, width() - ring, height() - ring), radius, radius);

@@ -35,9 +35,12 @@ QWidget* firstUsefulControl(QWidget& scope);
 void revealInScrollViews(View& view, const Rect& rect);
 
 // The ring around what has the keyboard focus in a window (the same for every control: the
-// colour `theme::focusRing`, two points wide, following the view's corner radius). It stands in
-// the view its place names (`View::focusRingPlace`), above that view's subviews, so it moves,
-// scrolls and is clipped with it; it takes no clicks.
+// colour `theme::focusRing`, two points wide, following the view's corner radius). It stands
+// outside what its place names (`View::focusRingPlace`), so it never covers a control's edge or
+// the letters near it: around a whole view in that view's parent, above its siblings; around a
+// part of a view (a tab, a star, a day) in that view, above its subviews. So it moves, scrolls
+// and is clipped with them; a side that would leave the view it stands in comes inside. It
+// takes no clicks.
 class FocusRing : public QWidget {
     Q_OBJECT
 public:
@@ -46,8 +49,9 @@ public:
     // window takes the focus from the keyboard (a field or control without a focus policy,
     // an alert holding the keyboard).
     void follow(QWidget* focus);
-    // The view the ring stands in now, or null when it is hidden.
+    // The view the ring marks now, or null when it is hidden.
     View* target() const { return isVisible() ? target_.data() : nullptr; }
+    // What it marks, in the target's coordinates (the ring stands just outside it).
     Rect ringRect() const { return ringRect_; }
 
 protected:
@@ -58,6 +62,8 @@ private:
     void place();
     QPointer<QWidget> focus_;
     QPointer<View> target_;
+    // The parent the ring stands in around its target, watched for views added above it.
+    QPointer<QWidget> watchedHost_;
     Rect ringRect_;
     // Tells a screen reader where the focus went.
     AccessibleFocus accessibleFocus_;

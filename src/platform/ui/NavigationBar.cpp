@@ -22,6 +22,10 @@ constexpr const char* kBackChevron = "\u2039";
 constexpr double kTitleMinimumScale = 0.7;
 // What a button made for an item gives up of its margins in a crowded bar.
 constexpr double kCompactTrim = 10;
+// The space at the edges and between the items of a crowded bar: the items' titles never touch
+// each other or the window's edge, and the focus ring (three points outside a button) fits
+// between them.
+constexpr double kCompactEdge = 7;
 
 }  // namespace
 
@@ -72,8 +76,17 @@ std::string NavigationBar::shownTitle() const { return title_->isHidden() ? std:
 
 void NavigationBar::rebuild() {
     for (auto& b : madeButtons_)
-        if (b) b->removeFromSuperview();
+        if (b) b->setHidden(true);
     madeButtons_.clear();
+    // The buttons of items that are gone go with them.
+    for (auto it = keptButtons_.begin(); it != keptButtons_.end();) {
+        if (it->first.expired() || !it->second) {
+            if (it->second) it->second->removeFromSuperview();
+            it = keptButtons_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (auto& v : left_)
         if (v) v->setHidden(true);
     for (auto& v : right_)
@@ -94,6 +107,17 @@ void NavigationBar::rebuild() {
             custom->setHidden(false);
             return custom;
         }
+        for (const auto& [kept, view] : keptButtons_)
+            if (kept.lock() == item && view) {
+                auto* button = static_cast<Button*>(view.data());
+                button->setTitle(item->title());
+                if (!item->image().isNull()) button->setImage(item->image());
+                if (item->tintColor().isValid()) button->setTintColor(item->tintColor());
+                button->sizeToFit();
+                button->setHidden(false);
+                madeButtons_.emplace_back(button);
+                return button;
+            }
         auto button = std::make_unique<Button>();
         button->setTitle(item->title());
         if (!item->image().isNull()) button->setImage(item->image());
@@ -105,6 +129,7 @@ void NavigationBar::rebuild() {
         button->sizeToFit();
         Button* raw = addSubview(std::move(button));
         madeButtons_.emplace_back(raw);
+        keptButtons_.emplace_back(item, raw);
         return raw;
     };
     if (item_) {
@@ -140,7 +165,7 @@ void NavigationBar::layoutSubviews() {
         return compact ? std::max(0.0, natural - kCompactTrim) : natural;
     };
     const auto itemsRoom = [&](bool compact) {
-        const double edge = compact ? kEdge / 2 : kEdge;
+        const double edge = compact ? kCompactEdge : kEdge;
         double used = 2 * edge;
         for (const auto* side : {&left_, &right_})
             for (auto& v : *side)
@@ -149,7 +174,7 @@ void NavigationBar::layoutSubviews() {
     };
     const bool compact = !titleView_ && back_->isHidden() && itemsRoom(false) < titleWidth * kTitleMinimumScale &&
                          itemsRoom(true) > itemsRoom(false);
-    const double edge = compact ? kEdge / 2 : kEdge;
+    const double edge = compact ? kCompactEdge : kEdge;
     double right = b.width() - edge;
     // Right items are listed from the right edge inwards, as on the phone.
     for (auto& v : right_) {

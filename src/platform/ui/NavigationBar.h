@@ -5,6 +5,8 @@
 #include "platform/ui/View.h"
 
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace ui {
@@ -56,6 +58,9 @@ private:
     std::vector<QPointer<View>> left_;
     std::vector<QPointer<View>> right_;
     std::vector<QPointer<View>> madeButtons_;
+    // The buttons made for bar button items, kept (hidden) while their item lives: a screen
+    // shown again gets the same button back, so the focus it had comes back to it.
+    std::vector<std::pair<std::weak_ptr<BarButtonItem>, QPointer<View>>> keptButtons_;
     QPointer<View> titleView_;
     QColor barTint_;
     QColor titleColor_ = theme::color(theme::navigationTitleText);

@@ -3,6 +3,7 @@
 #include "platform/ui/DragPanning.h"
 #include "platform/ui/ScrollIndicators.h"
 
+#include <QKeyEvent>
 #include <QScrollEvent>
 #include <QScrollPrepareEvent>
 #include <QScroller>
@@ -175,6 +176,40 @@ bool ScrollView::event(QEvent* event) {
     default:
         return View::event(event);
     }
+}
+
+void ScrollView::setScrollsByKeyboard(bool scrolls) {
+    keyboardScrolls_ = scrolls;
+    setFocusPolicy(scrolls ? Qt::TabFocus : Qt::NoFocus);
+}
+
+bool ScrollView::offersKeyboardFocus() const {
+    return !keyboardScrolls_ || maximumContentOffset().y() > minimumContentOffset().y() + 0.5;
+}
+
+void ScrollView::keyPressEvent(QKeyEvent* event) {
+    if (!keyboardScrolls_ || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        View::keyPressEvent(event);
+        return;
+    }
+    // A line is a row of text; a page keeps a line of the one before in view.
+    constexpr double kLine = 20;
+    const double page = std::max(kLine, bounds().height() - kLine);
+    const double top = minimumContentOffset().y();
+    const double bottom = std::max(top, maximumContentOffset().y());
+    double y = contentOffset().y();
+    switch (event->key()) {
+    case Qt::Key_Up: y -= kLine; break;
+    case Qt::Key_Down: y += kLine; break;
+    case Qt::Key_PageUp: y -= page; break;
+    case Qt::Key_PageDown: y += page; break;
+    case Qt::Key_Home: y = top; break;
+    case Qt::Key_End: y = bottom; break;
+    default: View::keyPressEvent(event); return;
+    }
+    event->accept();
+    setContentOffset(Point(contentOffset().x(), std::clamp(y, top, bottom)), false);
+    flashScrollIndicators();
 }
 
 }  // namespace ui

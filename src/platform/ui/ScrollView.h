@@ -52,6 +52,12 @@ public:
     // Called after every change of the offset.
     std::function<void(ScrollView&)> onScroll;
 
+    // A page of text or rows that is a stop of Tab while it holds more than it shows (the
+    // calendar's legend): with the focus (the ring around it) Up and Down scroll it a line,
+    // Page Up and Page Down a page, Home and End to its ends.
+    void setScrollsByKeyboard(bool scrolls);
+    bool offersKeyboardFocus() const override;
+
 protected:
     // Subclasses bring their visible content up to date here.
     virtual void didScroll() {}
@@ -62,6 +68,7 @@ protected:
     // Moves an offset past the end of the content back to the last reachable one.
     void keepOffsetInRange();
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     // The kinetic scroller's questions (where the content may go) and its moves.
     bool event(QEvent* event) override;
 
@@ -74,6 +81,7 @@ private:
     Size rangeCheckedFor_;
     EdgeInsets inset_;
     bool scrollEnabled_ = true;
+    bool keyboardScrolls_ = false;
     AnimationClock::Id scrolling_ = 0;
     ScrollIndicators* indicators_ = nullptr;
 };

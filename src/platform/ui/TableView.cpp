@@ -83,6 +83,7 @@ void TableView::reloadRows(const std::vector<IndexPath>& rows, RowAnimation anim
     }
     (void)animation;
     ensureLayout();
+    noteFocusInCells();
     for (const IndexPath& p : rows) reuse_.recycle(p);
     updateVisible();
 }
@@ -177,6 +178,8 @@ void TableView::applyUpdates(PendingUpdates updates) {
         auto it = moves.find(p);
         return it == moves.end() ? std::nullopt : std::optional<IndexPath>(it->second);
     };
+    noteFocusInCells();
+    moveNotedFocus(move);
     reuse_.remap(move);
     selection_.remap(move);
     std::map<IndexPath, Rect> oldFrames;
@@ -292,6 +295,7 @@ void TableView::updateVisible() {
         return;
     }
     updating_ = true;
+    noteFocusInCells();
     if (dirty_) {
         reuse_.recycleAll();
         for (auto& [key, view] : headers_)

@@ -8,6 +8,8 @@
 #include "platform/ui/DeviceProfile.h"
 #include "platform/ui/KeyboardFocus.h"
 #include "platform/ui/KeyboardHold.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Wait.h"
 #include "platform/ui/accessibility/Accessibility.h"
@@ -177,7 +179,10 @@ bool Window::eventFilter(QObject* watched, QEvent* event) {
         const auto& key = *static_cast<QKeyEvent*>(event);
         auto* widget = qobject_cast<QWidget*>(watched);
         // The user chose where to go: a list that fills later takes the focus from nobody.
-        if (widget && widget->window() == this) waitingForStop_ = nullptr;
+        if (widget && widget->window() == this) {
+            waitingForStop_ = nullptr;
+            autoFocused_ = nullptr;
+        }
         if (key.key() == Qt::Key_Q && (key.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier && widget &&
             widget->window() == this) {
             close();
@@ -232,6 +237,20 @@ void Window::keyboardStopAppeared(View& stop) {
     ViewController* screen = waitingForStop_;
     View* area = screen ? screen->viewIfLoaded() : nullptr;
     if (!area || (area != &stop && !area->isAncestorOf(&stop))) return;
+    if (autoFocused_) {
+        // The screen gave its first useful control the focus: a list before it that fills
+        // now takes it, while the user has not moved it.
+        if (focusWidget() != autoFocused_) {
+            waitingForStop_ = nullptr;
+            autoFocused_ = nullptr;
+            return;
+        }
+        if (QWidget* first = firstUsefulControl(*area); first && first != autoFocused_) {
+            autoFocused_ = first;
+            first->setFocus(Qt::OtherFocusReason);
+        }
+        return;
+    }
     appeared_.emplace_back(screen);
     scheduleFocusSettle();
 }
@@ -242,6 +261,7 @@ void Window::settleFocus() {
     std::vector<QPointer<ViewController>> appeared;
     appeared.swap(appeared_);
     waitingForStop_ = nullptr;
+    autoFocused_ = nullptr;
     QWidget* scope = focusScope();
     const auto within = [](const QWidget* area, const QWidget* w) { return w && (w == area || area->isAncestorOf(w)); };
     // The area to settle in: the deepest screen that arrived on top, else the screen on top.
@@ -257,13 +277,21 @@ void Window::settleFocus() {
             area = v;
         }
     }
+    // The navigation bar that shows the area's screen holds that screen's buttons too ("Idiomas"
+    // of the account screen).
+    QWidget* bar = nullptr;
+    if (auto* view = qobject_cast<View*>(area); view && view->owningViewController())
+        if (NavigationController* stack = view->owningViewController()->navigationController();
+            stack && stack->topViewController() == view->owningViewController() && stack->navigationBar().isVisible())
+            bar = &stack->navigationBar();
+    const auto inArea = [&](const QWidget* w) { return within(area, w) || (bar && within(bar, w)); };
     QWidget* focus = focusWidget();
     if (focus && focus->isVisible() && within(area, focus)) return;
     // The control that last had the focus there, else the area's first useful control.
     const auto chain = focusChain(*area);
     for (auto it = focusHistory_.rbegin(); it != focusHistory_.rend(); ++it) {
         QWidget* earlier = *it;
-        if (!earlier || !within(area, earlier)) continue;
+        if (!earlier || !inArea(earlier)) continue;
         if (std::find(chain.begin(), chain.end(), earlier) == chain.end() && !canTakeKeyboardFocus(*earlier)) continue;
         earlier->setFocus(Qt::OtherFocusReason);
         return;
@@ -274,8 +302,18 @@ void Window::settleFocus() {
             preferred->setFocus(Qt::OtherFocusReason);
             return;
         }
-    if (QWidget* first = firstUsefulControl(*area)) first->setFocus(Qt::OtherFocusReason);
-    else if (auto* view = qobject_cast<View*>(area)) waitingForStop_ = view->owningViewController();
+    auto* view = qobject_cast<View*>(area);
+    if (QWidget* first = firstUsefulControl(*area)) {
+        first->setFocus(Qt::OtherFocusReason);
+        // Lists before it that fill later (the lists screen's sections come one by one) take
+        // the focus from it until a key is pressed.
+        if (view) {
+            waitingForStop_ = view->owningViewController();
+            autoFocused_ = first;
+        }
+    } else if (view) {
+        waitingForStop_ = view->owningViewController();
+    }
 }
 
 void Window::focusChanged(QWidget* now) {

@@ -48,7 +48,8 @@ public:
     void screenAppeared(ViewController* screen);
 
     // A list shows its first items (a grid or table that was empty). A screen that had nothing
-    // to give the focus when it arrived takes it now, unless a key was pressed since.
+    // to give the focus when it arrived takes it now, and one that gave it to its first useful
+    // control gives it to a list now before that control; unless a key was pressed since.
     void keyboardStopAppeared(View& stop);
     // The focused view's ring place changed (a grid's arrows moved its item).
     void focusRingMoved();
@@ -88,6 +89,8 @@ private:
     std::vector<QPointer<ViewController>> appeared_;
     // The screen that arrived with nothing to focus (its lists still empty).
     QPointer<ViewController> waitingForStop_;
+    // The control that screen's settle gave the focus to, while lists may still fill before it.
+    QPointer<QWidget> autoFocused_;
     bool settlePending_ = false;
 };
 
