@@ -15,17 +15,22 @@ void RatingStarsView::describeForAccessibility(ui::AccessibleInfo& info) const {
     std::ostringstream value;
     value << rating_ << " de " << stars_ << " estrellas";
     info.value = value.str();
-    // With the focus, the star in the ring: what Return gives.
-    if (hasFocus()) info.description = "Intro da " + std::to_string(focusedStar_) + (focusedStar_ == 1 ? " estrella" : " estrellas");
+    // With the focus, the stars in the ring: what Return gives (half stars with a comma).
+    if (hasFocus()) {
+        std::ostringstream given;
+        given << static_cast<int>(focused_);
+        if (focused_ != std::floor(focused_)) given << ",5";
+        info.description = "Intro da " + given.str() + (focused_ == 1 ? " estrella" : " estrellas");
+    }
 }
 
 bool RatingStarsView::accessibilityAdjust(int step) {
     if (!isEnabled() || stars_ <= 0) return false;
-    const int from = static_cast<int>(std::lround(rating_));
-    const int to = std::clamp(from + step, static_cast<int>(std::ceil(minTouch_)), stars_);
+    // One step of the stars (a half star on a series) from the rating, as a click there.
+    const double from = std::round(rating_ / step_) * step_;
+    const double to = std::clamp(from + step * step_, lowest(), static_cast<double>(stars_));
     if (to == from) return false;
-    // As a click on that star.
     const double cell = bounds().width() / stars_;
-    tapped(ui::Point(cell * (to - 0.5), bounds().height() / 2));
+    tapped(ui::Point(cell * (to - step_ / 2), bounds().height() / 2));
     return true;
 }
