@@ -26,7 +26,9 @@ TEST_F(DatabaseTest, ACheckpointLeavesNothingOverwrittenInTheFileOrItsLog) {
     write([&] {
         for (int i = 0; i < 50; ++i) {
             auto media = std::make_shared<Media>();
-            media->setId("n" + std::to_string(i));
+            std::string id("n");
+            id += std::to_string(i);
+            media->setId(id);
             std::ostringstream status;
             status << "zqsecret-" << i << '-' << std::string(600, 's');
             media->setStatus(status.str());
