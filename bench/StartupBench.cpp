@@ -14,6 +14,7 @@
 // only.
 // Each launch ends itself after TREVANTO_BENCH_QUIT_MS (2500 by default), when its line is
 // written; a launch that has not drawn its lists by then counts as not reaching them.
+#include "support/Processes.h"
 #include "support/WorkFolder.h"
 #include "support/YearOfUseStore.h"
 
@@ -66,50 +67,10 @@ constexpr int kLaunches = 10;
 
 const fs::path& workFolder() { return benchsupport::workFolder("startup"); }
 
-pid_t spawn(const std::vector<std::string>& arguments, const fs::path& output) {
-    std::vector<char*> argv;
-    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    pid_t pid = 0;
-    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return failed ? -1 : pid;
-}
-
-int waitFor(pid_t pid) {
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// Polls for a condition of another process (a file it writes), up to `limit`.
-bool pollUntil(const std::function<bool()>& condition, std::chrono::seconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
-
-// Sets the `export NAME='value'` lines the demo world writes in this process's environment,
-// which the app's launches inherit.
-int loadEnvironment(const fs::path& path) {
-    std::ifstream in(path);
-    const std::regex line("export ([A-Z_]+)='([^']*)'");
-    int count = 0;
-    for (std::string text; std::getline(in, text);) {
-        std::smatch match;
-        if (!std::regex_match(text, match, line)) continue;
-        ::setenv(match[1].str().c_str(), match[2].str().c_str(), 1);
-        ++count;
-    }
-    return count;
-}
+using benchsupport::loadEnvironment;
+using benchsupport::pollUntil;
+using benchsupport::spawn;
+using benchsupport::waitFor;
 
 std::vector<std::string> linesOf(const fs::path& path) {
     std::ifstream in(path);
