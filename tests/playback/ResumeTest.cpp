@@ -275,3 +275,21 @@ TEST_F(ResumeTest, TheMediaPanelsNextPlaysTheNextEpisodeAtOnce) {
     ASSERT_TRUE(waitUntil([&] { return client.playerOnBus(); }));
     EXPECT_FALSE(client.get(testkit::MprisClient::kPlayer, "CanGoNext").toBool());
 }
+
+// The note's button is reached by P, never by the keyboard's first stop: Space while the note
+// shows pauses where the play resumed instead of starting over.
+TEST_F(ResumeTest, SpaceWhileTheNoteShowsPausesWhereThePlayResumed) {
+    screen->finalMedia = storeFilm();
+    ASSERT_TRUE(resume::recordPosition(*database, resume::filmKey("film-1"), 40, 100));
+    Player& player = play();
+    ASSERT_NE(resumeNote(), nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() != nullptr; }));
+    EXPECT_EQ(QApplication::focusWidget(), playerScreen()->playPauseButton());
+    EXPECT_NE(QApplication::focusWidget(), resumeNote()->fromStartButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return !player.isPlaying(); }));
+    EXPECT_GE(player.currentTime(), 39.5);
+    EXPECT_FALSE(resumeNote()->isHidden());
+}

@@ -38,6 +38,9 @@ ResumeNoteView::ResumeNoteView(Player* player, double resumedAt)
     fromStart_->setTitleColor(ui::theme::color(ui::theme::white), ui::ControlState::highlighted);
     fromStart_->setTitleFont(ui::systemFont(14));
     fromStart_->addTarget([this](ui::Control&) { startFromBeginning(); }, ui::ControlEvent::touchUpInside);
+    // Its key is P: as a keyboard stop it could take the player's first focus, and Space there
+    // would start the play over instead of pausing it.
+    fromStart_->setFocusPolicy(Qt::NoFocus);
 
     // The key acts only while the note shows (a hidden widget's shortcuts are off).
     key_.setContext(Qt::WindowShortcut);
