@@ -7,7 +7,9 @@
 // Two stores: the one a session fills (Start), and a year of use (StartYearOfUse: 10,000
 // titles, 2,000 opened with about 40,000 episodes and 400,000 links, four lists of 500, a
 // picture cache at its bound; support/YearOfUseStore.h), put back before every launch as
-// built, with the database file's size printed.
+// built and then opened and closed once, as the user's last run left it (its record of a clean
+// close, db::cleanclose, lets the launch skip reading the whole file), with the database file's
+// size printed.
 // Goals on an idle machine, in a real display: the first frame within 150 ms of the launch,
 // the lists within 300 ms, for either store. With a display (DISPLAY, WAYLAND_DISPLAY) each
 // case runs in it and then on Qt's offscreen platform, and prints both; without one, offscreen
@@ -163,6 +165,20 @@ int buildYearOfUse(int argc, char** argv) {
               << " pages, " << store.opened << " opened, " << store.episodes << " episodes (" << store.seen
               << " seen), " << store.links << " links, " << store.pictures << " pictures ("
               << store.pictureBytes / (1024 * 1024) << " MiB)" << std::endl;
+    return 0;
+}
+
+// Opens the data folder's database and closes it, in a process of its own (this program with
+// --close-store), as the app does at its end: the store put back is then as a clean close
+// leaves it, with its record (db::cleanclose), and the launch's check need not read it whole.
+int closeStore(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    configureCatalogueDatabase();
+    std::string error;
+    if (!db::Database::open(db::Database::defaultConfiguration(), &error)) {
+        std::cerr << "close store: " << error << "\n";
+        return 1;
+    }
     return 0;
 }
 
@@ -335,7 +351,12 @@ void BM_StartYearOfUse(benchmark::State& state) {
                   << " MiB, with its -wal and -shm files)" << std::endl;
         // Every launch finds the store as built: a launch's list syncs put the demo world's
         // shorter lists in it.
-        const auto restore = [&] { return copyDatabase(built, setting.data()); };
+        // Then opened and closed, as the user's last run left it.
+        const auto restore = [&] {
+            if (!copyDatabase(built, setting.data())) return false;
+            const pid_t closer = spawn({"/proc/self/exe", "--close-store"}, setting.log());
+            return closer >= 0 && waitFor(closer) == 0;
+        };
         for (const auto& where : placesToRun()) {
             setPlace(where);
             report(state, where, "a year of use", launch(setting.timing(), setting.log(), restore));
@@ -350,5 +371,6 @@ BENCHMARK(BM_StartYearOfUse)->Iterations(1)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "--sign-in") return signIn(argc, argv);
     if (argc > 1 && std::string(argv[1]) == "--year-of-use") return buildYearOfUse(argc, argv);
+    if (argc > 1 && std::string(argv[1]) == "--close-store") return closeStore(argc, argv);
     return benchsupport::runAndRemove(argc, argv, workFolder());
 }

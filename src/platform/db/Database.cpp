@@ -1,6 +1,7 @@
 #include "platform/db/Database.h"
 
 #include "platform/db/CaseFolding.h"
+#include "platform/db/CleanClose.h"
 #include "platform/db/Error.h"
 #include "platform/db/Object.h"
 #include "platform/db/Predicate.h"
@@ -162,9 +163,11 @@ std::shared_ptr<Database> Database::open(const Configuration& settings, std::str
     // Made here with mode 0600 (SQLite would make it readable by every user); SQLite gives its
     // journal files the mode of the database file.
     privatefiles::makeFileIfMissing(path);
+    // Taken before the connection opens: the first use removes the record of the last clean close.
+    auto fileUse = cleanclose::use(path);
     auto connection = sqlite::Connection::open(path, error);
     if (!connection) return nullptr;
-    std::shared_ptr<Database> handle(new Database(std::move(*connection), path));
+    std::shared_ptr<Database> handle(new Database(std::move(fileUse), std::move(*connection), path));
     try {
         handle->prepareConnection(dispatch::isMainThread() ? settings.mainThreadBusyTimeout : settings.busyTimeout,
                                   settings);
@@ -176,8 +179,9 @@ std::shared_ptr<Database> Database::open(const Configuration& settings, std::str
     return handle;
 }
 
-Database::Database(sqlite::Connection connection, std::string path)
-    : connection_(std::move(connection)),
+Database::Database(std::shared_ptr<void> fileUse, sqlite::Connection connection, std::string path)
+    : fileUse_(std::move(fileUse)),
+      connection_(std::move(connection)),
       path_(std::move(path)),
       owner_(std::this_thread::get_id()),
       commits_(commitCounter(path_)) {}

@@ -170,7 +170,7 @@ public:
     std::string keyForListing(const std::shared_ptr<Object>& object);
 
 private:
-    Database(sqlite::Connection connection, std::string path);
+    Database(std::shared_ptr<void> fileUse, sqlite::Connection connection, std::string path);
     void prepareConnection(std::chrono::milliseconds busyTimeout, const Configuration& configuration);
     // Throw db::Error for a file at a newer schema version than the configuration's, and for
     // another program's file (FileOwner); the latter gives the verdict otherwise.
@@ -207,6 +207,9 @@ private:
     // `last`: the stamp after the committed transaction's last change.
     void finishWrite(bool committed, const Stamp& last);
 
+    // The handle's share in the file's use (cleanclose::use); declared before the connection,
+    // so it ends after the connection has closed.
+    std::shared_ptr<void> fileUse_;
     sqlite::Connection connection_;
     std::unordered_map<std::string, std::unique_ptr<sqlite::Statement>> statements_;
     struct SqlKey {

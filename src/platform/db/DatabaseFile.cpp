@@ -1,5 +1,6 @@
 #include "platform/db/DatabaseFile.h"
 
+#include "platform/db/CleanClose.h"
 #include "platform/db/Error.h"
 #include "platform/db/FileOwner.h"
 #include "platform/foundation/DamagedFile.h"
@@ -52,6 +53,7 @@ struct Examination {
     Health health = Health::sound;
     std::string reason;
     std::uint64_t version = 0;
+    bool scanned = false;  // the quick check ran
 };
 
 // The first column of the first row of `sql`; SQLite's result code.
@@ -89,7 +91,8 @@ int quickCheck(sqlite3* handle, std::string& verdict) {
 // SQLite's quick check. Read-only: a read-write connection would, as it closes, copy the
 // write-ahead log into the file and delete the log, changing a damaged file before it is set
 // aside.
-Examination examine(const std::string& path, const Configuration& configuration) {
+// The quick check is left out (`scan` false) for a file as the app left it at its last clean close.
+Examination examine(const std::string& path, const Configuration& configuration, bool scan) {
     Examination found;
     sqlite3* handle = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -117,7 +120,8 @@ Examination examine(const std::string& path, const Configuration& configuration)
             found.health = Health::newer;
             found.reason = "schema version " + std::to_string(found.version) + ", newer than " +
                            std::to_string(configuration.schemaVersion);
-        } else {
+        } else if (scan) {
+            found.scanned = true;
             rc = quickCheck(handle, verdict);
         }
     }
@@ -180,6 +184,7 @@ DatabaseFileCheck checkDatabaseFile(const Configuration& configuration) {
                 struct stat info {};
                 if (::lstat(journal.c_str(), &info) == 0) std::rename(journal.c_str(), (*aside + suffix).c_str());
             }
+            std::remove(cleanclose::recordPath(journalBase).c_str());
         }
         check.outcome = Outcome::setAside;
         check.setAsidePath = *aside;
@@ -230,8 +235,9 @@ DatabaseFileCheck checkDatabaseFile(const Configuration& configuration) {
     if (file.kind() == StoreFile::Kind::missing || file.size() == 0) return check;
 
     const std::string journalReason = check.reason;
-    auto found = examine(path, configuration);
+    auto found = examine(path, configuration, !cleanclose::closedCleanly(path));
     check.reason = found.reason;
+    check.scanned = found.scanned;
     switch (found.health) {
     case Health::sound: check.reason = journalReason; return check;
     case Health::unreadable: return unusable(Outcome::fileUnusable, "Database file " + path + " cannot be opened");

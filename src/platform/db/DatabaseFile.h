@@ -35,6 +35,9 @@ struct DatabaseFileCheck {
     std::uint64_t storedVersion = 0;
     // What was wrong (SQLite's or the system's words); empty when ready.
     std::string reason;
+    // Whether SQLite's quick check read the whole file (not for a file as the app left it at its
+    // last clean close, see cleanclose::closedCleanly, nor for one that never got that far).
+    bool scanned = false;
 };
 
 // Checks the database file of `configuration` (its path, else defaultDatabasePath()) before
@@ -43,7 +46,8 @@ struct DatabaseFileCheck {
 // is set to it. What is at the path, and at the journal files' names, is opened
 // without blocking and must be a regular file: SQLite waits forever on a FIFO. An existing file
 // must be a database that passes `PRAGMA quick_check`, and, when the configuration has a mark,
-// the program's own (FileOwner). A damaged file, another program's, or something that is no
+// the program's own (FileOwner). The quick check, which reads the whole file, is left out when
+// the file is exactly as the app left it at its last clean close (cleanclose::closedCleanly). A damaged file, another program's, or something that is no
 // file is set aside with its journal files (setAsideDamagedFile) rather than opened, so its data
 // is never overwritten and the app starts on a new file; a journal file alone that is no file is
 // set aside by itself. A file at a newer schema version than the configuration's is left
