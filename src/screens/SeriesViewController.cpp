@@ -230,6 +230,10 @@ void SeriesViewController::viewDidAppear(bool animated) {
 void SeriesViewController::viewDidDisappear(bool animated) {
     ui::ViewController::viewDidDisappear(animated);
     firstAppearance_ = false;
+    // A refresh still on its way belongs to a screen the user left: its answers change nothing.
+    if (auto wait = std::move(refreshWait_)) wait->leave();
+    ++refresh_;
+    awaited_.clear();
 }
 
 // ---- the chained refresh ----
@@ -264,17 +268,86 @@ const std::vector<Step>& pelisSteps() {
 
 }  // namespace
 
-void SeriesViewController::load() { runStep(actualView != "Pelis", 0); }
+void SeriesViewController::load() {
+    // A newer refresh: the answers of the one before change nothing.
+    const unsigned refresh = ++refresh_;
+    if (auto wait = std::move(refreshWait_)) {
+        wait->end();
+        hideLoadingOverlay(view());
+    }
+    awaited_.clear();
+    refreshFailed_ = false;
+    runStep(actualView != "Pelis", 0, refresh);
+    // The stored lists are in the sections now; with none of their titles to show, the
+    // pages still to come are a wait the user sees.
+    if (refresh != refresh_ || awaited_.empty() || showsStoredTitles()) return;
+    QPointer<SeriesViewController> self(this);
+    refreshWait_ = showLoadWait(
+        *this,
+        [self, refresh] {
+            if (self) self->refreshLeft(refresh);
+        },
+        refreshFailure());
+}
 
-void SeriesViewController::runStep(bool series, std::size_t index) {
+bool SeriesViewController::showsStoredTitles() const {
+    return holdsTitles(pendientes_) || holdsTitles(siguiendo_) || holdsTitles(favoritas_) || holdsTitles(vistas_);
+}
+
+LoadFailure SeriesViewController::refreshFailure() {
+    QPointer<SeriesViewController> self(this);
+    return {loadFailedMessage("las listas"), [self] {
+                if (self) self->load();
+            },
+            {}};
+}
+
+void SeriesViewController::listPageReported(unsigned refresh, const ui::CollectionView* grid, bool failed) {
+    if (refresh != refresh_) return;
+    std::erase(awaited_, grid);
+    refreshFailed_ = refreshFailed_ || failed;
+    if (!awaited_.empty()) return;
+    if (auto wait = std::move(refreshWait_)) {
+        wait->end();
+        hideLoadingOverlay(view());
+    }
+    // Over stored titles the failed sections' notes say it; with nothing to show, the screen
+    // says the lists did not come and offers them again.
+    if (!refreshFailed_ || showsStoredTitles()) return;
+    QPointer<SeriesViewController> self(this);
+    dispatch::main().async([self, refresh] {
+        if (self && refresh == self->refresh_) offerRetry(*self, self->refreshFailure());
+    });
+}
+
+void SeriesViewController::refreshLeft(unsigned refresh) {
+    if (refresh != refresh_) return;
+    ++refresh_;
+    refreshWait_.reset();
+    for (const ui::CollectionView* grid : awaited_) {
+        for (const Step& step : actualView != "Pelis" ? seriesSteps() : pelisSteps()) {
+            if (this->*step.grid != grid) continue;
+            // A list never read for the account that did not come: its section says so.
+            if (!site::Account::shared().listReadOnce(ListaUsuario::claveDe(step.key, actualView != "Pelis"))) {
+                setSectionNote(grid, kListFailedNote);
+                (this->*step.assign)(MyMedia::shared().*step.list);
+            }
+        }
+    }
+    awaited_.clear();
+}
+
+void SeriesViewController::runStep(bool series, std::size_t index, unsigned refresh) {
     const auto& steps = series ? seriesSteps() : pelisSteps();
     if (index >= steps.size()) return;
     QPointer<SeriesViewController> self(this);
+    awaited_.push_back(this->*steps[index].grid);
     // Only a sync's first report goes on down the chain; its second one (the list page's
     // answer) refreshes its own section, so an empty or failing list cannot multiply syncs.
     auto first = std::make_shared<bool>(true);
-    auto report = [self, series, index, first](bool /*failed*/, bool anotherReportFollows) {
-        if (!self) return;
+    auto report = [self, series, index, first, refresh](bool failed, bool anotherReportFollows) {
+        // The answer of a refresh that was left or replaced, or of a screen that has gone.
+        if (!self || refresh != self->refresh_) return;
         const Step& step = (series ? seriesSteps() : pelisSteps())[index];
         const SeriesViewController::MediaList& list = MyMedia::shared().*step.list;
         ui::CollectionView* grid = self.data()->*step.grid;
@@ -301,8 +374,9 @@ void SeriesViewController::runStep(bool series, std::size_t index) {
         });
         if (*first) {
             *first = false;
-            self->runStep(series, index + 1);
+            self->runStep(series, index + 1, refresh);
         }
+        if (!anotherReportFollows && self) self->listPageReported(refresh, grid, failed);
     };
     if (series) syncSeriesList(steps[index].key, Scrapper::shared(), report);
     else syncPelisList(steps[index].key, Scrapper::shared(), report);

@@ -5,6 +5,7 @@
 #include "platform/ui/ViewController.h"
 #include "screens/ListSectionPlacement.h"
 #include "screens/TitlesDrawn.h"
+#include "support/LoadWait.h"
 
 #include <map>
 #include <memory>
@@ -25,6 +26,11 @@ class ScrollView;
 // appearance refreshes the lists one after the other; a section shows only while its list
 // holds titles, and the sections below a hidden one move up. A click on a title opens its
 // details (segue "toDetail"); Ctrl+Shift+S (the shake) reloads the four rows.
+// A refresh with no stored titles to show is a wait the user sees and can leave
+// (support/LoadWait.h); when its pages fail or do not come within loadTimeLimit(), an alert
+// offers "Reintentar" (the same refresh again). Over stored titles a failure is only the
+// sections' notes. The answers of a refresh that was left, or replaced by a newer one, or of a
+// screen that disappeared, change nothing on screen.
 //
 // Main thread only.
 // The notes of a section whose list has never been read (SeriesViewController::sectionNote).
@@ -108,7 +114,14 @@ public:
     void didSelectItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) override;
 
 private:
-    void runStep(bool series, std::size_t index);
+    void runStep(bool series, std::size_t index, unsigned refresh);
+    // The last report of a list page of refresh `refresh` came, failed or not.
+    void listPageReported(unsigned refresh, const ui::CollectionView* grid, bool failed);
+    // The refresh's wait was left (by the user, or at the time limit): its lists that never
+    // came say they could not be loaded.
+    void refreshLeft(unsigned refresh);
+    bool showsStoredTitles() const;
+    LoadFailure refreshFailure();
     TitlesDrawn titlesDrawn_{startup::Milestone::listsDrawn};
     const std::optional<MediaList>* listOfGrid(const ui::CollectionView& grid) const;
     void showSection(ui::CollectionView* grid, ui::Label* label, bool shown);
@@ -123,6 +136,14 @@ private:
     std::map<const ui::CollectionView*, std::optional<std::vector<std::string>>> shownTexts_;
     std::map<const ui::CollectionView*, std::string> notes_;
     ui::ScrollView* scroll_ = nullptr;
+    // The refresh whose answers the screen takes; an answer of any other changes nothing.
+    unsigned refresh_ = 0;
+    // The sections of the current refresh whose list page has not reported yet, and whether
+    // one of its pages failed.
+    std::vector<const ui::CollectionView*> awaited_;
+    bool refreshFailed_ = false;
+    // The wait shown while a refresh with nothing stored to show runs.
+    std::shared_ptr<ui::Wait> refreshWait_;
     // Until the screen first disappears: it shows at full strength as it is drawn (no fade-in,
     // and a row's first titles without a cross-dissolve), as the launch's first screen.
     bool firstAppearance_ = true;

@@ -22,6 +22,7 @@
 #include "screens/MediaCollectionViewCell.h"
 #include "screens/SeriesViewController.h"
 #include "screens/UserListMoves.h"
+#include "LoadTimeLimit.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -124,6 +125,16 @@ protected:
         state.followingSeries = titles("f", 1);
         state.favoriteSeries = titles("v", 3);
         state.seenSeries = titles("s", 4);
+    }
+
+    // The alert of a refresh that did not come ("Reintentar"), when it is up.
+    ui::AlertController* retryAlert() const {
+        return window ? dynamic_cast<ui::AlertController*>(window->topmostViewController()) : nullptr;
+    }
+    // Until every answer the fake site held back has been written and handled.
+    bool heldAnswersHandled() {
+        return testkit::waitUntil([&] { return site->server().answering() == 0; }) && testkit::mainQueuePassed() &&
+               testkit::mainQueuePassed();
     }
 
     static bool shown(ui::View* grid, ui::View* label) { return !grid->isHidden() && !label->isHidden(); }
@@ -301,6 +312,8 @@ TEST_F(ListsScreenTest, ListsRebuiltFromAnOlderDatabaseCountAsNotReadUntilTheirP
         site->serveText("/series/.*", "caído", 503);
         show(0, false);
         expectNotes(kListFailedNote);
+        // Over the stored titles the notes say it; no alert.
+        EXPECT_EQ(retryAlert(), nullptr);
         window.reset();
     }
     SCOPED_TRACE("pages on their way");
@@ -348,6 +361,11 @@ TEST_F(ListsScreenTest, FailingListPagesAreAskedForOnceEachPerAppearance) {
     for (const char* path : {"/series/pending", "/series/following", "/series/favorites", "/series/seen"})
         EXPECT_EQ(site->requestsTo(path).size(), 1u) << path;
     EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+    // Nothing stored to show: the screen says the lists did not come and offers them again.
+    ui::AlertController* alert = nullptr;
+    ASSERT_TRUE(testkit::waitUntil([&] { return (alert = retryAlert()) != nullptr; }));
+    EXPECT_EQ(alert->alertTitle(), kLoadFailedTitle);
+    EXPECT_FALSE(overlayShown(screen->view()));
     // Never read for the account: each section says so instead of showing an empty list.
     for (auto [grid, label, name] : {std::tuple{screen->pendientesCollectionView, screen->pendientesOutlet, "Pendientes"},
                                      std::tuple{screen->siguiendoCollectionView, screen->siguiendoOutlet, "Siguiendo"}}) {
@@ -356,6 +374,64 @@ TEST_F(ListsScreenTest, FailingListPagesAreAskedForOnceEachPerAppearance) {
         EXPECT_EQ(label->text(), std::string(name) + " (" + kListFailedNote + ")");
         EXPECT_EQ(grid->numberOfItemsInSection(0), 0);
     }
+    // "Reintentar" with the site back: the same refresh asks the pages again and shows them.
+    site->reset();
+    ASSERT_TRUE(alert->pressAction(kRetryAction));
+    ASSERT_TRUE(testkit::waitUntil([&] { return screen->pendientesData() && !screen->pendientesData()->empty(); }));
+    for (const char* path : {"/series/pending", "/series/following", "/series/favorites", "/series/seen"})
+        EXPECT_EQ(site->requestsTo(path).size(), 1u) << path;
+    EXPECT_TRUE(testkit::waitUntil([&] { return screen->pendientesOutlet->text() == "Pendientes"; }));
+    ASSERT_TRUE(heldAnswersHandled());
+    EXPECT_EQ(retryAlert(), nullptr);
+    EXPECT_FALSE(overlayShown(screen->view()));
+}
+
+// A refresh with nothing stored to show is a wait: left with Escape (the films tab) or held
+// past the time limit (the series tab), its late answers change nothing on screen; the time
+// limit offers "Reintentar", which shows the lists.
+TEST_F(ListsScreenTest, AHeldRefreshWithNothingStoredIsAWaitThatCanBeLeftAndEndsWithRetry) {
+    testkit::ShortLoadTimeLimit limit(400ms);
+    auto expectNothingShown = [&] {
+        for (auto* grid : {screen->pendientesCollectionView, screen->favoritasCollectionview, screen->vistasCollectionView}) {
+            EXPECT_EQ(grid->numberOfItemsInSection(0), 0);
+            EXPECT_EQ(screen->sectionNote(grid), kListFailedNote);
+        }
+        EXPECT_EQ(screen->pendientesOutlet->text(), std::string("Pendientes (") + kListFailedNote + ")");
+    };
+    {
+        SCOPED_TRACE("left with Escape");
+        site->pages().close();
+        show(1);
+        ASSERT_TRUE(testkit::waitUntil([&] { return overlayShown(screen->view()); }));
+        EXPECT_EQ(screen->sectionNote(screen->pendientesCollectionView), kListLoadingNote);
+        testkit::keyClick(*window, Qt::Key_Escape);
+        EXPECT_FALSE(overlayShown(screen->view()));
+        site->pages().open();
+        ASSERT_TRUE(heldAnswersHandled());
+        testkit::pumpFor(600ms);  // past the time limit: the wait was left, no alert comes
+        EXPECT_EQ(site->requestsTo("/pelis/pending").size(), 1u);
+        expectNothingShown();
+        EXPECT_EQ(retryAlert(), nullptr);
+        window.reset();
+    }
+    SCOPED_TRACE("held past the time limit");
+    site->pages().close();
+    show(0);
+    ASSERT_TRUE(testkit::waitUntil([&] { return overlayShown(screen->view()); }));
+    ui::AlertController* alert = nullptr;
+    ASSERT_TRUE(testkit::waitUntil([&] { return (alert = retryAlert()) != nullptr; }));
+    EXPECT_EQ(alert->alertTitle(), kLoadFailedTitle);
+    EXPECT_FALSE(overlayShown(screen->view()));
+    site->pages().open();
+    ASSERT_TRUE(heldAnswersHandled());
+    EXPECT_EQ(site->requestsTo("/series/pending").size(), 1u);
+    expectNothingShown();
+    ASSERT_TRUE(alert->pressAction(kRetryAction));
+    ASSERT_TRUE(testkit::waitUntil([&] { return screen->pendientesData() && !screen->pendientesData()->empty(); }));
+    EXPECT_TRUE(testkit::waitUntil([&] { return screen->pendientesOutlet->text() == "Pendientes"; }));
+    EXPECT_TRUE(testkit::waitUntil([&] { return screen->pendientesCollectionView->numberOfItemsInSection(0) > 0; }));
+    EXPECT_FALSE(overlayShown(screen->view()));
+    EXPECT_EQ(retryAlert(), nullptr);
 }
 
 TEST_F(ListsScreenTest, ItemSizesAndGridHeightsFollowTheDevice) {
