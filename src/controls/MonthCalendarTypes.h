@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QString>
 
+#include <string>
 #include <vector>
 
 namespace controls {
@@ -59,6 +60,8 @@ public:
                                  ui::IndexPath) {}
     virtual void didSelectDate(MonthCalendarView&, const QDate&, CalendarDayCell*, const DayCellState&) {}
     virtual void didScrollToMonth(MonthCalendarView&, const VisibleDates&) {}
+    // What a screen reader hears after the day's date ("3 estrenos"); empty for nothing.
+    virtual std::string accessibleSummary(MonthCalendarView&, const QDate&) { return {}; }
 };
 
 }  // namespace controls

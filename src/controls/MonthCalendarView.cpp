@@ -248,6 +248,70 @@ ui::FocusRingPlace MonthCalendarView::focusRingPlace() {
     return ui::View::focusRingPlace();
 }
 
+void MonthCalendarView::describeForAccessibility(ui::AccessibleInfo& info) const {
+    info.role = QAccessible::List;
+    auto& self = const_cast<MonthCalendarView&>(*this);
+    if (configuration_) info.name = dates::monthTitle(self.currentMonth(), dates::spanishNamesLocale(), configuration_->calendar).toStdString();
+}
+
+QDate MonthCalendarView::shownDate(int index) const {
+    const auto paths = reuse_.shownPaths();
+    if (!configuration_ || index < 0 || index >= static_cast<int>(paths.size())) return {};
+    std::vector<int> positions;
+    for (const ui::IndexPath& path : paths) positions.push_back(path.item);
+    std::sort(positions.begin(), positions.end());
+    return firstGridDate(monthIndex_).addDays(positions[static_cast<std::size_t>(index)]);
+}
+
+int MonthCalendarView::accessibleItemCount() { return static_cast<int>(reuse_.shownPaths().size()); }
+
+ui::AccessibleInfo MonthCalendarView::accessibleItem(int index) {
+    ui::AccessibleInfo info;
+    info.role = QAccessible::ListItem;
+    const QDate date = shownDate(index);
+    if (!date.isValid()) return info;
+    const QCalendar& calendar = configuration_->calendar;
+    // The day's number and its month in Spanish ("16 de diciembre"), as a reader says a date.
+    const QString month = dates::spanishNamesLocale().monthName(date.month(calendar), QLocale::LongFormat).toLower();
+    info.name = QString::number(date.day(calendar)).toStdString() + " de " + month.toStdString();
+    if (date == QDate::currentDate()) info.name = "hoy, " + info.name;
+    if (delegate_)
+        if (const std::string summary = delegate_->accessibleSummary(*this, date); !summary.empty())
+            info.name += ", " + summary;
+    info.selectable = true;
+    info.selected = selected_ && *selected_ == date;
+    info.pressable = true;
+    return info;
+}
+
+ui::View* MonthCalendarView::accessibleItemView(int index) {
+    const QDate date = shownDate(index);
+    return date.isValid() ? cellForDate(date) : nullptr;
+}
+
+int MonthCalendarView::accessibleIndexOfView(const ui::View& view) {
+    for (int i = 0, count = accessibleItemCount(); i < count; ++i)
+        if (accessibleItemView(i) == &view) return i;
+    return -1;
+}
+
+std::optional<int> MonthCalendarView::accessibleFocusedItem() {
+    if (!hasFocus() || !focused_) return std::nullopt;
+    for (int i = 0, count = accessibleItemCount(); i < count; ++i)
+        if (shownDate(i) == *focused_) return i;
+    return std::nullopt;
+}
+
+QRect MonthCalendarView::accessibleItemRect(int index) {
+    ui::View* cell = accessibleItemView(index);
+    return cell ? cell->geometry() : QRect();
+}
+
+bool MonthCalendarView::activateAccessibleItem(int index) {
+    const QDate date = shownDate(index);
+    return date.isValid() && selectDate(date);
+}
+
 void MonthCalendarView::focusInEvent(QFocusEvent* event) {
     ui::View::focusInEvent(event);
     ensureConfiguration();

@@ -4,6 +4,7 @@
 #include "controls/MonthCalendarTypes.h"
 #include "platform/ui/CellReuse.h"
 #include "platform/ui/View.h"
+#include "platform/ui/accessibility/AccessibleInfo.h"
 
 #include <functional>
 #include <optional>
@@ -19,8 +20,9 @@ namespace controls {
 // has and which neighbouring days fill the grid come from the data source's
 // configuration; the delegate makes the day cells and hears of selections and month
 // changes. Index paths are (month index from the first configured month, position in the
-// grid from 0 to rows * 7 - 1).
-class MonthCalendarView : public ui::View {
+// grid from 0 to rows * 7 - 1). A screen reader reads it as a list of the days it shows
+// ("hoy, 16 de diciembre, 3 estrenos"), the keyboard's place as the focused day.
+class MonthCalendarView : public ui::View, public ui::AccessibleItemContainer {
     Q_OBJECT
 public:
     explicit MonthCalendarView(const ui::Rect& frame = {});
@@ -74,6 +76,15 @@ public:
     bool offersKeyboardFocus() const override { return !reuse_.shownPaths().empty(); }
     ui::FocusRingPlace focusRingPlace() override;
 
+    void describeForAccessibility(ui::AccessibleInfo& info) const override;
+    int accessibleItemCount() override;
+    ui::AccessibleInfo accessibleItem(int index) override;
+    ui::View* accessibleItemView(int index) override;
+    int accessibleIndexOfView(const ui::View& view) override;
+    std::optional<int> accessibleFocusedItem() override;
+    QRect accessibleItemRect(int index) override;
+    bool activateAccessibleItem(int index) override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -97,6 +108,8 @@ private:
     QDate firstPlaceInMonth() const;
     // Moves the keyboard's place to a day of the configured months, bringing its month in.
     void moveFocus(const QDate& date);
+    // The date of the grid's shown day at `index` (in grid order); invalid when there is none.
+    QDate shownDate(int index) const;
 
     MonthCalendarDataSource* dataSource_ = nullptr;
     MonthCalendarDelegate* delegate_ = nullptr;

@@ -268,6 +268,16 @@ controls::CalendarDayCell* CalendarioView::cellForDate(controls::MonthCalendarVi
     return cell;
 }
 
+std::string CalendarioView::accessibleSummary(controls::MonthCalendarView&, const QDate& date) {
+    const auto day = entriesOfDay_.find(calendar::dayKey(date));
+    if (day == entriesOfDay_.end()) return {};
+    // Counted as the day's list shows them: one row per title.
+    std::unordered_set<std::string> titles;
+    for (std::size_t i : day->second) titles.insert(currentCalendarData_[i].second.title);
+    if (titles.empty()) return {};
+    return std::to_string(titles.size()) + (titles.size() == 1 ? " estreno" : " estrenos");
+}
+
 void CalendarioView::didSelectDate(controls::MonthCalendarView&, const QDate& date, controls::CalendarDayCell* cell,
                                    const controls::DayCellState&) {
     showLoadingOverlay(view());

@@ -71,6 +71,8 @@ public:
     void didSelectDate(controls::MonthCalendarView& calendar, const QDate& date, controls::CalendarDayCell* cell,
                        const controls::DayCellState& state) override;
     void didScrollToMonth(controls::MonthCalendarView& calendar, const controls::VisibleDates& dates) override;
+    // How many titles air that day, as its list shows them ("3 estrenos").
+    std::string accessibleSummary(controls::MonthCalendarView& calendar, const QDate& date) override;
 
     void prepareCalendarView();
 

@@ -8,8 +8,10 @@
 #include "screens/CalendarMediaContentView.h"
 #include "support/EmptyListNote.h"
 #include "platform/ui/Render.h"
+#include "platform/ui/accessibility/Accessibility.h"
 #include "support/LoadingOverlay.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QLocale>
 
@@ -505,3 +507,74 @@ TEST_F(CalendarScreenTest, AFailedOrMalformedAnswerShowsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A focus event as a screen reader hears it: the name of the item it lands on.
+std::vector<QString>& focusNames() {
+    static std::vector<QString> names;
+    return names;
+}
+
+}  // namespace
+
+TEST_F(CalendarScreenTest, AScreenReaderReadsTheDaysWithTheirDateTitlesAndStatesAndHearsTheRingMove) {
+    const std::string site = testkit::FakeSite::shared().url();
+    fakeCalendar().setEntries({
+        {"Reino de Ceniza 7x01", site + "/serie/reino-de-ceniza", onDay(10)},
+        {"Reino de Ceniza 7x02", site + "/serie/reino-de-ceniza", onDay(10, 22)},
+        {"Umbra", site + "/serie/umbra", onDay(12)},
+    });
+    showScreen();
+    ASSERT_TRUE(testkit::waitUntil([&] { return screenPtr->currentCalendarData().size() == 3; }));
+    ASSERT_TRUE(testkit::mainQueuePassed());
+    controls::MonthCalendarView* grid = screenPtr->calendar();
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(grid);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->text(QAccessible::Name).toStdString(), spanishTitle(thisMonth));
+    EXPECT_EQ(list->childCount(), static_cast<int>(grid->visibleCells().size()));
+
+    const std::string month = QString::fromStdString(spanishTitle(thisMonth)).section(' ', 0, 0).toLower().toStdString();
+    auto nameOf = [&](int day) {
+        const QDate date = thisMonth.addDays(day - 1);
+        QAccessibleInterface* item = QAccessible::queryAccessibleInterface(grid->cellForDate(date));
+        EXPECT_EQ(list->child(list->indexOfChild(item)), item);
+        return item->text(QAccessible::Name).toStdString();
+    };
+    auto expected = [&](int day, const std::string& titles) {
+        std::string name = std::to_string(day) + " de " + month + titles;
+        return thisMonth.addDays(day - 1) == today ? "hoy, " + name : name;
+    };
+    EXPECT_EQ(nameOf(10), expected(10, ", 2 estrenos"));
+    EXPECT_EQ(nameOf(12), expected(12, ", 1 estreno"));
+    EXPECT_EQ(nameOf(11), expected(11, ""));
+    EXPECT_EQ(nameOf(today.day()).rfind("hoy, " + std::to_string(today.day()) + " de " + month, 0), 0u);
+
+    // The keyboard's place is the focused day, and each move of the ring is heard on its day.
+    ui::setAccessibleEventListener([](QAccessibleEvent& event) {
+        if (event.type() == QAccessible::Focus)
+            if (QAccessibleInterface* iface = event.accessibleInterface()) focusNames().push_back(iface->text(QAccessible::Name));
+    });
+    testkit::keyClick(*window, Qt::Key_Home);
+    focusNames().clear();
+    testkit::keyClick(*window, Qt::Key_Right);
+    testkit::keyClick(*window, Qt::Key_Right);
+    testkit::keyClick(*window, Qt::Key_Left);
+    ui::setAccessibleEventListener({});
+    ASSERT_EQ(focusNames().size(), 3u);
+    EXPECT_EQ(focusNames()[0].toStdString(), expected(2, ""));
+    EXPECT_EQ(focusNames()[1].toStdString(), expected(3, ""));
+    EXPECT_EQ(focusNames()[2].toStdString(), expected(2, ""));
+    QAccessibleInterface* second = QAccessible::queryAccessibleInterface(grid->cellForDate(thisMonth.addDays(1)));
+    EXPECT_TRUE(second->state().focused);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(grid->cellForDate(thisMonth))->state().focused);
+
+    // A selected day says so.
+    QAccessibleInterface* tenth = QAccessible::queryAccessibleInterface(grid->cellForDate(thisMonth.addDays(9)));
+    EXPECT_FALSE(tenth->state().selected);
+    grid->selectDate(thisMonth.addDays(9));
+    EXPECT_TRUE(tenth->state().selected);
+    EXPECT_FALSE(second->state().selected);
+    ASSERT_TRUE(testkit::waitUntil([&] { return navigation->viewControllers().size() == 2; }));
+}

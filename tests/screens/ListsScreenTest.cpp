@@ -24,6 +24,7 @@
 #include "screens/UserListMoves.h"
 #include "LoadTimeLimit.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 
@@ -171,6 +172,10 @@ TEST_F(ListsScreenTest, SeriesTabWithEveryListFilledShowsFourSectionsWithoutAReq
     EXPECT_LT(screen->pendientesCollectionView->frame().y(), screen->siguiendoCollectionView->frame().y());
     EXPECT_LT(screen->siguiendoCollectionView->frame().y(), screen->favoritasCollectionview->frame().y());
     EXPECT_LT(screen->favoritasCollectionview->frame().y(), screen->vistasCollectionView->frame().y());
+    // A screen reader names each list by its heading, the first one too.
+    for (auto [grid, name] : {std::pair{screen->pendientesCollectionView, "Pendientes"}, std::pair{screen->siguiendoCollectionView, "Siguiendo"},
+                              std::pair{screen->favoritasCollectionview, "Favoritas"}, std::pair{screen->vistasCollectionView, "Vistas"}})
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(grid)->text(QAccessible::Name), QString(name));
 
     // The cells show the titles of their own section.
     auto* cell = dynamic_cast<MediaCollectionViewCell*>(screen->vistasCollectionView->cellForItem(ui::IndexPath{0, 2}));

@@ -276,7 +276,7 @@ TEST(Accessibility, EveryKindOfControlHasItsRoleNameValueStatesAndActions) {
         {"picker", app.picker, QAccessible::ComboBox, "Audio", "Español", false},
         {"grid", app.grid, QAccessible::List, "", "", false},
         {"table", app.table, QAccessible::List, "", "", false},
-        {"tab bar", &app.tabBar->tabBar(), QAccessible::PageTabList, "", "Catálogo", false},
+        {"tab bar", &app.tabBar->tabBar(), QAccessible::PageTabList, "Pestañas", "Catálogo", false},
     };
     for (const Kind& kind : kinds) {
         SCOPED_TRACE(kind.what);
@@ -501,4 +501,37 @@ TEST(Accessibility, ASwitchOrAListIsNamedByTheShortCaptionBeforeItNeverByAParagr
     EXPECT_EQ(QAccessible::queryAccessibleInterface(grid)->text(QAccessible::Name), "");
     synopsis->setText("Reparto");
     EXPECT_EQ(QAccessible::queryAccessibleInterface(grid)->text(QAccessible::Name), "Reparto");
+}
+
+TEST(Accessibility, AListTakesItsSectionHeadingsNameAndASectionControlWithoutCaptionLeavesTheNamesToItsSegments) {
+    ui::Window window{ui::Rect(0, 0, 375, 667)};
+    // The heading stands beside the grid, not before it in reading order: a button does.
+    auto* heading = window.addSubview(std::make_unique<ui::Label>(ui::Rect(10, 10, 150, 20)));
+    heading->setText("Pendientes");
+    auto* more = window.addSubview(std::make_unique<ui::Button>(ui::Rect(200, 10, 100, 20)));
+    more->setTitle("Ver todo");
+    auto* grid = window.addSubview(std::make_unique<ui::CollectionView>(ui::Rect(0, 40, 375, 200), ui::FlowLayout{}));
+    auto* other = window.addSubview(std::make_unique<ui::CollectionView>(ui::Rect(0, 250, 375, 100), ui::FlowLayout{}));
+    grid->setHeading(heading);
+    auto* sections = window.addSubview(std::make_unique<ui::SegmentedControl>(
+        std::vector<std::string>{"Series", "Pelis"}, ui::Rect(10, 400, 300, 30)));
+    sections->setSelectedSegmentIndex(1);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(grid)->text(QAccessible::Name), "Pendientes");
+    // A list without a heading, after a control, stays unnamed.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(other)->text(QAccessible::Name), "");
+    QAccessibleInterface* segments = QAccessible::queryAccessibleInterface(sections);
+    EXPECT_EQ(segments->role(), QAccessible::PageTabList);
+    EXPECT_EQ(segments->text(QAccessible::Name), "");
+    EXPECT_EQ(segments->text(QAccessible::Value), "Pelis");
+    ASSERT_EQ(segments->childCount(), 2);
+    EXPECT_EQ(segments->child(0)->text(QAccessible::Name), "Series");
+    // With a caption just before it, the section control takes the caption's name.
+    auto* caption = window.addSubview(std::make_unique<ui::Label>(ui::Rect(10, 440, 200, 20)));
+    caption->setText("Ordenar por");
+    auto* order = window.addSubview(std::make_unique<ui::SegmentedControl>(
+        std::vector<std::string>{"Fecha", "Nombre"}, ui::Rect(10, 465, 300, 30)));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(order)->text(QAccessible::Name), "Ordenar por");
+    // A hidden heading names nothing.
+    heading->setHidden(true);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(grid)->text(QAccessible::Name), "");
 }

@@ -107,7 +107,14 @@ protected:
     // What a click on the item does.
     virtual void clickItem(IndexPath path) = 0;
     // A list, whose children are its items.
-    void describeForAccessibility(AccessibleInfo& info) const override { info.role = QAccessible::List; }
+    void describeForAccessibility(AccessibleInfo& info) const override {
+        info.role = QAccessible::List;
+        // The section's heading names the list (the lists tab's "Pendientes"), wherever the
+        // reading order puts it.
+        if (heading_ && !heading_->isHidden())
+            if (const AccessibleInfo heading = heading_->accessibleInfo(); heading.role == QAccessible::StaticText)
+                info.name = heading.name;
+    }
     // The sections and their items, as the data source counts them.
     virtual int sectionCount() = 0;
     virtual int itemCount(int section) = 0;

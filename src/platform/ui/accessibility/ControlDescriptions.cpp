@@ -82,6 +82,7 @@ bool SegmentedControl::activateAccessibleItem(int index) {
 
 void TabBar::describeForAccessibility(AccessibleInfo& info) const {
     info.role = QAccessible::PageTabList;
+    info.name = "Pesta\u00f1as";
     if (selected_ >= 0 && selected_ < static_cast<int>(titles_.size())) info.value = titles_[static_cast<std::size_t>(selected_)];
 }
 

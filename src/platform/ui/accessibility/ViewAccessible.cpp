@@ -128,12 +128,13 @@ std::string contentText(QWidget& widget) {
     return text;
 }
 
-// A control that says nothing of itself (a switch, a picker, a list) is named by the text that
-// stands before it in reading order among its siblings: the caption above a picker, the
-// section's title above a grid.
+// A control that says nothing of itself (a switch, a picker, a list, a section control) is named
+// by the text that stands before it in reading order among its siblings: the caption above a
+// picker, the section's title above a grid. A section control without one stays a page tab
+// list whose segments carry the names.
 bool namedByCaption(QAccessible::Role role) {
     return role == QAccessible::CheckBox || role == QAccessible::ComboBox || role == QAccessible::Slider ||
-           role == QAccessible::ProgressBar || role == QAccessible::List;
+           role == QAccessible::ProgressBar || role == QAccessible::List || role == QAccessible::PageTabList;
 }
 
 std::string captionBefore(const QWidget& widget) {
@@ -179,12 +180,14 @@ View* ViewAccessible::view() const { return static_cast<View*>(widget()); }
 AccessibleInfo ViewAccessible::info() const {
     View* v = view();
     AccessibleInfo own = v->accessibleInfo();
+    const auto [list, index] = listShowing(*v);
+    AccessibleInfo item = list ? accessibleItems(list)->accessibleItem(index) : AccessibleInfo();
+    // A list that names its item (a calendar's day: its date and titles) says more than the
+    // cell's texts (the day's number).
+    if (own.name.empty()) own.name = item.name;
     if (own.namedByContent && own.name.empty()) own.name = contentText(*v);
     if (own.name.empty() && namedByCaption(own.role)) own.name = captionBefore(*v);
-    const auto [list, index] = listShowing(*v);
     if (!list) return own;
-    AccessibleInfo item = accessibleItems(list)->accessibleItem(index);
-    if (own.name.empty()) own.name = item.name;
     item.name = own.name;
     item.description = own.description;
     if (item.value.empty()) item.value = own.value;
