@@ -13,7 +13,7 @@
 // Goals on an idle machine, in a real display: the first frame within 150 ms of the launch,
 // the lists within 300 ms, for either store. With a display (DISPLAY, WAYLAND_DISPLAY) each
 // case runs in it and then on Qt's offscreen platform, and prints both; without one, offscreen
-// only.
+// only. A display without a session bus gets a private one for the launches (SessionBus).
 // Each launch ends itself after TREVANTO_BENCH_QUIT_MS (2500 by default), when its line is
 // written; a launch that has not drawn its lists by then counts as not reaching them.
 #include "support/Processes.h"
@@ -69,6 +69,7 @@ constexpr int kLaunches = 10;
 
 const fs::path& workFolder() { return benchsupport::workFolder("startup"); }
 
+using benchsupport::loadAverage;
 using benchsupport::loadEnvironment;
 using benchsupport::pollUntil;
 using benchsupport::spawn;
@@ -104,12 +105,6 @@ Summary summarise(std::vector<long long> values) {
     return summary;
 }
 
-std::string loadAverage() {
-    std::ifstream in("/proc/loadavg");
-    std::string one, five, fifteen;
-    in >> one >> five >> fifteen;
-    return one + " " + five + " " + fifteen;
-}
 
 // The signing in, in a process of its own (this program with --sign-in): the login screen
 // signs the demo account in against the world, which leaves the session (its cookies and
@@ -292,6 +287,46 @@ private:
     bool started_ = false;
 };
 
+// A desktop session has a session bus, and the toolkit's screen-reader bridge asks it at the first
+// accessible name: without one, the bus library starts dbus-launch from inside the launch, which
+// no desktop user waits for. In a display without DBUS_SESSION_BUS_ADDRESS the benchmark runs a
+// private session bus of its own (dbus-daemon) for its launches, and says which it used.
+class SessionBus {
+public:
+    SessionBus() {
+        if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
+            std::cout << "Session bus: the desktop's" << std::endl;
+            return;
+        }
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return;
+        const fs::path address = workFolder() / "session-bus";
+        std::error_code ec;
+        fs::remove(address, ec);
+        daemon_ = spawn({"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address=1"}, address);
+        const auto written = [&] {
+            const auto lines = linesOf(address);
+            return !lines.empty() && lines.front().find("unix:") == 0;
+        };
+        if (daemon_ < 0 || !pollUntil(written, 10s)) {
+            std::cout << "Session bus: none (dbus-daemon did not start); each launch starts dbus-launch" << std::endl;
+            return;
+        }
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", linesOf(address).front().c_str(), 1);
+        std::cout << "Session bus: a private dbus-daemon, as a desktop session has one" << std::endl;
+    }
+    ~SessionBus() {
+        if (daemon_ <= 0) return;
+        ::kill(daemon_, SIGTERM);
+        waitFor(daemon_);
+        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+    SessionBus(const SessionBus&) = delete;
+    SessionBus& operator=(const SessionBus&) = delete;
+
+private:
+    pid_t daemon_ = -1;
+};
+
 // Where the launches run: in the display when there is one, then offscreen.
 std::vector<std::string> placesToRun() {
     const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
@@ -304,15 +339,22 @@ void setPlace(const std::string& where) {
     else ::unsetenv("QT_QPA_PLATFORM");
 }
 
+// The demo world started and the offscreen platform set for the preparing steps; false (the
+// case skipped) when the world did not start.
+bool prepare(benchmark::State& state, const LaunchSetting& setting) {
+    if (!setting.started()) {
+        state.SkipWithError("the demo world did not start");
+        return false;
+    }
+    setPlace("offscreen");
+    return true;
+}
+
 void BM_Start(benchmark::State& state) {
     const fs::path folder = workFolder();
     for (auto _ : state) {
         LaunchSetting setting(folder);
-        if (!setting.started()) {
-            state.SkipWithError("the demo world did not start");
-            break;
-        }
-        setPlace("offscreen");
+        if (!prepare(state, setting)) break;
         if (!setting.signIn()) {
             state.SkipWithError(("the sign-in failed; see " + setting.log().string()).c_str());
             break;
@@ -330,11 +372,7 @@ void BM_StartYearOfUse(benchmark::State& state) {
     const fs::path folder = workFolder();
     for (auto _ : state) {
         LaunchSetting setting(folder);
-        if (!setting.started()) {
-            state.SkipWithError("the demo world did not start");
-            break;
-        }
-        setPlace("offscreen");
+        if (!prepare(state, setting)) break;
         const pid_t builder = setting.signIn() ? spawn({"/proc/self/exe", "--year-of-use"}, setting.log()) : -1;
         if (builder < 0 || waitFor(builder) != 0) {
             state.SkipWithError(("the year of use was not built; see " + setting.log().string()).c_str());
@@ -372,5 +410,6 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "--sign-in") return signIn(argc, argv);
     if (argc > 1 && std::string(argv[1]) == "--year-of-use") return buildYearOfUse(argc, argv);
     if (argc > 1 && std::string(argv[1]) == "--close-store") return closeStore(argc, argv);
+    const SessionBus bus;
     return benchsupport::runAndRemove(argc, argv, workFolder());
 }
