@@ -6,7 +6,7 @@
 #include "FakeMediaApi.h"
 #include "FakeSite.h"
 #include "FakeStreamHost.h"
-#include "PlaybackFixture.h"
+#include "PlayerScreenFixture.h"
 #include "UserInput.h"
 
 #include "model/MyMedia.h"
@@ -28,13 +28,6 @@ using testkit::waitUntil;
 
 namespace {
 
-// A media screen that records the links handed to playEnlace instead of resolving them.
-class RecordingScreen : public MediaManager {
-public:
-    std::vector<std::string> played;
-    void playEnlace(const std::shared_ptr<Enlace>& link) override { played.push_back(link ? link->href() : ""); }
-};
-
 std::vector<std::shared_ptr<ui::AlertView>> alertsTitled(const std::string& title) {
     std::vector<std::shared_ptr<ui::AlertView>> found;
     for (auto& alert : ui::AlertView::visibleAlerts())
@@ -46,39 +39,18 @@ void closeAlerts() {
     for (auto& alert : ui::AlertView::visibleAlerts()) alert->hideView();
 }
 
-class HandOffTest : public PlaybackTest {
+class HandOffTest : public PlayerScreenTest {
 protected:
-    void SetUp() override {
-        testkit::FakeSite::shared().reset();
-        testkit::FakeMediaApi::shared().reset();
-        PlaybackTest::SetUp();
-        setenv("TREVANTO_PLAYER_VO", "libmpv", 1);
-        setenv("TREVANTO_PLAYER_AO", "null", 1);
-        playback::registerPlayerHandOff();
-        window = std::make_unique<ui::Window>(ui::Rect(0, 0, 375, 667));
-        window->setRootViewController(std::make_unique<RecordingScreen>());
-        window->makeKeyAndVisible();
-        screen = static_cast<RecordingScreen*>(window->rootViewController());
-        screen->view();
-        MyMedia::shared().capituloActual = nullptr;
-        MyMedia::shared().mediaActual = nullptr;
-    }
+    HandOffTest() : PlayerScreenTest(ui::Rect(0, 0, 375, 667)) {}
     void TearDown() override {
-        closeAlerts();
         media::CastContext::sharedInstance().sessionManager().endSessionAndStopCasting(false);
-        window.reset();
-        testkit::pumpFor(std::chrono::milliseconds(20));
-    }
-    CustomAVPlayerViewController* playerScreen() const {
-        return dynamic_cast<CustomAVPlayerViewController*>(window->topmostViewController());
+        PlayerScreenTest::TearDown();
     }
     std::size_t seenMarks(const std::string& id) const {
         return testkit::FakeSite::shared().requestsTo("/set/episode/" + id + "/seen").size();
     }
 
     FakeStreamHost host;
-    std::unique_ptr<ui::Window> window;
-    RecordingScreen* screen = nullptr;
 };
 
 }  // namespace

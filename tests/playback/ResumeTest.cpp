@@ -8,7 +8,7 @@
 #include "FakeNotificationService.h"
 #include "FakeSite.h"
 #include "MprisClient.h"
-#include "PlaybackFixture.h"
+#include "PlayerScreenFixture.h"
 
 #include "model/MyMedia.h"
 #include "model/PosicionReproduccion.h"
@@ -104,42 +104,19 @@ TEST_F(PlaybackTest, ResumePositionsAreTheAccountsOwn) {
 
 namespace {
 
-// A media screen that records the links handed to playEnlace instead of resolving them.
-class RecordingScreen : public MediaManager {
-public:
-    std::vector<std::string> played;
-    void playEnlace(const std::shared_ptr<Enlace>& link) override { played.push_back(link ? link->href() : ""); }
-};
-
 // The player screens of the app, from the hand-off of a stream on a media screen, with their
-// media panel on a private bus.
-class ResumeTest : public PlaybackTest {
+// media panel on a private bus, for ana.
+class ResumeTest : public PlayerScreenTest {
 protected:
+    ResumeTest() : PlayerScreenTest(ui::Rect(0, 0, 640, 480)) {}
     void SetUp() override {
-        testkit::FakeSite::shared().reset();
-        testkit::FakeMediaApi::shared().reset();
-        PlaybackTest::SetUp();
-        setenv("TREVANTO_PLAYER_VO", "libmpv", 1);
-        setenv("TREVANTO_PLAYER_AO", "null", 1);
+        PlayerScreenTest::SetUp();
         site::Account::shared().signOut();
         site::Account::shared().signedIn("ana@example.com");
-        playback::registerPlayerHandOff();
-        window = std::make_unique<ui::Window>(ui::Rect(0, 0, 640, 480));
-        window->setRootViewController(std::make_unique<RecordingScreen>());
-        window->makeKeyAndVisible();
-        screen = static_cast<RecordingScreen*>(window->rootViewController());
-        screen->view();
-        MyMedia::shared().capituloActual = nullptr;
-        MyMedia::shared().mediaActual = nullptr;
     }
     void TearDown() override {
-        for (auto& alert : ui::AlertView::visibleAlerts()) alert->hideView();
-        window.reset();
-        testkit::pumpFor(std::chrono::milliseconds(20));
+        PlayerScreenTest::TearDown();
         site::Account::shared().signOut();
-    }
-    CustomAVPlayerViewController* playerScreen() const {
-        return dynamic_cast<CustomAVPlayerViewController*>(window->topmostViewController());
     }
     media::ResumeNoteView* resumeNote() const {
         auto* player = playerScreen();
@@ -160,6 +137,16 @@ protected:
         }));
         return player;
     }
+    // The film played with a position of 40 s kept, its resume note up, in the active window;
+    // null when it does not get there.
+    Player* playResumedFilmInTheActiveWindow() {
+        screen->finalMedia = storeFilm();
+        if (!resume::recordPosition(*database, resume::filmKey("film-1"), 40, 100)) return nullptr;
+        Player& player = play();
+        if (!resumeNote()) return nullptr;
+        window->activateWindow();
+        return QTest::qWaitForWindowActive(window.get()) ? &player : nullptr;
+    }
     void seekAndPause(Player& player, double seconds) {
         player.seek(seconds);
         ASSERT_TRUE(waitUntil([&] { return std::abs(player.currentTime() - seconds) < 1; })) << player.currentTime();
@@ -170,8 +157,6 @@ protected:
     testkit::FakeNotificationService bus{false};
     testkit::MediaPanelBus panelBus{bus.running() ? bus.busAddress() : "unix:path=/nonexistent/trevanto-bus"};
     testkit::FakeLongClipHost host;
-    std::unique_ptr<ui::Window> window;
-    RecordingScreen* screen = nullptr;
 };
 
 }  // namespace
@@ -213,12 +198,9 @@ TEST_F(ResumeTest, APlayIsResumedWhereTheAccountLeftItAndCanStartOver) {
 }
 
 TEST_F(ResumeTest, ThePKeyStartsOverWhileTheNoteShows) {
-    screen->finalMedia = storeFilm();
-    ASSERT_TRUE(resume::recordPosition(*database, resume::filmKey("film-1"), 40, 100));
-    Player& player = play();
-    ASSERT_NE(resumeNote(), nullptr);
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    Player* resumed = playResumedFilmInTheActiveWindow();
+    ASSERT_NE(resumed, nullptr);
+    Player& player = *resumed;
     QTest::keyClick(window.get(), Qt::Key_P);
     ASSERT_TRUE(waitUntil([&] { return player.currentTime() < 5; })) << player.currentTime();
     EXPECT_TRUE(resumeNote()->isHidden());
@@ -279,12 +261,9 @@ TEST_F(ResumeTest, TheMediaPanelsNextPlaysTheNextEpisodeAtOnce) {
 // The note's button is reached by P, never by the keyboard's first stop: Space while the note
 // shows pauses where the play resumed instead of starting over.
 TEST_F(ResumeTest, SpaceWhileTheNoteShowsPausesWhereThePlayResumed) {
-    screen->finalMedia = storeFilm();
-    ASSERT_TRUE(resume::recordPosition(*database, resume::filmKey("film-1"), 40, 100));
-    Player& player = play();
-    ASSERT_NE(resumeNote(), nullptr);
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    Player* resumed = playResumedFilmInTheActiveWindow();
+    ASSERT_NE(resumed, nullptr);
+    Player& player = *resumed;
     ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() != nullptr; }));
     EXPECT_EQ(QApplication::focusWidget(), playerScreen()->playPauseButton());
     EXPECT_NE(QApplication::focusWidget(), resumeNote()->fromStartButton());
