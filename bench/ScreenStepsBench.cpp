@@ -32,6 +32,7 @@
 #include "screens/ChapterView.h"
 #include "screens/MainStoryboard.h"
 #include "screens/TemporadasYcapitulos.h"
+#include "world/EnvironmentFile.h"
 
 #include <QApplication>
 
@@ -137,7 +138,7 @@ void BusyCalendarMonth(benchmark::State& state) {
         const pid_t world = benchsupport::spawn(
             {TREVANTO_DEMO_WORLD, "--titles", "10000", "--env-file", envFile.string()}, workFolder() / "world.log");
         if (world < 0 || !benchsupport::pollUntil([&] { return fs::exists(envFile); }, 300s) ||
-            benchsupport::loadEnvironment(envFile) == 0) {
+            demo::loadEnvironmentFile(envFile) == 0) {
             state.SkipWithError("the demo world did not start");
             if (world > 0) {
                 ::kill(world, SIGTERM);

@@ -33,6 +33,7 @@
 #include "screens/SeriesViewController.h"
 #include "site/Account.h"
 #include "world/Catalogue.h"
+#include "world/EnvironmentFile.h"
 
 #include <QApplication>
 #include <QDate>
@@ -79,7 +80,7 @@ public:
                                     envFile.string()},
                                    workFolder() / "world.log");
         if (pid_ < 0 || !benchsupport::pollUntil([&] { return fs::exists(envFile); }, 300s)) return;
-        started_ = benchsupport::loadEnvironment(envFile) > 0;
+        started_ = demo::loadEnvironmentFile(envFile) > 0;
     }
     ~World() {
         if (pid_ > 0) {

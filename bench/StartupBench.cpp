@@ -31,6 +31,7 @@
 #include "screens/LoginController.h"
 #include "screens/MainStoryboard.h"
 #include "world/DemoWorld.h"
+#include "world/EnvironmentFile.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -70,7 +71,6 @@ constexpr int kLaunches = 10;
 const fs::path& workFolder() { return benchsupport::workFolder("startup"); }
 
 using benchsupport::loadAverage;
-using benchsupport::loadEnvironment;
 using benchsupport::pollUntil;
 using benchsupport::spawn;
 using benchsupport::waitFor;
@@ -253,7 +253,7 @@ public:
         fs::remove(folder / "defaults.json", ec);
         world_ = spawn({TREVANTO_DEMO_WORLD, "--env-file", envFile.string()}, log());
         if (world_ < 0 || !pollUntil([&] { return fs::exists(envFile); }, 60s)) return;
-        loadEnvironment(envFile);
+        demo::loadEnvironmentFile(envFile);
         ::setenv("TREVANTO_DATA_DIR", (folder / "data").c_str(), 1);
         ::setenv("TREVANTO_DEFAULTS_FILE", (folder / "defaults.json").c_str(), 1);
         ::setenv("HOME", (folder / "home").c_str(), 1);

@@ -2,6 +2,7 @@
 // catalogue. Writes the service settings that point at it to --env-file (shell syntax) and
 // runs until it gets SIGINT or SIGTERM.
 #include "world/DemoWorld.h"
+#include "world/EnvironmentFile.h"
 
 #include <QGuiApplication>
 
@@ -20,26 +21,6 @@ void usage() {
     std::cerr << "usage: trevanto-demo-world [--env-file PATH] [--seed N] [--titles N]\n"
                  "  --titles N  the catalogue's size (default 300: 2 of every 5 series, the rest films);\n"
                  "              the demo account's lists and the calendar grow with it\n";
-}
-
-// "'" inside a single-quoted shell word.
-std::string shellQuoted(const std::string& value) {
-    std::string out = "'";
-    for (char c : value) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-bool writeEnvironment(const std::string& path, const demo::DemoWorld& world) {
-    // Written aside and renamed, so a reader never sees half a file.
-    const std::string partial = path + ".partial";
-    {
-        std::ofstream out(partial, std::ios::trunc);
-        for (const auto& [name, value] : world.environment()) out << "export " << name << "=" << shellQuoted(value) << "\n";
-        if (!out) return false;
-    }
-    std::error_code error;
-    std::filesystem::rename(partial, path, error);
-    return !error;
 }
 
 }  // namespace
@@ -80,7 +61,7 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
 
     demo::DemoWorld world(options);
-    if (!envFile.empty() && !writeEnvironment(envFile, world)) {
+    if (!envFile.empty() && !demo::writeEnvironmentFile(envFile, world.environment())) {
         std::cerr << "trevanto-demo-world: cannot write " << envFile << "\n";
         return 1;
     }

@@ -1,14 +1,13 @@
 #pragma once
 // Child processes of the benchmarks that run the demo world or the app: start with the output
-// appended to a file, wait, poll for a file another process writes, read the world's settings,
-// and the machine's load average to print beside a figure.
+// appended to a file, wait, poll for a file another process writes, and the machine's load
+// average to print beside a figure.
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,20 +52,6 @@ inline bool pollUntil(const std::function<bool()>& condition, std::chrono::secon
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return true;
-}
-
-// Sets the `export NAME='value'` lines the demo world writes in this process's environment.
-inline int loadEnvironment(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    const std::regex line("export ([A-Z_]+)='([^']*)'");
-    int count = 0;
-    for (std::string text; std::getline(in, text);) {
-        std::smatch match;
-        if (!std::regex_match(text, match, line)) continue;
-        ::setenv(match[1].str().c_str(), match[2].str().c_str(), 1);
-        ++count;
-    }
-    return count;
 }
 
 // "/proc/loadavg"'s three averages.

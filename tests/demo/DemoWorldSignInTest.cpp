@@ -22,6 +22,7 @@
 #include "screens/MainStoryboard.h"
 #include "screens/SignOut.h"
 #include "world/DemoWorld.h"
+#include "world/EnvironmentFile.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -29,23 +30,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 
 namespace {
-
-// Reads the `export NAME='value'` lines the world writes and sets them in this process.
-int loadEnvironment(const std::string& path) {
-    std::ifstream in(path);
-    const std::regex line("export ([A-Z_]+)='([^']*)'");
-    int count = 0;
-    for (std::string text; std::getline(in, text);) {
-        std::smatch match;
-        if (!std::regex_match(text, match, line)) continue;
-        ::setenv(match[1].str().c_str(), match[2].str().c_str(), 1);
-        ++count;
-    }
-    return count;
-}
 
 struct PageRecorder : CatalogPageHandler {
     std::optional<std::size_t> shown;
@@ -65,7 +51,7 @@ TEST(DemoWorld, StartsAndTheLoginScreenSignsInAgainstIt) {
     world.start(TREVANTO_DEMO_WORLD, {"--env-file", QString::fromStdString(envFile)});
     ASSERT_TRUE(world.waitForStarted());
     ASSERT_TRUE(testkit::waitUntil([&] { return std::ifstream(envFile).good(); }, std::chrono::seconds(60)));
-    EXPECT_GE(loadEnvironment(envFile), 10);
+    EXPECT_GE(demo::loadEnvironmentFile(envFile), 10);
     ASSERT_NE(std::getenv("TREVANTO_SITE_URL"), nullptr);
     EXPECT_EQ(std::string(std::getenv("TREVANTO_SITE_URL")).rfind("http://127.0.0.1:", 0), 0u);
 
