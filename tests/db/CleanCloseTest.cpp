@@ -1,3 +1,4 @@
+#include "CatalogueFiles.h"
 #include "PlantedFifo.h"
 #include "TestFiles.h"
 
@@ -26,32 +27,15 @@ using Outcome = db::DatabaseFileCheck::Outcome;
 using testkit::fileBytes;
 using testkit::writeBytes;
 
-db::Configuration configurationFor(const fs::path& path) {
-    auto configuration = catalogueDatabaseConfiguration();
-    configuration.path = path.string();
-    return configuration;
-}
+using testkit::storeCatalogueTitles;
+
+db::Configuration configurationFor(const fs::path& path) { return testkit::catalogueConfigurationFor(path); }
 
 std::shared_ptr<db::Database> openDatabase(const fs::path& path) {
     std::string error;
     auto database = db::Database::open(configurationFor(path), &error);
     EXPECT_TRUE(database) << error;
     return database;
-}
-
-// Stores `count` titles through a handle of its own, closed on return (a clean close).
-void storeTitles(const fs::path& path, int count) {
-    auto database = openDatabase(path);
-    ASSERT_TRUE(database);
-    std::string error;
-    ASSERT_TRUE(database->write([&] {
-        for (int i = 0; i < count; ++i) {
-            auto media = std::make_shared<Media>();
-            media->setId(std::string("t").append(std::to_string(i)));
-            media->setTitle(std::string(200, static_cast<char>('a' + i % 26)));
-            database->add(media);
-        }
-    }, &error)) << error;
 }
 
 // The pages past the first two, overwritten in place: the file keeps its size and inode.
@@ -114,7 +98,7 @@ TEST(CleanClose, TheQuickCheckIsLeftOutOnlyForAFileAsTheAppLeftIt) {
         SCOPED_TRACE(c.what);
         const fs::path folder = testkit::freshFolder("clean-close", "table");
         const fs::path path = folder / "default.sqlite";
-        storeTitles(path, 60);
+        storeCatalogueTitles(path, 60);
         ASSERT_TRUE(fs::is_regular_file(record(path)));
         EXPECT_EQ(fs::status(record(path)).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
         c.after(path, folder);
@@ -142,7 +126,7 @@ TEST(CleanClose, TheQuickCheckIsLeftOutOnlyForAFileAsTheAppLeftIt) {
 TEST(CleanClose, ARecordThatIsAFifoIsNotWaitedOn) {
     const fs::path folder = testkit::freshFolder("clean-close", "fifo");
     const fs::path path = folder / "default.sqlite";
-    storeTitles(path, 10);
+    storeCatalogueTitles(path, 10);
     const fs::path record = db::cleanclose::recordPath(path.string());
     fs::remove(record);
     testkit::PlantedFifo fifo(record);
@@ -157,7 +141,7 @@ TEST(CleanClose, TheRecordIsThereOnlyWhileNoHandleIsOpen) {
     const fs::path folder = testkit::freshFolder("clean-close", "handles");
     const fs::path path = folder / "default.sqlite";
     const fs::path record = db::cleanclose::recordPath(path.string());
-    storeTitles(path, 10);
+    storeCatalogueTitles(path, 10);
     ASSERT_TRUE(fs::exists(record));
 
     // The first open removes it: a process that ends without closing leaves none, and the next

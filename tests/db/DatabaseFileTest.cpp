@@ -1,3 +1,4 @@
+#include "CatalogueFiles.h"
 #include "FileModesObeyed.h"
 #include "PlantedFifo.h"
 #include "TestFiles.h"
@@ -31,28 +32,10 @@ using testkit::writeBytes;
 // A folder of its own under the test program's private data folder, empty.
 fs::path freshFolder(const std::string& name) { return testkit::freshFolder("database-file", name); }
 
-// The app's configuration for the file at `path`; unmarked, that of the app before its files
-// carried its mark.
-db::Configuration configurationFor(const fs::path& path, bool marked = true) {
-    auto configuration = catalogueDatabaseConfiguration();
-    configuration.path = path.string();
-    if (!marked) configuration.applicationId = 0;
-    return configuration;
-}
+using testkit::storeCatalogueTitles;
 
-// Stores `count` titles in a new catalogue database at `path`; every handle is closed on return.
-void storeTitles(const fs::path& path, int count, bool marked = true) {
-    std::string error;
-    auto database = db::Database::open(configurationFor(path, marked), &error);
-    ASSERT_TRUE(database) << error;
-    ASSERT_TRUE(database->write([&] {
-        for (int i = 0; i < count; ++i) {
-            auto media = std::make_shared<Media>();
-            media->setId(std::string("t").append(std::to_string(i)));
-            media->setTitle(std::string(200, static_cast<char>('a' + i % 26)));
-            database->add(media);
-        }
-    }, &error)) << error;
+db::Configuration configurationFor(const fs::path& path, bool marked = true) {
+    return testkit::catalogueConfigurationFor(path, marked);
 }
 
 // Runs `sql` on the file at `path` through a connection of its own, closed on return.
@@ -123,7 +106,7 @@ TEST(DatabaseFile, ADamagedFileIsSetAsideAsItIsAndANewDatabaseWorks) {
         SCOPED_TRACE(damage.what);
         const fs::path folder = freshFolder("damaged");
         const fs::path path = folder / "default.sqlite";
-        storeTitles(path, 60);
+        storeCatalogueTitles(path, 60);
         ASSERT_FALSE(fs::exists(path.string() + "-wal"));
         const std::string intact = fileBytes(path);
         ASSERT_GT(intact.size(), 4096u * 5);
@@ -145,7 +128,7 @@ TEST(DatabaseFile, ADamagedFileIsSetAsideAsItIsAndANewDatabaseWorks) {
         EXPECT_NE(lines[0].find(check.setAsidePath), std::string::npos) << lines[0];
 
         // A new database takes its place and works; the next start finds it sound.
-        storeTitles(path, 3);
+        storeCatalogueTitles(path, 3);
         EXPECT_EQ(storedTitles(path), 3u);
         EXPECT_EQ(db::checkDatabaseFile(configurationFor(path)).outcome, Outcome::ready);
         EXPECT_EQ(fileBytes(check.setAsidePath), damaged);
@@ -160,7 +143,7 @@ TEST(DatabaseFile, ASoundOrMissingFileIsLeftAlone) {
     EXPECT_TRUE(lines.empty());
     EXPECT_FALSE(fs::exists(path));
 
-    storeTitles(path, 60);
+    storeCatalogueTitles(path, 60);
     const std::string intact = fileBytes(path);
     EXPECT_EQ(checkCapturingConsole(path, lines).outcome, Outcome::ready);
     EXPECT_TRUE(lines.empty());
@@ -202,7 +185,7 @@ TEST(DatabaseFile, AFolderThatCannotBeWrittenIsNamed) {
 TEST(DatabaseFile, AFileThatCannotBeOpenedIsNeverSetAside) {
     const fs::path folder = freshFolder("unreadable");
     const fs::path path = folder / "default.sqlite";
-    storeTitles(path, 10);
+    storeCatalogueTitles(path, 10);
     const std::string intact = fileBytes(path);
     ::chmod(path.c_str(), 0);
     db::DatabaseFileCheck check;
@@ -238,7 +221,7 @@ TEST(DatabaseFile, WhatIsNoFileIsSetAsideWithoutWaitingOnIt) {
         const fs::path path = folder / "default.sqlite";
         const fs::path planted = path.string() + c.suffix;
         const bool journal = *c.suffix != '\0';
-        if (journal) storeTitles(path, 20);
+        if (journal) storeCatalogueTitles(path, 20);
         const std::string intact = journal ? fileBytes(path) : "";
         std::optional<testkit::PlantedFifo> fifo;
         if (c.fifo) {
@@ -269,7 +252,7 @@ TEST(DatabaseFile, WhatIsNoFileIsSetAsideWithoutWaitingOnIt) {
             EXPECT_EQ(fileBytes(path), intact);
             EXPECT_EQ(storedTitles(path), 20u);
         } else {
-            storeTitles(path, 3);
+            storeCatalogueTitles(path, 3);
             EXPECT_EQ(storedTitles(path), 3u);
         }
         EXPECT_EQ(db::checkDatabaseFile(configurationFor(path)).outcome, Outcome::ready);
@@ -295,11 +278,11 @@ TEST(DatabaseFile, AnotherProgramsDatabaseIsSetAsideAndNeverWritten) {
                            "INSERT INTO Media (path) VALUES ('/music/a.flac');");
          }},
         {"unmarked, the app's tables and one more", [](const fs::path& path) {
-             storeTitles(path, 5, false);
+             storeCatalogueTitles(path, 5, false);
              execute(path, "CREATE TABLE Albums (id INTEGER PRIMARY KEY, name TEXT);");
          }},
         {"the app's tables, marked as another program's", [](const fs::path& path) {
-             storeTitles(path, 5, false);
+             storeCatalogueTitles(path, 5, false);
              execute(path, "PRAGMA application_id = 1234;");
          }},
     };
@@ -328,7 +311,7 @@ TEST(DatabaseFile, AnotherProgramsDatabaseIsSetAsideAndNeverWritten) {
         EXPECT_NE(lines[0].find(check.setAsidePath), std::string::npos) << lines[0];
 
         // The app starts on a file of its own.
-        storeTitles(path, 2);
+        storeCatalogueTitles(path, 2);
         EXPECT_EQ(storedTitles(path), 2u);
         EXPECT_EQ(queryInteger(path, "PRAGMA application_id"), catalogueApplicationId);
         EXPECT_EQ(fileBytes(check.setAsidePath), theirs);
@@ -338,7 +321,7 @@ TEST(DatabaseFile, AnotherProgramsDatabaseIsSetAsideAndNeverWritten) {
 TEST(DatabaseFile, TheAppsDatabaseFromBeforeTheMarkIsAdoptedWithItsData) {
     const fs::path folder = freshFolder("before-the-mark");
     const fs::path path = folder / "default.sqlite";
-    storeTitles(path, 60, false);
+    storeCatalogueTitles(path, 60, false);
     ASSERT_EQ(queryInteger(path, "PRAGMA application_id"), 0);
     const std::string unmarked = fileBytes(path);
 
@@ -360,7 +343,7 @@ TEST(DatabaseFile, ADatabaseOfANewerVersionIsLeftAsItIs) {
         SCOPED_TRACE(marked ? "marked" : "from before the mark");
         const fs::path folder = freshFolder("newer");
         const fs::path path = folder / "default.sqlite";
-        storeTitles(path, 10, marked);
+        storeCatalogueTitles(path, 10, marked);
         execute(path, "PRAGMA user_version = 99");
         ASSERT_FALSE(fs::exists(path.string() + "-wal"));
         const std::string newer = fileBytes(path);
