@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 # Walks the app as a screen reader meets it on the AT-SPI bus and prints the role and name of
 # every control that takes the focus: the login screen, an alert (a wrong captcha), the lists
-# and the catalogue after signing in, and a title's details. It signs in and opens a title
+# and the catalogue after signing in, a title's details, and the calendar with today and a day
+# of releases. It signs in and opens a title
 # through the accessibility interfaces themselves (typing into the fields with xdotool, pressing
 # buttons, tabs and posters by their press action). Run by scripts/screen-reader-tree.sh.
 import subprocess
@@ -155,3 +156,15 @@ if poster is not None:
     find(lambda o: o.getRoleName() == "panel" and o.name and o.name != "Catálogo", timeout=30)
     time.sleep(3)
     print_screen("Title details")
+
+tab = find(lambda o: o.getRoleName() == "page tab" and o.name == "Calendario")
+if tab is not None:
+    press(tab)
+    find(lambda o: o.getRoleName() == "list item" and o.name.startswith("hoy"), timeout=30)
+    time.sleep(3)
+    print_screen("Calendar")
+    today = find(lambda o: o.getRoleName() == "list item" and o.name.startswith("hoy"))
+    busy = find(lambda o: o.getRoleName() == "list item" and "estreno" in o.name and not o.name.startswith("hoy"))
+    for day in (today, busy):
+        if day is not None:
+            print("  %-14s %s" % ("list item", repr(day.name)))
