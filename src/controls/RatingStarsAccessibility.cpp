@@ -11,7 +11,7 @@ void RatingStarsView::describeForAccessibility(ui::AccessibleInfo& info) const {
     info.name = "Valoración";
     info.pressable = hasFocus();
     info.adjustable = isEnabled();
-    info.range = ui::AccessibleRange{rating_, 0, static_cast<double>(stars_), 1};
+    info.range = ui::AccessibleRange{rating_, 0, static_cast<double>(stars_), step_};
     std::ostringstream value;
     value << rating_ << " de " << stars_ << " estrellas";
     info.value = value.str();
@@ -28,7 +28,18 @@ bool RatingStarsView::accessibilityAdjust(int step) {
     if (!isEnabled() || stars_ <= 0) return false;
     // One step of the stars (a half star on a series) from the rating, as a click there.
     const double from = std::round(rating_ / step_) * step_;
-    const double to = std::clamp(from + step * step_, lowest(), static_cast<double>(stars_));
+    return tapAccessibleValue(from + step * step_, from);
+}
+
+bool RatingStarsView::accessibilitySetValue(double value) {
+    // The value asked for, on the stars' steps, as one click there: one vote, whatever the
+    // rating shown before.
+    if (isEnabled() && stars_ > 0) tapAccessibleValue(std::round(value / step_) * step_, std::round(rating_ / step_) * step_);
+    return true;
+}
+
+bool RatingStarsView::tapAccessibleValue(double value, double from) {
+    const double to = std::clamp(value, lowest(), static_cast<double>(stars_));
     if (to == from) return false;
     const double cell = bounds().width() / stars_;
     tapped(ui::Point(cell * (to - step_ / 2), bounds().height() / 2));

@@ -43,6 +43,8 @@ public:
     ui::FocusRingPlace focusRingPlace() override;
     // A screen reader's steps touch the star after or before the rating (RatingStarsAccessibility.cpp).
     bool accessibilityAdjust(int step) override;
+    // A value a screen reader sets is one touch at that rating, on the stars' steps.
+    bool accessibilitySetValue(double value) override;
 
 protected:
     void describeForAccessibility(ui::AccessibleInfo& info) const override;
@@ -62,4 +64,6 @@ private:
     bool focusedOnce_ = false;
     // The smallest rating a touch or a key gives.
     double lowest() const;
+    // A touch at `value` (clamped to the stars) unless that is `from`; false when nothing was touched.
+    bool tapAccessibleValue(double value, double from);
 };

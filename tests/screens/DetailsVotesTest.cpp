@@ -23,6 +23,8 @@
 #include "site/Scrapper.h"
 #include "support/LoadingOverlay.h"
 
+#include <QAccessible>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -416,4 +418,40 @@ TEST_F(DetailsVotesTest, ByKeyboardASeriesIsVotedInHalfStarsAndTheStarsShowTheVo
     testkit::keyClick(*filmStars, Qt::Key_Left);
     EXPECT_EQ(filmStars->focusedRating(), 3.0);
     EXPECT_DOUBLE_EQ(window.focusRing()->ringRect().width(), filmStars->width() / 5.0);
+}
+
+// A screen reader that sets the stars' value votes once, that value: a whole number of stars on a
+// film, half stars on a series, whatever the score shown before.
+TEST_F(DetailsVotesTest, AScreenReaderSettingTheStarsVotesOnceTheValueItSet) {
+    site->server().text("POST", "/set/vote/.*", "{\"ok\":true}", "application/json");
+    struct Case {
+        std::string id, detailsId;
+        bool serie;
+        double set;
+        std::string sent;
+        double step;
+    };
+    const std::vector<Case> cases = {
+        {"v1", "70", false, 5, "/set/vote/4/70/5", 1},
+        {"v2", "71", false, 1, "/set/vote/4/71/1", 1},
+        {"v3", "72", true, 2.5, "/set/vote/5/72/5", 0.5},
+        {"v4", "73", true, 4.5, "/set/vote/5/73/9", 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sent);
+        site->server().clearRequests();
+        auto* screen = show(store(c.id, c.detailsId, c.serie));
+        QAccessibleInterface* stars = QAccessible::queryAccessibleInterface(screen->RatingStars);
+        ASSERT_NE(stars, nullptr);
+        ASSERT_NE(stars->valueInterface(), nullptr);
+        EXPECT_EQ(stars->valueInterface()->minimumStepSize().toDouble(), c.step);
+        stars->valueInterface()->setCurrentValue(c.set);
+        ASSERT_TRUE(waitForAlert("\u00a1Hecho!"));
+        ASSERT_TRUE(testkit::mainQueuePassed());
+        ASSERT_EQ(votesReceived().size(), 1u);
+        EXPECT_EQ(votesReceived()[0].target, c.sent);
+        EXPECT_EQ(shownBy(*screen), (Shown{c.set, "Tu voto"}));
+        for (const auto& alert : ui::AlertView::visibleAlerts()) alert->hideView();
+        ASSERT_TRUE(testkit::waitUntil([] { return ui::AlertView::visibleAlerts().empty(); }));
+    }
 }

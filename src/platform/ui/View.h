@@ -287,6 +287,12 @@ public:
         (void)step;
         return false;
     }
+    // The value a screen reader sets, taken in one change; false for a view that moves only by
+    // steps (accessibilityAdjust), which the value is then reached by.
+    virtual bool accessibilitySetValue(double value) {
+        (void)value;
+        return false;
+    }
 
     // True for a view that follows mouse drags along this axis itself (a picker's wheel): no
     // scroll view around it takes such a drag over.

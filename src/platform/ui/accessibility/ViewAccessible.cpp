@@ -336,12 +336,17 @@ QVariant ViewAccessible::currentValue() const {
 }
 
 void ViewAccessible::setCurrentValue(const QVariant& value) {
-    // Moves the value by whole steps, as the keyboard does.
-    const auto range = info().range;
+    if (view()->accessibilitySetValue(value.toDouble())) return;
+    // Otherwise by whole steps, as the keyboard does, while each step moves the value.
+    auto range = info().range;
     if (!range || range->step <= 0) return;
     const int steps = static_cast<int>(std::lround((value.toDouble() - range->value) / range->step));
-    for (int i = 0; i < std::abs(steps); ++i)
+    for (int i = 0; i < std::abs(steps); ++i) {
+        const double before = range->value;
         if (!view()->accessibilityAdjust(steps > 0 ? 1 : -1)) break;
+        range = info().range;
+        if (!range || range->value == before) break;
+    }
 }
 
 QVariant ViewAccessible::maximumValue() const {
