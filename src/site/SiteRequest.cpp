@@ -59,6 +59,10 @@ void saveCookies(const net::HttpResponse& answer) {
     // An answer asked before a new session of the site (a sign-in, a sign-out) belongs to the
     // session that ended: none of its cookies are the account's now.
     if (answer.siteSession != net::CookieStorage::shared().siteSession()) return;
+    // The fields are those of the last hop's answer: from an address the site redirected to
+    // on another host they are that host's, already stored under it as every hop's cookies
+    // are, and none of them is the site's session.
+    if (!answer.url.empty() && !net::CookieStorage::isSiteAddress(QUrl(QString::fromStdString(answer.url)))) return;
     QUrl address(QString::fromStdString(answer.requestUrl));
     const auto cookies = net::CookieStorage::cookiesFromHeaders(answer.headers, address);
 

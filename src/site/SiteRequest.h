@@ -39,7 +39,8 @@ std::string siteHost();
 // Stores the cookies that one site answer sets: in the user default "savedCookies" (one
 // property dictionary per cookie; the defaults file is readable by the user alone) and in
 // the shared cookie storage, both for the address that was asked for (not the one reached
-// after redirects). An answer without an HTTP response changes nothing. Called on every
+// after redirects). An answer without an HTTP response changes nothing, nor one whose last hop
+// is not the site (a redirect to another host: that host's cookies are never the site's). Called on every
 // accepted site page before it is read. A cookie whose text is not UTF-8 is stored in the
 // cookie storage byte for byte but left out of "savedCookies" (JSON holds text only), with a
 // console line.

@@ -64,3 +64,41 @@ TEST_F(ServiceCookies, NoServiceGetsTheSitesCookiesAndNoneSetsOneThatReachesTheS
     api.reset();
     gate.reset();
 }
+
+// A site page that the site redirected to another host: what that host sets stays that host's,
+// never the site's session, nor the session saved for the next launch.
+TEST_F(ServiceCookies, ACookieSetAfterARedirectToAnotherHostNeverBecomesTheSites) {
+    const auto home = fetch(site->url() + "/");
+    ASSERT_EQ(home.status, 200);
+    saveCookies(home);
+    const auto sessionSent = [&] {
+        site->server().clearRequests();
+        fetch(site->url() + "/series/pending");
+        const auto pages = site->requestsTo("/series/pending");
+        return pages.empty() ? std::string("(no request)") : pages[0].header("Cookie");
+    };
+    const std::string before = sessionSent();
+    ASSERT_NE(before.find("trevanto_session="), std::string::npos) << before;
+
+    testkit::FakeServer elsewhere;
+    elsewhere.route("GET", "/landing", [](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Set-Cookie", "trevanto_session=planted; Path=/; Max-Age=3600");
+        res.set_content("<html><body>otra</body></html>", "text/html");
+    });
+    site->server().redirect("/moved", elsewhere.url() + "/landing");
+    const auto moved = fetch(site->url() + "/moved");
+    ASSERT_EQ(moved.status, 200);
+    ASSERT_EQ(moved.url, elsewhere.url() + "/landing");
+    saveCookies(moved);
+
+    EXPECT_EQ(sessionSent(), before);
+    const auto saved = UserDefaults::standard().dictionaryArray("savedCookies");
+    ASSERT_TRUE(saved);
+    bool session = false;
+    for (const auto& cookie : *saved) {
+        const auto value = cookie.find("Value");
+        EXPECT_TRUE(value == cookie.end() || value->second != "planted");
+        session = session || (cookie.count("Name") && cookie.at("Name") == "trevanto_session");
+    }
+    EXPECT_TRUE(session);
+}
