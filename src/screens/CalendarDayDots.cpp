@@ -164,7 +164,11 @@ void CalendarDayDots::draw(QPainter& painter) {
         const QPointF origin(static_cast<double>(std::lround(place.left())), static_cast<double>(std::lround(place.top())));
         const QPointF at = device.map(origin);
         if (!pictures || !whole(at.x()) || !whole(at.y())) {
+            // Within the dot's own square, as a view of it would be.
+            painter.save();
+            painter.setClipRect(QRectF(origin, place.size()), Qt::IntersectClip);
             DotView::drawDot(painter, origin, place.size(), colors_[i]);
+            painter.restore();
             continue;
         }
         const QRgb rgba = colors_[i].rgba();
