@@ -9,7 +9,8 @@
 // - FinishedDownloads: the downloads screen with 500 finished files in the downloads folder:
 //   its appearance, then its table scrolled to the end.
 // Each prints the median, 99th percentile and worst frame and the frames over 16 and 50 ms
-// with the load average. Goal: every frame within 16 ms (a step within one frame).
+// with the load average. Goal: every frame within 16 ms (a step within one frame). The fonts
+// are loaded before the first step, as the app has loaded them before any of these screens.
 // In the display of DISPLAY when there is one, else on Qt's offscreen platform.
 #include "support/FrameTimes.h"
 #include "support/Processes.h"
@@ -21,6 +22,7 @@
 #include "platform/db/ObjectDatabase.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ImageLoader.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TableView.h"
@@ -35,6 +37,7 @@
 #include "world/EnvironmentFile.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 
 #include <benchmark/benchmark.h>
 
@@ -216,6 +219,11 @@ int main(int argc, char** argv) {
     {
         QApplication app(argc, argv);
         registerMainStoryboard();
+        // The font database is read and the interface's fonts loaded once per process, as the
+        // app does for its first screen at launch: the first frame of each step is the step's
+        // own, not the process's start.
+        for (const QFont& font : {ui::systemFont(15), ui::boldSystemFont(15)})
+            QFontMetricsF(font).horizontalAdvance(QStringLiteral("Trevanto"));
         result = benchsupport::runAndRemove(argc, argv, workFolder());
     }
     return result;

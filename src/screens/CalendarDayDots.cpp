@@ -1,9 +1,12 @@
 #include "screens/CalendarDayDots.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Theme.h"
+#include "screens/DotView.h"
 
 #include <QFontMetricsF>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -61,30 +64,33 @@ CalendarDayDots::CalendarDayDots() {
     more_->setHidden(true);
 }
 
-void CalendarDayDots::addDot(const std::string& colorText) {
-    // A dot view of an earlier day of this (reused) cell is taken again before a new one is made.
-    if (used_ == dots_.size() || !dots_[used_])
-        dots_.insert(dots_.begin() + static_cast<std::ptrdiff_t>(used_),
-                     addSubview(std::make_unique<DotView>(ui::Rect(0, 0, largestDot, largestDot))));
-    dots_[used_]->setColor(colorText);
-    ++used_;
+void CalendarDayDots::addDot(const QColor& color) {
+    if (console::debugEnabled()) console::debug(color.name(QColor::HexRgb).toUpper().toStdString());
+    colors_.push_back(color);
+    placesValid_ = false;
     setNeedsLayout();
+    update();
 }
 
 void CalendarDayDots::removeAllDots() {
-    // The views stay, hidden, for the next day the cell shows: taking hundreds of them out of
-    // the window one by one walked its whole focus chain for each.
-    for (std::size_t i = 0; i < used_; ++i)
-        if (dots_[i]) dots_[i]->setHidden(true);
-    used_ = 0;
+    if (colors_.empty()) return;
+    colors_.clear();
+    placesValid_ = false;
     if (more_) more_->setHidden(true);
     setNeedsLayout();
+    update();
 }
 
-std::vector<DotView*> CalendarDayDots::dots() const {
-    std::vector<DotView*> all;
-    for (std::size_t i = 0; i < used_; ++i)
-        if (dots_[i]) all.push_back(dots_[i]);
+std::vector<DayDot> CalendarDayDots::dots() const {
+    place();
+    std::vector<DayDot> all(colors_.size());
+    for (std::size_t i = 0; i < colors_.size(); ++i) {
+        all[i].color = colors_[i];
+        if (i < places_.size()) {
+            all[i].frame = places_[i];
+            all[i].hidden = false;
+        }
+    }
     return all;
 }
 
@@ -92,33 +98,45 @@ DayDotsFit CalendarDayDots::fit(ui::Size area) const {
     const QFont font = ui::boldSystemFont(markFontSize);
     const QFontMetricsF metrics(font);
     return fitDayDots(
-        static_cast<int>(used_), area,
+        static_cast<int>(colors_.size()), area,
         [&metrics](int hidden) { return metrics.horizontalAdvance(QStringLiteral("+%1").arg(hidden)); },
         markLineHeight());
 }
 
-void CalendarDayDots::layoutSubviews() {
-    const ui::Rect area = bounds();
-    const DayDotsFit f = fit(area.size());
-    const int count = static_cast<int>(used_);
+void CalendarDayDots::place() const {
+    const ui::Size size = bounds().size();
+    if (placesValid_ && size == placedSize_ && colors_.size() == placedCount_) return;
+    placesValid_ = true;
+    placedSize_ = size;
+    placedCount_ = colors_.size();
+    places_.clear();
+    if (colors_.empty()) {
+        placed_ = DayDotsFit();
+        return;
+    }
+    const DayDotsFit f = fit(size);
+    placed_ = f;
+    const int count = static_cast<int>(colors_.size());
     const bool marked = f.shown < count;
-    for (std::size_t i = used_; i < dots_.size(); ++i)
-        if (dots_[i]) dots_[i]->setHidden(true);
-    for (int i = 0; i < count; ++i) {
-        DotView* dot = dots_[static_cast<std::size_t>(i)];
-        if (!dot) continue;
-        dot->setHidden(i >= f.shown);
-        if (i >= f.shown) continue;
+    places_.reserve(static_cast<std::size_t>(std::max(0, f.shown)));
+    for (int i = 0; i < f.shown && i < count; ++i) {
         const int row = i / f.perRow;
         // Rows are centred; with the mark they start at the left, the mark after the last dot.
         const int inRow = std::min(f.perRow, count - row * f.perRow);
-        const double left = marked ? 0 : (area.width() - (inRow * f.size + (inRow - 1) * f.spacing)) / 2;
+        const double left = marked ? 0 : (size.width() - (inRow * f.size + (inRow - 1) * f.spacing)) / 2;
         const int column = i % f.perRow;
         // Dots of the last line stand in its middle (it is as tall as the mark).
         const double y = row * (f.size + f.spacing) + (row == f.rows - 1 ? (f.lastLine - f.size) / 2 : 0);
-        dot->setFrame(ui::Rect(left + column * (f.size + f.spacing), y, f.size, f.size));
+        places_.emplace_back(left + column * (f.size + f.spacing), y, f.size, f.size);
     }
+}
+
+void CalendarDayDots::layoutSubviews() {
+    place();
     if (!more_) return;
+    const int count = static_cast<int>(colors_.size());
+    const DayDotsFit& f = placed_;
+    const bool marked = f.shown < count;
     more_->setHidden(!marked);
     if (!marked) return;
     std::string mark = "+";
@@ -127,5 +145,36 @@ void CalendarDayDots::layoutSubviews() {
     const int row = f.rows - 1;
     const int column = f.shown - row * f.perRow;
     const double x = column * (f.size + f.spacing);
-    more_->setFrame(ui::Rect(x, row * (f.size + f.spacing), std::max(0.0, area.width() - x), f.lastLine));
+    more_->setFrame(ui::Rect(x, row * (f.size + f.spacing), std::max(0.0, bounds().width() - x), f.lastLine));
+}
+
+void CalendarDayDots::draw(QPainter& painter) {
+    place();
+    if (places_.empty()) return;
+    // Each dot stands where a view of it would: its frame rounded to whole pixels. Under a plain
+    // scale that keeps those pixels whole (every window, a picture at any whole scale) the dots
+    // are pictures drawn once per colour; otherwise each is drawn as a circle.
+    const QTransform device = painter.deviceTransform();
+    const double scale = device.m11();
+    const auto whole = [](double value) { return std::abs(value - std::round(value)) < 1e-6; };
+    const bool pictures = device.type() <= QTransform::TxScale && scale > 0 && device.m22() == scale;
+    std::vector<std::pair<QRgb, QPixmap>> drawn;  // the pictures of this size, by colour
+    for (std::size_t i = 0; i < places_.size(); ++i) {
+        const ui::Rect& place = places_[i];
+        const QPointF origin(static_cast<double>(std::lround(place.left())), static_cast<double>(std::lround(place.top())));
+        const QPointF at = device.map(origin);
+        if (!pictures || !whole(at.x()) || !whole(at.y())) {
+            // Within the dot's own square, as a view of it would be.
+            painter.save();
+            painter.setClipRect(QRectF(origin, place.size()), Qt::IntersectClip);
+            DotView::drawDot(painter, origin, place.size(), colors_[i]);
+            painter.restore();
+            continue;
+        }
+        const QRgb rgba = colors_[i].rgba();
+        auto picture = std::find_if(drawn.begin(), drawn.end(), [&](const auto& known) { return known.first == rgba; });
+        // Every dot of the day has one size.
+        if (picture == drawn.end()) picture = drawn.insert(drawn.end(), {rgba, DotView::dotPicture(colors_[i], place.size(), scale)});
+        painter.drawPixmap(origin, picture->second);
+    }
 }

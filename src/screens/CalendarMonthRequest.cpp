@@ -25,7 +25,7 @@ std::optional<std::vector<Json>> entriesOf(const net::HttpResponse& response) {
 
 }  // namespace
 
-void fetchCalendarMonth(std::int64_t from, std::function<void(bool failed, std::vector<Json> entries)> completion) {
+void fetchCalendarMonth(std::int64_t from, std::function<void(bool failed, CalendarMonth month)> completion) {
     const std::string address = settings::siteUrl.value() + "/series/calendar";
     net::Fields parameters = {{"from", std::to_string(from)}, {"utc_offset_from", "-60"}, {"utc_offset_to", "-60"}};
     std::string line = address;
@@ -36,18 +36,19 @@ void fetchCalendarMonth(std::int64_t from, std::function<void(bool failed, std::
     net::HttpSession::defaultSession().request(
         std::move(request),
         [completion = std::move(completion)](const net::HttpResponse& response) mutable {
-            // A busy month is thousands of entries: read off the main thread, handed back to it.
+            // A busy month is thousands of entries: read off the main thread, handed back to it
+            // as plain values.
             dispatch::global().async([response, completion = std::move(completion)]() mutable {
-                auto entries = std::make_shared<std::optional<std::vector<Json>>>(entriesOf(response));
-                if (*entries && console::debugEnabled()) {
+                const std::optional<std::vector<Json>> entries = entriesOf(response);
+                if (entries && console::debugEnabled()) {
                     std::string listed = "[";
-                    for (const Json& entry : **entries)
+                    for (const Json& entry : *entries)
                         listed += (listed.size() > 1 ? ", " : "") + jsonConsoleText(entry.raw());
                     console::debug(listed + "]");
                 }
-                dispatch::main().async([entries, completion = std::move(completion)] {
-                    if (!*entries) completion(true, {});
-                    else completion(false, std::move(**entries));
+                auto month = std::make_shared<CalendarMonth>(entries ? readCalendarMonth(*entries) : CalendarMonth());
+                dispatch::main().async([failed = !entries, month, completion = std::move(completion)] {
+                    completion(failed, std::move(*month));
                 });
             });
         });

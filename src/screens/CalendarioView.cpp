@@ -63,11 +63,14 @@ public:
             for (ui::View* view : stack->arrangedSubviews()) {
                 auto* row = dynamic_cast<CalendarLegend*>(view);
                 const double rowHeight = row ? row->heightForWidth(column) : legendRowHeight;
-                view->setFrame(ui::Rect(0, height, column, rowHeight));
+                // A busy month has hundreds of rows, laid out again as each slice of them comes:
+                // only the new ones and those that moved are touched.
+                const ui::Rect place(0, height, column, rowHeight);
+                if (view->frame() != place) view->setFrame(place);
                 height += rowHeight + stack->spacing();
             }
             height = std::max(0.0, height - stack->spacing());
-            stack->setFrame(ui::Rect(x, 0, column, height));
+            if (const ui::Rect place(x, 0, column, height); stack->frame() != place) stack->setFrame(place);
             contentHeight = std::max(contentHeight, height);
         }
         legend->setContentSize(ui::Size(width, contentHeight + sideMargin));
@@ -92,6 +95,9 @@ std::unique_ptr<ui::View> makeWeekdayHeader(const QLocale& locale) {
 std::unique_ptr<ui::StackView> makeLegendColumn() {
     auto stack = std::make_unique<ui::StackView>(ui::Rect(), ui::StackView::Axis::vertical);
     stack->setSpacing(2);
+    // A column grows at its bottom as its rows come a slice at a time: only what it gains is
+    // painted, not the rows already shown.
+    stack->setAttribute(Qt::WA_StaticContents);
     return stack;
 }
 
@@ -152,34 +158,46 @@ void CalendarioView::didScrollToMonth(controls::MonthCalendarView&, const contro
 
 void CalendarioView::showMonth(const controls::VisibleDates& dates) {
     const QDate monthStart = controls::dates::startOfMonth(dates.monthDates.empty() ? dates.month : dates.monthDates.front());
-    currentCalendarData_.clear();
-    entriesOfDay_.clear();
+    // The month left goes on a global queue: freeing thousands of entries took a good part of
+    // the frame that turns the month.
+    if (!month_.entries.empty()) {
+        auto left = std::make_shared<CalendarMonth>(std::move(month_));
+        dispatch::global().async([left = std::move(left)]() mutable { left.reset(); });
+    }
+    month_ = CalendarMonth();
     navigationItem().setTitle(controls::dates::monthTitle(monthStart, controls::dates::spanishNamesLocale()).toStdString());
     // Two hours past the month's first midnight: still the first of the month for the site
     // when it reads the instant in UTC from a zone up to two hours east of it.
     const std::int64_t from = controls::dates::monthStartInstant(monthStart).addSecs(requestOffsetSeconds).toSecsSinceEpoch();
     clearLegend();
-    mediaColors_.clear();
     const std::uint64_t generation = ++monthGeneration_;
     QPointer<CalendarioView> self(this);
     dispatch::main().async([self, from, generation] {
         if (!self) return;
-        fetchCalendarMonth(from, [self, generation](bool failed, std::vector<Json> entries) {
-            if (self) self->handleAnswer(generation, failed, entries);
+        fetchCalendarMonth(from, [self, generation](bool failed, CalendarMonth month) {
+            if (self) self->handleAnswer(generation, failed, std::move(month));
         });
     });
 }
 
 void CalendarioView::clearLegend() {
-    // Each column with rows gives its place to a new empty one and goes with its rows in one
-    // piece: a month of hundreds of series has as many rows, and taking them out one by one
-    // laid the column out again after each.
+    // Each column with rows gives its place to a new empty one and is hidden in one piece; its
+    // rows go a slice per turn of the main queue (retireLegendRows): a month of hundreds of
+    // series has as many rows, and taking them out one by one laid the column out again after
+    // each, while deleting them all at once took a frame's time several times over.
     auto* root = dynamic_cast<CalendarRootView*>(viewIfLoaded());
     for (QPointer<ui::StackView>* column : {&legendStack_, &legendStack2_}) {
         if (!*column || !legend_ || column->data()->arrangedSubviews().empty()) continue;
         ui::StackView* old = column->data();
         *column = legend_->addSubview(makeLegendColumn());
-        old->removeFromSuperview();
+        old->setHidden(true);
+        retiredLegend_.emplace_back(old);
+        if (retiredLegend_.size() == 1) {
+            QPointer<CalendarioView> self(this);
+            dispatch::main().async([self] {
+                if (self) self->retireLegendRows();
+            });
+        }
     }
     if (root) {
         root->legendLeft = legendStack_;
@@ -188,31 +206,49 @@ void CalendarioView::clearLegend() {
     if (ui::View* shown = viewIfLoaded()) shown->setNeedsLayout();
 }
 
-void CalendarioView::handleAnswer(std::uint64_t generation, bool failed, const std::vector<Json>& entries) {
+void CalendarioView::retireLegendRows() {
+    constexpr std::size_t kRowsAtOnce = 150;
+    std::size_t deleted = 0;
+    while (!retiredLegend_.empty() && deleted < kRowsAtOnce) {
+        RetiredColumn& retired = retiredLegend_.front();
+        if (!retired.column) {
+            retiredLegend_.pop_front();
+            continue;
+        }
+        while (retired.next < retired.rows.size() && deleted < kRowsAtOnce) {
+            ui::deleteViewLater(retired.rows[retired.next++].data());
+            ++deleted;
+        }
+        if (retired.next < retired.rows.size()) break;
+        retired.column->removeFromSuperview();
+        retiredLegend_.pop_front();
+    }
+    if (retiredLegend_.empty()) return;
+    QPointer<CalendarioView> self(this);
+    dispatch::main().async([self] {
+        if (self) self->retireLegendRows();
+    });
+}
+
+void CalendarioView::handleAnswer(std::uint64_t generation, bool failed, CalendarMonth month) {
     // An answer for a month the user has already left would mix its series into this one.
     if (generation != monthGeneration_) return;
     if (!failed) {
-        int legendCount = 0;
-        std::unordered_set<std::string> legendNames;
-        auto rows = std::make_shared<std::vector<LegendRow>>();
-        for (const Json& entry : entries) addCalendarEntry(entry, legendCount, legendNames, *rows);
-        entriesOfDay_.clear();
-        for (std::size_t i = 0; i < currentCalendarData_.size(); ++i)
-            entriesOfDay_[currentCalendarData_[i].first].push_back(i);
-        addLegendRows(generation, std::move(rows), 0);
+        month_ = std::move(month);
+        addLegendRows(generation, 0);
     }
     if (ui::View* root = viewIfLoaded()) root->setNeedsLayout();
     if (calendar_) calendar_->reloadData();
 }
 
-void CalendarioView::addLegendRows(std::uint64_t generation, std::shared_ptr<const std::vector<LegendRow>> rows,
-                                   std::size_t from) {
+void CalendarioView::addLegendRows(std::uint64_t generation, std::size_t from) {
     // As many rows as one frame makes easily; a busy month's hundreds follow over the next turns.
-    constexpr std::size_t kRowsAtOnce = 40;
+    constexpr std::size_t kRowsAtOnce = 24;
     if (generation != monthGeneration_) return;
-    const std::size_t end = std::min(rows->size(), from + kRowsAtOnce);
+    const std::vector<CalendarLegendRow>& rows = month_.legendRows;
+    const std::size_t end = std::min(rows.size(), from + kRowsAtOnce);
     for (std::size_t i = from; i < end; ++i) {
-        const LegendRow& wanted = (*rows)[i];
+        const CalendarLegendRow& wanted = rows[i];
         std::unique_ptr<CalendarLegend> row = loadCalendarLegendEntry();
         row->setBoundsSize(ui::Size(row->bounds().width(), legendRowHeight));
         row->configure(wanted.name, wanted.color);
@@ -220,37 +256,11 @@ void CalendarioView::addLegendRows(std::uint64_t generation, std::shared_ptr<con
         if (column) column->addArrangedSubview(std::move(row));
     }
     if (ui::View* root = viewIfLoaded()) root->setNeedsLayout();
-    if (end >= rows->size()) return;
+    if (end >= rows.size()) return;
     QPointer<CalendarioView> self(this);
-    dispatch::main().async([self, generation, rows = std::move(rows), end] {
-        if (self) self->addLegendRows(generation, rows, end);
+    dispatch::main().async([self, generation, end] {
+        if (self) self->addLegendRows(generation, end);
     });
-}
-
-void CalendarioView::addCalendarEntry(const Json& entry, int& legendCount, std::unordered_set<std::string>& legendNames,
-                                      std::vector<LegendRow>& legendRows) {
-    const std::string title = entry["title"].stringValue();
-    const std::string name = calendar::seriesNameFromTitle(title);
-    const std::string slug = calendar::slugFromUrl(entry["url"].stringValue());
-    const std::optional<double> start = entry["start"].number();
-    if (!start || !std::isfinite(*start)) {
-        console::line("calendar entry without a start: " + title);
-        return;
-    }
-    const std::string key = calendar::dayKey(calendar::dayOfStart(std::llround(*start)));
-
-    if (!mediaColors_.count(slug)) {
-        const std::size_t index = mediaColors_.size() < calendar::palette().size()
-                                      ? static_cast<std::size_t>(legendCount)
-                                      : mediaColors_.size();
-        mediaColors_[slug] = calendar::paletteColor(index);
-    }
-    const std::string color = mediaColors_[slug];
-    currentCalendarData_.push_back({key, CalendarEntryRecord{color, slug, title}});
-
-    if (!legendNames.insert(name).second) return;
-    legendRows.push_back({name, color, legendCount % 2});
-    ++legendCount;
 }
 
 controls::CalendarDayCell* CalendarioView::cellForDate(controls::MonthCalendarView& calendar, const QDate& date,
@@ -263,17 +273,17 @@ controls::CalendarDayCell* CalendarioView::cellForDate(controls::MonthCalendarVi
     cell->setToday(date == QDate::currentDate());
     const std::string key = calendar::dayKey(date);
     cell->slug.clear();
-    if (auto day = entriesOfDay_.find(key); day != entriesOfDay_.end())
-        for (std::size_t i : day->second) cell->addDot(currentCalendarData_[i].second.color, currentCalendarData_[i].second.slug);
+    if (auto day = month_.entriesOfDay.find(key); day != month_.entriesOfDay.end())
+        for (std::size_t i : day->second) cell->addDot(month_.entries[i].second.dot, month_.entries[i].second.slug);
     return cell;
 }
 
 std::string CalendarioView::accessibleSummary(controls::MonthCalendarView&, const QDate& date) {
-    const auto day = entriesOfDay_.find(calendar::dayKey(date));
-    if (day == entriesOfDay_.end()) return {};
+    const auto day = month_.entriesOfDay.find(calendar::dayKey(date));
+    if (day == month_.entriesOfDay.end()) return {};
     // Counted as the day's list shows them: one row per title.
     std::unordered_set<std::string> titles;
-    for (std::size_t i : day->second) titles.insert(currentCalendarData_[i].second.title);
+    for (std::size_t i : day->second) titles.insert(month_.entries[i].second.title);
     if (titles.empty()) return {};
     return std::to_string(titles.size()) + (titles.size() == 1 ? " estreno" : " estrenos");
 }
@@ -283,12 +293,13 @@ void CalendarioView::didSelectDate(controls::MonthCalendarView&, const QDate& da
     showLoadingOverlay(view());
     calendarCollectionData_.clear();
     selectedDay_ = date;
-    const std::string key = calendar::dayKey(date);
-    for (const auto& [dayKey, record] : currentCalendarData_) {
-        if (dayKey != key) continue;
-        const bool listed = std::any_of(calendarCollectionData_.begin(), calendarCollectionData_.end(),
-                                        [&](const CalendarDayTitle& shown) { return shown.title == record.title; });
-        if (!listed) calendarCollectionData_.push_back({record.title, record.slug, record.color});
+    // The day's titles in the order of the answer, each once.
+    if (auto day = month_.entriesOfDay.find(calendar::dayKey(date)); day != month_.entriesOfDay.end()) {
+        std::unordered_set<std::string> listed;
+        for (std::size_t i : day->second) {
+            const CalendarEntryRecord& record = month_.entries[i].second;
+            if (listed.insert(record.title).second) calendarCollectionData_.push_back({record.title, record.slug, record.color});
+        }
     }
     // The day's series need no work before the list opens; the overlay goes once the
     // (empty) work for each distinct slug is done.

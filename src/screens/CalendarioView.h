@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/MonthCalendarView.h"
-#include "platform/json/Json.h"
+#include "screens/CalendarMonth.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/StackView.h"
 #include "platform/ui/ViewController.h"
@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -16,13 +17,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-// What the calendar keeps of one entry under its day key.
-struct CalendarEntryRecord {
-    std::string color;
-    std::string slug;
-    std::string title;  // the entry's whole title, as the day's list shows it
-};
 
 // One title of a selected day, handed to the scene behind "CalendarMediaContent".
 struct CalendarDayTitle {
@@ -52,10 +46,10 @@ public:
 
     // The entries of the month on screen, in the order of the answers: (day key, record).
     const std::vector<std::pair<std::string, CalendarEntryRecord>>& currentCalendarData() const {
-        return currentCalendarData_;
+        return month_.entries;
     }
     // The colour of each series of the month, by slug.
-    const std::map<std::string, std::string>& mediaColors() const { return mediaColors_; }
+    const std::map<std::string, std::string>& mediaColors() const { return month_.colors; }
     // The titles of the day selected last, handed on to "CalendarMediaContent".
     const std::vector<CalendarDayTitle>& calendarCollectionData() const { return calendarCollectionData_; }
     const QDate& selectedDay() const { return selectedDay_; }
@@ -78,19 +72,14 @@ public:
 
 private:
     void showMonth(const controls::VisibleDates& dates);
-    void handleAnswer(std::uint64_t generation, bool failed, const std::vector<Json>& entries);
-    // A legend row still to be made: the series' name, its colour, and its column (0 or 1).
-    struct LegendRow {
-        std::string name;
-        std::string color;
-        int column = 0;
-    };
-    void addCalendarEntry(const Json& entry, int& legendCount, std::unordered_set<std::string>& legendNames,
-                          std::vector<LegendRow>& legendRows);
-    // Makes the rows from `from` on, a frame's worth now and the rest in later turns of the
-    // main queue, while the month of `generation` is shown.
-    void addLegendRows(std::uint64_t generation, std::shared_ptr<const std::vector<LegendRow>> rows, std::size_t from);
+    void handleAnswer(std::uint64_t generation, bool failed, CalendarMonth month);
+    // Makes the month's legend rows from `from` on, a frame's worth now and the rest in later
+    // turns of the main queue, while the month of `generation` is shown.
+    void addLegendRows(std::uint64_t generation, std::size_t from);
     void clearLegend();
+    // Deletes a slice of the rows of the legend columns a month change set aside (hidden), and
+    // queues the next slice while any are left.
+    void retireLegendRows();
 
     QPointer<controls::MonthCalendarView> calendar_;
     QPointer<ui::StackView> legendStack_;
@@ -98,10 +87,19 @@ private:
     QPointer<ui::View> weekdayHeader_;
     QPointer<ui::ScrollView> legend_;
     std::vector<CalendarDayTitle> calendarCollectionData_;
-    std::vector<std::pair<std::string, CalendarEntryRecord>> currentCalendarData_;
-    // The places in currentCalendarData_ of each day's entries, by day key.
-    std::unordered_map<std::string, std::vector<std::size_t>> entriesOfDay_;
-    std::map<std::string, std::string> mediaColors_;
+    // The month on screen, as its answer was read (empty until it came).
+    CalendarMonth month_;
+    // Legend columns of months left, hidden, whose rows are deleted a slice per turn: the
+    // column, its rows, and how many of them are on their way out.
+    struct RetiredColumn {
+        explicit RetiredColumn(ui::StackView* view) : column(view) {
+            for (ui::View* row : view->arrangedSubviews()) rows.emplace_back(row);
+        }
+        QPointer<ui::View> column;
+        std::vector<QPointer<ui::View>> rows;
+        std::size_t next = 0;
+    };
+    std::deque<RetiredColumn> retiredLegend_;
     QDate selectedDay_;
     // Counts month changes; an answer carries the count of its request and only the answer
     // of the latest month is drawn.

@@ -181,7 +181,24 @@ int ChapterView::openingSeason() const {
 std::shared_ptr<Temporada> ChapterView::season(int index) const {
     auto d = details();
     if (!d || index < 0) return nullptr;
-    return d->temporadas().at(static_cast<std::size_t>(index));
+    // Standalone details have no stored list to follow: read as they are.
+    if (!d->isManaged()) return d->temporadas().at(static_cast<std::size_t>(index));
+    if (!seasons_ || seasonsOf_ != d->id()) {
+        seasons_ = d->temporadas().results();
+        seasonsOf_ = d->id();
+    }
+    return seasons_->at(static_cast<std::size_t>(index));
+}
+
+std::shared_ptr<Capitulo> ChapterView::episode(int index) const {
+    auto shown = season(selectedSeason_);
+    if (!shown || index < 0) return nullptr;
+    if (!shown->isManaged()) return shown->capitulos().at(static_cast<std::size_t>(index));
+    if (!episodes_ || episodesOf_ != shown->id()) {
+        episodes_ = shown->capitulos().results();
+        episodesOf_ = shown->id();
+    }
+    return episodes_->at(static_cast<std::size_t>(index));
 }
 
 void ChapterView::setSelectedSeason(int index) {
@@ -222,8 +239,7 @@ ui::CollectionViewCell* ChapterView::cellForItemAt(ui::CollectionView& collectio
     auto* cell = dynamic_cast<ChapterCell*>(dequeued);
     if (!cell) return dequeued;
     cell->containerController = this;
-    auto shown = season(selectedSeason_);
-    cell->configure(shown ? shown->capitulos().at(static_cast<std::size_t>(indexPath.item)) : nullptr);
+    cell->configure(episode(indexPath.item));
     return cell;
 }
 
@@ -238,11 +254,9 @@ void ChapterView::didSelectItemAt(ui::CollectionView& collectionView, ui::IndexP
         selectSeason(indexPath.item);
         return;
     }
-    auto shown = season(selectedSeason_);
-    if (!shown) return;
-    auto episode = shown->capitulos().at(static_cast<std::size_t>(indexPath.item));
-    if (!episode) return;
-    actualChapter = episode;
+    auto chosen = episode(indexPath.item);
+    if (!chosen) return;
+    actualChapter = chosen;
     showAudioLanguageSheet(*this, OneClickAction::play);
 }
 

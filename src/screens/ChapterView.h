@@ -1,5 +1,8 @@
 #pragma once
 
+#include "model/Capitulo.h"
+#include "model/Temporada.h"
+#include "platform/db/ObjectDatabase.h"
 #include "platform/ui/CollectionView.h"
 #include "playback/MediaManager.h"
 #include "site/StoreFollower.h"
@@ -71,6 +74,8 @@ private:
     // The season the screen opens on (openingSeasonIndex of the stored seasons).
     int openingSeason() const;
     std::shared_ptr<Temporada> season(int index) const;
+    // The episode at `index` of the season chosen.
+    std::shared_ptr<Capitulo> episode(int index) const;
     void selectSeason(int index);
     // After the strip's width changed: scrolls the season on show back into view when it left it.
     void keepShownSeasonInView();
@@ -79,6 +84,13 @@ private:
     // The id of the season selected, so that it stays selected when seasons are added.
     std::string shownSeasonId_;
     StoreFollower follower_;
+    // The stored details' seasons and the chosen season's episodes, each as one live result
+    // kept while it is the same stored list (by its owner's id): a list asked afresh for each
+    // cell read every season, or every episode, from the database again for each cell.
+    mutable std::optional<db::Results<Temporada>> seasons_;
+    mutable std::string seasonsOf_;
+    mutable std::optional<db::Results<Capitulo>> episodes_;
+    mutable std::string episodesOf_;
 };
 
 // The width of an episode cell in a grid `gridWidth` wide: the grid's width less its margins,

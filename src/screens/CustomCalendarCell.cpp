@@ -45,9 +45,9 @@ void customCalendarCell::clearDots() {
     if (series_) series_->removeAllDots();
 }
 
-void customCalendarCell::addDot(const std::string& colorText, const std::string& entrySlug) {
+void customCalendarCell::addDot(const QColor& color, const std::string& entrySlug) {
     slug.push_back(entrySlug);
-    if (series_) series_->addDot(colorText.empty() ? "#000" : colorText);
+    if (series_) series_->addDot(color);
     setNeedsLayout();
 }
 

@@ -32,8 +32,8 @@ public:
 
     // Removes every dot.
     void clearDots();
-    // Adds a dot of the colour text (black when empty) and keeps its slug.
-    void addDot(const std::string& colorText, const std::string& entrySlug);
+    // Adds a dot of the colour and keeps its slug.
+    void addDot(const QColor& color, const std::string& entrySlug);
 
     void layoutSubviews() override;
     void prepareForReuse() override;

@@ -117,12 +117,12 @@ TEST_F(CalendarScreenTest, EveryEntryOfADayShowsAsADotOrIsCounted) {
         ASSERT_EQ(dots->dots().size(), entries.size());
         EXPECT_TRUE(day->contentView()->bounds().contains(dots->frame()));
         std::vector<ui::Rect> drawn;
-        for (DotView* dot : dots->dots()) {
-            if (dot->isHidden()) continue;
-            EXPECT_GE(dot->frame().width(), 4.0);
-            EXPECT_TRUE(dots->bounds().contains(dot->frame())) << drawn.size();
-            for (const ui::Rect& other : drawn) EXPECT_FALSE(other.intersects(dot->frame()));
-            drawn.push_back(dot->frame());
+        for (const DayDot& dot : dots->dots()) {
+            if (dot.hidden) continue;
+            EXPECT_GE(dot.frame.width(), 4.0);
+            EXPECT_TRUE(dots->bounds().contains(dot.frame)) << drawn.size();
+            for (const ui::Rect& other : drawn) EXPECT_FALSE(other.intersects(dot.frame));
+            drawn.push_back(dot.frame);
         }
         ui::Label* more = dots->moreLabel();
         EXPECT_EQ(!more->isHidden(), c.counted);
@@ -184,10 +184,10 @@ TEST_F(CalendarScreenTest, TodayIsMarkedAndABusyDayFitsItsCellAtEverySize) {
         EXPECT_TRUE(content.contains(dots->frame()));
         EXPECT_GE(dots->frame().top(), number.bottom());
         int shown = 0;
-        for (DotView* dot : dots->dots()) {
-            if (dot->isHidden()) continue;
+        for (const DayDot& dot : dots->dots()) {
+            if (dot.hidden) continue;
             ++shown;
-            EXPECT_TRUE(dots->bounds().contains(dot->frame()));
+            EXPECT_TRUE(dots->bounds().contains(dot.frame));
         }
         EXPECT_GT(shown, 0);
         // The small cells count what they cannot draw; a large one draws them all.

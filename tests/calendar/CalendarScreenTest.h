@@ -91,8 +91,8 @@ protected:
     }
     static std::vector<std::string> dotColors(customCalendarCell* cell) {
         std::vector<std::string> colors;
-        for (DotView* dot : cell->series()->dots())
-            colors.push_back(dot->color().name(QColor::HexRgb).toUpper().toStdString());
+        for (const DayDot& dot : cell->series()->dots())
+            colors.push_back(dot.color.name(QColor::HexRgb).toUpper().toStdString());
         return colors;
     }
     // "Diciembre 2026": the month's Spanish name and its year.
