@@ -2,6 +2,7 @@
 #include "platform/ui/Theme.h"
 
 #include "platform/dispatch/Dispatch.h"
+#include "platform/ui/CornerMask.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/LayerRendering.h"
@@ -491,17 +492,8 @@ void View::paintEvent(QPaintEvent*) {
             QPainter offscreen(&content);
             offscreen.setRenderHint(QPainter::Antialiasing);
             paintContent(offscreen, shape);
-            QImage cut(pixels, QImage::Format_ARGB32_Premultiplied);
-            cut.setDevicePixelRatio(scale);
-            cut.fill(theme::color(theme::clear));
-            {
-                QPainter edge(&cut);
-                edge.setRenderHint(QPainter::Antialiasing);
-                edge.fillPath(shape, theme::color(theme::black));
-            }
-            offscreen.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            offscreen.drawImage(QPointF(0, 0), cut);
         }
+        CornerMask::of(pixels, area.width(), area.height(), radius, scale).apply(content);
         painter.drawImage(area, content);
     } else {
         painter.save();
