@@ -58,7 +58,12 @@ void ImageView::draw(QPainter& painter) {
         scaled.drawImage(target, image_);
         drawnFrom_ = from;
     }
+    // One to one on whole pixels: without smoothing Qt copies the pixels in one go (with it,
+    // it samples every pixel, on its thread pool), and the pixels come out the same.
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(QPointF(0, 0), drawn_);
+    painter.restore();
 }
 
 }  // namespace ui
