@@ -494,7 +494,16 @@ void View::paintEvent(QPaintEvent*) {
             paintContent(offscreen, shape);
         }
         CornerMask::of(pixels, area.width(), area.height(), radius, scale).apply(content);
-        painter.drawImage(area, content);
+        // Put in place in bands of a few rows: the widget's rounded mask makes the clip a region,
+        // and Qt hands a picture of more rows under such a clip to its thread pool in pieces,
+        // waking threads at every paint. The same pixels land in the same places.
+        constexpr int kBandRows = 32;
+        const double pointsPerRow = area.height() / pixels.height();
+        for (int top = 0; top < pixels.height(); top += kBandRows) {
+            const int rows = std::min(kBandRows, pixels.height() - top);
+            painter.drawImage(QRectF(0, top * pointsPerRow, area.width(), rows * pointsPerRow), content,
+                              QRectF(0, top, pixels.width(), rows));
+        }
     } else {
         painter.save();
         paintContent(painter, shape);
