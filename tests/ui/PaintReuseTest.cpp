@@ -86,8 +86,8 @@ TEST(PaintReuse, AScaledImageDrawsAsADirectDrawAndFollowsItsImage) {
             view.setClipsToBounds(true);
             view.layer().setCornerRadius(5);
         }
-        QImage previous;
-        for (int seed : {0, 99}) {
+        QImage previous, first;
+        for (int seed : {0, 99, 0}) {
             const QImage image = poster(234, 330, seed);
             view.setImage(image);
             const QImage drawn = ui::renderToImage(view);
@@ -95,6 +95,16 @@ TEST(PaintReuse, AScaledImageDrawsAsADirectDrawAndFollowsItsImage) {
             EXPECT_EQ(again, drawn);
             EXPECT_NE(drawn, previous);  // a new image is drawn, not the kept one
             previous = drawn;
+            if (first.isNull()) {
+                first = drawn;
+                // Nothing for a moment, then the same picture (a grid's reload): drawn as before.
+                view.setImage(QImage());
+                EXPECT_NE(ui::renderToImage(view), drawn);
+                view.setImage(image);
+                EXPECT_EQ(ui::renderToImage(view), drawn);
+            } else if (seed == 0) {
+                EXPECT_EQ(drawn, first);
+            }
             if (rounded) continue;
             // The plain view: exactly the direct draw.
             QImage expected(drawn.size(), drawn.format());

@@ -12,8 +12,10 @@ ImageView::ImageView(const Rect& frame) : View(frame) {}
 ImageView::ImageView(const QImage& image) : View(Rect(0, 0, image.width(), image.height())), image_(image) {}
 
 void ImageView::setImage(const QImage& image) {
+    // A cell shows nothing for a moment and then the same picture again (a grid's reload):
+    // what was drawn stays until another picture comes.
+    if (!image.isNull() && image.cacheKey() != std::get<0>(drawnFrom_)) drawn_ = QImage();
     image_ = image;
-    drawn_ = QImage();
     update();
 }
 
