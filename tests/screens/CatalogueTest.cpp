@@ -346,10 +346,11 @@ TEST_F(CatalogueTest, AScreenGoneBeforeItsPageIsStoredIsLeftAloneAndThePageStore
         window.reset();
         screen = nullptr;
     }
-    ASSERT_TRUE(testkit::titleStoresPassed());
+    // The page is stored all the same.
     auto database = db::Database::open();
     ASSERT_TRUE(database);
-    EXPECT_FALSE(storedCatalogPage(*database, "CatalogoSeriesMasVistas", 0).empty());
+    EXPECT_TRUE(testkit::waitUntil([&] { return !storedCatalogPage(*database, "CatalogoSeriesMasVistas", 0).empty(); }));
+    ASSERT_TRUE(testkit::titleStoresPassed());
 }
 
 TEST_F(CatalogueTest, ScrollingNearTheEndAsksForOneNextPageAtATime) {

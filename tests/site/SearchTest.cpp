@@ -302,19 +302,20 @@ TEST_F(Search, AnswersWaitingToBeStoredReachOnlyAScreenThatIsStillThere) {
             EXPECT_EQ(reports[0].front(), "m-1");
             if (!stays) screen.reset();
             held.release();
+            // The titles are stored whether or not the screen is there.
+            ASSERT_TRUE(testkit::waitUntil([&] { return database->object<Media>("api-1") && database->object<Media>("s-303"); }));
             ASSERT_TRUE(testkit::titleStoresPassed());
+            // The screen that stayed ends on the site's page; the gone one kept its stored
+            // match only.
+            if (stays) {
+                ASSERT_TRUE(testkit::waitUntil([&] {
+                    const Ids& last = reports.back();
+                    return std::find(last.begin(), last.end(), "s-303") != last.end();
+                }));
+            } else {
+                EXPECT_EQ(reports.size(), 1u);
+            }
         }
-        // The screen that stayed ends on the site's page; the gone one kept its stored match
-        // only. The titles were stored all the same.
-        if (stays) {
-            ASSERT_GE(reports.size(), 2u);
-            const Ids& last = reports.back();
-            EXPECT_NE(std::find(last.begin(), last.end(), "s-303"), last.end());
-        } else {
-            EXPECT_EQ(reports.size(), 1u);
-        }
-        EXPECT_TRUE(database->object<Media>("api-1"));
-        EXPECT_TRUE(database->object<Media>("s-303"));
     }
 }
 
