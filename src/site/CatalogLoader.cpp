@@ -8,6 +8,7 @@
 #include "site/Scrapper.h"
 #include "site/ServedPage.h"
 #include "site/SiteRequest.h"
+#include "site/TitleStoreQueue.h"
 
 #include <set>
 #include <utility>
@@ -147,11 +148,56 @@ std::string textOfFirst(const HtmlElement& item, std::string_view selector) {
     return element ? element->text() : std::string();
 }
 
+// The site's page as read and stored on the title store queue.
+struct SitePageRead {
+    site::ServedPage served = site::ServedPage::other;
+    std::optional<site::TitlesHandOver> titles;  // nullopt: the page failed
+};
+
+// Parses an accepted site page, tells whether it is the page asked and stores its titles in
+// one write transaction, with the calling thread's handle (see parseCatalogPage).
+std::pair<site::ServedPage, std::optional<Titles>> readCatalogPage(const net::HttpResponse& response, CatalogType type,
+                                                                   CatalogSection section, int page) {
+    auto document = site::parsePage(response);
+    if (!document) return {site::ServedPage::other, std::nullopt};
+    const auto items = document->selectAll(".media-container");
+    Titles scraped;
+    for (const auto& item : items) {
+        if (auto title = readCatalogItem(item)) scraped.push_back(std::move(title));
+    }
+    // Only the catalogue page asked is an answer about the page (an empty one empties the
+    // stored page); the login form, a notice, another page or items none of which can be
+    // read say nothing of it.
+    const auto served = site::servedTitlesPage(response, *document, {items.size(), scraped.size()});
+    if (served != site::ServedPage::asked) return {served, std::nullopt};
+    const std::string key = catalogStatusKey(type, section);
+    const bool serie = isSerie(type);
+
+    auto database = db::Database::open();
+    if (!database) {
+        // Without a database the page is still shown, with nothing stored.
+        for (const auto& title : scraped) {
+            title->setCatalogPage(page);
+            title->setStatus(key);
+            title->setIsSerie(serie);
+        }
+        return {served, std::move(scraped)};
+    }
+    Titles titles;
+    // One transaction for the page: it is stored whole or the page fails.
+    if (!database->write([&] { titles = storeCatalogTitles(*database, scraped, key, serie, page); })) {
+        return {served, std::nullopt};
+    }
+    return {served, std::move(titles)};
+}
+
 void load(CatalogType type, CatalogSection section, int page, Scrapper& scrapper,
           std::shared_ptr<CatalogPageHandler> handler, bool append) {
     auto state = std::make_shared<CatalogLoad>(std::move(handler), append);
     state->storedTitles(storedTitles(type, section, page));
 
+    // Both answers are read and stored on the title store queue, in the order they came, and
+    // reach the load on the main queue in that order.
     scrapper.getCatalog(catalogStatusKey(type, section), page, [state](bool, Titles titles) {
         state->mediaApiAnswered(std::move(titles));
     });
@@ -159,8 +205,20 @@ void load(CatalogType type, CatalogSection section, int page, Scrapper& scrapper
     const site::SessionNumber asked = site::Account::shared().session();
     site::getPage(
         catalogPageAddress(type, section, page), [state, type, section, page, asked](const net::HttpResponse& response) {
-            auto titles = parseCatalogPage(response, type, section, page, asked);
-            state->sitePageAnswered(!titles, titles ? std::move(*titles) : Titles{});
+            const bool accepted = site::isAccepted(response);
+            if (accepted) saveCookies(response);
+            site::storeThenAnswer<SitePageRead>(
+                [response, accepted, type, section, page] {
+                    if (!accepted) return SitePageRead{};
+                    auto [served, titles] = readCatalogPage(response, type, section, page);
+                    if (!titles) return SitePageRead{served, std::nullopt};
+                    return SitePageRead{served, site::TitlesHandOver(std::move(*titles))};
+                },
+                [state, asked](SitePageRead read) {
+                    if (read.served != site::ServedPage::asked) site::noteServedInstead(read.served, asked);
+                    auto titles = read.titles ? std::move(*read.titles).resolve() : std::nullopt;
+                    state->sitePageAnswered(!titles, titles ? std::move(*titles) : Titles{});
+                });
         });
 }
 
@@ -180,39 +238,8 @@ std::optional<Titles> parseCatalogPage(const net::HttpResponse& response, Catalo
                                        int page, site::SessionNumber asked) {
     if (!site::isAccepted(response)) return std::nullopt;
     saveCookies(response);
-    auto document = site::parsePage(response);
-    if (!document) return std::nullopt;
-    const auto items = document->selectAll(".media-container");
-    Titles scraped;
-    for (const auto& item : items) {
-        if (auto title = readCatalogItem(item)) scraped.push_back(std::move(title));
-    }
-    // Only the catalogue page asked is an answer about the page (an empty one empties the
-    // stored page); the login form, a notice, another page or items none of which can be
-    // read say nothing of it.
-    const auto served = site::servedTitlesPage(response, *document, {items.size(), scraped.size()});
-    if (served != site::ServedPage::asked) {
-        site::noteServedInstead(served, asked);
-        return std::nullopt;
-    }
-    const std::string key = catalogStatusKey(type, section);
-    const bool serie = isSerie(type);
-
-    auto database = db::Database::open();
-    if (!database) {
-        // Without a database the page is still shown, with nothing stored.
-        for (const auto& title : scraped) {
-            title->setCatalogPage(page);
-            title->setStatus(key);
-            title->setIsSerie(serie);
-        }
-        return scraped;
-    }
-    Titles titles;
-    // One transaction for the page: it is stored whole or the page fails.
-    if (!database->write([&] { titles = storeCatalogTitles(*database, scraped, key, serie, page); })) {
-        return std::nullopt;
-    }
+    auto [served, titles] = readCatalogPage(response, type, section, page);
+    if (served != site::ServedPage::asked) site::noteServedInstead(served, asked);
     return titles;
 }
 

@@ -30,7 +30,9 @@ struct HttpResponse;
 // (the titles that were filed under that page before lose the key).
 //
 // Main thread only. Stored titles answer inside the call; the requests answer later, on the
-// main queue. The handler is held until both requests have answered.
+// main queue: both answers are read and stored on the title store queue (site/TitleStoreQueue.h)
+// in the order they came, and the handler gets the titles in the main thread's handle. The
+// handler is held until both requests have answered.
 //
 // loadCatalogPage answers through showCatalogPage (the first page, page 0), loadNextCatalogPage
 // through appendCatalogPage (a following page).
@@ -44,7 +46,8 @@ void loadNextCatalogPage(CatalogType type, CatalogSection section, int page, Scr
 // answer is not a status-200 page the HTML parser accepts, when it is not the catalogue page
 // asked (site::servedTitlesPage), or when the page could not be stored. Without a database the
 // titles are given unstored. `asked` is the account's session as the page was requested: the
-// login form is a lapse of that session only.
+// login form is a lapse of that session only. Main thread; the loader does the same with its
+// reading and storing on the title store queue.
 std::optional<std::vector<std::shared_ptr<Media>>> parseCatalogPage(const net::HttpResponse& response,
                                                                      CatalogType type, CatalogSection section,
                                                                      int page, site::SessionNumber asked);

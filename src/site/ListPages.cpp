@@ -5,6 +5,7 @@
 #include "platform/db/ObjectDatabase.h"
 #include "site/ServedPage.h"
 #include "site/SiteRequest.h"
+#include "site/TitleStoreQueue.h"
 #include "site/UserListStore.h"
 
 #include <algorithm>
@@ -20,19 +21,17 @@ std::string firstText(const HtmlElement& item, const char* selector) {
     return match ? match->text() : std::string();
 }
 
-// The items with an id of an accepted list or search page (cookies saved), in page order;
-// nullopt for no answer, a status other than 200, a body the parser refuses, or a page that is
-// not the page asked (site/ServedPage.h: the login form, whose lapse of the session `asked` is
-// reported, a notice, an error page, a page the site redirected to, a page none of whose items
-// can be read). An item without an id cannot be told apart from another: a search page
-// (`userList` false) is taken without it, a page of the user's lists not at all (the list
-// without it would lose a title; servedListPage).
-std::optional<std::vector<ListItem>> acceptListPage(const net::HttpResponse& answer, site::SessionNumber asked,
-                                                    bool userList) {
-    if (!site::isAccepted(answer)) return std::nullopt;
-    saveCookies(answer);
+// The items with an id of an accepted list or search page whose cookies are saved, in page
+// order, read on any thread, and what the page is (site/ServedPage.h); nullopt for a body the
+// parser refuses or a page that is not the page asked (the login form, a notice, an error
+// page, a page the site redirected to, a page none of whose items can be read). An item
+// without an id cannot be told apart from another: a search page (`userList` false) is taken
+// without it, a page of the user's lists not at all (the list without it would lose a title;
+// servedListPage).
+std::pair<site::ServedPage, std::optional<std::vector<ListItem>>> readListPage(const net::HttpResponse& answer,
+                                                                              bool userList) {
     auto page = site::parsePage(answer);
-    if (!page) return std::nullopt;
+    if (!page) return {site::ServedPage::other, std::nullopt};
     const auto elements = page->selectAll(kItemSelector);
     std::vector<ListItem> items;
     items.reserve(elements.size());
@@ -42,11 +41,20 @@ std::optional<std::vector<ListItem>> acceptListPage(const net::HttpResponse& ans
     }
     const site::TitleItems counted{elements.size(), items.size()};
     const auto served = userList ? site::servedListPage(answer, *page, counted) : site::servedTitlesPage(answer, *page, counted);
-    if (served != site::ServedPage::asked) {
-        site::noteServedInstead(served, asked);
-        return std::nullopt;
-    }
-    return items;
+    if (served != site::ServedPage::asked) return {served, std::nullopt};
+    return {served, std::move(items)};
+}
+
+// The same for an answer on the main thread: nullopt also for no answer or a status other
+// than 200; the cookies of an accepted answer are saved first, and the login form served
+// instead is reported as a lapse of the session `asked`.
+std::optional<std::vector<ListItem>> acceptListPage(const net::HttpResponse& answer, site::SessionNumber asked,
+                                                    bool userList) {
+    if (!site::isAccepted(answer)) return std::nullopt;
+    saveCookies(answer);
+    auto [served, items] = readListPage(answer, userList);
+    if (served != site::ServedPage::asked) site::noteServedInstead(served, asked);
+    return std::move(items);
 }
 
 std::shared_ptr<Media> buildTitle(const ListItem& item) {
@@ -147,20 +155,16 @@ void parsePelisListPage(const net::HttpResponse& answer, const std::string& word
     if (completion) completion(!stored);
 }
 
-void parseMediaListPage(const net::HttpResponse& answer, const SearchResultList& results, site::SessionNumber asked,
-                        const SearchPageCompletion& completion) {
-    auto finish = [&](bool failed) {
-        if (completion) completion(failed, results ? *results : MediaList{});
-    };
-    auto items = acceptListPage(answer, asked, false);
-    if (!items || !results) return finish(true);
-    auto database = db::Database::open();
-    if (!database) return finish(true);
+namespace {
 
-    // The page's titles, each once, in page order.
+// The search page's titles, each once, in page order, with the calling thread's handle: a
+// stored title as it is stored, the others stored in one write. Nullopt when they cannot be.
+std::optional<MediaList> storeSearchTitles(const std::vector<ListItem>& items) {
+    auto database = db::Database::open();
+    if (!database) return std::nullopt;
     MediaList titles;
     std::set<std::string> seen;
-    for (const auto& item : *items) {
+    for (const auto& item : items) {
         if (!seen.insert(item.id).second) continue;
         auto title = buildTitle(item);
         title->setIsSerie(item.sub == "serie");
@@ -176,10 +180,51 @@ void parseMediaListPage(const net::HttpResponse& answer, const SearchResultList&
             found.push_back(match != stored.end() ? match->second : title);
             if (match == stored.end()) added.push_back(title);
         }
-        if (!added.empty() && !database->write([&] { database->add(added); })) return finish(true);
+        if (!added.empty() && !database->write([&] { database->add(added); })) return std::nullopt;
     } catch (const db::Error&) {
-        return finish(true);
+        return std::nullopt;
     }
-    *results = std::move(found);
+    return found;
+}
+
+// A search page as read and stored on the title store queue.
+struct SearchPageRead {
+    site::ServedPage served = site::ServedPage::other;
+    std::optional<site::TitlesHandOver> titles;  // nullopt: the page failed
+};
+
+}  // namespace
+
+void parseMediaListPage(const net::HttpResponse& answer, const SearchResultList& results, site::SessionNumber asked,
+                        const SearchPageCompletion& completion) {
+    auto finish = [&](bool failed) {
+        if (completion) completion(failed, results ? *results : MediaList{});
+    };
+    auto items = acceptListPage(answer, asked, false);
+    if (!items || !results) return finish(true);
+    auto found = storeSearchTitles(*items);
+    if (!found) return finish(true);
+    *results = std::move(*found);
     finish(false);
+}
+
+void storeSearchPage(const net::HttpResponse& answer, const SearchResultList& results, site::SessionNumber asked,
+                     SearchPageCompletion completion) {
+    const bool accepted = site::isAccepted(answer);
+    if (accepted) saveCookies(answer);
+    site::storeThenAnswer<SearchPageRead>(
+        [answer, accepted] {
+            if (!accepted) return SearchPageRead{};
+            auto [served, items] = readListPage(answer, false);
+            if (!items) return SearchPageRead{served, std::nullopt};
+            auto found = storeSearchTitles(*items);
+            if (!found) return SearchPageRead{served, std::nullopt};
+            return SearchPageRead{served, site::TitlesHandOver(std::move(*found))};
+        },
+        [results, asked, completion = std::move(completion)](SearchPageRead read) {
+            if (read.served != site::ServedPage::asked) site::noteServedInstead(read.served, asked);
+            auto found = read.titles && results ? std::move(*read.titles).resolve() : std::nullopt;
+            if (found) *results = std::move(*found);
+            if (completion) completion(!found, results ? *results : MediaList{});
+        });
 }

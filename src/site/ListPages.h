@@ -51,6 +51,13 @@ void parsePelisListPage(const net::HttpResponse& answer, const std::string& word
 void parseMediaListPage(const net::HttpResponse& answer, const SearchResultList& results, site::SessionNumber asked,
                         const SearchPageCompletion& completion);
 
+// The same off the GUI thread: the page's cookies are saved at once (main thread), the page
+// is read and its new titles stored on the title store queue (site/TitleStoreQueue.h), in
+// the order of the answers queued there, and `results` and the completion are set and called
+// on the main queue, with the titles of the main thread's handle.
+void storeSearchPage(const net::HttpResponse& answer, const SearchResultList& results, site::SessionNumber asked,
+                     SearchPageCompletion completion);
+
 // The six texts of one ".media-container" item, and the text of its ".media-sub".
 struct ListItem {
     std::string id, title, year, poster, rating, href, sub;

@@ -92,6 +92,9 @@ public:
     // getMedia stores and reports only the record of the title asked for, from a 2xx answer,
     // and calls its completion once, after the write has committed.
     void getMedia(const std::string& id, MediaCompletion completion);
+    // findMedia and getCatalog read and store the answer's titles in one write on the title
+    // store queue (site/TitleStoreQueue.h) and hand them over in the main thread's handle; a
+    // write that fails fails the answer.
     // `text` as the catalogue tab hands it over (spaces written "%20").
     void findMedia(const std::string& text, MediaListCompletion completion);
     void getCatalog(const std::string& key, std::int64_t page, MediaListCompletion completion);

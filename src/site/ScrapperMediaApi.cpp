@@ -13,34 +13,48 @@
 #include "site/MediaApiRequest.h"
 #include "site/SiteText.h"
 #include "site/StoreChanges.h"
+#include "site/TitleStoreQueue.h"
 
 #include <charconv>
 
 namespace {
 
-// The titles of a find or catalogue answer, each stored in its own write; a write that fails
-// fails the answer. Entries that are not title records with an id are skipped.
-void storeTitleList(const net::HttpResponse& answer, const Scrapper::MediaListCompletion& completion) {
+// The titles of a find or catalogue answer, read and stored in one write on the title store
+// queue; the completion gets them on the main queue, in the main thread's handle. A write that
+// fails fails the answer. Entries that are not title records with an id are skipped.
+struct TitleListRead {
+    bool failed = true;
+    site::TitlesHandOver titles;
+};
+
+TitleListRead readTitleList(const net::HttpResponse& answer) {
     auto value = answer.json();
     auto database = value ? db::Database::open() : nullptr;
     auto records = value ? value->array() : std::nullopt;
-    if (!database || !records) {
-        completion(true, {});
-        return;
-    }
+    if (!database || !records) return {};
     std::vector<std::shared_ptr<Media>> titles;
     for (const auto& record : *records) {
         // An entry that is not a title record, or one without its id, is no title.
         if (!record.raw().is_object() || record["id"].stringValue().empty()) continue;
-        auto media = Media::initFromJSON(record);
-        if (!database->write([&] { database->add(media); })) {
-            console::line("cannot update media");
-            completion(true, {});
-            return;
-        }
-        titles.push_back(std::move(media));
+        titles.push_back(Media::initFromJSON(record));
     }
-    completion(false, std::move(titles));
+    if (!titles.empty() && !database->write([&] { database->add(titles); })) {
+        console::line("cannot update media");
+        return {};
+    }
+    return {false, site::TitlesHandOver(std::move(titles))};
+}
+
+void storeTitleList(const net::HttpResponse& answer, const Scrapper::MediaListCompletion& completion) {
+    site::storeThenAnswer<TitleListRead>([answer] { return readTitleList(answer); },
+                                         [completion](TitleListRead read) {
+                                             auto titles = read.failed ? std::nullopt : std::move(read.titles).resolve();
+                                             if (!titles) {
+                                                 completion(true, {});
+                                                 return;
+                                             }
+                                             completion(false, std::move(*titles));
+                                         });
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ void searchMedia(const std::string& query, Scrapper& scrapper, SearchResultsHand
     // The login form is a lapse of the session the page was asked in only.
     const site::SessionNumber asked = site::Account::shared().session();
     auto readPage = [reporter, results, pageShown, asked](const net::HttpResponse& answer) {
-        parseMediaListPage(answer, results, asked, [reporter, pageShown](bool failed, const MediaList& list) {
+        storeSearchPage(answer, results, asked, [reporter, pageShown](bool failed, const MediaList& list) {
             if (!failed && !list.empty()) {
                 *pageShown = true;
                 reporter->report(list);

@@ -1,5 +1,6 @@
 #include "EventLoop.h"
 #include "platform/dispatch/Dispatch.h"
+#include "platform/dispatch/SerialQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,51 @@ TEST(Dispatch, GlobalWorkHopsBackToTheMainThread) {
     });
     ASSERT_TRUE(testkit::waitUntil([&] { return backOnMain; }));
     EXPECT_TRUE(onWorker);
+}
+
+TEST(Dispatch, SerialQueueRunsOneItemAtATimeInQueueOrderOffTheMainThread) {
+    // Items queued from the main thread and from the items themselves (a drain that ends while
+    // another is queued): each starts after the one before it ended, never on the main thread.
+    auto queue = std::make_unique<dispatch::SerialQueue>();
+    std::mutex mutex;
+    std::vector<int> order;
+    std::atomic<int> running{0};
+    std::atomic<bool> overlapped{false}, onMain{false};
+    auto item = [&](int n) {
+        return [&, n] {
+            if (running.fetch_add(1) != 0) overlapped = true;
+            if (dispatch::isMainThread()) onMain = true;
+            std::this_thread::sleep_for(std::chrono::microseconds(n % 7 * 100));
+            {
+                std::lock_guard lock(mutex);
+                order.push_back(n);
+            }
+            running.fetch_sub(1);
+        };
+    };
+    constexpr int kItems = 200;
+    for (int n = 0; n < kItems; ++n) {
+        queue->async(item(n));
+        // Now and then the queue runs dry before the next item comes.
+        if (n % 50 == 49) {
+            ASSERT_TRUE(testkit::waitUntil([&] {
+                std::lock_guard lock(mutex);
+                return static_cast<int>(order.size()) == n + 1;
+            }));
+        }
+    }
+    // The queue may go before its items have run; they still run, in order.
+    queue.reset();
+    ASSERT_TRUE(testkit::waitUntil([&] {
+        std::lock_guard lock(mutex);
+        return static_cast<int>(order.size()) == kItems;
+    }));
+    std::vector<int> expected(kItems);
+    for (int n = 0; n < kItems; ++n) expected[static_cast<std::size_t>(n)] = n;
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(order, expected);
+    EXPECT_FALSE(overlapped);
+    EXPECT_FALSE(onMain);
 }
 
 TEST(Dispatch, AsyncAfterWaitsForItsDelay) {

@@ -89,7 +89,7 @@ protected:
     // Until every answer the fakes held back has been written and handled.
     bool heldAnswersHandled() {
         return testkit::waitUntil([&] { return site->server().answering() == 0 && api->server().answering() == 0; }) &&
-               testkit::mainQueuePassed() && testkit::mainQueuePassed();
+               testkit::mainQueuePassed() && testkit::titleStoresPassed() && testkit::mainQueuePassed();
     }
     MediaBaseViewController* screen = nullptr;
 };
@@ -330,6 +330,27 @@ TEST_F(CatalogueTest, APageTheSiteServesEmptyTakesItsStoredTitlesOutOfTheGrid) {
         EXPECT_TRUE(screen->segmentedControlSeries_o_pelis->isEnabled());
         window.reset();
     }
+}
+
+TEST_F(CatalogueTest, AScreenGoneBeforeItsPageIsStoredIsLeftAloneAndThePageStored) {
+    {
+        testkit::TitleStoresHeld held;
+        show();
+        // The site's page and the media API answered; their titles wait on the held store queue.
+        ASSERT_TRUE(testkit::waitUntil([&] {
+            return site->requestsTo("/series/top/0").size() == 1 && site->server().answering() == 0 &&
+                   api->server().answering() == 0;
+        }));
+        ASSERT_TRUE(testkit::mainQueuePassed());
+        EXPECT_TRUE(screen->dataSource.empty());
+        window.reset();
+        screen = nullptr;
+    }
+    // The page is stored all the same.
+    auto database = db::Database::open();
+    ASSERT_TRUE(database);
+    EXPECT_TRUE(testkit::waitUntil([&] { return !storedCatalogPage(*database, "CatalogoSeriesMasVistas", 0).empty(); }));
+    ASSERT_TRUE(testkit::titleStoresPassed());
 }
 
 TEST_F(CatalogueTest, ScrollingNearTheEndAsksForOneNextPageAtATime) {

@@ -7,6 +7,7 @@
 #include "EventLoop.h"
 #include "FakeMediaApi.h"
 #include "FakeSite.h"
+#include "TitleStores.h"
 #include "model/Media.h"
 #include "model/MediaDetails.h"
 #include "model/ListaUsuario.h"
@@ -65,6 +66,7 @@ protected:
         // bring in the default database, which has to be this test's one, not the next test's.
         testkit::waitUntil([&] { return site->server().answering() == 0 && api->server().answering() == 0; }, 5s);
         testkit::pumpFor(100ms);
+        testkit::titleStoresPassed();
     }
 
     // A tab bar with `tabs` tabs whose tab `index` shows `screen` in a navigation stack, in a

@@ -6,6 +6,7 @@
 #include "model/Media.h"
 #include "model/StoredLists.h"
 #include "platform/db/ObjectDatabase.h"
+#include "platform/dispatch/Dispatch.h"
 #include "site/Account.h"
 #include "site/CatalogLoader.h"
 #include "site/Scrapper.h"
@@ -42,8 +43,14 @@ public:
 
 private:
     void record(bool append, bool failed, const std::vector<std::shared_ptr<Media>>& titles, bool last) {
+        // Every answer comes on the main queue, its titles read in the main thread's handle
+        // (a title of another thread's handle throws when read here).
+        EXPECT_TRUE(dispatch::isMainThread());
         Answer answer{append, failed, {}, last};
-        for (const auto& title : titles) answer.ids.push_back(title->id());
+        for (const auto& title : titles) {
+            EXPECT_NO_THROW(title->title());
+            answer.ids.push_back(title->id());
+        }
         answers.push_back(std::move(answer));
     }
 };
@@ -208,6 +215,47 @@ TEST_F(CatalogLoader, TheSitesPageTakesThePlaceOfAMediaApiPageAndNothingFollowsI
         EXPECT_EQ(screen->answers.back().ids, site60);
         ASSERT_TRUE(finished());
     }
+}
+
+TEST_F(CatalogLoader, AStoreThatFailsFailsThePageAndTheMediaApiAnswerAndStoresNothing) {
+    // The pages are stored off the GUI thread; another connection holds the write lock and
+    // no handle waits for it.
+    const Ids site3{"w1", "w2", "w3"};
+    FakeMediaApi::shared().putCatalogPage("CatalogoPelisNovedades", 8, nlohmann::json::array({apiRecord("w1"), apiRecord("w9")}));
+    FakeSite::shared().serveTitles("/pelis/index/8", site3);
+    const auto previous = db::Database::defaultConfiguration();
+    auto configuration = previous;
+    configuration.busyTimeout = std::chrono::milliseconds(0);
+    configuration.mainThreadBusyTimeout = std::chrono::milliseconds(0);
+    db::Database::setDefaultConfiguration(configuration);
+    auto holder = db::Database::open(configuration);
+    ASSERT_TRUE(holder);
+    bool loaded = false;
+    ASSERT_TRUE(holder->write([&] {
+        load(CatalogType::peli, CatalogSection::novedades, 8, true);
+        loaded = finished();
+    }));
+    holder.reset();
+    db::Database::setDefaultConfiguration(previous);
+    ASSERT_TRUE(loaded);
+    // Neither source could store: the page failed, and showed nothing.
+    ASSERT_EQ(screen->answers.size(), 1u);
+    EXPECT_TRUE(screen->answers[0].failed);
+    EXPECT_TRUE(screen->answers[0].ids.empty());
+    EXPECT_TRUE(screen->answers[0].last);
+    EXPECT_TRUE(storedPage("CatalogoPelisNovedades", 8).empty());
+    EXPECT_FALSE(stored("w1"));
+    EXPECT_FALSE(stored("w9"));
+
+    // Without the lock the same load stores and shows the site's page.
+    screen->answers.clear();
+    load(CatalogType::peli, CatalogSection::novedades, 8, true);
+    ASSERT_TRUE(finished());
+    ASSERT_FALSE(screen->answers.empty());
+    EXPECT_FALSE(screen->answers.back().failed);
+    EXPECT_EQ(screen->answers.back().ids, site3);
+    EXPECT_EQ(storedPage("CatalogoPelisNovedades", 8), site3);
+    EXPECT_TRUE(stored("w9"));
 }
 
 TEST_F(CatalogLoader, AStoredPageComesBackInTheSitesOrder) {

@@ -2,6 +2,7 @@
 
 #include "FakeMediaApi.h"
 #include "SessionLapses.h"
+#include "TitleStores.h"
 #include "site/ListPages.h"
 #include "site/SearchMedia.h"
 #include "site/SearchResultsHandler.h"
@@ -275,6 +276,47 @@ TEST_F(Search, AScreenThatIsGoneGetsNoReport) {
     // Only the stored match, shown before the screen went; neither the API nor the page after.
     EXPECT_EQ(goneReports, std::vector<Ids>{Ids{"m-1"}});
     EXPECT_TRUE(database->object<Media>("s-303"));  // the gone search's page was still stored
+}
+
+TEST_F(Search, AnswersWaitingToBeStoredReachOnlyAScreenThatIsStillThere) {
+    storeTitle("m-1", "Mi casa");
+    api->putTitle(apiTitle("api-1", "Casa api"));
+    for (const bool stays : {true, false}) {
+        SCOPED_TRACE(stays ? "the screen stays" : "the screen goes");
+        site->server().clearRequests();
+        api->server().clearRequests();
+        std::vector<Ids> reports;
+        {
+            testkit::TitleStoresHeld held;
+            auto screen = std::make_unique<LoggingScreen>(reports);
+            searchMedia("casa", Scrapper::shared(), *screen);
+            // Both answers came; their titles wait on the held store queue.
+            ASSERT_TRUE(testkit::waitUntil([&] {
+                return site->requestsTo("/search/casa").size() == 1 &&
+                       api->server().requestsTo("/media/find/casa").size() == 1 && site->server().answering() == 0 &&
+                       api->server().answering() == 0;
+            }));
+            ASSERT_TRUE(testkit::mainQueuePassed());
+            // Only the stored matches (the second round finds the first round's titles too).
+            ASSERT_EQ(reports.size(), 1u);
+            EXPECT_EQ(reports[0].front(), "m-1");
+            if (!stays) screen.reset();
+            held.release();
+            // The titles are stored whether or not the screen is there.
+            ASSERT_TRUE(testkit::waitUntil([&] { return database->object<Media>("api-1") && database->object<Media>("s-303"); }));
+            ASSERT_TRUE(testkit::titleStoresPassed());
+            // The screen that stayed ends on the site's page; the gone one kept its stored
+            // match only.
+            if (stays) {
+                ASSERT_TRUE(testkit::waitUntil([&] {
+                    const Ids& last = reports.back();
+                    return std::find(last.begin(), last.end(), "s-303") != last.end();
+                }));
+            } else {
+                EXPECT_EQ(reports.size(), 1u);
+            }
+        }
+    }
 }
 
 TEST_F(Search, OnlyTheExactWordSerieMakesASeries) {

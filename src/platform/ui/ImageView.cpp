@@ -1,6 +1,9 @@
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Theme.h"
 
 #include <QPainter>
+
+#include <cmath>
 
 namespace ui {
 
@@ -9,6 +12,9 @@ ImageView::ImageView(const Rect& frame) : View(frame) {}
 ImageView::ImageView(const QImage& image) : View(Rect(0, 0, image.width(), image.height())), image_(image) {}
 
 void ImageView::setImage(const QImage& image) {
+    // A cell shows nothing for a moment and then the same picture again (a grid's reload):
+    // what was drawn stays until another picture comes.
+    if (!image.isNull() && image.cacheKey() != std::get<0>(drawnFrom_)) drawn_ = QImage();
     image_ = image;
     update();
 }
@@ -33,7 +39,33 @@ void ImageView::draw(QPainter& painter) {
     QRectF target(QPointF(0, 0), size);
     target.moveCenter(area.center());
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, image_);
+    // An image scaled to the view is scaled once and kept while the image, the mode, the
+    // size and the render hints stay: a grid repaints every poster at each step of a scroll.
+    // Kept only where the view's points are whole device pixels (no scale, no fraction), so
+    // that the kept pixels are the ones a direct draw makes: the image is drawn on clear
+    // pixels the way it would be drawn here, and then put here unscaled.
+    const QTransform device = painter.deviceTransform();
+    const bool wholePixels = device.type() <= QTransform::TxTranslate && device.dx() == std::floor(device.dx()) &&
+                             device.dy() == std::floor(device.dy());
+    if (!wholePixels || target.size() == QSizeF(image_.size()) || area.isEmpty()) {
+        painter.drawImage(target, image_);
+        return;
+    }
+    const auto from = std::make_tuple(image_.cacheKey(), mode_, width(), height(), static_cast<int>(painter.renderHints()));
+    if (drawn_.isNull() || drawnFrom_ != from) {
+        drawn_ = QImage(width(), height(), QImage::Format_ARGB32_Premultiplied);
+        drawn_.fill(theme::color(theme::clear));
+        QPainter scaled(&drawn_);
+        scaled.setRenderHints(painter.renderHints());
+        scaled.drawImage(target, image_);
+        drawnFrom_ = from;
+    }
+    // One to one on whole pixels: without smoothing Qt copies the pixels in one go (with it,
+    // it samples every pixel, on its thread pool), and the pixels come out the same.
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(QPointF(0, 0), drawn_);
+    painter.restore();
 }
 
 }  // namespace ui

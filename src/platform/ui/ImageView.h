@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include <cstdint>
+#include <tuple>
 
 namespace ui {
 
@@ -37,6 +38,9 @@ private:
     QImage image_;
     ContentMode mode_ = ContentMode::scaleToFill;
     std::uint64_t request_ = 0;
+    // The image as last drawn at the view's size, scaled (see draw), and what it was drawn from.
+    QImage drawn_;
+    std::tuple<qint64, ContentMode, int, int, int> drawnFrom_{};
 };
 
 }  // namespace ui

@@ -2,6 +2,7 @@
 #include "platform/ui/Theme.h"
 
 #include "platform/dispatch/Dispatch.h"
+#include "platform/ui/CornerMask.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/LayerRendering.h"
@@ -491,18 +492,18 @@ void View::paintEvent(QPaintEvent*) {
             QPainter offscreen(&content);
             offscreen.setRenderHint(QPainter::Antialiasing);
             paintContent(offscreen, shape);
-            QImage cut(pixels, QImage::Format_ARGB32_Premultiplied);
-            cut.setDevicePixelRatio(scale);
-            cut.fill(theme::color(theme::clear));
-            {
-                QPainter edge(&cut);
-                edge.setRenderHint(QPainter::Antialiasing);
-                edge.fillPath(shape, theme::color(theme::black));
-            }
-            offscreen.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            offscreen.drawImage(QPointF(0, 0), cut);
         }
-        painter.drawImage(area, content);
+        CornerMask::of(pixels, area.width(), area.height(), radius, scale).apply(content);
+        // Put in place in bands of a few rows: the widget's rounded mask makes the clip a region,
+        // and Qt hands a picture of more rows under such a clip to its thread pool in pieces,
+        // waking threads at every paint. The same pixels land in the same places.
+        constexpr int kBandRows = 32;
+        const double pointsPerRow = area.height() / pixels.height();
+        for (int top = 0; top < pixels.height(); top += kBandRows) {
+            const int rows = std::min(kBandRows, pixels.height() - top);
+            painter.drawImage(QRectF(0, top * pointsPerRow, area.width(), rows * pointsPerRow), content,
+                              QRectF(0, top, pixels.width(), rows));
+        }
     } else {
         painter.save();
         paintContent(painter, shape);

@@ -1,0 +1,125 @@
+#include "platform/ui/CornerMask.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Render.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <random>
+
+namespace {
+
+// A picture of random premultiplied pixels (opaque, translucent and clear ones).
+QImage noise(QSize pixels, unsigned seed) {
+    QImage picture(pixels, QImage::Format_ARGB32_Premultiplied);
+    std::mt19937 random(seed);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            const int alpha = static_cast<int>(random() % 4 == 0 ? 255 : random() % 256);
+            line[x] = qPremultiply(qRgba(static_cast<int>(random() % 256), static_cast<int>(random() % 256),
+                                         static_cast<int>(random() % 256), alpha));
+        }
+    }
+    return picture;
+}
+
+// A poster-like picture: stripes and a gradient, so that scaling changes every pixel.
+QImage poster(int width, int height, int seed) {
+    QImage picture(width, height, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.setPixel(x, y, qRgb((x * 7 + seed) % 256, (y * 3) % 256, ((x + y) % 9 < 4) ? 40 : 220));
+    return picture;
+}
+
+}  // namespace
+
+TEST(PaintReuse, CornerMaskCutsTheCornersAsQPaintersDestinationInDoes) {
+    struct Case {
+        double width, height, radius, scale;
+    };
+    const Case cases[] = {{117, 175, 5, 1}, {116.5, 233.2, 5, 1}, {100, 60, 8, 2}, {40, 40, 20, 1.5}, {30, 90, 3, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", radius " << c.radius << ", scale " << c.scale);
+        const QSize pixels(static_cast<int>(std::ceil(c.width * c.scale)), static_cast<int>(std::ceil(c.height * c.scale)));
+        QImage expected = noise(pixels, 7);
+        expected.setDevicePixelRatio(c.scale);
+        QImage cut = expected;
+        {
+            // How the picture was cut before: the shape drawn on a picture of its own, composited.
+            QImage shape(pixels, QImage::Format_ARGB32_Premultiplied);
+            shape.setDevicePixelRatio(c.scale);
+            shape.fill(Qt::transparent);
+            QPainterPath path;
+            path.addRoundedRect(QRectF(0, 0, c.width, c.height), c.radius, c.radius);
+            {
+                QPainter edge(&shape);
+                edge.setRenderHint(QPainter::Antialiasing);
+                edge.fillPath(path, Qt::black);
+            }
+            QPainter painter(&expected);
+            painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            painter.drawImage(QPointF(0, 0), shape);
+        }
+        const auto& mask = ui::CornerMask::of(pixels, c.width, c.height, c.radius, c.scale);
+        mask.apply(cut);
+        EXPECT_EQ(cut, expected);
+        EXPECT_NE(cut, noise(pixels, 7));  // the corners did change
+        // Kept: the same size asks for the same mask.
+        EXPECT_EQ(&ui::CornerMask::of(pixels, c.width, c.height, c.radius, c.scale), &mask);
+    }
+}
+
+TEST(PaintReuse, AScaledImageDrawsAsADirectDrawAndFollowsItsImage) {
+    // A poster view with rounded corners (the grid's cell) and a plain one, each drawn over a
+    // coloured backdrop, against the same images drawn directly with QPainter.
+    for (const bool rounded : {true, false}) {
+        SCOPED_TRACE(rounded ? "rounded" : "plain");
+        ui::ImageView view(ui::Rect(0, 0, 117, 175));
+        view.setContentMode(ui::ContentMode::scaleAspectFill);
+        view.setBackgroundColor(QColor(30, 60, 90));
+        if (rounded) {
+            view.setClipsToBounds(true);
+            view.layer().setCornerRadius(5);
+        }
+        QImage previous, first;
+        for (int seed : {0, 99, 0}) {
+            const QImage image = poster(234, 330, seed);
+            view.setImage(image);
+            const QImage drawn = ui::renderToImage(view);
+            const QImage again = ui::renderToImage(view);  // from what was kept
+            EXPECT_EQ(again, drawn);
+            EXPECT_NE(drawn, previous);  // a new image is drawn, not the kept one
+            previous = drawn;
+            if (first.isNull()) {
+                first = drawn;
+                // Nothing for a moment, then the same picture (a grid's reload): drawn as before.
+                view.setImage(QImage());
+                EXPECT_NE(ui::renderToImage(view), drawn);
+                view.setImage(image);
+                EXPECT_EQ(ui::renderToImage(view), drawn);
+            } else if (seed == 0) {
+                EXPECT_EQ(drawn, first);
+            }
+            if (rounded) continue;
+            // The plain view: exactly the direct draw.
+            QImage expected(drawn.size(), drawn.format());
+            expected.fill(Qt::transparent);
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.fillRect(QRectF(0, 0, 117, 175), QColor(30, 60, 90));
+            QSizeF size = image.size();
+            size.scale(QSizeF(117, 175), Qt::KeepAspectRatioByExpanding);
+            QRectF target(QPointF(0, 0), size);
+            target.moveCenter(QRectF(0, 0, 117, 175).center());
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(target, image);
+            painter.end();
+            EXPECT_EQ(drawn.convertToFormat(QImage::Format_ARGB32), expected.convertToFormat(QImage::Format_ARGB32));
+        }
+    }
+}
