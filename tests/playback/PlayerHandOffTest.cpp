@@ -225,12 +225,7 @@ TEST_F(HandOffTest, ClosingThePlayerOffersTheNextEpisodeOnce) {
 // no question comes, and the next episode plays with the link most like the one played. The top
 // bar names what plays; a film's player has no next episode.
 TEST_F(HandOffTest, TheNextEpisodeKeyPlaysTheNextEpisodeWithoutAsking) {
-    screen->finalMedia = storeSeries({{1, {1, 2}}, {2, {1}}});
-    MyMedia::shared().mediaActual = screen->finalMedia;
-    MyMedia::shared().capituloActual = episode(1, 2);
-    screen->actualChapter = episode(1, 2);
-    screen->enlaceActual = link("played", "openload", "spanish");
-    addLinks(episode(2, 1), {link("n1", "powvideo", "spanish"), link("n3", "openload", "spanish")});
+    playFromEpisodeWithANextOne();
     screen->playVideo(host.clipUrl());
     ASSERT_TRUE(waitUntil([&] { return playerScreen() != nullptr; }));
     QPointer<CustomAVPlayerViewController> player = playerScreen();

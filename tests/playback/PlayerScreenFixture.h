@@ -52,6 +52,17 @@ protected:
         window.reset();
         testkit::pumpFor(std::chrono::milliseconds(20));
     }
+    // What plays is episode 1x02 of a series of two seasons (1x01 and 1x02, then 2x01) by its
+    // link "played" (openload, Spanish); the next episode, 2x01, offers n1 (powvideo) and n3
+    // (openload), both Spanish.
+    void playFromEpisodeWithANextOne() {
+        screen->finalMedia = storeSeries({{1, {1, 2}}, {2, {1}}});
+        MyMedia::shared().mediaActual = screen->finalMedia;
+        MyMedia::shared().capituloActual = episode(1, 2);
+        screen->actualChapter = episode(1, 2);
+        screen->enlaceActual = link("played", "openload", "spanish");
+        addLinks(episode(2, 1), {link("n1", "powvideo", "spanish"), link("n3", "openload", "spanish")});
+    }
     CustomAVPlayerViewController* playerScreen() const {
         return dynamic_cast<CustomAVPlayerViewController*>(window->topmostViewController());
     }

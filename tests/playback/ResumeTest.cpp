@@ -226,12 +226,7 @@ TEST_F(ResumeTest, APlayOfAnAccountThatSignedOutKeepsNothing) {
 TEST_F(ResumeTest, TheMediaPanelsNextPlaysTheNextEpisodeAtOnce) {
     if (!bus.running()) GTEST_SKIP() << "no dbus-daemon";
     testkit::MprisClient client(bus.busAddress());
-    screen->finalMedia = storeSeries({{1, {1, 2}}, {2, {1}}});
-    MyMedia::shared().mediaActual = screen->finalMedia;
-    MyMedia::shared().capituloActual = episode(1, 2);
-    screen->actualChapter = episode(1, 2);
-    screen->enlaceActual = link("played", "openload", "spanish");
-    addLinks(episode(2, 1), {link("n1", "powvideo", "spanish"), link("n3", "openload", "spanish")});
+    playFromEpisodeWithANextOne();
     play();
     ASSERT_TRUE(waitUntil([&] { return client.playerOnBus(); }));
     const QVariantMap metadata = testkit::mprisMetadata(client.get(testkit::MprisClient::kPlayer, "Metadata"));

@@ -94,6 +94,15 @@ protected:
         screen->view();
         return screen;
     }
+
+    // The title's screen as the window's root, the window shown.
+    DetailsViewController* showIn(ui::Window& window, const std::shared_ptr<Media>& title) {
+        auto screen = open(title);
+        auto* shown = screen.get();
+        window.setRootViewController(std::move(screen));
+        window.makeKeyAndVisible();
+        return shown;
+    }
 };
 
 TEST_F(DetailsScreenTest, HeaderTextsOfAFilmAndASeries) {
@@ -232,10 +241,7 @@ TEST_F(DetailsScreenTest, ExternalPageOfASeriesIsImdbAndOfAFilmTheMovieDatabase)
         return true;
     });
     ui::Window window(ui::Rect(0, 0, 375, 667));
-    auto screen = open(store("s5", true));
-    auto* serie = screen.get();
-    window.setRootViewController(std::move(screen));
-    window.makeKeyAndVisible();
+    DetailsViewController* serie = showIn(window, store("s5", true));
     serie->MoreInfoButton();
     EXPECT_EQ(serie->lastOpenedAddress(), "https://www.imdb.com/title/tt0903747");
     // The user's browser gets the address at once; the app shows no page of its own.
@@ -260,10 +266,7 @@ TEST_F(DetailsScreenTest, ExternalPageOfASeriesIsImdbAndOfAFilmTheMovieDatabase)
 TEST_F(DetailsScreenTest, MoreInformationWithoutAWebBrowserSaysSo) {
     ui::Application::shared().setUrlOpener([](const QUrl&) { return false; });
     ui::Window window(ui::Rect(0, 0, 375, 667));
-    auto screen = open(store("s5", true));
-    auto* serie = screen.get();
-    window.setRootViewController(std::move(screen));
-    window.makeKeyAndVisible();
+    DetailsViewController* serie = showIn(window, store("s5", true));
     serie->MoreInfoButton();
     ui::Application::shared().setUrlOpener({});
     ASSERT_TRUE(testkit::waitUntil([] { return !ui::AlertView::visibleAlerts().empty(); }));
