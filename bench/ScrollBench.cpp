@@ -199,9 +199,10 @@ BENCHMARK(CatalogueSection)->Iterations(1)->Unit(benchmark::kSecond);
 int writeSearchWord(const std::string& file) {
     const auto catalogue = demo::Catalogue::generate(2017, kTitles - kTitles * 2 / 5, kTitles * 2 / 5, QDate::currentDate());
     std::pair<std::string, int> best{"", 0};
-    // Words without accents: the search field's text goes to the site as typed.
+    // Words without accents: the search field's text goes to the site as typed. The site finds
+    // a title by any part of its name, so a syllable a user starts typing is a search too.
     for (const char* word : {"casa", "noche", "sombra", "camino", "isla", "luna", "faro", "Sevilla", "Madrid",
-                             "Lima", "costa", "perdida", "oscuro", "eterna", "Los", "La", "El", "de"}) {
+                             "Lima", "costa", "perdida", "oscuro", "eterna", "Los", "La", "El", "de", "ba", "ma", "ta"}) {
         const int found = static_cast<int>(catalogue.search(word).size());
         if (std::abs(found - 1000) < std::abs(best.second - 1000)) best = {word, found};
     }
