@@ -123,3 +123,24 @@ TEST(PaintReuse, AScaledImageDrawsAsADirectDrawAndFollowsItsImage) {
         }
     }
 }
+
+TEST(PaintReuse, APlainBackgroundIsFilledAsOneShapeFillWouldFillIt) {
+    // Taller than a band, opaque and translucent, at an offset inside a parent.
+    for (const QColor& colour : {QColor(10, 200, 30), QColor(200, 40, 90, 120)}) {
+        SCOPED_TRACE(colour.name(QColor::HexArgb).toStdString());
+        ui::View root(ui::Rect(0, 0, 240, 330));
+        auto* panel = root.addSubview(std::make_unique<ui::View>(ui::Rect(7, 11, 201, 301)));
+        panel->setBackgroundColor(colour);
+        const QImage drawn = ui::renderToImage(root);
+        QImage expected(drawn.size(), drawn.format());
+        expected.fill(Qt::transparent);
+        {
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(7, 11, 201, 301), 0, 0);
+            painter.fillPath(shape, colour);
+        }
+        EXPECT_EQ(drawn.convertToFormat(QImage::Format_ARGB32), expected.convertToFormat(QImage::Format_ARGB32));
+    }
+}

@@ -462,7 +462,21 @@ void View::resizeEvent(QResizeEvent* event) {
 }
 
 void View::paintContent(QPainter& painter, const QPainterPath& shape) {
-    if (presentationBackground_.alpha() > 0) painter.fillPath(shape, presentationBackground_);
+    if (presentationBackground_.alpha() > 0) {
+        const QRectF area(0, 0, width(), height());
+        const QTransform device = painter.deviceTransform();
+        if (layer_.cornerRadius() <= 0 && device.type() <= QTransform::TxTranslate) {
+            // A plain rectangle on whole pixels, in bands of a few rows: Qt hands a fill of more
+            // rows to its thread pool in pieces, waking threads at every paint (a grid's
+            // background at every scroll step). The same pixels are filled with the same colour.
+            constexpr double kBandRows = 32;
+            for (double top = 0; top < area.height(); top += kBandRows)
+                painter.fillRect(QRectF(0, top, area.width(), std::min(kBandRows, area.height() - top)),
+                                 presentationBackground_);
+        } else {
+            painter.fillPath(shape, presentationBackground_);
+        }
+    }
     // Sublayers lie on the view's background, under what the view draws itself (its texts and
     // images stand for the subviews that would carry them).
     paintSublayers(painter, layer_);
