@@ -13,6 +13,7 @@
 // are loaded before the first step, as the app has loaded them before any of these screens.
 // In the display of DISPLAY when there is one, else on Qt's offscreen platform.
 #include "support/FrameTimes.h"
+#include "support/InterfaceFonts.h"
 #include "support/Processes.h"
 #include "support/WorkFolder.h"
 #include "support/YearOfUseStore.h"
@@ -22,7 +23,6 @@
 #include "platform/db/ObjectDatabase.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ImageLoader.h"
-#include "platform/ui/Font.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TableView.h"
@@ -37,7 +37,6 @@
 #include "world/EnvironmentFile.h"
 
 #include <QApplication>
-#include <QFontMetricsF>
 
 #include <benchmark/benchmark.h>
 
@@ -219,11 +218,7 @@ int main(int argc, char** argv) {
     {
         QApplication app(argc, argv);
         registerMainStoryboard();
-        // The font database is read and the interface's fonts loaded once per process, as the
-        // app does for its first screen at launch: the first frame of each step is the step's
-        // own, not the process's start.
-        for (const QFont& font : {ui::systemFont(15), ui::boldSystemFont(15)})
-            QFontMetricsF(font).horizontalAdvance(QStringLiteral("Trevanto"));
+        benchsupport::loadInterfaceFonts();
         result = benchsupport::runAndRemove(argc, argv, workFolder());
     }
     return result;

@@ -13,8 +13,10 @@
 // times (median, 99th percentile, worst, frames over 16 and over 50 ms) and the resident memory
 // at the end, with the machine's load average.
 // Goals: 99 % of the frames within 16 ms, none over 50 ms, at most 300 MB resident at the end.
+// The fonts are loaded before the first case, as the app has loaded them at its launch.
 // In the display of DISPLAY when there is one, else on Qt's offscreen platform.
 #include "support/FrameTimes.h"
+#include "support/InterfaceFonts.h"
 #include "support/Processes.h"
 #include "support/WorkFolder.h"
 #include "support/YearOfUseStore.h"
@@ -328,6 +330,7 @@ int main(int argc, char** argv) {
     {
         QApplication app(argc, argv);
         registerMainStoryboard();
+        benchsupport::loadInterfaceFonts();
         result = benchsupport::runAndRemove(argc, argv, workFolder());
     }
     return result;
