@@ -13,7 +13,8 @@
 // times (median, 99th percentile, worst, frames over 16 and over 50 ms) and the resident memory
 // at the end, with the machine's load average.
 // Goals: 99 % of the frames within 16 ms, none over 50 ms, at most 300 MB resident at the end.
-// The fonts are loaded before the first case, as the app has loaded them at its launch.
+// The fonts are loaded before the first case, and each case starts from the window as the app's
+// launch shows it (its first tab: what the start-up benchmark measures), as the app has them.
 // In the display of DISPLAY when there is one, else on Qt's offscreen platform.
 #include "support/FrameTimes.h"
 #include "support/InterfaceFonts.h"
@@ -109,14 +110,18 @@ World& sharedWorld() {
     return *worldHolder();
 }
 
-// The app's tab bar in a 1024 x 768 window, showing the tab asked for once show() runs.
+// The app's tab bar in a 1024 x 768 window: launch() shows it as the app's launch does, on its
+// first tab (what the start-up benchmark measures), and show() then goes to the tab asked for.
 struct Shell {
     explicit Shell(int tab) : window(ui::Rect(0, 0, 1024, 768)), tab(tab) {}
-    void show() {
+    void launch() {
         auto main = makeMainView();
         tabs = main.get();
         window.setRootViewController(std::move(main));
         window.makeKeyAndVisible();
+        QCoreApplication::processEvents();
+    }
+    void show() {
         tabs->setSelectedIndex(tab);
         auto* stack = dynamic_cast<ui::NavigationController*>(tabs->viewControllers()[static_cast<std::size_t>(tab)]);
         screen = stack ? stack->topViewController() : nullptr;
@@ -174,6 +179,7 @@ void CatalogueSection(benchmark::State& state) {
         }
         freshStore("catalogue");
         Shell shell(2);
+        shell.launch();
         benchsupport::Frames frames(shell.window);
         frames.frame([&] { shell.show(); });
         auto* screen = dynamic_cast<MediaBaseViewController*>(shell.screen);
@@ -238,6 +244,7 @@ void SearchResults(benchmark::State& state) {
         }
         freshStore("search");
         Shell shell(2);
+        shell.launch();
         shell.show();
         auto* screen = dynamic_cast<MediaBaseViewController*>(shell.screen);
         if (!screen) {
@@ -296,6 +303,7 @@ void ListOf500(benchmark::State& state) {
         // From the tab's appearance: the four lists read from the store and drawn, then the
         // first row scrolled.
         Shell shell(0);
+        shell.launch();
         benchsupport::Frames frames(shell.window);
         frames.frame([&] { shell.show(); });
         auto* screen = dynamic_cast<SeriesViewController*>(shell.screen);
