@@ -67,7 +67,35 @@ std::shared_ptr<MediaDetails> TemporadasYcapitulos::details() const {
 std::shared_ptr<Temporada> TemporadasYcapitulos::season(int section) const {
     auto d = details();
     if (!d || section < 0) return nullptr;
-    return d->temporadas().at(static_cast<std::size_t>(section));
+    // Standalone details have no stored list to follow: read as they are.
+    if (!d->isManaged()) return d->temporadas().at(static_cast<std::size_t>(section));
+    if (!seasons_ || seasonsOf_ != d->id()) {
+        seasons_ = d->temporadas().results();
+        seasonsOf_ = d->id();
+        episodes_.clear();
+    }
+    return seasons_->at(static_cast<std::size_t>(section));
+}
+
+// The stored episodes of a stored season, each season's read once per stored list.
+const db::Results<Capitulo>& TemporadasYcapitulos::storedEpisodes(const Temporada& season) const {
+    auto found = episodes_.find(season.id());
+    if (found == episodes_.end()) found = episodes_.emplace(season.id(), season.capitulos().results()).first;
+    return found->second;
+}
+
+int TemporadasYcapitulos::episodeCount(int section) const {
+    auto s = season(section);
+    if (!s) return 0;
+    // Counted by the database: the rows of a season are read only when one of them shows.
+    return static_cast<int>(s->capitulos().count());
+}
+
+std::shared_ptr<Capitulo> TemporadasYcapitulos::episode(ui::IndexPath indexPath) const {
+    auto s = season(indexPath.section);
+    if (!s || indexPath.row() < 0) return nullptr;
+    const auto row = static_cast<std::size_t>(indexPath.row());
+    return s->isManaged() ? storedEpisodes(*s).at(row) : s->capitulos().at(row);
 }
 
 int TemporadasYcapitulos::numberOfSections(ui::TableView&) {
@@ -76,8 +104,7 @@ int TemporadasYcapitulos::numberOfSections(ui::TableView&) {
 }
 
 int TemporadasYcapitulos::numberOfRowsInSection(ui::TableView&, int section) {
-    auto s = season(section);
-    return s ? static_cast<int>(s->capitulos().count()) : 0;
+    return episodeCount(section);
 }
 
 std::optional<std::string> TemporadasYcapitulos::titleForHeaderInSection(ui::TableView&, int section) {
@@ -115,18 +142,15 @@ ui::TableViewCell* TemporadasYcapitulos::cellForRowAt(ui::TableView& table, ui::
     for (ui::View* subview : cell->contentView()->subviews()) {
         if (subview->tag() == kLoadingOverlayTag) subview->removeFromSuperview();
     }
-    auto s = season(indexPath.section);
-    cell->configure(s ? s->capitulos().at(static_cast<std::size_t>(indexPath.row())) : nullptr);
+    cell->configure(episode(indexPath));
     cell->setBackgroundColor(colorFromHexString("343535"));
     return cell;
 }
 
 void TemporadasYcapitulos::didSelectRowAt(ui::TableView&, ui::IndexPath indexPath) {
-    auto s = season(indexPath.section);
-    if (!s) return;
-    auto episode = s->capitulos().at(static_cast<std::size_t>(indexPath.row()));
-    if (!episode) return;
-    actualChapter = episode;
+    auto chosen = episode(indexPath);
+    if (!chosen) return;
+    actualChapter = chosen;
     showAudioLanguageSheet(*this, OneClickAction::play);
 }
 

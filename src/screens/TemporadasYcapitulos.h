@@ -1,12 +1,18 @@
 #pragma once
 
+#include "model/Capitulo.h"
+#include "model/Temporada.h"
+#include "platform/db/ObjectDatabase.h"
 #include "platform/ui/TableView.h"
 #include "playback/MediaManager.h"
 #include "site/StoreFollower.h"
 
 #include <QPointer>
 
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
 
 class MediaDetails;
 class Temporada;
@@ -52,7 +58,16 @@ public:
 private:
     std::shared_ptr<MediaDetails> details() const;
     std::shared_ptr<Temporada> season(int section) const;
+    int episodeCount(int section) const;
+    const db::Results<Capitulo>& storedEpisodes(const Temporada& season) const;
+    std::shared_ptr<Capitulo> episode(ui::IndexPath indexPath) const;
 
     // Reloads the table whenever the title's seasons, episodes or marks are stored.
     StoreFollower follower_;
+    // The stored details' seasons, and each season's episodes (by the season's id), as live
+    // results kept while they are the same stored lists: a list asked afresh for each section
+    // and row read every season, or every episode, from the database again each time.
+    mutable std::optional<db::Results<Temporada>> seasons_;
+    mutable std::string seasonsOf_;
+    mutable std::map<std::string, db::Results<Capitulo>> episodes_;
 };

@@ -64,7 +64,13 @@ QImage imageNamed(const std::string& name) {
         auto& r = registry();
         std::lock_guard lock(r.mutex);
         if (auto it = r.labels.find(name); it != r.labels.end()) label = it->second;
-        if (auto it = r.images.find(name); it != r.images.end()) return labelled(it->second, label);
+        if (auto it = r.images.find(name); it != r.images.end()) {
+            // Labelled once and kept so: setText copies the picture, which a cell asking for
+            // its mark at every configure would otherwise pay each time.
+            if (!it->second.isNull() && imageAccessibilityLabel(it->second) != label)
+                it->second.setText(kAccessibilityLabelKey, QString::fromStdString(label));
+            return it->second;
+        }
     }
     const QString base = QStringLiteral(":/images/") + QString::fromStdString(name);
     for (const char* ext : {".png", ".jpg", ".svg", ""}) {
