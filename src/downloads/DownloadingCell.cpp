@@ -6,7 +6,7 @@
 #include "platform/ui/ProgressView.h"
 #include "platform/ui/SystemColors.h"
 
-#include <regex>
+#include <QRegularExpression>
 
 namespace {
 
@@ -45,8 +45,10 @@ std::string downloadProgressText(const DownloadModel& record) {
 
 std::string downloadedFileKind(const std::string& fileName) {
     // An episode saved again under a free name ("Show T1E2(1).mp4") is still an episode.
-    static const std::regex episode(R"(.* T[0-9]+E[0-9]+(\([0-9]+\))?\.mp4$)");
-    return std::regex_match(fileName, episode) ? "Serie" : "Pelicula";
+    // PCRE2 (QRegularExpression) compiles it in microseconds; std::regex took milliseconds of the
+    // downloads screen's first frame.
+    static const QRegularExpression episode(QStringLiteral(R"(\A.* T[0-9]+E[0-9]+(\([0-9]+\))?\.mp4\z)"));
+    return episode.match(QString::fromStdString(fileName)).hasMatch() ? "Serie" : "Pelicula";
 }
 
 DownloadingCell::DownloadingCell() : ui::TableViewCell(Style::subtitle, reuseIdentifier) {
