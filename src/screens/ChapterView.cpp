@@ -97,8 +97,12 @@ void ChapterView::loadView() {
         collection->setDataSource(this);
         collection->setDelegate(this);
     }
+    // Laid out once, at the size the screen is given (a navigation stack sets it at once), or
+    // else on the next turn of the main queue: a layout at the device's size now would build
+    // and fill the visible cells twice.
+    ui::View& shown = *root;
     setView(std::move(root));
-    viewDidLayoutSubviews();
+    shown.setNeedsLayout();
 }
 
 void ChapterView::viewDidLayoutSubviews() {
