@@ -87,7 +87,8 @@ const db::Results<Capitulo>& TemporadasYcapitulos::storedEpisodes(const Temporad
 int TemporadasYcapitulos::episodeCount(int section) const {
     auto s = season(section);
     if (!s) return 0;
-    return static_cast<int>(s->isManaged() ? storedEpisodes(*s).count() : s->capitulos().count());
+    // Counted by the database: the rows of a season are read only when one of them shows.
+    return static_cast<int>(s->capitulos().count());
 }
 
 std::shared_ptr<Capitulo> TemporadasYcapitulos::episode(ui::IndexPath indexPath) const {
