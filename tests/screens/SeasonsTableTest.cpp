@@ -12,6 +12,7 @@
 #include "screens/AudioLanguageSheet.h"
 #include "screens/CapitulosCell.h"
 #include "screens/LinkCountText.h"
+#include "site/StoreChanges.h"
 
 #include <tuple>
 
@@ -62,6 +63,54 @@ TEST_F(SeasonsTableTest, ASeriesWithoutDetailsShowsAnEmptyTableAndIgnoresTaps) {
     screen->didSelectRowAt(*screen->tableView, {0, 0});
     EXPECT_EQ(sheetOn(*screen), nullptr);
     EXPECT_EQ(screen->actualChapter, nullptr);
+}
+
+// The rows of a season out of view are read when they come into view, with their texts and
+// seen marks, and follow what is stored after the table opened.
+TEST_F(SeasonsTableTest, RowsScrolledToShowTheirEpisodesAndFollowTheStore) {
+    const std::vector<int> ten = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    auto title = storeSeries("s5", {{1, ten}, {2, ten}, {3, ten, {9}}});
+    auto* screen = show<TemporadasYcapitulos>(title);
+    ui::TableView& table = *screen->tableView;
+    ASSERT_EQ(table.numberOfSections(), 3);
+    ASSERT_EQ(table.cellForRow({2, 8}), nullptr);  // out of view: not built
+    struct Row {
+        int row;
+        std::string title, status;
+    };
+    for (const Row& expected : {Row{8, "Episodio 9", "Visto"}, Row{9, "Episodio 10", "No visto"}}) {
+        SCOPED_TRACE(expected.title);
+        table.scrollToRow({2, expected.row}, false);
+        table.layoutIfNeeded();
+        auto* cell = dynamic_cast<CapitulosCell*>(table.cellForRow({2, expected.row}));
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->capituloTitle->text(), expected.title);
+        EXPECT_EQ(cell->status->text(), expected.status);
+    }
+
+    // Season 3 gets an eleventh episode and its ninth is marked unseen, stored while the table is open.
+    write([&] {
+        auto added = Capitulo::initFromScrape("s5-3-11", 3, 11, "Episodio 11", "01/06/2014", "", "", "2");
+        database->add(added);
+        database->object<Temporada>("s5T3")->capitulos().append(added);
+        episode("s5-3-9")->setVisto(false);
+    });
+    site::postTitleStored("s5");
+    ASSERT_TRUE(testkit::waitUntil([&] { return table.numberOfRowsInSection(2) == 11; }));
+    table.scrollToRow({2, 10}, false);
+    table.layoutIfNeeded();
+    auto* added = dynamic_cast<CapitulosCell*>(table.cellForRow({2, 10}));
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->capituloTitle->text(), "Episodio 11");
+    auto* ninth = dynamic_cast<CapitulosCell*>(table.cellForRow({2, 8}));
+    ASSERT_NE(ninth, nullptr);
+    EXPECT_EQ(ninth->status->text(), "No visto");
+    screen->didSelectRowAt(table, {2, 10});
+    ASSERT_NE(screen->actualChapter, nullptr);
+    EXPECT_EQ(screen->actualChapter->id(), "s5-3-11");
+    ASSERT_NE(sheetOn(*screen), nullptr);
+    sheetOn(*screen)->pressAction("Cancelar");
+    ASSERT_TRUE(testkit::waitUntil([&] { return sheetOn(*screen) == nullptr; }));
 }
 
 // One link is "1 enlace"; a count the page did not give as a number says nothing.
