@@ -10,7 +10,8 @@
 //   its appearance, then its table scrolled to the end.
 // Each prints the median, 99th percentile and worst frame and the frames over 16 and 50 ms
 // with the load average. Goal: every frame within 16 ms (a step within one frame). The fonts
-// are loaded before the first step, as the app has loaded them before any of these screens.
+// are loaded before the first step, and each screen opens in a window already up (the calendar
+// in the app's tabs as the launch shows them), as the app has them before any of these screens.
 // In the display of DISPLAY when there is one, else on Qt's offscreen platform.
 #include "support/FrameTimes.h"
 #include "support/InterfaceFonts.h"
@@ -78,6 +79,18 @@ void useDataFolder(const std::string& name) {
     ui::ImageLoader::shared().setDiskCacheDirectory(data / "ImageCache");
 }
 
+// The window already up, as the app's is when any of these screens opens: shown with an empty
+// screen and painted once, so a case's first frame is its screen's, not a new window's.
+void settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+void showWindow(ui::Window& window) {
+    window.setRootViewController(std::make_unique<ui::ViewController>());
+    window.makeKeyAndVisible();
+    settle();
+}
+
 void LongSeries(benchmark::State& state) {
     for (auto _ : state) {
         // No site: what the screens show is the store's.
@@ -95,6 +108,7 @@ void LongSeries(benchmark::State& state) {
         }
         {
             ui::Window window(ui::Rect(0, 0, 1024, 768));
+            showWindow(window);
             benchsupport::Frames frames(window);
             ChapterView* screen = nullptr;
             frames.frame([&] {
@@ -102,7 +116,6 @@ void LongSeries(benchmark::State& state) {
                 screen = chapters.get();
                 screen->finalMedia = series;
                 window.setRootViewController(std::make_unique<ui::NavigationController>(std::move(chapters)));
-                window.makeKeyAndVisible();
                 screen->view();
             });
             idle(frames, 30);
@@ -116,6 +129,7 @@ void LongSeries(benchmark::State& state) {
         }
         {
             ui::Window window(ui::Rect(0, 0, 1024, 768));
+            showWindow(window);
             benchsupport::Frames frames(window);
             TemporadasYcapitulos* table = nullptr;
             frames.frame([&] {
@@ -123,7 +137,6 @@ void LongSeries(benchmark::State& state) {
                 table = screen.get();
                 table->finalMedia = series;
                 window.setRootViewController(std::make_unique<ui::NavigationController>(std::move(screen)));
-                window.makeKeyAndVisible();
                 table->view();
             });
             idle(frames, 30);
@@ -151,13 +164,15 @@ void BusyCalendarMonth(benchmark::State& state) {
         useDataFolder("calendar");
         {
             ui::Window window(ui::Rect(0, 0, 1024, 768));
+            // The app as its launch shows it, on its first tab; then the calendar's tab.
+            auto main = makeMainView();
+            auto* tabs = main.get();
+            window.setRootViewController(std::move(main));
+            window.makeKeyAndVisible();
+            settle();
             benchsupport::Frames frames(window);
             CalendarioView* screen = nullptr;
             frames.frame([&] {
-                auto main = makeMainView();
-                auto* tabs = main.get();
-                window.setRootViewController(std::move(main));
-                window.makeKeyAndVisible();
                 tabs->setSelectedIndex(3);
                 auto* stack = dynamic_cast<ui::NavigationController*>(tabs->viewControllers()[3]);
                 screen = stack ? dynamic_cast<CalendarioView*>(stack->topViewController()) : nullptr;
@@ -189,13 +204,13 @@ void FinishedDownloads(benchmark::State& state) {
             std::ofstream(folder / name) << std::string(4096, 'x');
         }
         ui::Window window(ui::Rect(0, 0, 1024, 768));
+        showWindow(window);
         benchsupport::Frames frames(window);
         DownloadsViewController* screen = nullptr;
         frames.frame([&] {
             auto downloads = std::make_unique<DownloadsViewController>();
             screen = downloads.get();
             window.setRootViewController(std::make_unique<ui::NavigationController>(std::move(downloads)));
-            window.makeKeyAndVisible();
             screen->view();
         });
         idle(frames, 30);
