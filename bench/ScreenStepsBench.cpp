@@ -85,10 +85,13 @@ void settle() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-void showWindow(ui::Window& window) {
-    window.setRootViewController(std::make_unique<ui::ViewController>());
+ui::NavigationController& showWindow(ui::Window& window) {
+    auto stack = std::make_unique<ui::NavigationController>(std::make_unique<ui::ViewController>());
+    auto& shown = *stack;
+    window.setRootViewController(std::move(stack));
     window.makeKeyAndVisible();
     settle();
+    return shown;
 }
 
 void LongSeries(benchmark::State& state) {
@@ -108,14 +111,14 @@ void LongSeries(benchmark::State& state) {
         }
         {
             ui::Window window(ui::Rect(0, 0, 1024, 768));
-            showWindow(window);
+            ui::NavigationController& stack = showWindow(window);
             benchsupport::Frames frames(window);
             ChapterView* screen = nullptr;
             frames.frame([&] {
                 auto chapters = ui::Storyboard::named("Main").instantiate<ChapterView>("ChapterView");
                 screen = chapters.get();
                 screen->finalMedia = series;
-                window.setRootViewController(std::make_unique<ui::NavigationController>(std::move(chapters)));
+                stack.pushViewController(std::move(chapters), false);
                 screen->view();
             });
             idle(frames, 30);
@@ -129,14 +132,14 @@ void LongSeries(benchmark::State& state) {
         }
         {
             ui::Window window(ui::Rect(0, 0, 1024, 768));
-            showWindow(window);
+            ui::NavigationController& stack = showWindow(window);
             benchsupport::Frames frames(window);
             TemporadasYcapitulos* table = nullptr;
             frames.frame([&] {
                 auto screen = ui::Storyboard::named("Main").instantiate<TemporadasYcapitulos>("TemporadasYcapitulos");
                 table = screen.get();
                 table->finalMedia = series;
-                window.setRootViewController(std::make_unique<ui::NavigationController>(std::move(screen)));
+                stack.pushViewController(std::move(screen), false);
                 table->view();
             });
             idle(frames, 30);
@@ -204,13 +207,13 @@ void FinishedDownloads(benchmark::State& state) {
             std::ofstream(folder / name) << std::string(4096, 'x');
         }
         ui::Window window(ui::Rect(0, 0, 1024, 768));
-        showWindow(window);
+        ui::NavigationController& stack = showWindow(window);
         benchsupport::Frames frames(window);
         DownloadsViewController* screen = nullptr;
         frames.frame([&] {
             auto downloads = std::make_unique<DownloadsViewController>();
             screen = downloads.get();
-            window.setRootViewController(std::make_unique<ui::NavigationController>(std::move(downloads)));
+            stack.pushViewController(std::move(downloads), false);
             screen->view();
         });
         idle(frames, 30);
