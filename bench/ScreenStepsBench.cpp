@@ -14,7 +14,7 @@
 // in the app's tabs as the launch shows them), as the app has them before any of these screens.
 // In the display of DISPLAY when there is one, else on Qt's offscreen platform.
 #include "support/FrameTimes.h"
-#include "support/InterfaceFonts.h"
+#include "support/ScreensMain.h"
 #include "support/Processes.h"
 #include "support/WorkFolder.h"
 #include "support/YearOfUseStore.h"
@@ -94,6 +94,22 @@ ui::NavigationController& showWindow(ui::Window& window) {
     return shown;
 }
 
+// The storyboard's scene `name` for the series, pushed onto the stack in one frame, as the app
+// opens it.
+template <class Screen>
+Screen* pushScene(benchsupport::Frames& frames, ui::NavigationController& stack, const char* name,
+                  const std::shared_ptr<Media>& series) {
+    Screen* shown = nullptr;
+    frames.frame([&] {
+        auto screen = ui::Storyboard::named("Main").instantiate<Screen>(name);
+        shown = screen.get();
+        shown->finalMedia = series;
+        stack.pushViewController(std::move(screen), false);
+        shown->view();
+    });
+    return shown;
+}
+
 void LongSeries(benchmark::State& state) {
     for (auto _ : state) {
         // No site: what the screens show is the store's.
@@ -113,14 +129,7 @@ void LongSeries(benchmark::State& state) {
             ui::Window window(ui::Rect(0, 0, 1024, 768));
             ui::NavigationController& stack = showWindow(window);
             benchsupport::Frames frames(window);
-            ChapterView* screen = nullptr;
-            frames.frame([&] {
-                auto chapters = ui::Storyboard::named("Main").instantiate<ChapterView>("ChapterView");
-                screen = chapters.get();
-                screen->finalMedia = series;
-                stack.pushViewController(std::move(chapters), false);
-                screen->view();
-            });
+            ChapterView* screen = pushScene<ChapterView>(frames, stack, "ChapterView", series);
             idle(frames, 30);
             const int seasons = static_cast<int>(series->mediaDetails()->temporadas().count());
             for (int season = 0; season < seasons; ++season) {
@@ -134,14 +143,7 @@ void LongSeries(benchmark::State& state) {
             ui::Window window(ui::Rect(0, 0, 1024, 768));
             ui::NavigationController& stack = showWindow(window);
             benchsupport::Frames frames(window);
-            TemporadasYcapitulos* table = nullptr;
-            frames.frame([&] {
-                auto screen = ui::Storyboard::named("Main").instantiate<TemporadasYcapitulos>("TemporadasYcapitulos");
-                table = screen.get();
-                table->finalMedia = series;
-                stack.pushViewController(std::move(screen), false);
-                table->view();
-            });
+            auto* table = pushScene<TemporadasYcapitulos>(frames, stack, "TemporadasYcapitulos", series);
             idle(frames, 30);
             if (table->tableView) scrollDown(frames, *table->tableView);
             frames.report(state, "Seasons table of the same series, scrolled to its end", "table_");
@@ -231,13 +233,5 @@ BENCHMARK(FinishedDownloads)->Iterations(1)->Unit(benchmark::kSecond);
 int main(int argc, char** argv) {
     // The downloads folder is the home's, read once: a home of the run's own.
     ::setenv("HOME", (workFolder() / "home").c_str(), 1);
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    int result = 0;
-    {
-        QApplication app(argc, argv);
-        registerMainStoryboard();
-        benchsupport::loadInterfaceFonts();
-        result = benchsupport::runAndRemove(argc, argv, workFolder());
-    }
-    return result;
+    return benchsupport::runScreenBenchmarks(argc, argv, workFolder());
 }

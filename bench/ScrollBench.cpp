@@ -17,7 +17,7 @@
 // launch shows it (its first tab: what the start-up benchmark measures), as the app has them.
 // In the display of DISPLAY when there is one, else on Qt's offscreen platform.
 #include "support/FrameTimes.h"
-#include "support/InterfaceFonts.h"
+#include "support/ScreensMain.h"
 #include "support/Processes.h"
 #include "support/WorkFolder.h"
 #include "support/YearOfUseStore.h"
@@ -333,13 +333,5 @@ BENCHMARK(ListOf500)->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv) {
     if (argc > 2 && std::string(argv[1]) == "--search-word") return writeSearchWord(argv[2]);
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    int result = 0;
-    {
-        QApplication app(argc, argv);
-        registerMainStoryboard();
-        benchsupport::loadInterfaceFonts();
-        result = benchsupport::runAndRemove(argc, argv, workFolder());
-    }
-    return result;
+    return benchsupport::runScreenBenchmarks(argc, argv, workFolder());
 }
