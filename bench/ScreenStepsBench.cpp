@@ -38,6 +38,7 @@
 #include "world/EnvironmentFile.h"
 
 #include <QApplication>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -47,6 +48,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -79,10 +81,22 @@ void useDataFolder(const std::string& name) {
     ui::ImageLoader::shared().setDiskCacheDirectory(data / "ImageCache");
 }
 
-// The window already up, as the app's is when any of these screens opens: shown with an empty
-// screen and painted once, so a case's first frame is its screen's, not a new window's.
-void settle() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+// The window already up, as the app's is when any of these screens opens: shown, exposed by the
+// window system and painted, so a case's first frame is its screen's, not a new window's (in a
+// display the window manager maps a new window some frames after it is shown; its first paint
+// came inside the first step's frame).
+void settle(ui::Window& window) {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    const auto exposed = [&] { return window.windowHandle() && window.windowHandle()->isExposed(); };
+    while (!exposed() && std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        std::this_thread::sleep_for(5ms);
+    }
+    for (int i = 0; i < 10; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        std::this_thread::sleep_for(10ms);
+    }
 }
 
 ui::NavigationController& showWindow(ui::Window& window) {
@@ -90,7 +104,7 @@ ui::NavigationController& showWindow(ui::Window& window) {
     auto& shown = *stack;
     window.setRootViewController(std::move(stack));
     window.makeKeyAndVisible();
-    settle();
+    settle(window);
     return shown;
 }
 
@@ -174,7 +188,7 @@ void BusyCalendarMonth(benchmark::State& state) {
             auto* tabs = main.get();
             window.setRootViewController(std::move(main));
             window.makeKeyAndVisible();
-            settle();
+            settle(window);
             benchsupport::Frames frames(window);
             CalendarioView* screen = nullptr;
             frames.frame([&] {

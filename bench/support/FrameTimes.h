@@ -6,6 +6,14 @@
 // the frames over 16 and over 50 ms and the resident memory, with the load average, and the
 // same figures of the main thread's CPU time in each frame, which a busy machine leaves as
 // they are (its wall-clock frames include the time the thread waited for a core).
+//
+// To look into single frames:
+// - TREVANTO_BENCH_FRAME_DETAIL=<ms>: every frame longer than that is printed on the error
+//   output as it ends: its number, its start on CLOCK_MONOTONIC (the clock of
+//   `perf record -k CLOCK_MONOTONIC`), its wall, user and system time, the page faults and the
+//   voluntary and involuntary switches of the main thread.
+// - TREVANTO_BENCH_CALLGRIND_FRAMES=<n,m,...>: under `valgrind --tool=callgrind
+//   --collect-atstart=no`, only these frames (numbered as the report numbers them) are counted.
 
 #include "support/Processes.h"
 
@@ -19,14 +27,23 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <string>
 #include <thread>
 
+#include <sys/resource.h>
 #include <time.h>
 #include <vector>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define TREVANTO_TOGGLE_CALLGRIND() CALLGRIND_TOGGLE_COLLECT
+#else
+#define TREVANTO_TOGGLE_CALLGRIND() ((void)0)
+#endif
 
 namespace benchsupport {
 
@@ -48,6 +65,12 @@ public:
 
     // One frame: `step` (the scroll), the events that came, what changed painted.
     template <class Step> void frame(Step&& step) {
+        const bool counted = countedByCallgrind(times_.size() + 1);
+        if (counted) TREVANTO_TOGGLE_CALLGRIND();
+        rusage usageStart{};
+        if (detailOver_ >= 0) getrusage(RUSAGE_THREAD, &usageStart);
+        timespec monotonicStart{};
+        clock_gettime(CLOCK_MONOTONIC, &monotonicStart);
         const auto start = Clock::now();
         const double cpuStart = threadCpuMs();
         step();
@@ -59,8 +82,10 @@ public:
         // as the window system's paint would).
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         const auto end = Clock::now();
+        if (counted) TREVANTO_TOGGLE_CALLGRIND();
         times_.push_back(std::chrono::duration<double, std::milli>(end - start).count());
         cpuTimes_.push_back(threadCpuMs() - cpuStart);
+        if (detailOver_ >= 0 && times_.back() > detailOver_) printDetail(usageStart, monotonicStart);
         next_ += kFramePeriod;
         if (next_ > end) std::this_thread::sleep_until(next_);
         else next_ = end;
@@ -109,7 +134,36 @@ public:
     }
 
 private:
+    static double milliseconds(const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; }
+
+    static bool countedByCallgrind(std::size_t number) {
+        // ",n,m," holds ",n," for each number listed.
+        static const std::string frames = [] {
+            const char* listed = std::getenv("TREVANTO_BENCH_CALLGRIND_FRAMES");
+            std::string all;
+            if (listed) all.append(",").append(listed).append(",");
+            return all;
+        }();
+        if (frames.empty()) return false;
+        std::string key(",");
+        key.append(std::to_string(number)).append(",");
+        return frames.find(key) != std::string::npos;
+    }
+
+    void printDetail(const rusage& start, const timespec& monotonicStart) const {
+        rusage end{};
+        getrusage(RUSAGE_THREAD, &end);
+        char started[32];
+        std::snprintf(started, sizeof started, "%lld.%09ld", static_cast<long long>(monotonicStart.tv_sec), monotonicStart.tv_nsec);
+        std::cerr << "frame " << times_.size() << " at " << started << ": " << times_.back() << " ms, user "
+                  << milliseconds(end.ru_utime) - milliseconds(start.ru_utime) << " ms, system "
+                  << milliseconds(end.ru_stime) - milliseconds(start.ru_stime) << " ms, page faults "
+                  << end.ru_minflt - start.ru_minflt << " (+" << end.ru_majflt - start.ru_majflt << " major), switches "
+                  << end.ru_nvcsw - start.ru_nvcsw << " waiting / " << end.ru_nivcsw - start.ru_nivcsw << " pre-empted\n";
+    }
+
     ui::Window& window_;
+    const double detailOver_ = std::getenv("TREVANTO_BENCH_FRAME_DETAIL") ? std::atof(std::getenv("TREVANTO_BENCH_FRAME_DETAIL")) : -1;
     std::vector<double> times_;
     std::vector<double> cpuTimes_;  // the main thread's CPU time in each frame
     Clock::time_point next_;
