@@ -6,8 +6,10 @@
 // - BusyCalendarMonth: the calendar tab against the demo world of 10,000 titles
 //   (`trevanto-demo-world --titles 10000`: about 1,300 series airing, thousands of episodes a
 //   month): its appearance with this month's answer, then the next month's.
-// - FinishedDownloads: the downloads screen with 500 finished files in the downloads folder:
-//   its appearance, then its table scrolled to the end.
+// - FinishedDownloads: the downloads screen with 500 finished files in the downloads folder,
+//   opened from the account tab of the app as its launch against the demo world leaves it, with
+//   the downloads' journal an earlier launch left (made by a process of its own): its appearance,
+//   then its table scrolled to the end.
 // Each prints the median, 99th percentile and worst frame and the frames over 16 and 50 ms
 // with the load average. Goal: every frame within 16 ms (a step within one frame). The fonts
 // are loaded before the first step, and each screen opens in a window already up (the calendar
@@ -30,6 +32,9 @@
 #include "platform/ui/Window.h"
 #include "controls/MonthCalendarView.h"
 #include "downloads/DownloadsViewController.h"
+#include "downloads/engine/Config.h"
+#include "platform/net/BackgroundSession.h"
+#include "screens/MiCuentaTableViewController.h"
 #include "screens/BaseTabBarController.h"
 #include "screens/CalendarioView.h"
 #include "screens/ChapterView.h"
@@ -97,6 +102,59 @@ void settle(ui::Window& window) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         std::this_thread::sleep_for(10ms);
     }
+}
+
+// The app's tabs in `window` as its launch shows them, on the first tab, after the launch's
+// answers and pictures came and were drawn (a user looks at the first screen before moving on).
+BaseTabBarController& launchTabs(ui::Window& window) {
+    auto main = makeMainView();
+    auto& tabs = *main;
+    window.setRootViewController(std::move(main));
+    window.makeKeyAndVisible();
+    settle(window);
+    const auto end = std::chrono::steady_clock::now() + 2s;
+    while (std::chrono::steady_clock::now() < end) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        std::this_thread::sleep_for(16ms);
+    }
+    return tabs;
+}
+
+// The demo world of `titles` titles, its addresses set in this process's environment while it
+// runs; stopped when this goes.
+class DemoWorld {
+public:
+    explicit DemoWorld(const std::string& titles) {
+        const fs::path envFile = workFolder() / ("services-" + titles + ".env");
+        pid_ = benchsupport::spawn({TREVANTO_DEMO_WORLD, "--titles", titles, "--env-file", envFile.string()},
+                                   workFolder() / ("world-" + titles + ".log"));
+        started_ = pid_ > 0 && benchsupport::pollUntil([&] { return fs::exists(envFile); }, 300s) &&
+                   demo::loadEnvironmentFile(envFile) > 0;
+    }
+    ~DemoWorld() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        benchsupport::waitFor(pid_);
+    }
+    DemoWorld(const DemoWorld&) = delete;
+    DemoWorld& operator=(const DemoWorld&) = delete;
+    bool started() const { return started_; }
+
+private:
+    pid_t pid_ = -1;
+    bool started_ = false;
+};
+
+constexpr const char* kLeaveDownloadJournal = "--leave-download-journal";
+
+// What an earlier launch that downloaded leaves in the data folder `data`: the downloads'
+// session opened and closed there, in a process of its own.
+bool leaveDownloadJournal(const fs::path& data) {
+    const pid_t launch = benchsupport::spawn({"/proc/self/exe", kLeaveDownloadJournal, data.string()},
+                                             workFolder() / "earlier-launch.log");
+    return launch > 0 && benchsupport::waitFor(launch) == 0 &&
+           fs::exists(fs::path(net::BackgroundSessionConfiguration::background(Config::sessionIdentifier).directory));
 }
 
 ui::NavigationController& showWindow(ui::Window& window) {
@@ -168,52 +226,42 @@ BENCHMARK(LongSeries)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BusyCalendarMonth(benchmark::State& state) {
     for (auto _ : state) {
-        const fs::path envFile = workFolder() / "services.env";
-        const pid_t world = benchsupport::spawn(
-            {TREVANTO_DEMO_WORLD, "--titles", "10000", "--env-file", envFile.string()}, workFolder() / "world.log");
-        if (world < 0 || !benchsupport::pollUntil([&] { return fs::exists(envFile); }, 300s) ||
-            demo::loadEnvironmentFile(envFile) == 0) {
+        DemoWorld world("10000");
+        if (!world.started()) {
             state.SkipWithError("the demo world did not start");
-            if (world > 0) {
-                ::kill(world, SIGTERM);
-                benchsupport::waitFor(world);
-            }
             break;
         }
         useDataFolder("calendar");
-        {
-            ui::Window window(ui::Rect(0, 0, 1024, 768));
-            // The app as its launch shows it, on its first tab; then the calendar's tab.
-            auto main = makeMainView();
-            auto* tabs = main.get();
-            window.setRootViewController(std::move(main));
-            window.makeKeyAndVisible();
-            settle(window);
-            benchsupport::Frames frames(window);
-            CalendarioView* screen = nullptr;
-            frames.frame([&] {
-                tabs->setSelectedIndex(3);
-                auto* stack = dynamic_cast<ui::NavigationController*>(tabs->viewControllers()[3]);
-                screen = stack ? dynamic_cast<CalendarioView*>(stack->topViewController()) : nullptr;
-                if (screen) screen->view();
-            });
-            if (!screen) {
-                state.SkipWithError("no calendar screen");
-            } else {
-                idle(frames, 180);  // this month's answer and its drawing
-                frames.frame([&] { screen->calendar()->scrollByMonths(1); });
-                idle(frames, 180);
-                frames.report(state, "Calendar: this month and the next, of 10,000 titles", "calendar_");
-            }
+        ui::Window window(ui::Rect(0, 0, 1024, 768));
+        // The app as its launch shows it, on its first tab; then the calendar's tab.
+        BaseTabBarController& tabs = launchTabs(window);
+        benchsupport::Frames frames(window);
+        CalendarioView* screen = nullptr;
+        frames.frame([&] {
+            tabs.setSelectedIndex(3);
+            auto* stack = dynamic_cast<ui::NavigationController*>(tabs.viewControllers()[3]);
+            screen = stack ? dynamic_cast<CalendarioView*>(stack->topViewController()) : nullptr;
+            if (screen) screen->view();
+        });
+        if (!screen) {
+            state.SkipWithError("no calendar screen");
+            break;
         }
-        ::kill(world, SIGTERM);
-        benchsupport::waitFor(world);
+        idle(frames, 180);  // this month's answer and its drawing
+        frames.frame([&] { screen->calendar()->scrollByMonths(1); });
+        idle(frames, 180);
+        frames.report(state, "Calendar: this month and the next, of 10,000 titles", "calendar_");
     }
 }
 BENCHMARK(BusyCalendarMonth)->Iterations(1)->Unit(benchmark::kSecond);
 
 void FinishedDownloads(benchmark::State& state) {
     for (auto _ : state) {
+        DemoWorld world("300");
+        if (!world.started()) {
+            state.SkipWithError("the demo world did not start");
+            break;
+        }
         useDataFolder("downloads");
         const fs::path folder = workFolder() / "home" / "Documents" / "My Downloads";
         fs::create_directories(folder);
@@ -222,16 +270,28 @@ void FinishedDownloads(benchmark::State& state) {
                                            : "Película " + std::to_string(i) + ".mp4";
             std::ofstream(folder / name) << std::string(4096, 'x');
         }
+        if (!leaveDownloadJournal(workFolder() / "downloads")) {
+            state.SkipWithError("the earlier launch left no downloads journal");
+            break;
+        }
         ui::Window window(ui::Rect(0, 0, 1024, 768));
-        ui::NavigationController& stack = showWindow(window);
+        BaseTabBarController& tabs = launchTabs(window);
+        // The account tab, then its "Descargas" row, as a user opens the downloads.
+        tabs.setSelectedIndex(4);
+        auto* stack = dynamic_cast<ui::NavigationController*>(tabs.viewControllers()[4]);
+        auto* account = stack ? dynamic_cast<MiCuentaTableViewController*>(stack->topViewController()) : nullptr;
+        if (!account || !account->tableView()) {
+            state.SkipWithError("no account screen");
+            break;
+        }
+        settle(window);
         benchsupport::Frames frames(window);
-        DownloadsViewController* screen = nullptr;
-        frames.frame([&] {
-            auto downloads = std::make_unique<DownloadsViewController>();
-            screen = downloads.get();
-            stack.pushViewController(std::move(downloads), false);
-            screen->view();
-        });
+        frames.frame([&] { account->didSelectRowAt(*account->tableView(), ui::IndexPath{0, 0}); });
+        auto* screen = dynamic_cast<DownloadsViewController*>(stack->topViewController());
+        if (!screen) {
+            state.SkipWithError("the downloads screen did not open");
+            break;
+        }
         idle(frames, 30);
         scrollDown(frames, *screen->tableView());
         state.counters["files"] = static_cast<double>(screen->downloadedFilesArray.size());
@@ -245,6 +305,12 @@ BENCHMARK(FinishedDownloads)->Iterations(1)->Unit(benchmark::kSecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == kLeaveDownloadJournal) {
+        ::setenv("TREVANTO_DATA_DIR", argv[2], 1);
+        net::BackgroundSessionDelegate none;
+        net::BackgroundSession session(net::BackgroundSessionConfiguration::background(Config::sessionIdentifier), none);
+        return 0;
+    }
     // The downloads folder is the home's, read once: a home of the run's own.
     ::setenv("HOME", (workFolder() / "home").c_str(), 1);
     return benchsupport::runScreenBenchmarks(argc, argv, workFolder());
