@@ -1,8 +1,8 @@
 // The steps of the screens that grow with a year of use, each as the frames of a 60 Hz display
 // see them (support/FrameTimes.h), in a 1024 x 768 window:
 // - LongSeries: the episodes screen of the year-of-use store's long series (20 seasons of 25
-//   episodes, 10 links each; support/YearOfUseStore.h): its appearance, then every season
-//   chosen in the strip in turn; then the seasons table of all 500 episodes scrolled to its end.
+//   episodes, 10 links each; support/YearOfUseStore.h), opened from the series' details as the
+//   app opens it: its appearance, then every season chosen in the strip in turn; then the seasons table of all 500 episodes scrolled to its end.
 // - BusyCalendarMonth: the calendar tab against the demo world of 10,000 titles
 //   (`trevanto-demo-world --titles 10000`: about 1,300 series airing, thousands of episodes a
 //   month): its appearance with this month's answer, then the next month's.
@@ -38,6 +38,7 @@
 #include "screens/BaseTabBarController.h"
 #include "screens/CalendarioView.h"
 #include "screens/ChapterView.h"
+#include "screens/DetailsViewController.h"
 #include "screens/MainStoryboard.h"
 #include "screens/TemporadasYcapitulos.h"
 #include "world/EnvironmentFile.h"
@@ -200,8 +201,19 @@ void LongSeries(benchmark::State& state) {
         {
             ui::Window window(ui::Rect(0, 0, 1024, 768));
             ui::NavigationController& stack = showWindow(window);
+            // The series' details first, from which the app opens its episodes.
+            auto details = ui::Storyboard::named("Main").instantiate<DetailsViewController>("DetailsViewController");
+            DetailsViewController* shownDetails = details.get();
+            shownDetails->finalMedia = series;
+            stack.pushViewController(std::move(details), false);
+            settle(window);
             benchsupport::Frames frames(window);
-            ChapterView* screen = pushScene<ChapterView>(frames, stack, "ChapterView", series);
+            frames.frame([&] { shownDetails->ShowTemporadasOrEnalcesAction(); });
+            auto* screen = dynamic_cast<ChapterView*>(stack.topViewController());
+            if (!screen) {
+                state.SkipWithError("the details did not open the episodes");
+                break;
+            }
             idle(frames, 30);
             const int seasons = static_cast<int>(series->mediaDetails()->temporadas().count());
             for (int season = 0; season < seasons; ++season) {
