@@ -196,6 +196,10 @@ void CalendarioView::clearLegend() {
                 ui::deleteViewLater(view);
                 continue;
             }
+            // Without a repaint of its own: a row asking for one is a widget Qt's next paint
+            // weighs against each of its hundreds of siblings; the column closing repaints the
+            // place anyway.
+            row->setUpdatesEnabled(false);
             row->setAlpha(0);
             spare.emplace_back(row);
         }
@@ -256,6 +260,10 @@ void CalendarioView::addLegendRows(std::uint64_t generation, std::size_t from) {
             spare.pop_front();
         }
         if (reused) {
+            // On top of its siblings, where a repaint asked for is weighed against none of them
+            // (the rows do not overlap: the order is not seen).
+            reused->raise();
+            reused->setUpdatesEnabled(true);
             reused->configure(wanted.name, wanted.color);
             reused->setAlpha(1);
             column->arrangeSubview(reused.data());
