@@ -8,11 +8,15 @@
 
 namespace ui {
 
-QImage View::paintedPixels() const {
+bool View::isPaintedWhereItStands() const {
     const QWidget* top = window();
-    if (!top || !isVisible() || paintedPlace_.isEmpty()) return {};
     // Moved since it was painted: what stands at its place now is not yet its own.
-    if (paintedPlace_ != QRect(mapTo(top, QPoint(0, 0)), size())) return {};
+    return top && isVisible() && !paintedPlace_.isEmpty() && paintedPlace_ == QRect(mapTo(top, QPoint(0, 0)), size());
+}
+
+QImage View::paintedPixels() const {
+    if (!isPaintedWhereItStands()) return {};
+    const QWidget* top = window();
     const QWindow* shown = top->windowHandle();
     if (!shown || !shown->isExposed()) return {};
     QBackingStore* store = top->backingStore();

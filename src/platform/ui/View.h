@@ -238,6 +238,9 @@ public:
     // since it was last shown, at the place in the window where it stands now, in a window on
     // screen with a raster backing store (PaintedPixels.cpp).
     QImage paintedPixels() const;
+    // Whether the view was painted since it was last shown, where it stands now: what its
+    // window shows there is this view.
+    bool isPaintedWhereItStands() const;
 
     // Layout: subclasses place their subviews here; it runs after size changes and after
     // setNeedsLayout once control returns to the event loop (or at layoutIfNeeded).
