@@ -155,4 +155,16 @@ TEST(LayerPainting, TransitionTakesTheOldPictureFromWhatTheWindowShows) {
               }),
               QColor(Qt::blue))
         << "hidden and shown again";
+    // An overlay shown over it (an alert's dimming): what the window shows there is not the
+    // grid alone, and the picture would carry the dimming under the overlay a second time.
+    QPointer<ui::View> dimming;
+    EXPECT_EQ(oldPictureColor([&] {
+                  dimming = top.addSubview(std::make_unique<ui::View>(ui::Rect(0, 0, 120, 80)));
+                  dimming->setBackgroundColor(QColor(0, 0, 0, 128));
+                  top.repaint();
+              }),
+              QColor(Qt::blue))
+        << "under an overlay";
+    delete dimming.data();
+    EXPECT_EQ(oldPictureColor([] {}), QColor(Qt::red)) << "the overlay gone";
 }

@@ -7,6 +7,29 @@
 #include <cmath>
 
 namespace ui {
+namespace {
+
+// Whether anything drawn after `widget` may lie over it: a later sibling of it, or of one of
+// its superviews, shown where it stands (an alert's dimming, an overlay). What the window shows
+// there is then not the view alone.
+bool drawnOver(const QWidget& widget) {
+    const QWidget* top = widget.window();
+    const QRect place(widget.mapTo(top, QPoint(0, 0)), widget.size());
+    for (const QWidget* w = &widget; w && w != top; w = w->parentWidget()) {
+        const QWidget* parent = w->parentWidget();
+        if (!parent) break;
+        const QObjectList& siblings = parent->children();
+        const qsizetype at = siblings.indexOf(const_cast<QWidget*>(w));
+        for (qsizetype i = at + 1; i < siblings.size(); ++i) {
+            const auto* sibling = qobject_cast<const QWidget*>(siblings.at(i));
+            if (!sibling || sibling->isWindow() || !sibling->isVisible()) continue;
+            if (QRect(sibling->mapTo(top, QPoint(0, 0)), sibling->size()).intersects(place)) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
 
 bool View::isPaintedWhereItStands() const {
     const QWidget* top = window();
@@ -15,7 +38,9 @@ bool View::isPaintedWhereItStands() const {
 }
 
 QImage View::paintedPixels() const {
-    if (!isPaintedWhereItStands()) return {};
+    // Seen through a fading superview, or under something drawn over it, the window's pixels
+    // there are not the view's own.
+    if (!isPaintedWhereItStands() || effectiveAlpha() < 1 || drawnOver(*this)) return {};
     const QWidget* top = window();
     const QWindow* shown = top->windowHandle();
     if (!shown || !shown->isExposed()) return {};

@@ -235,8 +235,9 @@ public:
 
     // The pixels its window shows of this view, copied from the window's backing store: what
     // was painted there, without painting anything again. Null unless the view was painted
-    // since it was last shown, at the place in the window where it stands now, in a window on
-    // screen with a raster backing store (PaintedPixels.cpp).
+    // since it was last shown, at the place in the window where it stands now, wholly opaque to
+    // its superviews and with nothing shown over it (a later sibling of it or of a superview),
+    // in a window on screen with a raster backing store (PaintedPixels.cpp).
     QImage paintedPixels() const;
     // Whether the view was painted since it was last shown, where it stands now: what its
     // window shows there is this view.
