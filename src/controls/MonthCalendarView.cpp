@@ -141,7 +141,9 @@ void MonthCalendarView::showMonth(int index, bool notifyDelegate, bool animated)
         // The keyboard's place stays in the month on screen.
         const QCalendar& calendar = configuration_->calendar;
         if (focused_ && dates::startOfMonth(*focused_, calendar) != currentMonth()) focused_ = firstPlaceInMonth();
-        if (animated && isVisible()) ui::View::transition(this, monthFadeSeconds, [this] { fillCells(); });
+        // The old month fades out only where it was on screen: a grid not painted yet since it
+        // was shown (the tab's first appearance) showed no month to fade from.
+        if (animated && isPaintedWhereItStands()) ui::View::transition(this, monthFadeSeconds, [this] { fillCells(); });
         else fillCells();
     }
     if (notifyDelegate && delegate_) delegate_->didScrollToMonth(*this, datesOf(monthIndex_));

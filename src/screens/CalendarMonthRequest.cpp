@@ -33,12 +33,12 @@ void fetchCalendarMonth(std::int64_t from, std::function<void(bool failed, Calen
     console::debug(line);
     auto request = net::HttpRequest::get(address, std::move(parameters));
     request.deadline = net::kApiDeadline;
-    net::HttpSession::defaultSession().request(
+    net::HttpSession::defaultSession().requestTaking(
         std::move(request),
-        [completion = std::move(completion)](const net::HttpResponse& response) mutable {
+        [completion = std::move(completion)](net::HttpResponse response) mutable {
             // A busy month is thousands of entries: read off the main thread, handed back to it
-            // as plain values.
-            dispatch::global().async([response, completion = std::move(completion)]() mutable {
+            // as plain values. The answer goes there whole, its body (megabytes) moved, not copied.
+            dispatch::global().async([response = std::move(response), completion = std::move(completion)]() mutable {
                 const std::optional<std::vector<Json>> entries = entriesOf(response);
                 if (entries && console::debugEnabled()) {
                     std::string listed = "[";

@@ -181,52 +181,51 @@ void CalendarioView::showMonth(const controls::VisibleDates& dates) {
 }
 
 void CalendarioView::clearLegend() {
-    // Each column with rows gives its place to a new empty one and is hidden in one piece; its
-    // rows go a slice per turn of the main queue (retireLegendRows): a month of hundreds of
-    // series has as many rows, and taking them out one by one laid the column out again after
-    // each, while deleting them all at once took a frame's time several times over.
-    auto* root = dynamic_cast<CalendarRootView*>(viewIfLoaded());
-    for (QPointer<ui::StackView>* column : {&legendStack_, &legendStack2_}) {
-        if (!*column || !legend_ || column->data()->arrangedSubviews().empty()) continue;
-        ui::StackView* old = column->data();
-        *column = legend_->addSubview(makeLegendColumn());
-        old->setHidden(true);
-        retiredLegend_.emplace_back(old);
-        if (retiredLegend_.size() == 1) {
-            QPointer<CalendarioView> self(this);
-            dispatch::main().async([self] {
-                if (self) self->retireLegendRows();
-            });
+    // The rows stay where they are, shown to Qt: they leave the arrangement (the column closes
+    // to nothing at the next layout) and fade out, so the month left is neither drawn nor read,
+    // and the next month configures them again instead of making new ones.
+    for (std::size_t c = 0; c < spareRows_.size(); ++c) {
+        ui::StackView* column = c == 0 ? legendStack_.data() : legendStack2_.data();
+        if (!column) continue;
+        std::deque<QPointer<CalendarLegend>> spare;
+        // The rows just left come first: they lie at the column's top, where the next rows go,
+        // so the spares left over stay below the column's end.
+        for (ui::View* view : column->takeArrangedSubviews()) {
+            auto* row = dynamic_cast<CalendarLegend*>(view);
+            if (!row) {
+                ui::deleteViewLater(view);
+                continue;
+            }
+            // Without a repaint of its own: a row asking for one is a widget Qt's next paint
+            // weighs against each of its hundreds of siblings; the column closing repaints the
+            // place anyway.
+            row->setUpdatesEnabled(false);
+            row->setAlpha(0);
+            spare.emplace_back(row);
         }
-    }
-    if (root) {
-        root->legendLeft = legendStack_;
-        root->legendRight = legendStack2_;
+        for (QPointer<CalendarLegend>& row : spareRows_[c])
+            if (row) spare.push_back(std::move(row));
+        spareRows_[c] = std::move(spare);
     }
     if (ui::View* shown = viewIfLoaded()) shown->setNeedsLayout();
 }
 
-void CalendarioView::retireLegendRows() {
+void CalendarioView::retireSpareRows(std::uint64_t generation) {
+    // A month changed meanwhile takes the spares as its own rows.
+    if (generation != monthGeneration_) return;
     constexpr std::size_t kRowsAtOnce = 150;
     std::size_t deleted = 0;
-    while (!retiredLegend_.empty() && deleted < kRowsAtOnce) {
-        RetiredColumn& retired = retiredLegend_.front();
-        if (!retired.column) {
-            retiredLegend_.pop_front();
-            continue;
-        }
-        while (retired.next < retired.rows.size() && deleted < kRowsAtOnce) {
-            ui::deleteViewLater(retired.rows[retired.next++].data());
+    for (auto& spare : spareRows_) {
+        while (!spare.empty() && deleted < kRowsAtOnce) {
+            ui::deleteViewLater(spare.back().data());
+            spare.pop_back();
             ++deleted;
         }
-        if (retired.next < retired.rows.size()) break;
-        retired.column->removeFromSuperview();
-        retiredLegend_.pop_front();
     }
-    if (retiredLegend_.empty()) return;
+    if (spareRows_[0].empty() && spareRows_[1].empty()) return;
     QPointer<CalendarioView> self(this);
-    dispatch::main().async([self] {
-        if (self) self->retireLegendRows();
+    dispatch::main().async([self, generation] {
+        if (self) self->retireSpareRows(generation);
     });
 }
 
@@ -236,6 +235,8 @@ void CalendarioView::handleAnswer(std::uint64_t generation, bool failed, Calenda
     if (!failed) {
         month_ = std::move(month);
         addLegendRows(generation, 0);
+    } else {
+        retireSpareRows(generation);
     }
     if (ui::View* root = viewIfLoaded()) root->setNeedsLayout();
     if (calendar_) calendar_->reloadData();
@@ -249,14 +250,35 @@ void CalendarioView::addLegendRows(std::uint64_t generation, std::size_t from) {
     const std::size_t end = std::min(rows.size(), from + kRowsAtOnce);
     for (std::size_t i = from; i < end; ++i) {
         const CalendarLegendRow& wanted = rows[i];
+        const std::size_t c = wanted.column == 0 ? 0 : 1;
+        ui::StackView* column = c == 0 ? legendStack_.data() : legendStack2_.data();
+        if (!column) continue;
+        std::deque<QPointer<CalendarLegend>>& spare = spareRows_[c];
+        QPointer<CalendarLegend> reused;
+        while (!reused && !spare.empty()) {
+            reused = spare.front();
+            spare.pop_front();
+        }
+        if (reused) {
+            // On top of its siblings, where a repaint asked for is weighed against none of them
+            // (the rows do not overlap: the order is not seen).
+            reused->raise();
+            reused->setUpdatesEnabled(true);
+            reused->configure(wanted.name, wanted.color);
+            reused->setAlpha(1);
+            column->arrangeSubview(reused.data());
+            continue;
+        }
         std::unique_ptr<CalendarLegend> row = loadCalendarLegendEntry();
         row->setBoundsSize(ui::Size(row->bounds().width(), legendRowHeight));
         row->configure(wanted.name, wanted.color);
-        ui::StackView* column = wanted.column == 0 ? legendStack_.data() : legendStack2_.data();
-        if (column) column->addArrangedSubview(std::move(row));
+        column->addArrangedSubview(std::move(row));
     }
     if (ui::View* root = viewIfLoaded()) root->setNeedsLayout();
-    if (end >= rows.size()) return;
+    if (end >= rows.size()) {
+        retireSpareRows(generation);
+        return;
+    }
     QPointer<CalendarioView> self(this);
     dispatch::main().async([self, generation, end] {
         if (self) self->addLegendRows(generation, end);

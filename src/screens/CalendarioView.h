@@ -8,6 +8,8 @@
 
 #include <QPointer>
 
+#include <array>
+
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -17,6 +19,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+class CalendarLegend;
 
 // One title of a selected day, handed to the scene behind "CalendarMediaContent".
 struct CalendarDayTitle {
@@ -74,12 +78,14 @@ private:
     void showMonth(const controls::VisibleDates& dates);
     void handleAnswer(std::uint64_t generation, bool failed, CalendarMonth month);
     // Makes the month's legend rows from `from` on, a frame's worth now and the rest in later
-    // turns of the main queue, while the month of `generation` is shown.
+    // turns of the main queue, while the month of `generation` is shown; a row of a month left
+    // is configured again before any new row is made.
     void addLegendRows(std::uint64_t generation, std::size_t from);
+    // The rows of the month left leave the arrangement, faded out, as spare rows.
     void clearLegend();
-    // Deletes a slice of the rows of the legend columns a month change set aside (hidden), and
-    // queues the next slice while any are left.
-    void retireLegendRows();
+    // Deletes a slice of the spare rows the month of `generation` did not need, and queues the
+    // next slice while any are left and that month is shown.
+    void retireSpareRows(std::uint64_t generation);
 
     QPointer<controls::MonthCalendarView> calendar_;
     QPointer<ui::StackView> legendStack_;
@@ -89,17 +95,12 @@ private:
     std::vector<CalendarDayTitle> calendarCollectionData_;
     // The month on screen, as its answer was read (empty until it came).
     CalendarMonth month_;
-    // Legend columns of months left, hidden, whose rows are deleted a slice per turn: the
-    // column, its rows, and how many of them are on their way out.
-    struct RetiredColumn {
-        explicit RetiredColumn(ui::StackView* view) : column(view) {
-            for (ui::View* row : view->arrangedSubviews()) rows.emplace_back(row);
-        }
-        QPointer<ui::View> column;
-        std::vector<QPointer<ui::View>> rows;
-        std::size_t next = 0;
-    };
-    std::deque<RetiredColumn> retiredLegend_;
+    // The legend rows of months left, per column (left, right), in their column but outside its
+    // arrangement and faded out (alpha 0: neither drawn nor read): hiding or deleting hundreds
+    // of rows at a month change took a frame, and making them again cost the window system a
+    // round trip each. The next month's rows take them in order; what it leaves is deleted a
+    // slice per turn.
+    std::array<std::deque<QPointer<CalendarLegend>>, 2> spareRows_;
     QDate selectedDay_;
     // Counts month changes; an answer carries the count of its request and only the answer
     // of the latest month is drawn.

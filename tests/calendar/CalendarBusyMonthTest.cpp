@@ -108,6 +108,94 @@ TEST_F(CalendarScreenTest, AMonthChangedWhileTheLastMonthsWorkGoesOnShowsOnlyThe
     }
 }
 
+// What a screen reader reads inside `item`: the names of its texts, depth first.
+void spokenTexts(QAccessibleInterface* item, std::vector<std::string>& out) {
+    if (!item) return;
+    if (item->role() == QAccessible::StaticText) out.push_back(item->text(QAccessible::Name).toStdString());
+    for (int i = 0; i < item->childCount(); ++i) spokenTexts(item->child(i), out);
+}
+
+std::vector<std::string> sorted(std::vector<std::string> texts) {
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+// The legend's rows are configured again for the next month: a month with fewer series than
+// the one left (whose names wrap, so its rows reach over the rows left over) and then one with
+// more (the rows left plus new ones) show and read exactly their own series, in order and in
+// their colours, and draw the pixels a screen that never showed another month draws.
+TEST_F(CalendarScreenTest, LegendRowsOfTheMonthLeftShowAndReadOnlyTheNextMonthsSeries) {
+    const QDate next = controls::dates::addMonths(thisMonth, 1);
+    const QDate after = controls::dates::addMonths(thisMonth, 2);
+    std::vector<testkit::CalendarEntry> later = seriesOfMonth(next, "b", 30);
+    for (auto& entry : later) entry.title.insert(entry.title.size() - 5, ", una historia de nombre tan largo que ocupa dos líneas");
+    for (auto& entry : seriesOfMonth(after, "c", 70)) later.push_back(entry);
+    const auto namesOf = [&](const std::string& tag, int count) {
+        std::vector<std::string> names;
+        for (const auto& entry : later)
+            if (entry.url.find("/serie/" + tag) != std::string::npos && static_cast<int>(names.size()) < count)
+                names.push_back(entry.title.substr(0, entry.title.size() - 5));
+        return names;
+    };
+    const std::vector<std::string> namesB = namesOf("b", 30);
+    const std::vector<std::string> namesC = namesOf("c", 70);
+    const auto legendTexts = [&] {
+        std::vector<std::string> texts;
+        spokenTexts(QAccessible::queryAccessibleInterface(screenPtr->legend()), texts);
+        return sorted(texts);
+    };
+    const auto columnPictures = [&] {
+        screenPtr->view()->layoutIfNeeded();
+        return std::pair{ui::renderToImage(*screenPtr->legendStack()), ui::renderToImage(*screenPtr->legendStack2())};
+    };
+    const auto rowsShown = [&] { return rowsIn(screenPtr->legendStack()) + rowsIn(screenPtr->legendStack2()); };
+    const auto rowsMade = [&] { return static_cast<std::size_t>(screenPtr->view()->findChildren<CalendarLegend*>().size()); };
+
+    // What a screen that opens on the next month without another month before it shows.
+    fakeCalendar().setEntries(later);
+    showScreen();
+    ASSERT_TRUE(waitForRequests(1));
+    ASSERT_TRUE(testkit::mainQueuePassed());
+    screenPtr->calendar()->scrollByMonths(1);
+    ASSERT_TRUE(testkit::waitUntil([&] { return rowsShown() == namesB.size(); }));
+    ASSERT_TRUE(testkit::mainQueuePassed());
+    const auto expectedPictures = columnPictures();
+    ASSERT_FALSE(expectedPictures.first.isNull());
+    window.reset();
+    testkit::pumpFor(std::chrono::milliseconds(20));
+
+    std::vector<testkit::CalendarEntry> entries = seriesOfMonth(thisMonth, "a", 60);
+    for (auto& entry : later) entries.push_back(entry);
+    fakeCalendar().setEntries(entries);
+    showScreen();
+    ASSERT_TRUE(testkit::waitUntil([&] { return rowsShown() == 60; }));
+    ASSERT_TRUE(testkit::mainQueuePassed());
+
+    screenPtr->calendar()->scrollByMonths(1);
+    // The month left is gone from sight and speech at once.
+    EXPECT_EQ(rowsShown(), 0u);
+    EXPECT_EQ(legendTexts(), std::vector<std::string>());
+    ASSERT_TRUE(testkit::waitUntil([&] { return rowsShown() == namesB.size() && rowsMade() == rowsShown(); }));
+    ASSERT_TRUE(testkit::mainQueuePassed());
+    // Drawn and read as on the screen that never showed the month left.
+    EXPECT_EQ(legendTexts(), sorted(namesB));
+    EXPECT_EQ(columnPictures(), expectedPictures);
+    {
+        const auto [left, right] = expectedLegend(namesB);
+        EXPECT_EQ(legendRows(screenPtr->legendStack()), left);
+        EXPECT_EQ(legendRows(screenPtr->legendStack2()), right);
+    }
+
+    screenPtr->calendar()->scrollByMonths(1);
+    ASSERT_TRUE(testkit::waitUntil([&] { return rowsShown() == namesC.size(); }));
+    ASSERT_TRUE(testkit::mainQueuePassed());
+    EXPECT_EQ(rowsMade(), namesC.size());
+    const auto [left, right] = expectedLegend(namesC);
+    EXPECT_EQ(legendRows(screenPtr->legendStack()), left);
+    EXPECT_EQ(legendRows(screenPtr->legendStack2()), right);
+    EXPECT_EQ(legendTexts(), sorted(namesC));
+}
+
 // A month of 400 series with three airings each (for every fifth series the third is the
 // second episode again, the same day): once the work ends, every day holds its dots in the
 // answer's order and colours (or counts the rest with "+N"), says how many titles it has

@@ -1,8 +1,10 @@
 #include "ControlsTestKit.h"
+#include "UiScopes.h"
 #include "UserInput.h"
 
 #include "controls/CalendarDates.h"
 #include "controls/MonthCalendarView.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/KeyboardFocus.h"
 #include "platform/ui/Window.h"
 
@@ -267,6 +269,37 @@ TEST_F(MonthCalendar, ReloadAsksForTheConfigurationAndCellsAgainAndReusesCells) 
     for (int month = 4; month <= 12; ++month) calendar->scrollToDate(QDate(2026, month, 1), false, false);
     EXPECT_EQ(calendar->visibleCells().size(), 42u);
     EXPECT_LE(calendar->findChildren<NumberCell*>().size(), 42);
+}
+
+// A month brought in fades the month the window showed out over the new one, from the pixels
+// it showed; a grid not painted yet since it was shown (a tab's first appearance) showed no
+// month, and none fades: no month the user never saw passes over the new one.
+TEST_F(MonthCalendar, OnlyAMonthTheWindowShowedFadesOut) {
+    testkit::ManualClock clock;
+    ui::Window window(ui::Rect(0, 0, 350, 300));
+    MonthCalendarView* shown = window.addSubview(std::move(calendar));
+    window.makeKeyAndVisible();
+    const auto veil = [&]() -> ui::ImageView* {
+        for (ui::View* sub : shown->subviews())
+            if (auto* picture = dynamic_cast<ui::ImageView*>(sub)) return picture;
+        return nullptr;
+    };
+    // Laid out on the range's first month, not painted yet: brought to another month at once.
+    shown->layoutIfNeeded();
+    shown->scrollToDate(QDate(2026, 6, 1), true, true);
+    EXPECT_EQ(veil(), nullptr);
+    auto* first = dynamic_cast<NumberCell*>(shown->cellForDate(QDate(2026, 6, 1)));
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->state.belongsToMonth);
+
+    window.repaint();
+    const QImage june = shown->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    shown->scrollByMonths(1);
+    ui::ImageView* picture = veil();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->image().convertToFormat(QImage::Format_RGB32), june);
+    clock->advance(std::chrono::milliseconds(1000));
+    EXPECT_EQ(veil(), nullptr);
 }
 
 TEST(CalendarDates, MonthTitlesFollowTheLocaleAndTheCalendarYear) {

@@ -206,6 +206,36 @@ TEST(HttpSession, AddressesThatCannotBeFormedFailWithoutResponseAndNeverInline) 
     }
 }
 
+// The completion that takes the response itself gets what `request` answers: a large body
+// with its length announced comes whole, on the main queue; an address that cannot be formed
+// fails without response, never inside the call.
+TEST(HttpSession, ACompletionTakingTheResponseGetsTheWholeAnswer) {
+    testkit::FakeServer server;
+    std::string large(3 * 1024 * 1024 + 17, 'x');
+    for (std::size_t i = 0; i < large.size(); i += 4096) large[i] = static_cast<char>('a' + i / 4096 % 26);
+    server.text("GET", "/month", large);
+    const auto take = [](const std::string& address) {
+        std::optional<HttpResponse> answer;
+        bool onMain = false;
+        HttpSession::defaultSession().requestTaking(HttpRequest::get(address), [&](HttpResponse response) {
+            onMain = dispatch::isMainThread();
+            answer = std::move(response);
+        });
+        EXPECT_FALSE(answer.has_value());
+        EXPECT_TRUE(testkit::waitUntil([&] { return answer.has_value(); }));
+        EXPECT_TRUE(onMain);
+        return answer.value_or(HttpResponse{});
+    };
+    const HttpResponse whole = take(server.url() + "/month");
+    EXPECT_EQ(whole.status, 200);
+    EXPECT_FALSE(whole.failed());
+    EXPECT_EQ(whole.body.size(), large.size());
+    EXPECT_TRUE(whole.body == large);
+    const HttpResponse unformed = take("http://127.0.0.1:1/a b");
+    EXPECT_TRUE(unformed.failed());
+    EXPECT_FALSE(unformed.hasResponse());
+}
+
 TEST(HttpSession, CompletionsRunOnTheMainQueueWhicheverThreadStarts) {
     testkit::FakeServer server;
     server.text("GET", "/page", "ok");

@@ -1,3 +1,4 @@
+#include "EventLoop.h"
 #include "UiScopes.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Render.h"
@@ -6,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QWindow>
+
+#include <functional>
 
 namespace {
 
@@ -115,4 +119,52 @@ TEST(LayerPainting, TransitionCrossDissolvesOldIntoNewContent) {
     EXPECT_EQ(ui::renderToImage(grid).pixelColor(25, 25), QColor(Qt::blue));
     // Once done, only the grid's own subviews are left.
     EXPECT_TRUE(grid.subviews().empty());
+}
+
+// The old picture of a transition is what the window shows of the view, taken from its backing
+// store instead of painting the view again; a view moved or hidden since it was painted is
+// painted again, so the picture never holds what stood at its place before.
+TEST(LayerPainting, TransitionTakesTheOldPictureFromWhatTheWindowShows) {
+    testkit::ManualClock clock;
+    ui::View top(ui::Rect(0, 0, 120, 80));
+    top.setBackgroundColor(Qt::white);
+    auto* grid = top.addSubview(std::make_unique<ui::View>(ui::Rect(10, 10, 50, 50)));
+    top.show();
+    ASSERT_TRUE(testkit::waitUntil([&] { return top.windowHandle() && top.windowHandle()->isExposed(); }));
+    // The colour the old picture shows, once `before` ran after the grid was painted red.
+    const auto oldPictureColor = [&](const std::function<void()>& before) {
+        grid->setFrame(ui::Rect(10, 10, 50, 50));
+        grid->setBackgroundColor(Qt::red);
+        top.repaint();
+        before();
+        // Changed but not painted yet: the window still shows red where it was painted.
+        grid->setBackgroundColor(Qt::blue);
+        ui::View::transition(grid, 0.4, [] {});
+        QColor color;
+        for (ui::View* sub : grid->subviews())
+            if (auto* veil = dynamic_cast<ui::ImageView*>(sub)) color = veil->image().pixelColor(25, 25);
+        clock->advance(std::chrono::milliseconds(450));
+        EXPECT_TRUE(grid->subviews().empty());
+        return color;
+    };
+    EXPECT_EQ(oldPictureColor([] {}), QColor(Qt::red));
+    EXPECT_EQ(oldPictureColor([&] { grid->setFrame(ui::Rect(60, 20, 50, 50)); }), QColor(Qt::blue)) << "moved";
+    EXPECT_EQ(oldPictureColor([&] {
+                  grid->setHidden(true);
+                  grid->setHidden(false);
+              }),
+              QColor(Qt::blue))
+        << "hidden and shown again";
+    // An overlay shown over it (an alert's dimming): what the window shows there is not the
+    // grid alone, and the picture would carry the dimming under the overlay a second time.
+    QPointer<ui::View> dimming;
+    EXPECT_EQ(oldPictureColor([&] {
+                  dimming = top.addSubview(std::make_unique<ui::View>(ui::Rect(0, 0, 120, 80)));
+                  dimming->setBackgroundColor(QColor(0, 0, 0, 128));
+                  top.repaint();
+              }),
+              QColor(Qt::blue))
+        << "under an overlay";
+    delete dimming.data();
+    EXPECT_EQ(oldPictureColor([] {}), QColor(Qt::red)) << "the overlay gone";
 }

@@ -240,6 +240,14 @@ bool HttpHop::headEnded() {
     if (dropBody_) return true;
     coding_ = contentCodingFor(header("Content-Encoding"));
     if (coding_) decoder_ = std::make_unique<ContentDecoder>(*coding_);
+    if (coding_ == ContentCoding::identity && !length->empty()) {
+        // The body's room at once: grown by doubling, a body of megabytes was copied over and
+        // over on the thread that reads it. Up to kReservedBodyBytes (a length above the limit
+        // ended the answer above), as nothing of it has come yet.
+        char* end = nullptr;
+        const unsigned long long announced = std::strtoull(length->c_str(), &end, 10);
+        if (end && *end == '\0' && announced <= kReservedBodyBytes) body_.reserve(static_cast<std::size_t>(announced));
+    }
     return true;
 }
 

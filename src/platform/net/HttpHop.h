@@ -22,6 +22,8 @@ namespace net::detail {
 // The most field lines one head may have. Real answers carry a few dozen; a head with more is
 // refused as libcurl refuses an oversized one, so no peer can make reading heads costly.
 inline constexpr std::size_t kMaxHeadFields = 1000;
+// The most of a body's announced length taken in one piece before the body comes.
+inline constexpr std::size_t kReservedBodyBytes = std::size_t{16} * 1024 * 1024;
 
 struct HopRequest {
     QUrl url;

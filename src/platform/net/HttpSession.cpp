@@ -35,11 +35,11 @@ detail::HttpStack* mainStack() {
     return stack.get();
 }
 
-void start(std::shared_ptr<detail::PreparedRequest> prepared, HttpSession::Completion completion) {
+void start(std::shared_ptr<detail::PreparedRequest> prepared, HttpSession::TakingCompletion completion) {
     detail::HttpStack* stack = mainStack();
     if (!stack) return;  // no application: nothing can run the completion either
-    detail::perform(*stack, std::move(prepared), [completion = std::move(completion)](const HttpResponse& response) {
-        if (completion) completion(response);
+    detail::perform(*stack, std::move(prepared), [completion = std::move(completion)](HttpResponse response) {
+        if (completion) completion(std::move(response));
     });
 }
 
@@ -68,11 +68,17 @@ void HttpSession::setConfiguration(SessionConfiguration configuration) {
 }
 
 void HttpSession::request(HttpRequest request, Completion completion) {
+    requestTaking(std::move(request), [completion = std::move(completion)](HttpResponse response) {
+        if (completion) completion(response);
+    });
+}
+
+void HttpSession::requestTaking(HttpRequest request, TakingCompletion completion) {
     std::string error;
     auto prepared = detail::prepare(request, configuration(), error);
     if (!prepared) {
-        dispatch::main().async([response = detail::noResponse(request.url, error), completion = std::move(completion)] {
-            if (completion) completion(response);
+        dispatch::main().async([response = detail::noResponse(request.url, error), completion = std::move(completion)]() mutable {
+            if (completion) completion(std::move(response));
         });
         return;
     }

@@ -32,6 +32,10 @@ public:
     void setConfiguration(SessionConfiguration configuration);
 
     void request(HttpRequest request, Completion completion);
+    // The same, the completion taking the response itself, moved to it and never copied: for
+    // an answer whose body (megabytes) goes on to another thread.
+    using TakingCompletion = std::function<void(HttpResponse)>;
+    void requestTaking(HttpRequest request, TakingCompletion completion);
     void get(std::string url, Completion completion) { request(HttpRequest::get(std::move(url)), std::move(completion)); }
     void post(std::string url, Fields parameters, Completion completion) {
         request(HttpRequest::post(std::move(url), std::move(parameters)), std::move(completion));

@@ -199,7 +199,7 @@ std::string fieldValue(const Fields& fields, const char* name) {
 }
 
 void sendHop(HttpStack& stack, std::shared_ptr<const PreparedRequest> prepared, Hop hop,
-             std::function<void(const HttpResponse&)> done) {
+             std::function<void(HttpResponse)> done) {
     HopRequest request;
     request.url = hop.url;
     request.method = hop.method;
@@ -243,7 +243,7 @@ void sendHop(HttpStack& stack, std::shared_ptr<const PreparedRequest> prepared, 
 }  // namespace
 
 void perform(HttpStack& stack, std::shared_ptr<const PreparedRequest> prepared,
-             std::function<void(const HttpResponse&)> done) {
+             std::function<void(HttpResponse)> done) {
     Hop first{prepared->address, prepared->method, prepared->hasBody, prepared->sentHeaders, false, 0, prepared->deadline};
     sendHop(stack, std::move(prepared), std::move(first), std::move(done));
 }

@@ -50,9 +50,9 @@ std::optional<PreparedRequest> prepare(const HttpRequest& request, const Session
 // A request that does not follow redirects gets the 3xx as its answer. A body that did not come
 // whole (short of its Content-Length, a chunked body without its last chunk, a gzip or deflate
 // stream without its end) is no answer. `done` runs on the stack's thread with the last answer,
-// never inside this call.
+// never inside this call, and is handed the answer itself (its body is never copied).
 void perform(HttpStack& stack, std::shared_ptr<const PreparedRequest> prepared,
-             std::function<void(const HttpResponse&)> done);
+             std::function<void(HttpResponse)> done);
 
 HttpResponse noResponse(std::string requestUrl, std::string error);
 

@@ -28,9 +28,21 @@ std::vector<View*> StackView::arrangedSubviews() const {
     return list;
 }
 
+void StackView::arrangeSubview(View* view) {
+    if (!view || view->parentWidget() != this) return;
+    arranged_.emplace_back(view);
+    setNeedsLayout();
+}
+
 void StackView::removeArrangedSubview(View* view) {
     arranged_.erase(std::remove(arranged_.begin(), arranged_.end(), QPointer<View>(view)), arranged_.end());
     layoutSubviews();
+}
+
+std::vector<View*> StackView::takeArrangedSubviews() {
+    std::vector<View*> taken = arrangedSubviews();
+    arranged_.clear();
+    return taken;
 }
 
 void StackView::subviewVisibilityChanged(View*) { setNeedsLayout(); }

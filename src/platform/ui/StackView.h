@@ -32,8 +32,12 @@ public:
         return raw;
     }
     std::vector<View*> arrangedSubviews() const;
+    // Arranges `view`, already one of this view's subviews, after the others.
+    void arrangeSubview(View* view);
     // Leaves the arrangement but stays a subview.
     void removeArrangedSubview(View* view);
+    // Every arranged subview leaves the arrangement at once, in their order (they stay subviews).
+    std::vector<View*> takeArrangedSubviews();
 
     void layoutSubviews() override;
     void subviewVisibilityChanged(View* subview) override;

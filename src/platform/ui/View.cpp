@@ -380,6 +380,8 @@ void View::keyboardStopAppeared() {
 }
 
 bool View::event(QEvent* event) {
+    // What its window shows there is no longer this view's (paintedPixels).
+    if (event->type() == QEvent::Hide) paintedPlace_ = QRect();
     if (event->type() == touchesCancelledEvent()) {
         touchesCancelled();
         return true;
@@ -485,6 +487,7 @@ void View::paintContent(QPainter& painter, const QPainterPath& shape) {
 }
 
 void View::paintEvent(QPaintEvent*) {
+    paintedPlace_ = QRect(mapTo(window(), QPoint(0, 0)), size());
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(effectiveAlpha());
@@ -584,9 +587,12 @@ void View::transition(View* view, double duration, const std::function<void()>& 
     // dissolves into the new one (which the block may still be laying out).
     QPointer<ImageView> veil;
     if (view && duration > 0 && view->width() > 0 && view->height() > 0) {
-        QImage before(view->size(), QImage::Format_ARGB32_Premultiplied);
-        before.fill(theme::color(theme::clear));
-        {
+        // What the window shows of it, when it is there: painting the view again for the picture
+        // cost a busy view (the calendar's month) a good part of its frame.
+        QImage before = view->paintedPixels();
+        if (before.isNull()) {
+            before = QImage(view->size(), QImage::Format_ARGB32_Premultiplied);
+            before.fill(theme::color(theme::clear));
             QPainter painter(&before);
             view->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
         }

@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QEvent>
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -232,6 +233,16 @@ public:
     void removeGestureRecognizer(GestureRecognizer* recognizer);
     std::vector<GestureRecognizer*> gestureRecognizers() const;
 
+    // The pixels its window shows of this view, copied from the window's backing store: what
+    // was painted there, without painting anything again. Null unless the view was painted
+    // since it was last shown, at the place in the window where it stands now, wholly opaque to
+    // its superviews and with nothing shown over it (a later sibling of it or of a superview),
+    // in a window on screen with a raster backing store (PaintedPixels.cpp).
+    QImage paintedPixels() const;
+    // Whether the view was painted since it was last shown, where it stands now: what its
+    // window shows there is this view.
+    bool isPaintedWhereItStands() const;
+
     // Layout: subclasses place their subviews here; it runs after size changes and after
     // setNeedsLayout once control returns to the event loop (or at layoutIfNeeded).
     virtual void layoutSubviews() {}
@@ -345,6 +356,8 @@ private:
     Rect presentationFrame_;
     Point boundsOrigin_;
     double alpha_ = 1;
+    // Where in its window the view was last painted; empty since it was hidden.
+    QRect paintedPlace_;
     double presentationAlpha_ = 1;
     QColor backgroundColor_ = theme::color(theme::clear);
     QColor presentationBackground_ = theme::color(theme::clear);
