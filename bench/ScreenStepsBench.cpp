@@ -24,6 +24,7 @@
 #include "model/CatalogueDatabase.h"
 #include "model/Media.h"
 #include "platform/db/ObjectDatabase.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/NavigationController.h"
@@ -105,20 +106,29 @@ void settle(ui::Window& window) {
     }
 }
 
+// The events of `duration`, painted at a display's pace.
+void runFor(std::chrono::milliseconds duration) {
+    const auto end = std::chrono::steady_clock::now() + duration;
+    while (std::chrono::steady_clock::now() < end) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        std::this_thread::sleep_for(16ms);
+    }
+}
+
 // The app's tabs in `window` as its launch shows them, on the first tab, after the launch's
-// answers and pictures came and were drawn (a user looks at the first screen before moving on).
+// answers and pictures came and were drawn (a user looks at the first screen before moving on)
+// and the site's notice the lists screen shows was closed with "Cancelar", as a user closes it.
 BaseTabBarController& launchTabs(ui::Window& window) {
     auto main = makeMainView();
     auto& tabs = *main;
     window.setRootViewController(std::move(main));
     window.makeKeyAndVisible();
     settle(window);
-    const auto end = std::chrono::steady_clock::now() + 2s;
-    while (std::chrono::steady_clock::now() < end) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-        std::this_thread::sleep_for(16ms);
-    }
+    runFor(2s);
+    for (const auto& alert : ui::AlertView::visibleAlerts())
+        if (!alert->pressButton("Cancelar")) alert->hideView();
+    runFor(1s);
     return tabs;
 }
 
