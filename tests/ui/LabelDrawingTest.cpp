@@ -140,7 +140,7 @@ TEST(LabelDrawing, DrawsTheSamePixelsAsQtsDrawText) {
              l.alignment = TextAlignment::center;
          })},
         {"shrinks to fit", look([](Look& l) {
-             l.text = "Descargando Película 12.mp4";
+             l.text = "Descargando La casa de papel T1E12 (1080p).mp4";  // wider than the label
              l.adjusts = true;
              l.minimumScale = 0.5;
          })},
