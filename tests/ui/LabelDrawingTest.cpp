@@ -135,6 +135,17 @@ TEST(LabelDrawing, DrawsTheSamePixelsAsQtsDrawText) {
              l.text = "Capítulo 3   ";
          })},
         {"cut with an ellipsis", look([](Look& l) { l.text = kLong; })},
+        {"one point narrower than its text", look([](Look& l) {
+             l.text = "Película 12.mp4";
+             const double natural = QFontMetricsF(l.font).horizontalAdvance(QString::fromStdString(l.text));
+             l.frame = ui::Rect(0, 0, std::ceil(natural) - 1, 30);
+         })},
+        {"just as wide as its text", look([](Look& l) {
+             l.text = "Película 12.mp4";
+             const double natural = QFontMetricsF(l.font).horizontalAdvance(QString::fromStdString(l.text));
+             l.frame = ui::Rect(0, 0, std::ceil(natural), 30);
+             l.alignment = TextAlignment::right;
+         })},
         {"centred, cut", look([](Look& l) {
              l.text = kLong;
              l.alignment = TextAlignment::center;

@@ -217,9 +217,22 @@ const Label::Drawn& Label::drawnFor(QPainter& painter) {
     }
     const QFont font = shownFont();
     painter.setFont(font);
-    drawn_ = std::make_unique<Drawn>(size, font, painter.font(), dpi, painter.layoutDirection(), shownQText(font),
-                                     toQt(alignment_),
-                                     lines_ == 1 ? LaidOutText::Lines::atLineFeeds : LaidOutText::Lines::wrapped);
+    const auto layOut = [&](const QString& shown) {
+        drawn_ = std::make_unique<Drawn>(size, font, painter.font(), dpi, painter.layoutDirection(), shown,
+                                         toQt(alignment_),
+                                         lines_ == 1 ? LaidOutText::Lines::atLineFeeds : LaidOutText::Lines::wrapped);
+    };
+    if (lines_ != 1) {
+        layOut(shownQText(font));
+        return *drawn_;
+    }
+    // One line: most texts fit, and their layout says so without the ellipsis step shaping the
+    // text once more (only where the painter's font is the label's, which that step measures).
+    const QString text = QString::fromStdString(text_);
+    layOut(text);
+    if (painter.font() == font && drawn_->text.fitsWhole(width())) return *drawn_;
+    const QString shown = shownQText(font);
+    if (shown != text) layOut(shown);
     return *drawn_;
 }
 

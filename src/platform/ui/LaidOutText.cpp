@@ -80,6 +80,12 @@ LaidOutText::LaidOutText(const QString& text, const QFont& font, QSizeF size, Qt
     }
 }
 
+bool LaidOutText::fitsWhole(double width) const {
+    if (!kept_ || layout_.lineCount() != 1 || text_.isEmpty() || text_.back().isSpace()) return false;
+    if (text_.contains(QLatin1Char('\n')) || text_.contains(QLatin1Char('\r'))) return false;
+    return layout_.lineAt(0).naturalTextWidth() <= width;
+}
+
 QTextOption LaidOutText::option() const {
     if (lines_ == Lines::atLineFeeds) return QTextOption();
     QTextOption wrapping(horizontal_ | Qt::AlignVCenter);
