@@ -39,8 +39,6 @@ public:
     // Draws in the painter's coordinates with its pen; the painter's font is the one laid out.
     void draw(QPainter& painter) const;
 
-    // Whether the text was laid out here (false: drawText draws it at every call).
-    bool isKept() const { return kept_; }
     // Whether the text, laid out here on one line without line feeds or trailing spaces, is at
     // most `width` wide: then `QFontMetricsF::elidedText` in the same font gives it back whole
     // (it measures the same shaped advances).
