@@ -2,8 +2,10 @@
 #include "platform/ui/Theme.h"
 
 #include "platform/ui/Font.h"
+#include "platform/ui/LaidOutText.h"
 
 #include <QFontMetricsF>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -89,15 +91,44 @@ Qt::Alignment toQt(TextAlignment alignment) {
     return Qt::AlignLeft;
 }
 
+// What draw() laid out, with what it was laid out for.
+struct Label::Drawn {
+    Drawn(QSize size, const QFont& font, const QFont& painterFont, int dpi, Qt::LayoutDirection direction,
+          const QString& shown, Qt::Alignment alignment, LaidOutText::Lines lines)
+        : size(size), font(font), painterFont(painterFont), dpi(dpi), direction(direction),
+          text(shown, painterFont, QSizeF(size), alignment, lines, direction) {}
+
+    QSize size;
+    QFont font;         // the label's font, shrunk to fit where the label may shrink it
+    QFont painterFont;  // that font as the painter resolved it for its device
+    int dpi;
+    Qt::LayoutDirection direction;
+    LaidOutText text;
+};
+
 Label::Label(const Rect& frame) : View(frame), font_(theme::font(theme::labelText)) {}
 
+Label::~Label() = default;
+
+void Label::shownTextChanged(bool measures) {
+    drawn_.reset();
+    if (measures) measured_.reset();
+}
+
 void Label::setText(std::string text) {
-    text_ = std::move(text);
+    if (text != text_) {
+        text_ = std::move(text);
+        shownTextChanged(true);
+    }
     update();
 }
 
 void Label::setFont(const QFont& font) {
-    font_ = font;
+    // Equal fonts may still take different values from the painter's (their resolve masks).
+    if (font != font_ || font.resolveMask() != font_.resolveMask()) {
+        font_ = font;
+        shownTextChanged(true);
+    }
     update();
 }
 
@@ -107,22 +138,34 @@ void Label::setTextColor(const QColor& color) {
 }
 
 void Label::setTextAlignment(TextAlignment alignment) {
-    alignment_ = alignment;
+    if (alignment != alignment_) {
+        alignment_ = alignment;
+        shownTextChanged(false);
+    }
     update();
 }
 
 void Label::setNumberOfLines(int lines) {
-    lines_ = lines;
+    if (lines != lines_) {
+        lines_ = lines;
+        shownTextChanged(true);
+    }
     update();
 }
 
 void Label::setAdjustsFontSizeToFitWidth(bool adjusts) {
-    adjusts_ = adjusts;
+    if (adjusts != adjusts_) {
+        adjusts_ = adjusts;
+        shownTextChanged(false);
+    }
     update();
 }
 
 void Label::setMinimumScaleFactor(double factor) {
-    minimumScale_ = factor;
+    if (factor != minimumScale_) {
+        minimumScale_ = factor;
+        shownTextChanged(false);
+    }
     update();
 }
 
@@ -133,12 +176,14 @@ int Label::flags() const {
 }
 
 Size Label::sizeThatFits(Size size) const {
+    const double width = size.width() > 0 && lines_ != 1 ? size.width() : 1e6;
+    if (measured_ && measured_->width == width) return measured_->size;
     QFontMetricsF metrics(font_);
     const QString text = QString::fromStdString(text_);
-    const double width = size.width() > 0 && lines_ != 1 ? size.width() : 1e6;
     QSizeF r = lines_ == 1 ? metrics.boundingRect(QRectF(0, 0, width, 1e6), flags(), text).size()
                            : wrappedSize(text, font_, width);
     if (lines_ > 0) r.setHeight(std::min(r.height(), metrics.lineSpacing() * lines_));
+    measured_ = Measured{width, r};
     return r;
 }
 
@@ -163,20 +208,39 @@ QString Label::shownQText(const QFont& font) const {
 
 std::string Label::shownText() const { return shownQText(shownFont()).toStdString(); }
 
+const Label::Drawn& Label::drawnFor(QPainter& painter) {
+    const QSize size(width(), height());
+    const int dpi = painter.device() ? painter.device()->logicalDpiY() : 0;
+    if (drawn_ && drawn_->size == size && drawn_->dpi == dpi && drawn_->direction == painter.layoutDirection()) {
+        painter.setFont(drawn_->font);
+        if (painter.font() == drawn_->painterFont) return *drawn_;
+    }
+    const QFont font = shownFont();
+    painter.setFont(font);
+    const auto layOut = [&](const QString& shown) {
+        drawn_ = std::make_unique<Drawn>(size, font, painter.font(), dpi, painter.layoutDirection(), shown,
+                                         toQt(alignment_),
+                                         lines_ == 1 ? LaidOutText::Lines::atLineFeeds : LaidOutText::Lines::wrapped);
+    };
+    if (lines_ != 1) {
+        layOut(shownQText(font));
+        return *drawn_;
+    }
+    // One line: most texts fit, and their layout says so without the ellipsis step shaping the
+    // text once more (only where the painter's font is the label's, which that step measures).
+    const QString text = QString::fromStdString(text_);
+    layOut(text);
+    if (painter.font() == font && drawn_->text.fitsWhole(width())) return *drawn_;
+    const QString shown = shownQText(font);
+    if (shown != text) layOut(shown);
+    return *drawn_;
+}
+
 void Label::draw(QPainter& painter) {
     if (text_.empty()) return;
-    const QFont font = shownFont();
-    const QRectF area(0, 0, width(), height());
-    painter.setFont(font);
+    const Drawn& drawn = drawnFor(painter);
     painter.setPen(textColor_);
-    const QString shown = shownQText(font);
-    if (lines_ == 1) {
-        painter.drawText(area, flags(), shown);
-        return;
-    }
-    QTextOption option(toQt(alignment_) | Qt::AlignVCenter);
-    option.setWrapMode(kWrap);
-    painter.drawText(area, shown, option);
+    drawn.text.draw(painter);
 }
 
 }  // namespace ui

@@ -6,17 +6,22 @@
 #include <QFont>
 #include <QString>
 
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace ui {
 
 enum class TextAlignment { left, center, right, natural, justified };
 
-// Read-only text.
+// Read-only text. What it draws is laid out once (`LaidOutText`) and kept until the text, its
+// font, alignment, lines or shrinking, the frame's size or the painter's font and direction
+// change; its last measure (`sizeThatFits`) is kept likewise until the text, font or lines change.
 class Label : public View {
     Q_OBJECT
 public:
     explicit Label(const Rect& frame = {});
+    ~Label() override;
 
     const std::string& text() const { return text_; }
     void setText(std::string text);
@@ -44,9 +49,19 @@ protected:
     void draw(QPainter& painter) override;
 
 private:
+    struct Drawn;
+    struct Measured {
+        double width;
+        Size size;
+    };
+
     int flags() const;
     QFont shownFont() const;
     QString shownQText(const QFont& font) const;
+    // Forgets what was laid out (and, with `measures`, what was measured) after a change.
+    void shownTextChanged(bool measures);
+    // Lays the text out for this painter unless what is kept was laid out the same way.
+    const Drawn& drawnFor(QPainter& painter);
     std::string text_;
     QFont font_;
     QColor textColor_ = theme::color(theme::plainText);
@@ -54,6 +69,8 @@ private:
     int lines_ = 1;
     bool adjusts_ = false;
     double minimumScale_ = 0;
+    std::unique_ptr<Drawn> drawn_;
+    mutable std::optional<Measured> measured_;
 };
 
 Qt::Alignment toQt(TextAlignment alignment);
