@@ -15,6 +15,7 @@
 // are loaded before the first step, and each screen opens in a window already up (the calendar
 // in the app's tabs as the launch shows them), as the app has them before any of these screens.
 // In the display of DISPLAY when there is one, else on Qt's offscreen platform.
+#include "support/DemoWorldProcess.h"
 #include "support/FrameTimes.h"
 #include "support/ScreensMain.h"
 #include "support/Processes.h"
@@ -132,30 +133,16 @@ BaseTabBarController& launchTabs(ui::Window& window) {
     return tabs;
 }
 
-// The demo world of `titles` titles, its addresses set in this process's environment while it
-// runs; stopped when this goes.
-class DemoWorld {
-public:
-    explicit DemoWorld(const std::string& titles) {
-        const fs::path envFile = workFolder() / ("services-" + titles + ".env");
-        pid_ = benchsupport::spawn({TREVANTO_DEMO_WORLD, "--titles", titles, "--env-file", envFile.string()},
-                                   workFolder() / ("world-" + titles + ".log"));
-        started_ = pid_ > 0 && benchsupport::pollUntil([&] { return fs::exists(envFile); }, 300s) &&
-                   demo::loadEnvironmentFile(envFile) > 0;
-    }
-    ~DemoWorld() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        benchsupport::waitFor(pid_);
-    }
-    DemoWorld(const DemoWorld&) = delete;
-    DemoWorld& operator=(const DemoWorld&) = delete;
-    bool started() const { return started_; }
+// The demo world of 10,000 titles, one for the whole run (the app reads its addresses once).
+std::unique_ptr<benchsupport::DemoWorldProcess>& worldHolder() {
+    static std::unique_ptr<benchsupport::DemoWorldProcess> world;
+    return world;
+}
 
-private:
-    pid_t pid_ = -1;
-    bool started_ = false;
-};
+benchsupport::DemoWorldProcess& sharedWorld() {
+    if (!worldHolder()) worldHolder() = std::make_unique<benchsupport::DemoWorldProcess>(workFolder(), 10000);
+    return *worldHolder();
+}
 
 constexpr const char* kLeaveDownloadJournal = "--leave-download-journal";
 
@@ -248,8 +235,7 @@ BENCHMARK(LongSeries)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BusyCalendarMonth(benchmark::State& state) {
     for (auto _ : state) {
-        DemoWorld world("10000");
-        if (!world.started()) {
+        if (!sharedWorld().started()) {
             state.SkipWithError("the demo world did not start");
             break;
         }
@@ -279,8 +265,7 @@ BENCHMARK(BusyCalendarMonth)->Iterations(1)->Unit(benchmark::kSecond);
 
 void FinishedDownloads(benchmark::State& state) {
     for (auto _ : state) {
-        DemoWorld world("300");
-        if (!world.started()) {
+        if (!sharedWorld().started()) {
             state.SkipWithError("the demo world did not start");
             break;
         }

@@ -16,6 +16,7 @@
 // The fonts are loaded before the first case, and each case starts from the window as the app's
 // launch shows it (its first tab: what the start-up benchmark measures), as the app has them.
 // In the display of DISPLAY when there is one, else on Qt's offscreen platform.
+#include "support/DemoWorldProcess.h"
 #include "support/FrameTimes.h"
 #include "support/ScreensMain.h"
 #include "support/Processes.h"
@@ -73,40 +74,14 @@ double scrollStep() {
     return value > 0 ? value : 96;
 }
 
-// The demo world of kTitles titles, in a process of its own, its settings in this process's
-// environment. One for the whole run (sharedWorld): the app reads the service addresses once.
-class World {
-public:
-    World() {
-        const fs::path envFile = workFolder() / "services.env";
-        pid_ = benchsupport::spawn({TREVANTO_DEMO_WORLD, "--titles", std::to_string(kTitles), "--env-file",
-                                    envFile.string()},
-                                   workFolder() / "world.log");
-        if (pid_ < 0 || !benchsupport::pollUntil([&] { return fs::exists(envFile); }, 300s)) return;
-        started_ = demo::loadEnvironmentFile(envFile) > 0;
-    }
-    ~World() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            benchsupport::waitFor(pid_);
-        }
-    }
-    World(const World&) = delete;
-    World& operator=(const World&) = delete;
-    bool started() const { return started_; }
-
-private:
-    pid_t pid_ = -1;
-    bool started_ = false;
-};
-
-std::unique_ptr<World>& worldHolder() {
-    static std::unique_ptr<World> world;
+// The demo world of kTitles titles, one for the whole run.
+std::unique_ptr<benchsupport::DemoWorldProcess>& worldHolder() {
+    static std::unique_ptr<benchsupport::DemoWorldProcess> world;
     return world;
 }
 
-World& sharedWorld() {
-    if (!worldHolder()) worldHolder() = std::make_unique<World>();
+benchsupport::DemoWorldProcess& sharedWorld() {
+    if (!worldHolder()) worldHolder() = std::make_unique<benchsupport::DemoWorldProcess>(workFolder(), kTitles);
     return *worldHolder();
 }
 
@@ -172,7 +147,7 @@ void scrollToEnd(benchsupport::Frames& frames, ui::CollectionView& grid, bool ac
 
 void CatalogueSection(benchmark::State& state) {
     for (auto _ : state) {
-        World& world = sharedWorld();
+        benchsupport::DemoWorldProcess& world = sharedWorld();
         if (!world.started()) {
             state.SkipWithError("the demo world did not start");
             break;
@@ -237,7 +212,7 @@ void SearchResults(benchmark::State& state) {
             state.SkipWithError("no search word");
             break;
         }
-        World& world = sharedWorld();
+        benchsupport::DemoWorldProcess& world = sharedWorld();
         if (!world.started()) {
             state.SkipWithError("the demo world did not start");
             break;
