@@ -89,6 +89,16 @@ void useDataFolder(const std::string& name) {
     ui::ImageLoader::shared().setDiskCacheDirectory(data / "ImageCache");
 }
 
+// The events of `duration`, painted at a display's pace.
+void runFor(std::chrono::milliseconds duration) {
+    const auto end = std::chrono::steady_clock::now() + duration;
+    while (std::chrono::steady_clock::now() < end) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        std::this_thread::sleep_for(16ms);
+    }
+}
+
 // The window already up, as the app's is when any of these screens opens: shown, exposed by the
 // window system and painted, so a case's first frame is its screen's, not a new window's (in a
 // display the window manager maps a new window some frames after it is shown; its first paint
@@ -100,21 +110,7 @@ void settle(ui::Window& window) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         std::this_thread::sleep_for(5ms);
     }
-    for (int i = 0; i < 10; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-        std::this_thread::sleep_for(10ms);
-    }
-}
-
-// The events of `duration`, painted at a display's pace.
-void runFor(std::chrono::milliseconds duration) {
-    const auto end = std::chrono::steady_clock::now() + duration;
-    while (std::chrono::steady_clock::now() < end) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-        std::this_thread::sleep_for(16ms);
-    }
+    runFor(160ms);
 }
 
 // The app's tabs in `window` as its launch shows them, on the first tab, after the launch's
