@@ -162,6 +162,7 @@ void MonthCalendarView::reloadData() {
 
 void MonthCalendarView::fillCells() {
     ensureConfiguration();
+    const ui::CellReuse<CalendarDayCell>::Pass pass(reuse_);
     reuse_.recycleAll();
     if (!delegate_) return;
     const QDate first = firstGridDate(monthIndex_);

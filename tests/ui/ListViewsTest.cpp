@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -94,6 +96,70 @@ TEST(CollectionView, TenThousandItemsMakeOnlyVisibleCellsAndReuseThem) {
     view.touchItem({0, 2});
     EXPECT_EQ(titles.selected, (std::vector<ui::IndexPath>{ui::IndexPath{0, 2}}));
     EXPECT_TRUE(view.cellForItem({0, 2})->isSelected());
+}
+
+// A scroll or a reload hands the cells out again in one pass: a cell that stays on screen, with
+// another item or the same, is not hidden and shown again on the way (each show of a hidden
+// subview costs a round trip to the window system while the pointer is over the window), and a
+// cell no longer needed is hidden once.
+TEST(CollectionView, ACellThatStaysOnScreenIsNotHiddenAndShownAgain) {
+    Titles titles;
+    ui::CollectionView view(ui::Rect(0, 0, 375, 600), grid());
+    view.registerClass<TitleCell>("MediaCell");
+    view.setDataSource(&titles);
+    view.setDelegate(&titles);
+    view.show();
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(view.visibleCells().size(), 9u);
+
+    struct Toggles : QObject {
+        std::map<const QObject*, std::vector<QEvent::Type>> seen;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
+                seen[watched].push_back(event->type());
+            return false;
+        }
+    } toggles;
+    const auto watchCells = [&] {
+        toggles.seen.clear();
+        for (TitleCell* cell : view.findChildren<TitleCell*>()) cell->installEventFilter(&toggles);
+    };
+
+    watchCells();
+    view.reloadData();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(view.visibleCells().size(), 9u);
+    EXPECT_TRUE(toggles.seen.empty()) << "a reload of the same items";
+
+    // One row down: the first row's cells show the row that came into view.
+    watchCells();
+    const std::vector<ui::CollectionViewCell*> before = view.visibleCells();
+    view.setContentOffset(ui::Point(0, 230));
+    ASSERT_TRUE(view.cellForItem({0, 9}));
+    EXPECT_EQ(static_cast<TitleCell*>(view.cellForItem({0, 9}))->title->text(), "Title 9");
+    EXPECT_EQ(view.cellForItem({0, 0}), nullptr);
+    EXPECT_LE(view.createdCellCount(), 9u);
+    EXPECT_TRUE(toggles.seen.empty()) << "a scroll by a row";
+    for (ui::CollectionViewCell* cell : before) EXPECT_TRUE(cell->isVisible());
+
+    // Fewer items: the cells left over are hidden, each once; the others stay as they were.
+    watchCells();
+    titles.count = 4;
+    view.setContentOffset(ui::Point(0, 0));
+    view.reloadData();
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(view.visibleCells().size(), 4u);
+    int hidden = 0;
+    for (TitleCell* cell : view.findChildren<TitleCell*>()) {
+        const auto& seen = toggles.seen[cell];
+        if (cell->isVisible()) {
+            EXPECT_TRUE(seen.empty());
+        } else {
+            EXPECT_EQ(seen, std::vector<QEvent::Type>{QEvent::HideToParent});
+            ++hidden;
+        }
+    }
+    EXPECT_EQ(hidden, 5);
 }
 
 TEST(CollectionView, HorizontalRowOfItems) {

@@ -4,6 +4,10 @@
 #include "platform/ui/Geometry.h"
 #include "platform/ui/View.h"
 
+#include <QApplication>
+#include <QPointer>
+
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,6 +26,29 @@ public:
     using Factory = std::function<std::unique_ptr<Cell>()>;
 
     explicit CellReuse(View& owner) : owner_(owner) {}
+    CellReuse(const CellReuse&) = delete;
+    CellReuse& operator=(const CellReuse&) = delete;
+
+    // One pass that takes cells back and hands cells out again (a reload, a scroll, a month
+    // of a calendar). While a pass is open, a cell taken back stays on screen: one handed out
+    // again in the same pass only moves and shows its new item, and the cells still pooled
+    // when the pass closes are hidden then. Showing a hidden subview costs a round trip to the
+    // window system while the pointer is over the window (the toolkit asks where the pointer
+    // is, for its enter and leave events), once per cell; a pass of a whole month or page
+    // would pay it for every cell. A cell that holds the keyboard focus is hidden at once, so
+    // the focus leaves it as it always did.
+    class Pass {
+    public:
+        explicit Pass(CellReuse& reuse) : reuse_(reuse) { ++reuse_.passes_; }
+        ~Pass() {
+            if (--reuse_.passes_ == 0) reuse_.hideStillPooled();
+        }
+        Pass(const Pass&) = delete;
+        Pass& operator=(const Pass&) = delete;
+
+    private:
+        CellReuse& reuse_;
+    };
 
     void registerFactory(const std::string& identifier, Factory factory) { factories_[identifier] = std::move(factory); }
 
@@ -32,6 +59,7 @@ public:
             QPointer<Cell> cell = pool.back();
             pool.pop_back();
             if (!cell) continue;
+            std::erase(leftShown_, cell);
             cell->prepareForReuse();
             return cell;
         }
@@ -51,7 +79,8 @@ public:
     // Takes a cell back once it left the visible area.
     void enqueue(Cell* cell) {
         if (!cell) return;
-        cell->setHidden(true);
+        if (passes_ > 0 && !holdsFocus(*cell)) leftShown_.emplace_back(cell);
+        else cell->setHidden(true);
         pools_[cell->reuseIdentifier()].emplace_back(cell);
     }
 
@@ -116,7 +145,21 @@ public:
     }
 
 private:
+    static bool holdsFocus(const Cell& cell) {
+        const QWidget* focus = QApplication::focusWidget();
+        return focus && (focus == &cell || cell.isAncestorOf(focus));
+    }
+    void hideStillPooled() {
+        std::vector<QPointer<Cell>> cells = std::move(leftShown_);
+        leftShown_.clear();
+        for (const QPointer<Cell>& cell : cells)
+            if (cell) cell->setHidden(true);
+    }
+
     View& owner_;
+    int passes_ = 0;
+    // Cells taken back during the open pass and not handed out again yet: still on screen.
+    std::vector<QPointer<Cell>> leftShown_;
     std::map<std::string, Factory> factories_;
     std::map<std::string, std::vector<QPointer<Cell>>> pools_;
     std::size_t created_ = 0;

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 
 namespace ui {
@@ -151,6 +152,7 @@ void CollectionView::updateVisibleCells() {
     }
     updating_ = true;
     noteFocusInCells();
+    std::optional<Reuse::Pass> pass(std::in_place, reuse_);
     if (dirty_) {
         reuse_.recycleAll();
         dirty_ = false;
@@ -180,6 +182,7 @@ void CollectionView::updateVisibleCells() {
         reuse_.show(path, cell);
         if (delegate_) delegate_->willDisplayCell(*this, *cell, path);
     }
+    pass.reset();
     updating_ = false;
     cellsPlaced();
 }

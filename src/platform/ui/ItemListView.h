@@ -234,7 +234,8 @@ protected:
         focusRingMoved();
     }
 
-    CellReuse<Cell> reuse_{*this};
+    using Reuse = CellReuse<Cell>;
+    Reuse reuse_{*this};
     ItemSelection selection_;
 
     // An item's place over all sections, and back.

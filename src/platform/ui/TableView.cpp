@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <optional>
 
 namespace ui {
 
@@ -296,6 +297,7 @@ void TableView::updateVisible() {
     }
     updating_ = true;
     noteFocusInCells();
+    std::optional<Reuse::Pass> pass(std::in_place, reuse_);
     if (dirty_) {
         reuse_.recycleAll();
         for (auto& [key, view] : headers_)
@@ -330,6 +332,7 @@ void TableView::updateVisible() {
         reuse_.show(path, cell);
     }
     showSupplementaryViews(wantedSupplementary);
+    pass.reset();
     updating_ = false;
     cellsPlaced();
 }
