@@ -200,6 +200,8 @@ void MonthCalendarView::placeCells() {
 void MonthCalendarView::layoutSubviews() {
     if (reuse_.shownPaths().empty() && delegate_) fillCells();
     else placeCells();
+    // Each month change fades the old month out: its picture's memory is ready before the first.
+    prepareFadePicture();
 }
 
 CalendarDayCell* MonthCalendarView::cellForDate(const QDate& date) const {

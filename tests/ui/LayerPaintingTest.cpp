@@ -168,3 +168,51 @@ TEST(LayerPainting, TransitionTakesTheOldPictureFromWhatTheWindowShows) {
     delete dimming.data();
     EXPECT_EQ(oldPictureColor([] {}), QColor(Qt::red)) << "the overlay gone";
 }
+
+// A view that fades again and again (a calendar's months) takes each fade's picture into the
+// memory of the fade before, or into memory readied before its first fade; each picture shows
+// what the window showed at its own fade, never what an earlier one did.
+TEST(LayerPainting, AFadePictureReusesTheLastOnesMemoryAndShowsTheLatestPixels) {
+    testkit::ManualClock clock;
+    ui::View top(ui::Rect(0, 0, 120, 80));
+    top.setBackgroundColor(Qt::white);
+    auto* grid = top.addSubview(std::make_unique<ui::View>(ui::Rect(10, 10, 50, 50)));
+    top.show();
+    ASSERT_TRUE(testkit::waitUntil([&] { return top.windowHandle() && top.windowHandle()->isExposed(); }));
+    top.repaint();
+    EXPECT_FALSE(grid->fadePictureReady());
+    grid->prepareFadePicture();
+    ASSERT_TRUE(testkit::waitUntil([&] { return grid->fadePictureReady(); }));
+
+    struct Picture {
+        QColor color;
+        const uchar* memory = nullptr;
+    };
+    const auto fade = [&](const QColor& shown) {
+        grid->setBackgroundColor(shown);
+        top.repaint();
+        grid->setBackgroundColor(Qt::black);
+        ui::View::transition(grid, 0.4, [] {});
+        Picture picture;
+        for (ui::View* sub : grid->subviews())
+            if (auto* veil = dynamic_cast<ui::ImageView*>(sub)) {
+                picture.color = veil->image().pixelColor(25, 25);
+                picture.memory = veil->image().constBits();
+            }
+        EXPECT_FALSE(grid->fadePictureReady()) << "the fade holds it";
+        clock->advance(std::chrono::milliseconds(450));
+        EXPECT_TRUE(grid->subviews().empty());
+        EXPECT_TRUE(grid->fadePictureReady()) << "kept for the next fade";
+        return picture;
+    };
+    const Picture red = fade(Qt::red);
+    EXPECT_EQ(red.color, QColor(Qt::red));
+    const Picture green = fade(Qt::green);
+    EXPECT_EQ(green.color, QColor(Qt::green));
+    EXPECT_EQ(green.memory, red.memory);
+    // A new size needs new memory, with the new pixels.
+    grid->setFrame(ui::Rect(10, 10, 60, 40));
+    const Picture blue = fade(Qt::blue);
+    EXPECT_EQ(blue.color, QColor(Qt::blue));
+    EXPECT_EQ(fade(Qt::yellow).color, QColor(Qt::yellow));
+}

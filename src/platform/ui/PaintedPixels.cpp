@@ -1,10 +1,14 @@
 #include "platform/ui/View.h"
 
+#include "platform/dispatch/Dispatch.h"
+
 #include <QBackingStore>
 #include <QPaintDevice>
+#include <QPointer>
 #include <QWindow>
 
 #include <cmath>
+#include <cstring>
 
 namespace ui {
 namespace {
@@ -29,6 +33,23 @@ bool drawnOver(const QWidget& widget) {
     return false;
 }
 
+// The pixels the window shows, when they are a raster image in the window's backing store.
+const QImage* windowPixels(const QWidget& widget) {
+    const QWidget* top = widget.window();
+    const QWindow* shown = top ? top->windowHandle() : nullptr;
+    if (!shown || !shown->isExposed()) return nullptr;
+    QBackingStore* store = top->backingStore();
+    QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image) return nullptr;
+    return static_cast<const QImage*>(device);
+}
+
+QRect inPixels(const QRect& place, double ratio) {
+    return QRect(static_cast<int>(std::lround(place.x() * ratio)), static_cast<int>(std::lround(place.y() * ratio)),
+                 static_cast<int>(std::lround(place.width() * ratio)),
+                 static_cast<int>(std::lround(place.height() * ratio)));
+}
+
 }  // namespace
 
 bool View::isPaintedWhereItStands() const {
@@ -37,26 +58,46 @@ bool View::isPaintedWhereItStands() const {
     return top && isVisible() && !paintedPlace_.isEmpty() && paintedPlace_ == QRect(mapTo(top, QPoint(0, 0)), size());
 }
 
-QImage View::paintedPixels() const {
+QImage View::paintedPixels(QImage into) const {
     // Seen through a fading superview, or under something drawn over it, the window's pixels
     // there are not the view's own.
     if (!isPaintedWhereItStands() || effectiveAlpha() < 1 || drawnOver(*this)) return {};
-    const QWidget* top = window();
-    const QWindow* shown = top->windowHandle();
-    if (!shown || !shown->isExposed()) return {};
-    QBackingStore* store = top->backingStore();
-    QPaintDevice* device = store ? store->paintDevice() : nullptr;
-    if (!device || device->devType() != QInternal::Image) return {};
-    const auto& painted = *static_cast<const QImage*>(device);
-    const double ratio = painted.devicePixelRatio();
-    const QRect pixels(static_cast<int>(std::lround(paintedPlace_.x() * ratio)),
-                       static_cast<int>(std::lround(paintedPlace_.y() * ratio)),
-                       static_cast<int>(std::lround(paintedPlace_.width() * ratio)),
-                       static_cast<int>(std::lround(paintedPlace_.height() * ratio)));
-    if (!painted.rect().contains(pixels)) return {};
-    QImage copy = painted.copy(pixels);
-    copy.setDevicePixelRatio(ratio);
-    return copy;
+    const QImage* painted = windowPixels(*this);
+    if (!painted) return {};
+    const double ratio = painted->devicePixelRatio();
+    const QRect pixels = inPixels(paintedPlace_, ratio);
+    if (!painted->rect().contains(pixels)) return {};
+    if (into.size() != pixels.size() || into.format() != painted->format() || !into.isDetached()) {
+        QImage copy = painted->copy(pixels);
+        copy.setDevicePixelRatio(ratio);
+        return copy;
+    }
+    const qsizetype rowBytes = static_cast<qsizetype>(pixels.width()) * painted->depth() / 8;
+    for (int row = 0; row < pixels.height(); ++row)
+        std::memcpy(into.scanLine(row), painted->constScanLine(pixels.y() + row) + pixels.x() * painted->depth() / 8,
+                    static_cast<std::size_t>(rowBytes));
+    into.setDevicePixelRatio(ratio);
+    return into;
+}
+
+void View::prepareFadePicture() {
+    const QImage* painted = windowPixels(*this);
+    if (!painted || preparingFadePicture_ || size().isEmpty()) return;
+    const QSize pixels = inPixels(QRect(QPoint(), size()), painted->devicePixelRatio()).size();
+    const QImage::Format format = painted->format();
+    if (fadePicture_.size() == pixels && fadePicture_.format() == format) return;
+    preparingFadePicture_ = true;
+    dispatch::global().async([self = QPointer<View>(this), pixels, format] {
+        QImage picture(pixels, format);
+        // Filling it touches every page here, off the GUI thread.
+        picture.fill(0);
+        dispatch::main().async([self, picture = std::move(picture)]() mutable {
+            if (!self) return;
+            self->preparingFadePicture_ = false;
+            // A fade that ran meanwhile left its own picture's memory.
+            if (self->fadePicture_.isNull()) self->fadePicture_ = std::move(picture);
+        });
+    });
 }
 
 }  // namespace ui

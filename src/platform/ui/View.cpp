@@ -589,7 +589,9 @@ void View::transition(View* view, double duration, const std::function<void()>& 
     if (view && duration > 0 && view->width() > 0 && view->height() > 0) {
         // What the window shows of it, when it is there: painting the view again for the picture
         // cost a busy view (the calendar's month) a good part of its frame.
-        QImage before = view->paintedPixels();
+        // Into the memory of the view's last fade picture, when it has one of that size.
+        QImage before = view->paintedPixels(std::move(view->fadePicture_));
+        view->fadePicture_ = QImage();
         if (before.isNull()) {
             before = QImage(view->size(), QImage::Format_ARGB32_Premultiplied);
             before.fill(theme::color(theme::clear));
@@ -612,8 +614,13 @@ void View::transition(View* view, double duration, const std::function<void()>& 
             veil->setFrame(target->bounds());
             veil->setPresentationAlpha(1 - t);
         },
-        [veil, completion = std::move(completion)](bool finished) {
-            if (veil) veil->removeFromSuperview();
+        [target, veil, completion = std::move(completion)](bool finished) {
+            if (veil) {
+                // The picture's memory waits for the view's next fade.
+                if (target && target->fadePicture_.isNull()) target->fadePicture_ = veil->image();
+                veil->setImage(QImage());
+                veil->removeFromSuperview();
+            }
             if (completion) completion(finished);
         });
 }

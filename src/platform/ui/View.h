@@ -238,7 +238,15 @@ public:
     // since it was last shown, at the place in the window where it stands now, wholly opaque to
     // its superviews and with nothing shown over it (a later sibling of it or of a superview),
     // in a window on screen with a raster backing store (PaintedPixels.cpp).
-    QImage paintedPixels() const;
+    // Written into `into` when that picture has the size and format and is not shared: no new
+    // memory for a picture taken again and again (a calendar's month fades).
+    QImage paintedPixels(QImage into = {}) const;
+    // Has the memory of this view's next fade picture (see transition) made ready on a worker
+    // thread, for a view that fades often: a first touch of fresh memory costs the GUI thread a
+    // page fault per page, some hundreds for a view of a window's width. A fade keeps its
+    // picture's memory for the next one; this readies it before the first.
+    void prepareFadePicture();
+    bool fadePictureReady() const { return !fadePicture_.isNull(); }
     // Whether the view was painted since it was last shown, where it stands now: what its
     // window shows there is this view.
     bool isPaintedWhereItStands() const;
@@ -358,6 +366,9 @@ private:
     double alpha_ = 1;
     // Where in its window the view was last painted; empty since it was hidden.
     QRect paintedPlace_;
+    // The memory of the next fade picture: the last fade's, or one readied by prepareFadePicture.
+    QImage fadePicture_;
+    bool preparingFadePicture_ = false;
     double presentationAlpha_ = 1;
     QColor backgroundColor_ = theme::color(theme::clear);
     QColor presentationBackground_ = theme::color(theme::clear);
