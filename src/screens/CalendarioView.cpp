@@ -244,7 +244,7 @@ void CalendarioView::handleAnswer(std::uint64_t generation, bool failed, Calenda
 
 void CalendarioView::addLegendRows(std::uint64_t generation, std::size_t from) {
     // As many rows as one frame makes easily; a busy month's hundreds follow over the next turns.
-    constexpr std::size_t kRowsAtOnce = 24;
+    constexpr std::size_t kRowsAtOnce = 12;
     if (generation != monthGeneration_) return;
     const std::vector<CalendarLegendRow>& rows = month_.legendRows;
     const std::size_t end = std::min(rows.size(), from + kRowsAtOnce);
