@@ -16,6 +16,19 @@ namespace {
 // How dark a pixel is drawn over white: 0 untouched, 255 black.
 int darkness(const QImage& image, int x, int y) { return 255 - qGray(image.pixel(x, y)); }
 
+// A white window on screen with a view in it.
+struct WindowWithGrid {
+    ui::View top{ui::Rect(0, 0, 120, 80)};
+    ui::View* grid = top.addSubview(std::make_unique<ui::View>(ui::Rect(10, 10, 50, 50)));
+    WindowWithGrid() {
+        top.setBackgroundColor(Qt::white);
+        top.show();
+    }
+    bool exposed() {
+        return testkit::waitUntil([&] { return top.windowHandle() && top.windowHandle()->isExposed(); });
+    }
+};
+
 }  // namespace
 
 TEST(LayerPainting, ShadowIsPaintedOutsideTheViewOnTheOffsetSide) {
@@ -126,11 +139,10 @@ TEST(LayerPainting, TransitionCrossDissolvesOldIntoNewContent) {
 // painted again, so the picture never holds what stood at its place before.
 TEST(LayerPainting, TransitionTakesTheOldPictureFromWhatTheWindowShows) {
     testkit::ManualClock clock;
-    ui::View top(ui::Rect(0, 0, 120, 80));
-    top.setBackgroundColor(Qt::white);
-    auto* grid = top.addSubview(std::make_unique<ui::View>(ui::Rect(10, 10, 50, 50)));
-    top.show();
-    ASSERT_TRUE(testkit::waitUntil([&] { return top.windowHandle() && top.windowHandle()->isExposed(); }));
+    WindowWithGrid window;
+    ASSERT_TRUE(window.exposed());
+    ui::View& top = window.top;
+    ui::View* grid = window.grid;
     // The colour the old picture shows, once `before` ran after the grid was painted red.
     const auto oldPictureColor = [&](const std::function<void()>& before) {
         grid->setFrame(ui::Rect(10, 10, 50, 50));
@@ -174,11 +186,10 @@ TEST(LayerPainting, TransitionTakesTheOldPictureFromWhatTheWindowShows) {
 // what the window showed at its own fade, never what an earlier one did.
 TEST(LayerPainting, AFadePictureReusesTheLastOnesMemoryAndShowsTheLatestPixels) {
     testkit::ManualClock clock;
-    ui::View top(ui::Rect(0, 0, 120, 80));
-    top.setBackgroundColor(Qt::white);
-    auto* grid = top.addSubview(std::make_unique<ui::View>(ui::Rect(10, 10, 50, 50)));
-    top.show();
-    ASSERT_TRUE(testkit::waitUntil([&] { return top.windowHandle() && top.windowHandle()->isExposed(); }));
+    WindowWithGrid window;
+    ASSERT_TRUE(window.exposed());
+    ui::View& top = window.top;
+    ui::View* grid = window.grid;
     top.repaint();
     EXPECT_FALSE(grid->fadePictureReady());
     grid->prepareFadePicture();

@@ -52,6 +52,19 @@ ui::FlowLayout grid() {
     return layout;
 }
 
+// The grid of numbered titles in a window on screen, its first cells made.
+struct ShownTitleGrid {
+    Titles titles;
+    ui::CollectionView view{ui::Rect(0, 0, 375, 600), grid()};
+    ShownTitleGrid() {
+        view.registerClass<TitleCell>("MediaCell");
+        view.setDataSource(&titles);
+        view.setDelegate(&titles);
+        view.show();
+        QCoreApplication::sendPostedEvents();
+    }
+};
+
 }  // namespace
 
 TEST(CollectionView, TenThousandItemsMakeOnlyVisibleCellsAndReuseThem) {
@@ -103,13 +116,9 @@ TEST(CollectionView, TenThousandItemsMakeOnlyVisibleCellsAndReuseThem) {
 // subview costs a round trip to the window system while the pointer is over the window), and a
 // cell no longer needed is hidden once.
 TEST(CollectionView, ACellThatStaysOnScreenIsNotHiddenAndShownAgain) {
-    Titles titles;
-    ui::CollectionView view(ui::Rect(0, 0, 375, 600), grid());
-    view.registerClass<TitleCell>("MediaCell");
-    view.setDataSource(&titles);
-    view.setDelegate(&titles);
-    view.show();
-    QCoreApplication::sendPostedEvents();
+    ShownTitleGrid shown;
+    Titles& titles = shown.titles;
+    ui::CollectionView& view = shown.view;
     ASSERT_EQ(view.visibleCells().size(), 9u);
 
     struct Toggles : QObject {
@@ -409,13 +418,9 @@ TEST(ScrollInput, WheelMovesTheViewThatScrollsAlongItsAxis) {
 }
 
 TEST(ScrollInput, DragPansTheGridAndGlidesWithoutSelectingAClickStillSelects) {
-    Titles titles;
-    ui::CollectionView view(ui::Rect(0, 0, 375, 600), grid());
-    view.registerClass<TitleCell>("MediaCell");
-    view.setDataSource(&titles);
-    view.setDelegate(&titles);
-    view.show();
-    QCoreApplication::sendPostedEvents();
+    ShownTitleGrid shown;
+    Titles& titles = shown.titles;
+    ui::CollectionView& view = shown.view;
 
     // The content follows the pointer (300 points) and, let go while moving, glides on
     // further before it comes to rest.
