@@ -45,4 +45,23 @@ void CalendarLegend::layoutSubviews() {
 
 ui::Size CalendarLegend::intrinsicContentSize() const { return ui::Size(noIntrinsicMetric, rowHeight); }
 
+std::size_t CalendarLegendSlice::showSeries(const std::vector<std::pair<std::string, std::string>>& series,
+                                            std::size_t from) {
+    std::erase_if(rows_, [](const QPointer<CalendarLegend>& row) { return row.isNull(); });
+    const std::size_t used = from < series.size() ? std::min(rows_.size(), series.size() - from) : 0;
+    for (std::size_t i = 0; i < used; ++i) {
+        rows_[i]->configure(series[from + i].first, series[from + i].second);
+        rows_[i]->setAlpha(1);
+    }
+    // The rows this month does not need here go: the slice's next rows are the next slice's.
+    for (std::size_t i = used; i < rows_.size(); ++i) {
+        rows_[i]->setAlpha(0);
+        ui::deleteViewLater(rows_[i].data());
+    }
+    rows_.resize(used);
+    return used;
+}
+
+void CalendarLegendSlice::addRow(std::unique_ptr<CalendarLegend> row) { rows_.emplace_back(addSubview(std::move(row))); }
+
 std::unique_ptr<CalendarLegend> loadCalendarLegendEntry() { return std::make_unique<CalendarLegend>(); }

@@ -5,8 +5,10 @@
 
 #include <QPointer>
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 // One row of the calendar's legend: a series' dot and its name, which wraps onto as many
 // lines as it needs.
@@ -35,6 +37,25 @@ private:
         double height = 0;
     };
     mutable Measured measured_;
+};
+
+// Rows of a legend column made and shown together. Qt asks the X server where the pointer is at
+// each show of a view into a window under the pointer, and waits for the answer behind what the
+// server still has to draw: a row shown on its own paid that round trip. A slice filled before
+// it joins its column is shown once, with all its rows.
+class CalendarLegendSlice : public ui::View {
+    Q_OBJECT
+public:
+    // The rows in order, each showing a series of the month.
+    const std::vector<QPointer<CalendarLegend>>& rows() const { return rows_; }
+    // Shows the series (name, colour) from `from` on, as many as the slice has rows, and
+    // deletes the rows left over; gives how many it shows.
+    std::size_t showSeries(const std::vector<std::pair<std::string, std::string>>& series, std::size_t from);
+    // Adds a row after the others.
+    void addRow(std::unique_ptr<CalendarLegend> row);
+
+private:
+    std::vector<QPointer<CalendarLegend>> rows_;
 };
 
 // A new legend row laid out as "CalendarLegendEntry": a dot before the name.

@@ -61,13 +61,21 @@ public:
             if (!stack) continue;
             double height = 0;
             for (ui::View* view : stack->arrangedSubviews()) {
-                auto* row = dynamic_cast<CalendarLegend*>(view);
-                const double rowHeight = row ? row->heightForWidth(column) : legendRowHeight;
+                auto* slice = dynamic_cast<CalendarLegendSlice*>(view);
+                if (!slice) continue;
                 // A busy month has hundreds of rows, laid out again as each slice of them comes:
                 // only the new ones and those that moved are touched.
-                const ui::Rect place(0, height, column, rowHeight);
-                if (view->frame() != place) view->setFrame(place);
-                height += rowHeight + stack->spacing();
+                double sliceHeight = 0;
+                for (CalendarLegend* row : slice->rows()) {
+                    if (!row) continue;
+                    const double rowHeight = row->heightForWidth(column);
+                    const ui::Rect place(0, sliceHeight, column, rowHeight);
+                    if (row->frame() != place) row->setFrame(place);
+                    sliceHeight += rowHeight + stack->spacing();
+                }
+                const ui::Rect place(0, height, column, std::max(0.0, sliceHeight - stack->spacing()));
+                if (slice->frame() != place) slice->setFrame(place);
+                height += sliceHeight;
             }
             height = std::max(0.0, height - stack->spacing());
             if (const ui::Rect place(x, 0, column, height); stack->frame() != place) stack->setFrame(place);
@@ -180,32 +188,42 @@ void CalendarioView::showMonth(const controls::VisibleDates& dates) {
     });
 }
 
+std::vector<CalendarLegend*> CalendarioView::legendRows(std::size_t column) const {
+    std::vector<CalendarLegend*> rows;
+    const ui::StackView* stack = column == 0 ? legendStack_.data() : legendStack2_.data();
+    if (!stack) return rows;
+    for (ui::View* view : stack->arrangedSubviews())
+        if (auto* slice = dynamic_cast<CalendarLegendSlice*>(view))
+            for (CalendarLegend* row : slice->rows())
+                if (row) rows.push_back(row);
+    return rows;
+}
+
 void CalendarioView::clearLegend() {
-    // The rows stay where they are, shown to Qt: they leave the arrangement (the column closes
+    // The slices stay where they are, shown to Qt: they leave the arrangement (the column closes
     // to nothing at the next layout) and fade out, so the month left is neither drawn nor read,
-    // and the next month configures them again instead of making new ones.
-    for (std::size_t c = 0; c < spareRows_.size(); ++c) {
+    // and the next month configures their rows again instead of making new ones.
+    for (std::size_t c = 0; c < spareSlices_.size(); ++c) {
         ui::StackView* column = c == 0 ? legendStack_.data() : legendStack2_.data();
         if (!column) continue;
-        std::deque<QPointer<CalendarLegend>> spare;
-        // The rows just left come first: they lie at the column's top, where the next rows go,
+        std::deque<QPointer<CalendarLegendSlice>> spare;
+        // The slices just left come first: they lie at the column's top, where the next rows go,
         // so the spares left over stay below the column's end.
         for (ui::View* view : column->takeArrangedSubviews()) {
-            auto* row = dynamic_cast<CalendarLegend*>(view);
-            if (!row) {
+            auto* slice = dynamic_cast<CalendarLegendSlice*>(view);
+            if (!slice) {
                 ui::deleteViewLater(view);
                 continue;
             }
-            // Without a repaint of its own: a row asking for one is a widget Qt's next paint
-            // weighs against each of its hundreds of siblings; the column closing repaints the
-            // place anyway.
-            row->setUpdatesEnabled(false);
-            row->setAlpha(0);
-            spare.emplace_back(row);
+            // Without a repaint of its own: a slice asking for one is a widget Qt's next paint
+            // weighs against each of its siblings; the column closing repaints the place anyway.
+            slice->setUpdatesEnabled(false);
+            slice->setAlpha(0);
+            spare.emplace_back(slice);
         }
-        for (QPointer<CalendarLegend>& row : spareRows_[c])
-            if (row) spare.push_back(std::move(row));
-        spareRows_[c] = std::move(spare);
+        for (QPointer<CalendarLegendSlice>& slice : spareSlices_[c])
+            if (slice) spare.push_back(std::move(slice));
+        spareSlices_[c] = std::move(spare);
     }
     if (ui::View* shown = viewIfLoaded()) shown->setNeedsLayout();
 }
@@ -215,14 +233,16 @@ void CalendarioView::retireSpareRows(std::uint64_t generation) {
     if (generation != monthGeneration_) return;
     constexpr std::size_t kRowsAtOnce = 150;
     std::size_t deleted = 0;
-    for (auto& spare : spareRows_) {
+    for (auto& spare : spareSlices_) {
         while (!spare.empty() && deleted < kRowsAtOnce) {
-            ui::deleteViewLater(spare.back().data());
+            if (CalendarLegendSlice* slice = spare.back()) {
+                deleted += slice->rows().size();
+                ui::deleteViewLater(slice);
+            }
             spare.pop_back();
-            ++deleted;
         }
     }
-    if (spareRows_[0].empty() && spareRows_[1].empty()) return;
+    if (spareSlices_[0].empty() && spareSlices_[1].empty()) return;
     QPointer<CalendarioView> self(this);
     dispatch::main().async([self, generation] {
         if (self) self->retireSpareRows(generation);
@@ -248,31 +268,35 @@ void CalendarioView::addLegendRows(std::uint64_t generation, std::size_t from) {
     if (generation != monthGeneration_) return;
     const std::vector<CalendarLegendRow>& rows = month_.legendRows;
     const std::size_t end = std::min(rows.size(), from + kRowsAtOnce);
-    for (std::size_t i = from; i < end; ++i) {
-        const CalendarLegendRow& wanted = rows[i];
-        const std::size_t c = wanted.column == 0 ? 0 : 1;
+    std::array<std::vector<std::pair<std::string, std::string>>, 2> series;
+    for (std::size_t i = from; i < end; ++i) series[rows[i].column == 0 ? 0 : 1].emplace_back(rows[i].name, rows[i].color);
+    for (std::size_t c = 0; c < series.size(); ++c) {
         ui::StackView* column = c == 0 ? legendStack_.data() : legendStack2_.data();
-        if (!column) continue;
-        std::deque<QPointer<CalendarLegend>>& spare = spareRows_[c];
-        QPointer<CalendarLegend> reused;
-        while (!reused && !spare.empty()) {
-            reused = spare.front();
+        if (!column || series[c].empty()) continue;
+        std::deque<QPointer<CalendarLegendSlice>>& spare = spareSlices_[c];
+        std::size_t shown = 0;
+        while (shown < series[c].size() && !spare.empty()) {
+            QPointer<CalendarLegendSlice> slice = spare.front();
             spare.pop_front();
-        }
-        if (reused) {
+            if (!slice) continue;
+            shown += slice->showSeries(series[c], shown);
             // On top of its siblings, where a repaint asked for is weighed against none of them
-            // (the rows do not overlap: the order is not seen).
-            reused->raise();
-            reused->setUpdatesEnabled(true);
-            reused->configure(wanted.name, wanted.color);
-            reused->setAlpha(1);
-            column->arrangeSubview(reused.data());
-            continue;
+            // (the slices do not overlap: the order is not seen).
+            slice->raise();
+            slice->setUpdatesEnabled(true);
+            slice->setAlpha(1);
+            column->arrangeSubview(slice.data());
         }
-        std::unique_ptr<CalendarLegend> row = loadCalendarLegendEntry();
-        row->setBoundsSize(ui::Size(row->bounds().width(), legendRowHeight));
-        row->configure(wanted.name, wanted.color);
-        column->addArrangedSubview(std::move(row));
+        if (shown == series[c].size()) continue;
+        // The rows go into the slice before it joins the column: it is shown once, with them.
+        auto slice = std::make_unique<CalendarLegendSlice>();
+        for (; shown < series[c].size(); ++shown) {
+            std::unique_ptr<CalendarLegend> row = loadCalendarLegendEntry();
+            row->setBoundsSize(ui::Size(row->bounds().width(), legendRowHeight));
+            row->configure(series[c][shown].first, series[c][shown].second);
+            slice->addRow(std::move(row));
+        }
+        column->addArrangedSubview(std::move(slice));
     }
     if (ui::View* root = viewIfLoaded()) root->setNeedsLayout();
     if (end >= rows.size()) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 class CalendarLegend;
+class CalendarLegendSlice;
 
 // One title of a selected day, handed to the scene behind "CalendarMediaContent".
 struct CalendarDayTitle {
@@ -43,6 +44,8 @@ public:
     controls::MonthCalendarView* calendar() const { return calendar_; }
     ui::StackView* legendStack() const { return legendStack_; }
     ui::StackView* legendStack2() const { return legendStack2_; }
+    // The legend rows a column (0 left, 1 right) shows, top to bottom.
+    std::vector<CalendarLegend*> legendRows(std::size_t column) const;
     // The row of weekday names over the grid (one label per day, from the first weekday).
     ui::View* weekdayHeader() const { return weekdayHeader_; }
     // The scrolling list that holds the legend's two columns.
@@ -95,12 +98,12 @@ private:
     std::vector<CalendarDayTitle> calendarCollectionData_;
     // The month on screen, as its answer was read (empty until it came).
     CalendarMonth month_;
-    // The legend rows of months left, per column (left, right), in their column but outside its
-    // arrangement and faded out (alpha 0: neither drawn nor read): hiding or deleting hundreds
-    // of rows at a month change took a frame, and making them again cost the window system a
-    // round trip each. The next month's rows take them in order; what it leaves is deleted a
-    // slice per turn.
-    std::array<std::deque<QPointer<CalendarLegend>>, 2> spareRows_;
+    // The legend slices of months left, per column (left, right), in their column but outside
+    // its arrangement and faded out (alpha 0: neither drawn nor read): hiding or deleting
+    // hundreds of rows at a month change took a frame, and making them again cost the window
+    // system a round trip per slice. The next month's rows take them in order; what it leaves
+    // is deleted a few at a time per turn.
+    std::array<std::deque<QPointer<CalendarLegendSlice>>, 2> spareSlices_;
     QDate selectedDay_;
     // Counts month changes; an answer carries the count of its request and only the answer
     // of the latest month is drawn.

@@ -34,7 +34,6 @@ std::vector<testkit::CalendarEntry> seriesOfMonth(const QDate& month, const std:
     return entries;
 }
 
-std::size_t rowsIn(ui::StackView* column) { return column ? column->arrangedSubviews().size() : 0; }
 
 // The legend rows of a month whose series have one name each, in order: (name, colour) of
 // the first column and of the second.
@@ -65,18 +64,18 @@ TEST_F(CalendarScreenTest, AMonthChangedWhileTheLastMonthsWorkGoesOnShowsOnlyThe
         showScreen();
         ASSERT_TRUE(testkit::waitUntil([&] { return screenPtr->currentCalendarData().size() == 300; }));
         // The case itself: this month's rows are still coming.
-        ASSERT_LT(rowsIn(screenPtr->legendStack()) + rowsIn(screenPtr->legendStack2()), 300u);
-        ASSERT_GT(rowsIn(screenPtr->legendStack()), 0u);
+        ASSERT_LT(screenPtr->legendRows(0).size() + screenPtr->legendRows(1).size(), 300u);
+        ASSERT_GT(screenPtr->legendRows(0).size(), 0u);
 
         for (int i = 0; i < c.turns; ++i) screenPtr->calendar()->scrollByMonths(1);
         const auto wanted = static_cast<std::size_t>(c.series);
         ASSERT_TRUE(testkit::waitUntil([&] { return screenPtr->currentCalendarData().size() == wanted; }));
         ASSERT_TRUE(testkit::waitUntil(
-            [&] { return rowsIn(screenPtr->legendStack()) + rowsIn(screenPtr->legendStack2()) >= wanted; }));
+            [&] { return screenPtr->legendRows(0).size() + screenPtr->legendRows(1).size() >= wanted; }));
         // Every row of the months left is deleted, a slice per turn.
         ASSERT_TRUE(testkit::waitUntil([&] {
             return static_cast<std::size_t>(screenPtr->view()->findChildren<CalendarLegend*>().size()) ==
-                   rowsIn(screenPtr->legendStack()) + rowsIn(screenPtr->legendStack2());
+                   screenPtr->legendRows(0).size() + screenPtr->legendRows(1).size();
         }));
         ASSERT_TRUE(testkit::mainQueuePassed());
 
@@ -84,8 +83,8 @@ TEST_F(CalendarScreenTest, AMonthChangedWhileTheLastMonthsWorkGoesOnShowsOnlyThe
         std::vector<std::string> names;
         for (std::size_t i = 0; i < wanted; ++i) names.push_back("Serie " + c.tag + std::to_string(i));
         const auto [left, right] = expectedLegend(names);
-        EXPECT_EQ(legendRows(screenPtr->legendStack()), left);
-        EXPECT_EQ(legendRows(screenPtr->legendStack2()), right);
+        EXPECT_EQ(legendRows(0), left);
+        EXPECT_EQ(legendRows(1), right);
         EXPECT_EQ(screenPtr->mediaColors().size(), wanted);
         for (const auto& [key, record] : screenPtr->currentCalendarData()) EXPECT_EQ(record.slug.substr(0, 1), c.tag);
 
@@ -148,7 +147,7 @@ TEST_F(CalendarScreenTest, LegendRowsOfTheMonthLeftShowAndReadOnlyTheNextMonthsS
         screenPtr->view()->layoutIfNeeded();
         return std::pair{ui::renderToImage(*screenPtr->legendStack()), ui::renderToImage(*screenPtr->legendStack2())};
     };
-    const auto rowsShown = [&] { return rowsIn(screenPtr->legendStack()) + rowsIn(screenPtr->legendStack2()); };
+    const auto rowsShown = [&] { return screenPtr->legendRows(0).size() + screenPtr->legendRows(1).size(); };
     const auto rowsMade = [&] { return static_cast<std::size_t>(screenPtr->view()->findChildren<CalendarLegend*>().size()); };
 
     // What a screen that opens on the next month without another month before it shows.
@@ -182,8 +181,8 @@ TEST_F(CalendarScreenTest, LegendRowsOfTheMonthLeftShowAndReadOnlyTheNextMonthsS
     EXPECT_EQ(columnPictures(), expectedPictures);
     {
         const auto [left, right] = expectedLegend(namesB);
-        EXPECT_EQ(legendRows(screenPtr->legendStack()), left);
-        EXPECT_EQ(legendRows(screenPtr->legendStack2()), right);
+        EXPECT_EQ(legendRows(0), left);
+        EXPECT_EQ(legendRows(1), right);
     }
 
     screenPtr->calendar()->scrollByMonths(1);
@@ -191,8 +190,8 @@ TEST_F(CalendarScreenTest, LegendRowsOfTheMonthLeftShowAndReadOnlyTheNextMonthsS
     ASSERT_TRUE(testkit::mainQueuePassed());
     EXPECT_EQ(rowsMade(), namesC.size());
     const auto [left, right] = expectedLegend(namesC);
-    EXPECT_EQ(legendRows(screenPtr->legendStack()), left);
-    EXPECT_EQ(legendRows(screenPtr->legendStack2()), right);
+    EXPECT_EQ(legendRows(0), left);
+    EXPECT_EQ(legendRows(1), right);
     EXPECT_EQ(legendTexts(), sorted(namesC));
 }
 
@@ -226,13 +225,13 @@ TEST_F(CalendarScreenTest, EveryDayOfABusyMonthHasAllItsDotsLegendRowsAndSpokenC
     showScreen(ui::Size(1024, 719));
     ASSERT_TRUE(testkit::waitUntil([&] { return screenPtr->currentCalendarData().size() == entries.size(); }));
     ASSERT_TRUE(testkit::waitUntil([&] {
-        return rowsIn(screenPtr->legendStack()) + rowsIn(screenPtr->legendStack2()) == static_cast<std::size_t>(series);
+        return screenPtr->legendRows(0).size() + screenPtr->legendRows(1).size() == static_cast<std::size_t>(series);
     }));
     ASSERT_TRUE(testkit::mainQueuePassed());
 
     const auto [left, right] = expectedLegend(names);
-    EXPECT_EQ(legendRows(screenPtr->legendStack()), left);
-    EXPECT_EQ(legendRows(screenPtr->legendStack2()), right);
+    EXPECT_EQ(legendRows(0), left);
+    EXPECT_EQ(legendRows(1), right);
 
     controls::MonthCalendarView* grid = screenPtr->calendar();
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(grid);

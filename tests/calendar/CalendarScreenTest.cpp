@@ -17,13 +17,10 @@
 
 #include <optional>
 
-std::vector<std::pair<std::string, std::string>> CalendarScreenTest::legendRows(ui::StackView* column) {
+std::vector<std::pair<std::string, std::string>> CalendarScreenTest::legendRows(std::size_t column) const {
     std::vector<std::pair<std::string, std::string>> rows;
-    for (ui::View* view : column->arrangedSubviews()) {
-        auto* row = dynamic_cast<CalendarLegend*>(view);
-        if (!row) continue;
+    for (CalendarLegend* row : screenPtr->legendRows(column))
         rows.emplace_back(row->name()->text(), row->dot()->color().name(QColor::HexRgb).toUpper().toStdString());
-    }
     return rows;
 }
 
@@ -73,8 +70,8 @@ TEST_F(CalendarScreenTest, AMonthsAnswerBecomesDotsColoursAndALegend) {
     EXPECT_TRUE(dotColors(cell(thisMonth.addDays(10))).empty());
 
     // Rows alternate between the columns; the one-word title gives a row with no name.
-    EXPECT_EQ(legendRows(screenPtr->legendStack()), (Rows{{"Reino de Ceniza", "#F44336"}, {"La Oficina Norte", "#9C27B0"}}));
-    EXPECT_EQ(legendRows(screenPtr->legendStack2()), (Rows{{"", "#607D8B"}}));
+    EXPECT_EQ(legendRows(0), (Rows{{"Reino de Ceniza", "#F44336"}, {"La Oficina Norte", "#9C27B0"}}));
+    EXPECT_EQ(legendRows(1), (Rows{{"", "#607D8B"}}));
 
     // Days of the neighbouring months are gray, the month's own white. The grid starts on the
     // first weekday: the days before the 1st in its week are the previous month's.
@@ -261,12 +258,14 @@ TEST_F(CalendarScreenTest, ALongLegendScrollsAndItsNamesWrap) {
     EXPECT_GE(legend->frame().top(), screenPtr->calendar()->frame().bottom());
     EXPECT_GT(legend->contentSize().height(), legend->frame().height());
     legend->setContentOffset(legend->maximumContentOffset());
-    ui::View* lastRow = screenPtr->legendStack2()->arrangedSubviews().back();
-    const double lastBottom = screenPtr->legendStack2()->frame().top() + lastRow->frame().bottom();
+    ASSERT_FALSE(screenPtr->legendRows(1).empty());
+    CalendarLegend* lastRow = screenPtr->legendRows(1).back();
+    const double lastBottom = lastRow->mapTo(screenPtr->legendStack2(), QPoint(0, 0)).y() +
+                              screenPtr->legendStack2()->frame().top() + lastRow->frame().height();
     EXPECT_LE(lastBottom, legend->contentOffset().y() + legend->frame().height());
 
-    auto* first = dynamic_cast<CalendarLegend*>(screenPtr->legendStack()->arrangedSubviews().front());
-    ASSERT_NE(first, nullptr);
+    ASSERT_FALSE(screenPtr->legendRows(0).empty());
+    CalendarLegend* first = screenPtr->legendRows(0).front();
     EXPECT_EQ(first->name()->text(), longName);
     ui::Label* name = first->name();
     EXPECT_GT(first->frame().height(), 20.0);
@@ -278,7 +277,7 @@ TEST_F(CalendarScreenTest, ALongLegendScrollsAndItsNamesWrap) {
     ASSERT_GT(legend->contentOffset().y(), 0);
     screenPtr->calendar()->scrollByMonths(1);
     ASSERT_TRUE(waitForRequests(2));
-    ASSERT_TRUE(testkit::waitUntil([&] { return screenPtr->legendStack()->arrangedSubviews().empty(); }));
+    ASSERT_TRUE(testkit::waitUntil([&] { return screenPtr->legendRows(0).empty(); }));
     testkit::pumpFor(std::chrono::milliseconds(100));
     screenPtr->view()->layoutIfNeeded();
     EXPECT_LE(legend->contentOffset().y(), legend->maximumContentOffset().y());
@@ -342,8 +341,8 @@ TEST_F(CalendarScreenTest, AnAnswerForAMonthAlreadyLeftIsDropped) {
     ASSERT_EQ(screenPtr->currentCalendarData().size(), 1u);
     EXPECT_EQ(screenPtr->currentCalendarData()[0].second.slug, "marejada");
     EXPECT_EQ(screenPtr->mediaColors().size(), 1u);
-    EXPECT_EQ(legendRows(screenPtr->legendStack()), (Rows{{"Marejada", "#F44336"}}));
-    EXPECT_TRUE(legendRows(screenPtr->legendStack2()).empty());
+    EXPECT_EQ(legendRows(0), (Rows{{"Marejada", "#F44336"}}));
+    EXPECT_TRUE(legendRows(1).empty());
 }
 
 // Colours go by palette index; past the sixteenth the palette starts again, also when
@@ -369,8 +368,8 @@ TEST_F(CalendarScreenTest, PaletteIndexesWrapAfterTheSixteenthSeries) {
         EXPECT_EQ(screenPtr->mediaColors().size(), c.series);
         EXPECT_EQ(screenPtr->currentCalendarData()[15].second.color, "#000000");
         EXPECT_EQ(screenPtr->currentCalendarData()[16].second.color, c.lastColor);
-        EXPECT_EQ(screenPtr->legendStack()->arrangedSubviews().size(), 9u);
-        EXPECT_EQ(screenPtr->legendStack2()->arrangedSubviews().size(), 8u);
+        EXPECT_EQ(screenPtr->legendRows(0).size(), 9u);
+        EXPECT_EQ(screenPtr->legendRows(1).size(), 8u);
         if (c.firstTwoShareASlug) EXPECT_EQ(screenPtr->currentCalendarData()[1].second.color, "#F44336");
         else EXPECT_EQ(screenPtr->currentCalendarData()[1].second.color, "#607D8B");
         window.reset();
@@ -497,7 +496,7 @@ TEST_F(CalendarScreenTest, AFailedOrMalformedAnswerShowsNothing) {
         ASSERT_TRUE(waitForRequests(before + 1));
         testkit::pumpFor(std::chrono::milliseconds(150));
         EXPECT_EQ(screenPtr->currentCalendarData().size(), c.entries);
-        EXPECT_EQ(screenPtr->legendStack()->arrangedSubviews().size(), c.entries);
+        EXPECT_EQ(screenPtr->legendRows(0).size(), c.entries);
         EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
         EXPECT_EQ(screenPtr->calendar()->visibleCells().size(), 42u);
         EXPECT_EQ(dotColors(cell(thisMonth.addDays(2))).size(), c.entries);

@@ -102,7 +102,8 @@ protected:
         return std::string(names[month.month() - 1]) + " " + std::to_string(month.year());
     }
     // (name, colour) of each row of a legend column.
-    static std::vector<std::pair<std::string, std::string>> legendRows(ui::StackView* column);
+    // The (name, colour) of the legend rows a column (0 left, 1 right) shows, top to bottom.
+    std::vector<std::pair<std::string, std::string>> legendRows(std::size_t column) const;
 
     QDate today;
     QDate thisMonth;
