@@ -44,6 +44,41 @@ std::pair<Rows, Rows> expectedLegend(const std::vector<std::string>& names) {
     return columns;
 }
 
+// A busy month's legend rows join the window a slice at a time, each slice shown once with its
+// rows: Qt asks the X server where the pointer is at each show of a view into a window under the
+// pointer, and a row shown on its own paid that round trip.
+TEST_F(CalendarScreenTest, ABusyMonthsLegendRowsJoinTheWindowASliceAtATime) {
+    struct ShowsIntoTheWindow : QObject {
+        std::size_t rows = 0;
+        std::size_t slices = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            // A show into a parent on screen: Qt shows it there at once.
+            const auto* widget = qobject_cast<QWidget*>(watched);
+            if (event->type() == QEvent::ShowToParent && widget && widget->parentWidget() &&
+                widget->parentWidget()->isVisible()) {
+                if (qobject_cast<const CalendarLegend*>(widget)) ++rows;
+                if (qobject_cast<const CalendarLegendSlice*>(widget)) ++slices;
+            }
+            return false;
+        }
+    } shows;
+    qApp->installEventFilter(&shows);
+    fakeCalendar().setEntries(seriesOfMonth(thisMonth, "a", 300));
+    showScreen();
+    ASSERT_TRUE(testkit::waitUntil([&] { return screenPtr->legendRows(0).size() + screenPtr->legendRows(1).size() == 300; }));
+    ASSERT_TRUE(testkit::mainQueuePassed());
+    qApp->removeEventFilter(&shows);
+    EXPECT_EQ(shows.rows, 0u);
+    // Two columns, twelve rows a turn.
+    EXPECT_GE(shows.slices, 300u / 12);
+    EXPECT_LE(shows.slices, 2 * (300u / 12));
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i) names.push_back("Serie a" + std::to_string(i));
+    const auto [left, right] = expectedLegend(names);
+    EXPECT_EQ(legendRows(0), left);
+    EXPECT_EQ(legendRows(1), right);
+}
+
 // The month's answer and its legend are under way when the user turns to another month
 // (once, or twice at once): only the last month's entries, dots and legend stay, whole (its
 // own rows come over several turns too), and the rows of the months left are all gone once
