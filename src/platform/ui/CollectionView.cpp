@@ -3,8 +3,8 @@
 #include <QMouseEvent>
 
 #include <algorithm>
-#include <optional>
 #include <cmath>
+#include <optional>
 
 namespace ui {
 
