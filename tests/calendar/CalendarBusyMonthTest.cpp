@@ -92,14 +92,15 @@ TEST_F(CalendarScreenTest, AMonthChangedWhileTheLastMonthsWorkGoesOnShowsOnlyThe
     for (const Case& c : {Case{1, "b", 90}, Case{2, "c", 70}}) {
         SCOPED_TRACE(std::to_string(c.turns) + " month(s) on");
         const QDate target = controls::dates::addMonths(thisMonth, c.turns);
-        std::vector<testkit::CalendarEntry> entries = seriesOfMonth(thisMonth, "a", 300);
+        // Enough rows that their turns outlast what one pass of the test's event loop runs.
+        std::vector<testkit::CalendarEntry> entries = seriesOfMonth(thisMonth, "a", 1200);
         for (auto& entry : seriesOfMonth(controls::dates::addMonths(thisMonth, 1), "b", 90)) entries.push_back(entry);
         for (auto& entry : seriesOfMonth(controls::dates::addMonths(thisMonth, 2), "c", 70)) entries.push_back(entry);
         fakeCalendar().setEntries(entries);
         showScreen();
-        ASSERT_TRUE(testkit::waitUntil([&] { return screenPtr->currentCalendarData().size() == 300; }));
+        ASSERT_TRUE(testkit::waitUntil([&] { return screenPtr->currentCalendarData().size() == 1200; }));
         // The case itself: this month's rows are still coming.
-        ASSERT_LT(screenPtr->legendRows(0).size() + screenPtr->legendRows(1).size(), 300u);
+        ASSERT_LT(screenPtr->legendRows(0).size() + screenPtr->legendRows(1).size(), 1200u);
         ASSERT_GT(screenPtr->legendRows(0).size(), 0u);
 
         for (int i = 0; i < c.turns; ++i) screenPtr->calendar()->scrollByMonths(1);
