@@ -17,6 +17,7 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Theme.h"
+#include "platform/ui/Window.h"
 #include "playback/MediaManager.h"
 #include "screens/CastBarButton.h"
 #include "screens/MediaCollectionViewCell.h"
@@ -223,7 +224,17 @@ void SeriesViewController::viewDidAppear(bool animated) {
         }
     }
     if (actualView == "Pelis") setSiguiendoData({});
-    load();
+    // The launch's window draws its first frame before the stored lists are read: a year's
+    // lists take longer to read than a frame. Later appearances read them at once.
+    auto* window = dynamic_cast<ui::Window*>(view()->window());
+    if (window && !window->hasDrawnFirstFrame()) {
+        QPointer<SeriesViewController> self(this);
+        window->afterFirstFrame([self] {
+            if (self && self->hasAppeared()) self->load();
+        });
+    } else {
+        load();
+    }
     becomeFirstResponder();
 }
 

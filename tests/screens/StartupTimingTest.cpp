@@ -9,7 +9,10 @@
 #include "platform/foundation/StartupTiming.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/json/Json.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PaintWatch.h"
 #include "screens/BaseTabBarController.h"
+#include "screens/SeriesViewController.h"
 
 #include <QTemporaryDir>
 
@@ -17,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <regex>
 
 #include <sys/stat.h>
@@ -94,6 +98,31 @@ TEST_F(StartupTimingTest, ALaunchWithASavedSessionAppendsItsFirstFrameListsAndCa
     // The line is written once: the app's end adds nothing.
     timing.finish();
     EXPECT_EQ(linesOf(path).size(), 2u);
+}
+
+// The launch's window draws its first frame without waiting for the stored lists (a year's
+// lists take longer to read than a frame); the lists screen reads them right after it.
+TEST_F(StartupTimingTest, ALaunchsFirstFrameIsDrawnBeforeTheStoredListsAreRead) {
+    MyMedia::shared().followingSeries = {storeTitle("f0", "Seguida", "Following")};
+    readFilledListsSinceSignIn();
+    auto mainView = makeMainView();
+    tabBar = mainView.get();
+    auto* stack = dynamic_cast<ui::NavigationController*>(tabBar->viewControllers().front());
+    ASSERT_NE(stack, nullptr);
+    auto* lists = dynamic_cast<SeriesViewController*>(stack->viewControllers().front());
+    ASSERT_NE(lists, nullptr);
+    window = std::make_unique<ui::Window>(ui::mainScreenBounds());
+    std::optional<bool> listsReadAtFirstFrame;
+    const auto listed = [&] { return lists->siguiendoData() && !lists->siguiendoData()->empty(); };
+    ui::whenNextPaintedInside(*window, [&] { listsReadAtFirstFrame = listed(); });
+    window->setRootViewController(std::move(mainView));
+    window->makeKeyAndVisible();
+
+    ASSERT_TRUE(testkit::waitUntil([&] { return listsReadAtFirstFrame.has_value(); }));
+    EXPECT_FALSE(*listsReadAtFirstFrame);
+    ASSERT_TRUE(testkit::waitUntil(listed));
+    ASSERT_EQ(lists->siguiendoData()->size(), 1u);
+    EXPECT_EQ(lists->siguiendoData()->front()->title(), "Seguida");
 }
 
 TEST_F(StartupTimingTest, ALaunchThatEndsEarlyWritesWhatItReachedOnceAndOnlyItsFirstTimes) {

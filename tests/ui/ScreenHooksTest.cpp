@@ -23,6 +23,9 @@
 #include <QTest>
 
 #include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -366,6 +369,47 @@ TEST(ScreenHooks, AHeldWindowDrawsBlackAtOnceThenItsOwnFrameAtItsNewSize) {
         EXPECT_EQ(recorder.paints[i].window, full);
         EXPECT_FALSE(recorder.paints[i].covered);
     }
+}
+
+// Work for after a window's first frame: held while the shown window has not drawn, run on the
+// main queue after that frame; at once once it has drawn, and at once for a window not shown.
+// A shown window that never draws (the window system has it minimised) lets it go after the
+// wait's limit.
+TEST(ScreenHooks, WorkForAfterTheFirstFrameComesAfterItOrAtOnce) {
+    std::vector<std::string> order;
+    {
+        ui::Window window(ui::Rect(0, 0, 320, 480));
+        window.setRootViewController(std::make_unique<ui::ViewController>());
+        window.makeKeyAndVisible();
+        ui::whenNextPaintedInside(window, [&] { order.push_back("painted"); });
+        window.afterFirstFrame([&] { order.push_back("after"); });
+        EXPECT_TRUE(order.empty());
+        EXPECT_FALSE(window.hasDrawnFirstFrame());
+        ASSERT_TRUE(testkit::waitUntil([&] { return order.size() == 2; }));
+        EXPECT_EQ(order, (std::vector<std::string>{"painted", "after"}));
+        EXPECT_TRUE(window.hasDrawnFirstFrame());
+
+        window.afterFirstFrame([&] { order.push_back("drawn"); });
+        EXPECT_EQ(order.back(), "drawn");
+    }
+
+    ui::Window hidden(ui::Rect(0, 0, 320, 480));
+    bool ran = false;
+    hidden.afterFirstFrame([&] { ran = true; });
+    EXPECT_TRUE(ran);
+
+    ui::Window undrawn(ui::Rect(0, 0, 320, 480));
+    undrawn.setRootViewController(std::make_unique<ui::ViewController>());
+    undrawn.setUpdatesEnabled(false);
+    undrawn.makeKeyAndVisible();
+    ran = false;
+    const auto asked = std::chrono::steady_clock::now();
+    undrawn.afterFirstFrame([&] { ran = true; });
+    testkit::pumpFor(ui::Window::kFirstFrameWaitLimit / 2);
+    EXPECT_FALSE(ran);
+    ASSERT_TRUE(testkit::waitUntil([&] { return ran; }));
+    EXPECT_GE(std::chrono::steady_clock::now() - asked, ui::Window::kFirstFrameWaitLimit);
+    EXPECT_FALSE(undrawn.hasDrawnFirstFrame());
 }
 
 TEST(Gestures, TapOnASectionHeaderAndSwipesByDirection) {

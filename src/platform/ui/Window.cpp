@@ -2,6 +2,7 @@
 #include "platform/ui/Theme.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/StartupTiming.h"
 #include "platform/ui/PaintWatch.h"
 
@@ -19,9 +20,11 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWindowStateChangeEvent>
 
 #include <algorithm>
+#include <utility>
 #include <optional>
 
 namespace ui {
@@ -40,8 +43,10 @@ Window::Window(const Rect& frame) : View(frame.isEmpty() ? mainScreenBounds() : 
     // its way there.
     if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
     // The window's first frame is a milestone of the app's start (startup::StartupTiming).
-    whenNextPaintedInside(*this, [] {
+    whenNextPaintedInside(*this, [this] {
+        firstFrameDrawn_ = true;
         NotificationCenter::defaultCenter().post(startup::kMilestoneNotification, startup::Milestone::firstFrame);
+        releaseFirstFrameWork();
     });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusChanged(now); });
 }
@@ -103,6 +108,21 @@ void Window::makeKeyAndVisible() {
 }
 
 ViewController* Window::rootViewController() const { return root_; }
+
+void Window::afterFirstFrame(std::function<void()> action) {
+    if (!action) return;
+    if (firstFrameDrawn_ || !isVisible()) {
+        action();
+        return;
+    }
+    if (afterFirstFrame_.empty()) QTimer::singleShot(kFirstFrameWaitLimit, this, [this] { releaseFirstFrameWork(); });
+    afterFirstFrame_.push_back(std::move(action));
+}
+
+void Window::releaseFirstFrameWork() {
+    // Queued, not run here: the frame is still being painted when its first paint is seen.
+    for (auto& action : std::exchange(afterFirstFrame_, {})) dispatch::main().async(std::move(action));
+}
 
 bool Window::isKeyWindow() const { return keyWindowSlot() == this; }
 

@@ -8,7 +8,9 @@
 
 #include <QPointer>
 
+#include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,6 +32,15 @@ public:
 
     void makeKeyAndVisible();
     bool isKeyWindow() const;
+
+    // Runs `action` once the window has drawn its first frame: at once when it has, or when it
+    // is not shown; else on the main queue right after that frame, or after
+    // `kFirstFrameWaitLimit` when the window system has not had it drawn by then (a window
+    // that starts minimised). A screen's first appearance thus leaves work that can come a
+    // frame later (reading long lists from the store) out of the launch's first frame.
+    void afterFirstFrame(std::function<void()> action);
+    bool hasDrawnFirstFrame() const { return firstFrameDrawn_; }
+    static constexpr std::chrono::milliseconds kFirstFrameWaitLimit{250};
     static Window* keyWindow();
 
     void layoutSubviews() override;
@@ -74,6 +85,10 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // The first frame was drawn (or the wait for it ran out): the work waiting for it goes to
+    // the main queue.
+    void releaseFirstFrameWork();
+
     // The view whose controls Tab goes through: the screen on top.
     QWidget* focusScope();
     void scheduleFocusSettle();
@@ -92,6 +107,8 @@ private:
     // The control that screen's settle gave the focus to, while lists may still fill before it.
     QPointer<QWidget> autoFocused_;
     bool settlePending_ = false;
+    bool firstFrameDrawn_ = false;
+    std::vector<std::function<void()>> afterFirstFrame_;
 };
 
 }  // namespace ui
