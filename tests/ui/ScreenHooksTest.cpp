@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QTest>
 
@@ -369,6 +370,45 @@ TEST(ScreenHooks, AHeldWindowDrawsBlackAtOnceThenItsOwnFrameAtItsNewSize) {
         EXPECT_EQ(recorder.paints[i].window, full);
         EXPECT_FALSE(recorder.paints[i].covered);
     }
+}
+
+// A window not shown yet leaves its root's view unmade: a root replaced before the window shows
+// (the launch's login, when a session was saved) never makes it. The root the window shows
+// with has its view in the window, filling it, and appears.
+TEST(ScreenHooks, AHiddenWindowMakesItsRootsViewOnlyWhenItShows) {
+    struct Root : ui::ViewController {
+        int appeared = 0;
+        void viewDidAppear(bool animated) override {
+            ui::ViewController::viewDidAppear(animated);
+            ++appeared;
+        }
+    };
+    ui::Window window(ui::Rect(0, 0, 320, 480));
+    auto first = std::make_unique<Root>();
+    QPointer<Root> replaced = first.get();
+    window.setRootViewController(std::move(first));
+    auto second = std::make_unique<Root>();
+    Root* shown = second.get();
+    window.setRootViewController(std::move(second));
+    ASSERT_TRUE(replaced);
+    EXPECT_FALSE(replaced->isViewLoaded());
+    EXPECT_FALSE(shown->isViewLoaded());
+
+    window.makeKeyAndVisible();
+    ASSERT_TRUE(shown->isViewLoaded());
+    EXPECT_EQ(shown->view()->parentWidget(), &window);
+    EXPECT_TRUE(shown->view()->isVisible());
+    EXPECT_EQ(shown->view()->frame(), window.bounds());
+    EXPECT_EQ(shown->appeared, 1);
+    EXPECT_FALSE(replaced && replaced->isViewLoaded());
+
+    // Once shown, a new root's view comes at once.
+    auto third = std::make_unique<Root>();
+    Root* next = third.get();
+    window.setRootViewController(std::move(third));
+    ASSERT_TRUE(next->isViewLoaded());
+    EXPECT_EQ(next->view()->parentWidget(), &window);
+    EXPECT_EQ(next->appeared, 1);
 }
 
 // Work for after a window's first frame: held while the shown window has not drawn, run on the

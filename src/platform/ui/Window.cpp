@@ -81,12 +81,27 @@ void Window::setRootViewController(std::unique_ptr<ViewController> controller) {
     screenChanged();
     if (!root_) return;
     root_->setParent(this);
-    if (visible) root_->beginAppearanceTransition(true, false);
+    // A window not shown yet loads its root's view when it shows: the launch's first root
+    // (the login) is replaced before the window shows when a session was saved, and its view
+    // is never made.
+    if (!visible) return;
+    root_->beginAppearanceTransition(true, false);
+    attachRootView();
+    root_->endAppearanceTransition();
+}
+
+void Window::attachRootView() {
+    if (!root_) return;
     View* v = root_->view();
+    if (v->parentWidget() == this) return;
     v->setFrame(bounds());
     v->setAutoresizingMask(autoresizing::flexibleWidth | autoresizing::flexibleHeight);
     addSubview(v);
-    if (visible) root_->endAppearanceTransition();
+}
+
+void Window::setVisible(bool visible) {
+    if (visible) attachRootView();
+    View::setVisible(visible);
 }
 
 ViewController* Window::topmostViewController() const {
@@ -98,6 +113,7 @@ ViewController* Window::topmostViewController() const {
 void Window::makeKeyAndVisible() {
     keyWindowSlot() = this;
     if (isVisible()) return;
+    attachRootView();
     if (root_) root_->beginAppearanceTransition(true, false);
     // At the frame's place: the top-left corner unless the app placed the window (the place it
     // was left at).

@@ -26,6 +26,8 @@ public:
 
     ViewController* rootViewController() const;
     // Replaces the root; the former root and what it presented leave and are deleted later.
+    // The root's view is loaded and put in the window when the window is shown, or at once
+    // when it is.
     void setRootViewController(std::unique_ptr<ViewController> controller);
     // The root or the screen presented last over it.
     ViewController* topmostViewController() const;
@@ -67,6 +69,9 @@ public:
     // The ring around what has the focus; null before anything had it.
     const FocusRing* focusRing() const { return ring_; }
 
+    // Shown: with the root's view in it.
+    void setVisible(bool visible) override;
+
 protected:
     void describeForAccessibility(AccessibleInfo& info) const override;
     void resizeEvent(QResizeEvent* event) override;
@@ -88,6 +93,8 @@ private:
     // The first frame was drawn (or the wait for it ran out): the work waiting for it goes to
     // the main queue.
     void releaseFirstFrameWork();
+    // The root's view, loaded, fills the window (once).
+    void attachRootView();
 
     // The view whose controls Tab goes through: the screen on top.
     QWidget* focusScope();
