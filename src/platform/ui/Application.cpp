@@ -4,6 +4,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/DeviceProfile.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
 
@@ -109,7 +110,10 @@ std::optional<std::string> Bundle::infoValue(const std::string& key) const {
 void Bundle::setInfoValue(const std::string& key, std::string value) { info_[key] = std::move(value); }
 
 int applicationMain(int argc, char** argv, const std::function<std::unique_ptr<ApplicationDelegate>()>& makeDelegate) {
+    // The fonts' configuration loads while the toolkit starts; the first screen needs it.
+    std::future<void> fontConfiguration = preloadFontConfiguration();
     QApplication app(argc, argv);
+    fontConfiguration.wait();
     Application& application = Application::shared();
     std::unique_ptr<ApplicationDelegate> delegate = makeDelegate ? makeDelegate() : nullptr;
     application.setDelegate(delegate.get());

@@ -3,6 +3,8 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 
+#include <fontconfig/fontconfig.h>
+
 #include <cmath>
 
 namespace ui {
@@ -32,5 +34,11 @@ double pointSize(const QFont& font) {
 }
 
 double lineHeight(const QFont& font) { return QFontMetricsF(font).lineSpacing(); }
+
+std::future<void> preloadFontConfiguration() {
+    // The toolkit's font database reads the same configuration through FcInit, which takes the
+    // one loaded here once it is there (fontconfig keeps one current configuration per process).
+    return std::async(std::launch::async, [] { FcInit(); });
+}
 
 }  // namespace ui

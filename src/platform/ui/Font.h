@@ -2,6 +2,8 @@
 
 #include <QFont>
 
+#include <future>
+
 // Fonts by size in points, in the system family.
 namespace ui {
 
@@ -13,5 +15,10 @@ QFont italicSystemFont(double points);
 double pointSize(const QFont& font);
 // The distance from one line of text to the next in this font, in points.
 double lineHeight(const QFont& font);
+
+// Loads the system's font configuration (its files and caches, about ten milliseconds) on a
+// thread of its own; the future is ready once it is loaded. Begun before the toolkit connects
+// to the display, it spares the first screen's first font that wait on the main thread.
+std::future<void> preloadFontConfiguration();
 
 }  // namespace ui
