@@ -57,12 +57,7 @@ double CalendarDayDots::markLineHeight() {
     return std::ceil(QFontMetricsF(ui::boldSystemFont(markFontSize)).height());
 }
 
-CalendarDayDots::CalendarDayDots() {
-    more_ = addSubview(std::make_unique<ui::Label>());
-    more_->setFont(ui::boldSystemFont(markFontSize));
-    more_->setTextColor(ui::theme::color(ui::theme::primaryText));
-    more_->setHidden(true);
-}
+CalendarDayDots::CalendarDayDots() = default;
 
 void CalendarDayDots::addDot(const QColor& color) {
     if (console::debugEnabled()) console::debug(color.name(QColor::HexRgb).toUpper().toStdString());
@@ -133,12 +128,17 @@ void CalendarDayDots::place() const {
 
 void CalendarDayDots::layoutSubviews() {
     place();
-    if (!more_) return;
     const int count = static_cast<int>(colors_.size());
     const DayDotsFit& f = placed_;
     const bool marked = f.shown < count;
-    more_->setHidden(!marked);
+    if (more_) more_->setHidden(!marked);
     if (!marked) return;
+    // Made for the first day that needs it: most days of a month draw every dot.
+    if (!more_) {
+        more_ = addSubview(std::make_unique<ui::Label>());
+        more_->setFont(ui::boldSystemFont(markFontSize));
+        more_->setTextColor(ui::theme::color(ui::theme::primaryText));
+    }
     std::string mark = "+";
     mark += std::to_string(count - f.shown);
     more_->setText(mark);

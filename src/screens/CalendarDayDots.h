@@ -50,7 +50,7 @@ public:
     std::vector<DayDot> dots() const;
     // The height of the "+N" mark's line.
     static double markLineHeight();
-    // The "+N" mark (hidden while every dot is drawn).
+    // The "+N" mark (hidden while every dot is drawn; null until a layout first needed it).
     ui::Label* moreLabel() const { return more_; }
 
     void layoutSubviews() override;

@@ -33,8 +33,8 @@ protected:
 }  // namespace
 
 customCalendarCell::customCalendarCell() {
-    todayMark_ = contentView()->addSubview(std::make_unique<TodayDisc>());
-    todayMark_->setHidden(true);
+    // Today's disc is made for the cell that first shows today: a month is 42 cells, made and
+    // shown in one frame, and one of them at most is today's.
     day_ = contentView()->addSubview(std::make_unique<ui::Label>());
     day_->setFont(ui::systemFont(dayFontSize));
     day_->setTextAlignment(ui::TextAlignment::center);
@@ -54,6 +54,8 @@ void customCalendarCell::addDot(const QColor& color, const std::string& entrySlu
 void customCalendarCell::setToday(bool today) {
     if (today == today_) return;
     today_ = today;
+    // Under the number.
+    if (today && !todayMark_) todayMark_ = contentView()->insertSubview(std::make_unique<TodayDisc>(), 0);
     if (todayMark_) todayMark_->setHidden(!today);
     if (day_) day_->setFont(today ? ui::boldSystemFont(dayFontSize) : ui::systemFont(dayFontSize));
     setNeedsLayout();

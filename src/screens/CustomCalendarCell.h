@@ -28,6 +28,7 @@ public:
     // Whether the cell shows today (its number on the disc).
     void setToday(bool today);
     bool isToday() const { return today_; }
+    // The disc; null until the cell first shows today.
     ui::View* todayMark() const { return todayMark_; }
 
     // Removes every dot.

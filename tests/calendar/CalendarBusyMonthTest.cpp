@@ -289,10 +289,11 @@ TEST_F(CalendarScreenTest, EveryDayOfABusyMonthHasAllItsDotsLegendRowsAndSpokenC
         EXPECT_EQ(shown > 0, !colorsOfDay[d].empty());
         ui::Label* more = day->series()->moreLabel();
         if (shown < dots.size()) {
+            ASSERT_NE(more, nullptr);
             EXPECT_FALSE(more->isHidden());
             EXPECT_EQ(more->text(), "+" + std::to_string(dots.size() - shown));
         } else {
-            EXPECT_TRUE(more->isHidden());
+            EXPECT_TRUE(!more || more->isHidden());
         }
 
         const std::size_t titles = titlesOfDay[d].size();

@@ -122,8 +122,9 @@ TEST_F(CalendarScreenTest, EveryEntryOfADayShowsAsADotOrIsCounted) {
             drawn.push_back(dot.frame);
         }
         ui::Label* more = dots->moreLabel();
-        EXPECT_EQ(!more->isHidden(), c.counted);
+        EXPECT_EQ(more && !more->isHidden(), c.counted);
         if (c.counted) {
+            ASSERT_NE(more, nullptr);
             ASSERT_GT(drawn.size(), 0u);
             const int hidden = c.entries - static_cast<int>(drawn.size());
             EXPECT_EQ(more->text(), std::string("+").append(std::to_string(hidden)));
@@ -132,6 +133,8 @@ TEST_F(CalendarScreenTest, EveryEntryOfADayShowsAsADotOrIsCounted) {
             EXPECT_LE(more->sizeThatFits(ui::Size(0, 0)).width(), more->frame().width());
         } else {
             EXPECT_EQ(drawn.size(), entries.size());
+            // A day that never needed the mark made none.
+            EXPECT_EQ(more, nullptr);
         }
         window.reset();
         testkit::pumpFor(std::chrono::milliseconds(20));
@@ -170,8 +173,19 @@ TEST_F(CalendarScreenTest, TodayIsMarkedAndABusyDayFitsItsCellAtEverySize) {
             customCalendarCell* neighbour = cell(other);
             if (!neighbour) continue;  // a day of the grid's edge
             EXPECT_FALSE(neighbour->isToday()) << other.toString().toStdString();
-            EXPECT_TRUE(neighbour->todayMark()->isHidden()) << other.toString().toStdString();
+            EXPECT_TRUE(!neighbour->todayMark() || neighbour->todayMark()->isHidden()) << other.toString().toStdString();
         }
+        // One disc shows. Discs are made only by cells that showed today (a refill of the month
+        // can hand today to another cell), not by the month's every cell.
+        int made = 0, shownDiscs = 0;
+        for (controls::CalendarDayCell* shown : screenPtr->calendar()->visibleCells()) {
+            auto* shownDay = dynamic_cast<customCalendarCell*>(shown);
+            if (!shownDay || !shownDay->todayMark()) continue;
+            ++made;
+            if (!shownDay->todayMark()->isHidden()) ++shownDiscs;
+        }
+        EXPECT_EQ(shownDiscs, 1);
+        EXPECT_LE(made, 3);
 
         // The number, the dots and the mark lie inside the cell, the mark as tall as its text.
         const ui::Rect content = day->contentView()->bounds();
@@ -190,8 +204,9 @@ TEST_F(CalendarScreenTest, TodayIsMarkedAndABusyDayFitsItsCellAtEverySize) {
         // The small cells count what they cannot draw; a large one draws them all.
         ui::Label* more = dots->moreLabel();
         const bool counted = size.width() < 1000;
-        EXPECT_EQ(!more->isHidden(), counted);
+        EXPECT_EQ(more && !more->isHidden(), counted);
         if (counted) {
+            ASSERT_NE(more, nullptr);
             EXPECT_TRUE(dots->bounds().contains(more->frame()));
             EXPECT_GE(more->frame().height(), more->sizeThatFits(ui::Size(0, 0)).height());
             EXPECT_EQ(more->text(), "+" + std::to_string(60 - shown));
