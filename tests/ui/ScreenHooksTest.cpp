@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -442,13 +443,12 @@ TEST(ScreenHooks, WorkForAfterTheFirstFrameComesAfterItOrAtOnce) {
     undrawn.setRootViewController(std::make_unique<ui::ViewController>());
     undrawn.setUpdatesEnabled(false);
     undrawn.makeKeyAndVisible();
-    ran = false;
+    std::optional<std::chrono::steady_clock::time_point> ranAt;
     const auto asked = std::chrono::steady_clock::now();
-    undrawn.afterFirstFrame([&] { ran = true; });
-    testkit::pumpFor(ui::Window::kFirstFrameWaitLimit / 2);
-    EXPECT_FALSE(ran);
-    ASSERT_TRUE(testkit::waitUntil([&] { return ran; }));
-    EXPECT_GE(std::chrono::steady_clock::now() - asked, ui::Window::kFirstFrameWaitLimit);
+    undrawn.afterFirstFrame([&] { ranAt = std::chrono::steady_clock::now(); });
+    EXPECT_FALSE(ranAt.has_value());
+    ASSERT_TRUE(testkit::waitUntil([&] { return ranAt.has_value(); }));
+    EXPECT_GE(*ranAt - asked, ui::Window::kFirstFrameWaitLimit);
     EXPECT_FALSE(undrawn.hasDrawnFirstFrame());
 }
 
