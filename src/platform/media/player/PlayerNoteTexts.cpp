@@ -24,7 +24,11 @@ std::string volumeNote(double volume, bool muted) {
 
 std::string skipNote(double seconds) {
     const long whole = std::lround(std::fabs(seconds));
-    return (seconds < 0 ? "-" : "+") + std::to_string(whole) + " s";
+    // Built in place: GCC 12 warns (-Wrestrict) on a literal prepended to a temporary string.
+    std::string note = seconds < 0 ? "-" : "+";
+    note += std::to_string(whole);
+    note += " s";
+    return note;
 }
 
 }  // namespace media
