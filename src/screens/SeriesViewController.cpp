@@ -226,10 +226,9 @@ void SeriesViewController::viewDidAppear(bool animated) {
     if (actualView == "Pelis") setSiguiendoData({});
     // The launch's window draws its first frame before the stored lists are read: a year's
     // lists take longer to read than a frame. Later appearances read them at once.
-    auto* window = dynamic_cast<ui::Window*>(view()->window());
-    if (window && !window->hasDrawnFirstFrame()) {
+    if (ui::Window* shownIn = window()) {
         QPointer<SeriesViewController> self(this);
-        window->afterFirstFrame([self] {
+        shownIn->afterFirstFrame([self] {
             if (self && self->hasAppeared()) self->load();
         });
     } else {

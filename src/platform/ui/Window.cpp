@@ -1,8 +1,8 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/Theme.h"
 
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/StartupTiming.h"
 #include "platform/ui/PaintWatch.h"
 
@@ -24,8 +24,8 @@
 #include <QWindowStateChangeEvent>
 
 #include <algorithm>
-#include <utility>
 #include <optional>
+#include <utility>
 
 namespace ui {
 namespace {

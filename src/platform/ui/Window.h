@@ -34,6 +34,7 @@ public:
 
     void makeKeyAndVisible();
     bool isKeyWindow() const;
+    static Window* keyWindow();
 
     // Runs `action` once the window has drawn its first frame: at once when it has, or when it
     // is not shown; else on the main queue right after that frame, or after
@@ -43,7 +44,6 @@ public:
     void afterFirstFrame(std::function<void()> action);
     bool hasDrawnFirstFrame() const { return firstFrameDrawn_; }
     static constexpr std::chrono::milliseconds kFirstFrameWaitLimit{250};
-    static Window* keyWindow();
 
     void layoutSubviews() override;
 
