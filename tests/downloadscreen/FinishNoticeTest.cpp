@@ -89,6 +89,9 @@ TEST_F(FinishNoticeTest, AFinishedDownloadIsShownOnTheDesktopAfterTheScreenWasCl
     ASSERT_TRUE(waitUntil([&] { return service.shown().size() == 1; }));
     EXPECT_EQ(service.shown()[0].body, "La descarga se ha completado.");
     EXPECT_EQ(service.shown()[0].appName, "Trevanto");
+    // The service finds the app's icon and desktop entry by the application id.
+    EXPECT_EQ(service.shown()[0].appIcon, "org.trevanto.Trevanto");
+    EXPECT_EQ(service.shown()[0].desktopEntry, "org.trevanto.Trevanto");
 
     ui::Application::shared().setApplicationState(ui::Application::State::active);
     download(host, "Foreground one.mp4");

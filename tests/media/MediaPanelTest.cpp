@@ -68,6 +68,7 @@ TEST_F(MediaPanelTest, IsOnTheBusWhileThePlayerScreenIsOpen) {
     ASSERT_NE(screen->mediaPanel(), nullptr);
     EXPECT_EQ(screen->mediaPanel()->serviceName().toStdString(), MprisClient::kService);
     EXPECT_EQ(client.get(MprisClient::kRoot, "Identity").toString(), "Trevanto");
+    EXPECT_EQ(client.get(MprisClient::kRoot, "DesktopEntry").toString(), "org.trevanto.Trevanto");
     EXPECT_TRUE(client.get(MprisClient::kRoot, "CanRaise").toBool());
     EXPECT_FALSE(client.get(MprisClient::kRoot, "CanQuit").toBool());
     EXPECT_FALSE(client.get(MprisClient::kRoot, "HasTrackList").toBool());

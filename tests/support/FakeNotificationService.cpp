@@ -26,10 +26,12 @@ public:
     }
 
 public slots:
-    uint Notify(const QString& appName, uint, const QString&, const QString& summary, const QString& body,
-                const QStringList&, const QVariantMap&, int) {
+    uint Notify(const QString& appName, uint, const QString& appIcon, const QString& summary, const QString& body,
+                const QStringList&, const QVariantMap& hints, int) {
         std::lock_guard lock(mutex_);
-        shown_.push_back({appName.toStdString(), summary.toStdString(), body.toStdString()});
+        shown_.push_back({appName.toStdString(), appIcon.toStdString(),
+                          hints.value(QStringLiteral("desktop-entry")).toString().toStdString(), summary.toStdString(),
+                          body.toStdString()});
         return static_cast<uint>(shown_.size());
     }
     QStringList GetCapabilities() { return {QStringLiteral("body")}; }

@@ -17,6 +17,8 @@ class FakeNotificationService {
 public:
     struct Shown {
         std::string appName;
+        std::string appIcon;
+        std::string desktopEntry;  // the "desktop-entry" hint
         std::string summary;
         std::string body;
     };

@@ -1,6 +1,7 @@
 #include "platform/services/DesktopNotifications.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/ui/Application.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -49,8 +50,11 @@ void DesktopNotifications::show(const std::string& summary, const std::string& b
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
-    call << QStringLiteral("Trevanto") << 0u << QString() << QString::fromStdString(summary)
-         << QString::fromStdString(body) << QStringList() << QVariantMap() << kExpireDefault;
+    // The service shows the app's name and icon, and finds its desktop entry by the id.
+    const QString id = QString::fromStdString(ui::Bundle::main().bundleIdentifier());
+    const QVariantMap hints{{QStringLiteral("desktop-entry"), id}};
+    call << QStringLiteral("Trevanto") << 0u << id << QString::fromStdString(summary) << QString::fromStdString(body)
+         << QStringList() << hints << kExpireDefault;
     auto* watcher = new QDBusPendingCallWatcher(bus_->connection.asyncCall(call));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [body](QDBusPendingCallWatcher* done) {
         if (done->isError()) consoleNotice(body);

@@ -3,6 +3,7 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/ApplicationIcon.h"
 #include "platform/ui/DeviceProfile.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Storyboard.h"
@@ -99,7 +100,9 @@ Bundle::Bundle() {
         parts.size() >= 2 ? (parts[0] + '.' + parts[1]).toStdString() : std::string("1.0");
     info_["CFBundleVersion"] = parts.size() >= 3 ? parts[2].toStdString() : std::string("0");
     info_["CFBundleName"] = "trevanto";
-    info_["CFBundleIdentifier"] = "org.trevanto.Trevanto";
+    // The application id: the desktop entry's name, the window's class, the media panel's and
+    // the notifications' desktop entry.
+    info_["CFBundleIdentifier"] = TREVANTO_APP_ID;
 }
 
 std::optional<std::string> Bundle::infoValue(const std::string& key) const {
@@ -113,6 +116,10 @@ int applicationMain(int argc, char** argv, const std::function<std::unique_ptr<A
     // The fonts' configuration loads while the toolkit starts; the first screen needs it.
     std::future<void> fontConfiguration = preloadFontConfiguration();
     QApplication app(argc, argv);
+    // The desktop finds the app's entry, name and icon by the id: the Wayland app id and the
+    // X11 window class are set from it.
+    QGuiApplication::setDesktopFileName(QString::fromStdString(Bundle::main().bundleIdentifier()));
+    QGuiApplication::setWindowIcon(applicationIcon());
     fontConfiguration.wait();
     Application& application = Application::shared();
     std::unique_ptr<ApplicationDelegate> delegate = makeDelegate ? makeDelegate() : nullptr;

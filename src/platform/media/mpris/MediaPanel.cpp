@@ -7,6 +7,7 @@
 #include "platform/media/player/Player.h"
 #include "platform/media/player/PlayerViewController.h"
 #include "platform/ui/View.h"
+#include "platform/ui/WindowRaise.h"
 
 #include <QDBusMessage>
 #include <QPointer>
@@ -245,10 +246,7 @@ void MediaPanel::setPosition(const QDBusObjectPath& track, qlonglong position) {
 
 void MediaPanel::raise() {
     if (!screen_.isViewLoaded()) return;
-    QWidget* window = screen_.view()->QWidget::window();
-    if (window->isMinimized()) window->showNormal();
-    window->raise();
-    window->activateWindow();
+    ui::bringWindowForward(*screen_.view()->QWidget::window());
 }
 
 }  // namespace media

@@ -2,10 +2,13 @@
 
 #include "platform/media/mpris/MediaPanel.h"
 #include "platform/media/player/Player.h"
+#include "platform/ui/Application.h"
 
 namespace media {
 
 MprisRootAdaptor::MprisRootAdaptor(MediaPanel& panel) : QDBusAbstractAdaptor(&panel), panel_(panel) {}
+
+QString MprisRootAdaptor::desktopEntry() const { return QString::fromStdString(ui::Bundle::main().bundleIdentifier()); }
 
 void MprisRootAdaptor::Raise() { panel_.raise(); }
 
