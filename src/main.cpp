@@ -6,7 +6,9 @@
 #include "platform/services/NotificationInbox.h"
 #include "platform/ui/Application.h"
 #include "screens/AppDelegate.h"
+#include "screens/LaunchArguments.h"
 #include "screens/MainStoryboard.h"
+#include "screens/SecondLaunch.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -14,10 +16,11 @@
 #include <cstdlib>
 #include <iostream>
 #include <optional>
-#include <string>
 
-// Starts the app. `--open-notification '{"url": ...}'` hands a push payload to the app that
-// is running for this user, or opens it in this app once it has started.
+// Starts the app, or hands the launch to the app that keeps the same data folder. The command
+// line (screens/LaunchArguments.h): --help, --version, `--open-notification '{"url": ...}'`
+// (a push payload for the app that is running for this user, or for this one once it has
+// started) and an address or payload as argument, as the desktop entry hands it over.
 // TREVANTO_QUIT_AFTER_MS lets scripts check that the window comes up and the app ends cleanly.
 // TREVANTO_STARTUP_TIMING=<file> appends how long the start took to the file, one JSON line
 // per launch (startup::StartupTiming).
@@ -28,21 +31,23 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName("trevanto");
     QCoreApplication::setApplicationVersion(TREVANTO_VERSION);
 
-    std::optional<nlohmann::json> payload;
-    for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--open-notification" && i + 1 < argc) {
-            payload = nlohmann::json::parse(argv[i + 1], nullptr, false);
-            if (payload->is_discarded()) {
-                std::cerr << "trevanto: --open-notification needs a JSON payload\n";
-                return 2;
-            }
-        }
+    const LaunchArguments arguments = parseLaunchArguments(commandLineOf(argc, argv));
+    switch (arguments.action) {
+    case LaunchArguments::Action::printHelp:
+    case LaunchArguments::Action::printVersion: std::cout << arguments.text << std::flush; return arguments.exitStatus();
+    case LaunchArguments::Action::refuse: std::cerr << arguments.text << std::flush; return arguments.exitStatus();
+    case LaunchArguments::Action::start: break;
     }
+    const std::optional<nlohmann::json>& payload = arguments.notification;
     if (payload) {
         int count = 1;
         QCoreApplication probe(count, argv);
         if (services::NotificationInbox::send(services::NotificationInbox::defaultName(), *payload)) return 0;
+    } else if (handToRunningApp(arguments.handed)) {
+        return 0;
     }
+    // What was handed over opens in this app as the notification it was started with.
+    const std::optional<nlohmann::json> launchPayload = payload ? payload : arguments.handed;
 
     const std::unique_ptr<startup::StartupTiming> timing = startup::StartupTiming::fromEnvironment();
     registerMainStoryboard();
@@ -50,11 +55,11 @@ int main(int argc, char** argv) {
     registerTheTVDBEnrichment();
     // Resolved streams play in the player or on the connected Cast receiver.
     playback::registerPlayerHandOff();
-    const int result = ui::applicationMain(argc, argv, [payload] {
+    const int result = ui::applicationMain(argc, argv, [launchPayload] {
         auto delegate = std::make_unique<AppDelegate>();
         // Runs once the event loop has started, after the launch sequence.
-        dispatch::main().async([delegate = delegate.get(), payload] {
-            delegate->listenForNotifications(payload);
+        dispatch::main().async([delegate = delegate.get(), launchPayload] {
+            delegate->listenForNotifications(launchPayload);
             if (const char* ms = std::getenv("TREVANTO_QUIT_AFTER_MS")) {
                 QTimer::singleShot(std::atoi(ms), qApp, &QCoreApplication::quit);
             }

@@ -8,13 +8,17 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/AudioSession.h"
 #include "platform/services/CrashReporter.h"
+#include "platform/foundation/PrivateFiles.h"
+#include "platform/services/InstanceChannel.h"
 #include "platform/services/NotificationInbox.h"
 #include "platform/ui/BrowserViewController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/WindowRaise.h"
 #include "screens/CastShell.h"
 #include "screens/NotificationAddress.h"
+#include "screens/SecondLaunch.h"
 #include "screens/SessionLapseNotice.h"
 #include "screens/StoresAtLaunch.h"
 #include "screens/WindowPlacement.h"
@@ -39,7 +43,12 @@ AppDelegate* AppDelegate::shared() { return dynamic_cast<AppDelegate*>(ui::Appli
 ui::Size AppDelegate::minimumWindowSize() { return ui::Size(320, 400); }
 
 bool AppDelegate::willFinishLaunching(ui::Application&) {
-    if (claimDataFolderAtLaunch()) return true;
+    if (claimDataFolderAtLaunch()) {
+        secondLaunches_ = std::make_unique<services::InstanceChannel>(
+            services::InstanceChannel::nameFor(privatefiles::dataFolder()));
+        secondLaunches_->listen([this](const nlohmann::json& request) { didReceiveSecondLaunch(request); });
+        return true;
+    }
     if (ui::Window* window = this->window()) window->setRootViewController(std::make_unique<ui::ViewController>());
     return false;
 }
@@ -181,6 +190,11 @@ void AppDelegate::openNotificationAddress(const nlohmann::json& userInfo) {
     if (!top) return;
     // From the screen on top: a screen that is presenting another could not present the browser.
     top->present(std::make_unique<ui::BrowserViewController>(*url), true);
+}
+
+void AppDelegate::didReceiveSecondLaunch(const nlohmann::json& request) {
+    if (ui::Window* window = this->window()) ui::bringWindowForward(*window);
+    if (auto payload = handedPayloadOf(request)) didReceive(services::NotificationResponse{services::Notification{*payload}}, {});
 }
 
 void AppDelegate::listenForNotifications(std::optional<nlohmann::json> launchPayload) {

@@ -14,6 +14,7 @@
 #include <string>
 
 namespace services {
+class InstanceChannel;
 class NotificationInbox;
 }
 
@@ -45,7 +46,9 @@ public:
     static ui::Size minimumWindowSize();
 
     // Ends start-up before anything reads the settings or the database when another instance
-    // of the app keeps the data folder (claimDataFolderAtLaunch).
+    // of the app keeps the data folder (claimDataFolderAtLaunch). Once this app keeps it, it
+    // listens for later launches (screens/SecondLaunch.h): each brings the window forward and
+    // opens what it handed over as a notification the user answered.
     bool willFinishLaunching(ui::Application& application) override;
     // The window opens where it was left (size, place and screen: screens/WindowPlacement.h)
     // unless that size no longer fits its screen.
@@ -70,8 +73,13 @@ public:
     // (the tap that started the app). Call once the application runs.
     void listenForNotifications(std::optional<nlohmann::json> launchPayload);
 
+    // A later launch's request: the window comes forward, its payload opens as a notification
+    // the user answered.
+    void didReceiveSecondLaunch(const nlohmann::json& request);
+
 private:
     std::unique_ptr<services::NotificationInbox> inbox_;
+    std::unique_ptr<services::InstanceChannel> secondLaunches_;
     // The observer of a lapsed site session (site/SessionLapse.h), while this delegate lives.
     std::optional<std::uint64_t> sessionLapseToken_;
     void openNotificationAddress(const nlohmann::json& userInfo);
