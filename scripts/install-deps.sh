@@ -13,6 +13,7 @@ packages=(
   fonts-dejavu-core dbus
   ffmpeg
   at-spi2-core python3-pyatspi xdotool
+  desktop-file-utils appstream
 )
 
 missing=()
