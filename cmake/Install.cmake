@@ -15,8 +15,10 @@ set(TREVANTO_LICENSE_DEBIAN "proprietary" CACHE STRING "The licence's short name
 set(TREVANTO_LICENSE_TEXT "All rights reserved." CACHE STRING "The licence's text in the Debian copyright file")
 set(CPACK_PACKAGE_CONTACT "Trevanto maintainers <maintainers@trevanto.example>" CACHE STRING
   "The package's maintainer (name <address>)")
-# The X11 window class of the app's windows (QGuiApplication::setDesktopFileName sets it).
-set(TREVANTO_WM_CLASS "${TREVANTO_APP_ID}")
+# The X11 class of the app's windows, which the desktop entry's StartupWMClass names: Qt's xcb
+# platform takes it from the application name (main() sets "trevanto"), not from the desktop file
+# name, which is the window's app id on Wayland.
+set(TREVANTO_WM_CLASS "trevanto")
 
 set(desktop_out ${PROJECT_BINARY_DIR}/desktop)
 configure_file(${PROJECT_SOURCE_DIR}/resources/desktop/app.desktop.in ${desktop_out}/${TREVANTO_APP_ID}.desktop @ONLY)

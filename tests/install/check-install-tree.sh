@@ -4,10 +4,11 @@
 # the application id; the desktop entry and the metadata pass their validators; the entry's
 # Exec, Icon and StartupWMClass lead to what is installed; the metadata's release is the version
 # the installed app prints.
-# Usage: check-install-tree.sh <build folder> <application id>
+# Usage: check-install-tree.sh <build folder> <application id> <X11 window class>
 set -euo pipefail
 build=$1
 id=$2
+wm_class=$3
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -45,7 +46,7 @@ out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $ou
 value() { sed -n "s/^$1=//p" "$desktop"; }
 [ "$(value Exec)" = "trevanto %u" ] || fail "Exec is '$(value Exec)'"
 [ "$(value Icon)" = "$id" ] || fail "Icon is '$(value Icon)'"
-[ "$(value StartupWMClass)" = "$id" ] || fail "StartupWMClass is '$(value StartupWMClass)'"
+[ "$(value StartupWMClass)" = "$wm_class" ] || fail "StartupWMClass is '$(value StartupWMClass)'"
 [ "$(value Categories)" = "AudioVideo;Video;Player;" ] || fail "Categories is '$(value Categories)'"
 for key in Name GenericName Comment Keywords; do [ -n "$(value "$key")" ] || fail "no $key"; done
 
