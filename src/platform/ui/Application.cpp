@@ -100,8 +100,8 @@ Bundle::Bundle() {
         parts.size() >= 2 ? (parts[0] + '.' + parts[1]).toStdString() : std::string("1.0");
     info_["CFBundleVersion"] = parts.size() >= 3 ? parts[2].toStdString() : std::string("0");
     info_["CFBundleName"] = "trevanto";
-    // The application id: the desktop entry's name, the window's class, the media panel's and
-    // the notifications' desktop entry.
+    // The application id: the desktop entry's name, the window's desktop file name, the media
+    // panel's and the notifications' desktop entry, the icon's name.
     info_["CFBundleIdentifier"] = TREVANTO_APP_ID;
 }
 
@@ -116,8 +116,9 @@ int applicationMain(int argc, char** argv, const std::function<std::unique_ptr<A
     // The fonts' configuration loads while the toolkit starts; the first screen needs it.
     std::future<void> fontConfiguration = preloadFontConfiguration();
     QApplication app(argc, argv);
-    // The desktop finds the app's entry, name and icon by the id: the Wayland app id and the
-    // X11 window class are set from it.
+    // The desktop finds the app's entry, name and icon by the id (on Wayland, the window's app
+    // id). Qt's X11 windows take their class from the application name, as the entry's
+    // StartupWMClass says.
     QGuiApplication::setDesktopFileName(QString::fromStdString(Bundle::main().bundleIdentifier()));
     QGuiApplication::setWindowIcon(applicationIcon());
     fontConfiguration.wait();
