@@ -7,12 +7,11 @@ set(CPACK_PACKAGE_NAME "trevanto")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "${TREVANTO_DEVELOPER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop client for a catalogue of films and series")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "desktop client for a catalogue of films and series\n"
-  " Trevanto is the desktop client of a Spanish-language catalogue web site of\n"
-  " films and series: sign-in, catalogue and search, title details with seasons\n"
-  " and episodes, the user's lists, links to video hosts resolved into playable\n"
-  " streams, playback, sending to a TV on the local network and downloads.")
+# The extended description, under the summary (its first line).
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Trevanto is the desktop client of a Spanish-language catalogue web site of
+films and series: sign-in, catalogue and search, title details with seasons
+and episodes, the user's lists, links to video hosts resolved into playable
+streams, playback, sending to a TV on the local network and downloads.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "video")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
