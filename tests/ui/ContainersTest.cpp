@@ -289,7 +289,9 @@ TEST(Presentation, SheetIsAPopoverOnATablet) {
     EXPECT_TRUE(window.bounds().contains(panel->frame()));
 }
 
-TEST(Presentation, ASheetsTitleIsGreySoItReadsOnADarkenedBlurWhileAnAlertsIsBlack) {
+// A sheet's title is grey on its darkened veil; an alert is the alert kit's card: its title
+// in the kit's dark grey on white, under the kit's round badge, its buttons in the badge's colour.
+TEST(Presentation, ASheetsTitleIsGreySoItReadsOnADarkenedBlurWhileAnAlertIsTheKitsCard) {
     ui::Window window;
     window.setRootViewController(std::make_unique<Tab>("root"));
     window.makeKeyAndVisible();
@@ -304,7 +306,21 @@ TEST(Presentation, ASheetsTitleIsGreySoItReadsOnADarkenedBlurWhileAnAlertsIsBlac
             if (auto* label = dynamic_cast<ui::Label*>(view); label && label->text() == "Audio") title = label;
         ASSERT_NE(title, nullptr);
         const bool sheet = style == ui::AlertController::Style::actionSheet;
-        EXPECT_EQ(title->textColor(), QColor(sheet ? "#8F8F8F" : "#000000"));
+        EXPECT_EQ(title->textColor(), QColor(sheet ? "#8F8F8F" : "#4D4D4D"));
+        const ui::AlertViewAppearance kit;
+        ui::View* card = firstVisualEffectView(*shown->view());
+        EXPECT_EQ(card->backgroundColor() == kit.contentViewColor, !sheet);
+        // The badge stands half over the card's top edge; a sheet has none.
+        ui::View* badge = shown->view()->findChild<ui::View*>("alertBadge");
+        EXPECT_EQ(badge != nullptr, !sheet);
+        if (badge) {
+            EXPECT_EQ(badge->frame().center().y(), card->frame().top() + kit.circleBackgroundTopPosition - 6);
+        }
+        ui::Button* button = nullptr;
+        for (auto* view : card->findChildren<ui::Button*>())
+            if (view->currentTitle() == "VOSE") button = view;
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->backgroundColor() == ui::theme::color(ui::theme::alertError), !sheet);
         shown->dismiss(false);
     }
 }
@@ -426,7 +442,7 @@ TEST(AlertController, EscapeCancelsEnterPressesThePreferredAction) {
         ui::AlertController::Style style;
         std::vector<std::pair<std::string, ui::AlertActionStyle>> actions;
         std::optional<std::string> preferred;
-        Qt::Key key;
+        std::vector<Qt::Key> keys;
         bool closes;
         std::string handled;  // the action whose handler ran, "" none
     };
@@ -435,16 +451,27 @@ TEST(AlertController, EscapeCancelsEnterPressesThePreferredAction) {
     const auto alert = ui::AlertController::Style::alert;
     const Case cases[] = {
         {"sheet: Escape is its cancel action", sheet, {{"VOSE", S::defaultStyle}, {"Cancelar", S::cancel}}, {},
-         Qt::Key_Escape, true, "Cancelar"},
+         {Qt::Key_Escape}, true, "Cancelar"},
         {"sheet without a cancel action: Escape closes it with no action", sheet,
-         {{"VOSE", S::defaultStyle}, {"Cancelar", S::destructive}}, {}, Qt::Key_Escape, true, ""},
-        {"sheet: Enter without a preferred action does nothing", sheet, {{"VOSE", S::defaultStyle}}, {},
-         Qt::Key_Return, false, ""},
+         {{"VOSE", S::defaultStyle}, {"Cancelar", S::destructive}}, {}, {Qt::Key_Escape}, true, ""},
+        {"sheet without a preferred action: Enter presses its first entry", sheet,
+         {{"Ver", S::defaultStyle}, {"Compartir", S::defaultStyle}}, {}, {Qt::Key_Return}, true, "Ver"},
+        {"sheet whose cancel action was added first: its first entry as shown is marked", sheet,
+         {{"Cancelar", S::cancel}, {"Pendiente", S::defaultStyle}, {"Vista", S::defaultStyle}}, {}, {Qt::Key_Return},
+         true, "Pendiente"},
+        {"sheet: the arrows go down the entries as shown, the cancel action last", sheet,
+         {{"Cancelar", S::cancel}, {"Pendiente", S::defaultStyle}, {"Vista", S::defaultStyle}}, {},
+         {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, true, "Cancelar"},
+        {"sheet: Up from the first entry goes round to the cancel action", sheet,
+         {{"Pendiente", S::defaultStyle}, {"Cancelar", S::cancel}, {"Vista", S::defaultStyle}}, {},
+         {Qt::Key_Up, Qt::Key_Up, Qt::Key_Return}, true, "Vista"},
         {"alert: Enter presses the preferred action", alert, {{"Borrar", S::destructive}, {"Cancelar", S::cancel}},
-         "Borrar", Qt::Key_Return, true, "Borrar"},
-        {"alert with one action: Enter presses it", alert, {{"OK", S::defaultStyle}}, {}, Qt::Key_Enter, true, "OK"},
+         "Borrar", {Qt::Key_Return}, true, "Borrar"},
+        {"alert with one action: Enter presses it", alert, {{"OK", S::defaultStyle}}, {}, {Qt::Key_Enter}, true, "OK"},
+        {"alert with two actions and none preferred: Enter presses nothing", alert,
+         {{"Sí", S::defaultStyle}, {"No", S::defaultStyle}}, {}, {Qt::Key_Return}, false, ""},
         {"alert without a cancel action waits for an answer", alert, {{"Sí", S::defaultStyle}, {"No", S::defaultStyle}},
-         {}, Qt::Key_Escape, false, ""},
+         {}, {Qt::Key_Escape}, false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -457,7 +484,7 @@ TEST(AlertController, EscapeCancelsEnterPressesThePreferredAction) {
         }
         root->present(std::move(controller), true);
         clock->finishAll();
-        testkit::keyClick(window, c.key);
+        for (Qt::Key key : c.keys) testkit::keyClick(window, key);
         clock->finishAll();
         EXPECT_EQ(root->presentedViewController() == nullptr, c.closes);
         EXPECT_EQ(handled, c.handled);
@@ -688,7 +715,7 @@ TEST(Alerts, TheButtonEnterPressesIsMarked) {
     const SystemCase systemCases[] = {
         {"alert with a preferred action", ui::AlertController::Style::alert, "Borrar", "Borrar"},
         {"alert with no preferred action and two actions", ui::AlertController::Style::alert, {}, ""},
-        {"sheet: Enter presses nothing", ui::AlertController::Style::actionSheet, {}, ""},
+        {"sheet: its first entry", ui::AlertController::Style::actionSheet, {}, "Borrar"},
     };
     for (const SystemCase& c : systemCases) {
         SCOPED_TRACE(c.name);

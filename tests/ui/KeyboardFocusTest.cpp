@@ -700,12 +700,15 @@ TEST(KeyboardFocus, TabAndTheArrowsMoveASheetsMarkAndReturnPressesTheMarkedActio
         std::string presses;
     };
     const Case cases[] = {
-        {{{Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Return, Qt::NoModifier}}, "Latino"},
-        {{{Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Space, Qt::NoModifier}}, "Castellano"},
+        {{{Qt::Key_Return, Qt::NoModifier}}, "Castellano"},  // the sheet opens on its first entry
+        {{{Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Return, Qt::NoModifier}}, "VOSE"},
+        {{{Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Space, Qt::NoModifier}}, "Latino"},
         {{{Qt::Key_Up, Qt::NoModifier}, {Qt::Key_Up, Qt::NoModifier}, {Qt::Key_Backtab, Qt::ShiftModifier},
           {Qt::Key_Enter, Qt::KeypadModifier}},
          "Latino"},
-        {{{Qt::Key_Return, Qt::NoModifier}}, ""},  // nothing is marked yet: Return waits
+        {{{Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Down, Qt::NoModifier},
+          {Qt::Key_Return, Qt::NoModifier}},
+         ""},  // the cancel action, last: nothing chosen
     };
     for (const Case& c : cases) {
         pressed.clear();
@@ -714,7 +717,7 @@ TEST(KeyboardFocus, TabAndTheArrowsMoveASheetsMarkAndReturnPressesTheMarkedActio
         app.clock->finishAll();
         settle();
         EXPECT_EQ(pressed, c.presses.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.presses});
-        EXPECT_EQ(app.first->presentedViewController() == nullptr, !c.presses.empty());
+        EXPECT_EQ(app.first->presentedViewController(), nullptr);
         if (app.first->presentedViewController()) app.first->dismiss(false);
         settle();
     }

@@ -20,7 +20,10 @@ struct AlertAction {
 };
 
 // The system alert and action sheet: a title, a message and buttons. A pressed button
-// dismisses the alert, then runs its handler. While it is up it holds the keyboard: Escape
+// dismisses the alert, then runs its handler. An alert looks as every alert of the alert-view
+// kit does (`AlertView`, its default appearance): a white card under the round badge of the
+// error style, the title and message, and its buttons stacked in the style's colour; a sheet is
+// the system's list of actions on a veil. While it is up it holds the keyboard: Escape
 // does what its cancel action does (a sheet without one closes with no action), Tab and the
 // arrows move the mark from action to action, and Return, Enter or Space presses the marked
 // (preferred) action.
@@ -40,7 +43,7 @@ public:
     bool pressAction(const std::string& title);
     void pressAction(std::size_t index);
     // The action Enter presses: the one set by title (false when there is none of that title),
-    // else an alert's only action.
+    // else an alert's only action, or a sheet's first entry (its cancel action comes last).
     bool setPreferredAction(const std::string& title);
     std::optional<std::size_t> preferredAction() const;
 

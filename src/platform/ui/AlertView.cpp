@@ -1,4 +1,5 @@
 #include "platform/ui/AlertView.h"
+#include "platform/ui/AlertIcon.h"
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/Button.h"
@@ -24,56 +25,6 @@ std::vector<std::shared_ptr<AlertView>>& shownAlerts() {
     return list;
 }
 
-// The round badge with the style's symbol above the card.
-class CircleIcon : public View {
-public:
-    CircleIcon(const Rect& frame, QColor background, QColor color, AlertViewStyle style, double iconHeight)
-        : View(frame), background_(std::move(background)), color_(std::move(color)), style_(style), icon_(iconHeight) {}
-
-protected:
-    void draw(QPainter& p) override {
-        const QRectF outer(0, 0, width(), height());
-        p.setPen(Qt::NoPen);
-        p.setBrush(background_);
-        p.drawEllipse(outer);
-        p.setBrush(color_);
-        p.drawEllipse(outer.adjusted(4, 4, -4, -4));
-        const QPointF c = outer.center();
-        const double h = icon_ / 2;
-        p.setPen(QPen(theme::color(theme::alertIconSymbol), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.setBrush(Qt::NoBrush);
-        switch (style_) {
-        case AlertViewStyle::error:
-            p.drawLine(QPointF(c.x() - h, c.y() - h), QPointF(c.x() + h, c.y() + h));
-            p.drawLine(QPointF(c.x() + h, c.y() - h), QPointF(c.x() - h, c.y() + h));
-            break;
-        case AlertViewStyle::success: {
-            QPainterPath tick;
-            tick.moveTo(c.x() - h, c.y());
-            tick.lineTo(c.x() - h / 3, c.y() + h * 0.7);
-            tick.lineTo(c.x() + h, c.y() - h * 0.7);
-            p.drawPath(tick);
-            break;
-        }
-        case AlertViewStyle::warning:
-        case AlertViewStyle::notice:
-            p.drawLine(QPointF(c.x(), c.y() - h), QPointF(c.x(), c.y() + h / 3));
-            p.drawPoint(QPointF(c.x(), c.y() + h));
-            break;
-        default:
-            p.drawPoint(QPointF(c.x(), c.y() - h));
-            p.drawLine(QPointF(c.x(), c.y() - h / 3), QPointF(c.x(), c.y() + h));
-            break;
-        }
-    }
-
-private:
-    QColor background_;
-    QColor color_;
-    AlertViewStyle style_;
-    double icon_;
-};
-
 // Durations of the kit's entry and exit.
 constexpr double kFadeSeconds = 0.2;
 constexpr double kSlideSeconds = 0.3;
@@ -95,20 +46,6 @@ Point offscreenOffset(AlertAnimationStyle style, const Rect& screen, const Rect&
     return {0, 0};
 }
 
-QColor colorOf(AlertViewStyle style) {
-    switch (style) {
-    case AlertViewStyle::success: return theme::color(theme::alertSuccess);
-    case AlertViewStyle::error: return theme::color(theme::alertError);
-    case AlertViewStyle::notice: return theme::color(theme::alertNotice);
-    case AlertViewStyle::warning: return theme::color(theme::alertWarning);
-    case AlertViewStyle::info: return theme::color(theme::alertInfo);
-    case AlertViewStyle::edit: return theme::color(theme::alertEdit);
-    case AlertViewStyle::wait: return theme::color(theme::alertWait);
-    case AlertViewStyle::question: return theme::color(theme::alertQuestion);
-    }
-    return theme::color(theme::alertInfo);
-}
-
 }  // namespace
 
 std::shared_ptr<AlertView> AlertView::make(AlertViewAppearance appearance) {
@@ -126,7 +63,7 @@ void AlertView::addButton(std::string title, std::function<void()> action, std::
     buttons_.push_back({std::move(title), std::move(action), backgroundColor, textColor});
 }
 
-QColor AlertView::styleColor() const { return colorStyle_ ? *colorStyle_ : colorOf(style_); }
+QColor AlertView::styleColor() const { return colorStyle_ ? *colorStyle_ : alertStyleColor(style_); }
 
 std::vector<std::string> AlertView::buttonTitles() const {
     std::vector<std::string> titles;
@@ -299,7 +236,7 @@ void AlertView::build() {
     if (a.showCircularIcon) {
         const double d = a.circleHeight + 8;
         const double cy = card_->frame().top() - d / 2 + a.circleTopPosition + a.circleBackgroundTopPosition - 6;
-        auto icon = std::make_unique<CircleIcon>(Rect(screen.width() / 2 - d / 2, cy, d, d), a.circleBackgroundColor,
+        auto icon = std::make_unique<AlertIcon>(Rect(screen.width() / 2 - d / 2, cy, d, d), a.circleBackgroundColor,
                                                  styleColor(), style_, a.circleIconHeight);
         icon->setAutoresizingMask(centred);
         icon_ = overlay->addSubview(std::move(icon));
