@@ -5,6 +5,7 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/DeviceProfile.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TabBarController.h"
@@ -31,10 +32,15 @@ constexpr const char* kCellIdentifier = "MediaCell";
 constexpr double kMargin = 8;
 constexpr double kControlHeight = 29;
 
-// The scene's root: the search bar, the two controls and the grid under them.
+// The name of the note over an empty grid ("No hay resultados para «sol»").
+constexpr const char* kEmptyNoteName = "catalogueEmptyNote";
+
+// The scene's root: the search bar, the two controls and the grid under them, with the note
+// that says when a search found nothing over the grid.
 class CatalogueView : public ui::View {
 public:
     MediaBaseViewController* screen = nullptr;
+    ui::Label* note = nullptr;
 
     void layoutSubviews() override {
         if (!screen || !screen->collectionView) return;
@@ -51,8 +57,17 @@ public:
         const ui::Rect grid(0, top, width, std::max(0.0, bounds().height() - top));
         screen->ImageForGif->setFrame(grid);
         screen->collectionView->setFrame(grid);
+        if (note) note->setFrame(grid.adjusted(20, 0, -20, 0));
     }
 };
+
+// Shows `text` over the grid, centred, in several lines; "" takes it away.
+void setGridNote(ui::View& root, const std::string& text) {
+    auto* view = dynamic_cast<CatalogueView*>(&root);
+    if (!view || !view->note) return;
+    view->note->setText(text);
+    view->note->setHidden(text.empty());
+}
 
 std::optional<CatalogType> typeForSegment(int index) {
     switch (index) {
@@ -125,6 +140,17 @@ void MediaBaseViewController::loadView() {
     collectionView->registerClass<MediaCollectionViewCell>(kCellIdentifier);
     collectionView->setDataSource(this);
     collectionView->setDelegate(this);
+
+    auto note = std::make_unique<ui::Label>();
+    note->setObjectName(QLatin1String(kEmptyNoteName));
+    note->setFont(ui::theme::font(ui::theme::sectionHeader));
+    note->setTextColor(ui::theme::color(ui::theme::secondaryText));
+    note->setNumberOfLines(0);
+    note->setTextAlignment(ui::TextAlignment::center);
+    // Clicks go through it to the grid.
+    note->setUserInteractionEnabled(false);
+    note->setHidden(true);
+    root->note = root->addSubview(std::move(note));
 
     searchBar = root->addSubview(std::make_unique<ui::SearchBar>());
     searchBar->setPlaceholder("Buscar");
@@ -336,6 +362,7 @@ void MediaBaseViewController::changeTypeOrSection() {
 
 void MediaBaseViewController::closeSearch() {
     searchOpen_ = false;
+    setGridNote(*view(), "");
     previousDataSource.clear();
     ++generation_;
 }
@@ -355,6 +382,8 @@ void MediaBaseViewController::searchBarSearchButtonClicked(ui::SearchBar& bar) {
 void MediaBaseViewController::search(const std::string& text) {
     QPointer<MediaBaseViewController> self(this);
     searchText_ = text;
+    // The note of an earlier search that found nothing is not this one's.
+    setGridNote(*view(), "");
     // Leaving the wait drops the search, as its cancel button does.
     if (pageWait_) pageWait_->end();
     pageWait_ = showLoadWait(
@@ -381,11 +410,14 @@ void MediaBaseViewController::showSearchResults(const MediaList& titles) {
     if (!searchOpen_) return;
     if (pageWait_) pageWait_->end();
     const bool changed = setDataSource(titles);
+    // A search that found nothing says so, with the words searched for.
+    const std::string note = titles.empty() ? "No hay resultados para \u00ab" + searchText_ + "\u00bb" : "";
     QPointer<MediaBaseViewController> self(this);
-    dispatch::main().async([self, changed] {
+    dispatch::main().async([self, changed, note] {
         if (!self) return;
         hideLoadingOverlay(self->view());
         self->searching = true;
+        if (self->searchOpen_) setGridNote(*self->view(), note);
         if (changed) self->collectionView->reloadData();
     });
 }

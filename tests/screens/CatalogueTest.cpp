@@ -948,3 +948,91 @@ TEST_F(CatalogueTest, TheKeyboardOpensAPosterAndEscapeComesBackToIt) {
     EXPECT_EQ(screen->collectionView->focusedItem(), (ui::IndexPath{0, 1}));
     EXPECT_EQ(window->focusRing()->target(), screen->collectionView->cellForItem(ui::IndexPath{0, 1}));
 }
+
+// The keyboard after a search sent with Return: results take it on their first item, where
+// the arrows and Return act; a search that finds nothing says so and gives it back to the
+// search field, whose next keys go on editing the words; a search left with Escape leaves it
+// on the list brought back.
+TEST_F(CatalogueTest, AfterASearchSentWithReturnTheKeyboardIsOnWhatTheGridShows) {
+    storeCatalogPage(3);
+    storeTitle("l1", "Lima", "", true, 9);
+    storeTitle("l2", "La lima", "", true, 9);
+    storeDetailsOf("l1");
+    storeDetailsOf("l2");
+    site->serveTitles("/search/.*", {});
+    show();
+    ASSERT_TRUE(testkit::mainQueuePassed());
+    ui::CollectionView* grid = screen->collectionView;
+    ui::TextField* field = screen->searchBar->textField();
+    // The note shown over the grid, "" when none.
+    const auto gridNote = [&]() -> std::string {
+        auto* note = screen->view()->findChild<ui::Label*>("catalogueEmptyNote");
+        return note && note->isVisible() ? note->text() : "";
+    };
+    struct Case {
+        const char* name;
+        const char* text;
+        bool holdTheSite;            // the search's answers never come: Escape leaves its wait
+        std::size_t shown;           // titles in the grid afterwards
+        bool onGrid;                 // else in the search field
+        const char* note;
+    };
+    const Case cases[] = {
+        {"two results", "lima", false, 2, true, ""},
+        {"no result", "sol", false, 0, false, "No hay resultados para \u00absol\u00bb"},
+        {"a stalled search left with Escape", "zzz", true, 3, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (screen->isShowingSearch()) screen->searchBar->pressCancel();
+        field->setText("");
+        field->editor()->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(testkit::mainQueuePassed());
+        if (c.holdTheSite) {
+            site->pages().close();
+            api->answers().close();
+        }
+        testkit::typeText(*window, c.text);
+        testkit::keyClick(*window, Qt::Key_Return);
+        if (c.holdTheSite) {
+            ASSERT_TRUE(testkit::waitUntil([&] { return overlayShown(screen->view()); }));
+            testkit::keyClick(*window, Qt::Key_Escape);
+        }
+        ASSERT_TRUE(testkit::waitUntil([&] {
+            return screen->dataSource.size() == c.shown && !overlayShown(screen->view()) &&
+                   (!c.holdTheSite || !screen->isShowingSearch());
+        }));
+        if (!c.holdTheSite) {
+            ASSERT_TRUE(heldAnswersHandled());
+        }
+        EXPECT_EQ(gridNote(), c.note);
+        if (c.onGrid) {
+            EXPECT_EQ(window->focusWidget(), grid);
+            EXPECT_EQ(grid->focusedItem(), (ui::IndexPath{0, 0}));
+            EXPECT_EQ(window->focusRing()->target(), grid->cellForItem(ui::IndexPath{0, 0}));
+            testkit::keyClick(*window, Qt::Key_Right);
+            EXPECT_EQ(grid->focusedItem(), (ui::IndexPath{0, 1}));
+            // Letters typed now are not the search's.
+            testkit::typeText(*window, "q");
+            EXPECT_EQ(field->text(), c.text);
+        } else {
+            EXPECT_EQ(window->focusWidget(), field->editor());
+            EXPECT_EQ(window->focusRing()->target(), field);
+            testkit::typeText(*window, "a");
+            EXPECT_EQ(field->text(), std::string(c.text) + "a");
+        }
+        site->pages().open();
+        api->answers().open();
+        ASSERT_TRUE(heldAnswersHandled());
+    }
+    // Return on a result opens it.
+    screen->searchBar->pressCancel();
+    field->setText("");
+    field->editor()->setFocus(Qt::TabFocusReason);
+    testkit::typeText(*window, "lima");
+    testkit::keyClick(*window, Qt::Key_Return);
+    ASSERT_TRUE(testkit::waitUntil([&] { return screen->dataSource.size() == 2u && window->focusWidget() == grid; }));
+    const std::string first = screen->dataSource[0]->id();
+    testkit::keyClick(*window, Qt::Key_Return);
+    EXPECT_NE(openedDetails(*screen, first), nullptr);
+}

@@ -1,11 +1,13 @@
 #include "platform/ui/KeyboardFocus.h"
 
 #include "platform/ui/Control.h"
+#include "platform/ui/FocusAfterEditing.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/PickerView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/Theme.h"
+#include "platform/ui/accessibility/AccessibleInfo.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -102,6 +104,35 @@ QWidget* firstUsefulControl(QWidget& scope) {
         if (!inside<NavigationBar>(*widget) && !inside<TabBar>(*widget) && !qobject_cast<PickerView*>(widget))
             return widget;
     return chain.empty() ? nullptr : chain.front();
+}
+
+namespace {
+
+// Every widget clicks reach under `parent`, in reading order, depth first.
+void inReadingOrder(const QWidget& parent, std::vector<QWidget*>& all) {
+    for (QWidget* child : readingOrder(parent)) {
+        all.push_back(child);
+        inReadingOrder(*child, all);
+    }
+}
+
+}  // namespace
+
+View* listAfter(QWidget& scope, const QWidget& widget) {
+    std::vector<QWidget*> all;
+    inReadingOrder(scope, all);
+    const auto at = std::find(all.begin(), all.end(), &widget);
+    if (at == all.end()) return nullptr;
+    for (auto it = at + 1; it != all.end(); ++it) {
+        QWidget* candidate = *it;
+        if (widget.isAncestorOf(candidate)) continue;
+        // A grid or table: a scroll view whose children a screen reader reads as items.
+        auto* list = qobject_cast<ScrollView*>(candidate);
+        if (list && dynamic_cast<AccessibleItemContainer*>(list) && (list->focusPolicy() & Qt::TabFocus) &&
+            list->isEnabled())
+            return list;
+    }
+    return nullptr;
 }
 
 void revealInScrollViews(View& view, const Rect& rect) {

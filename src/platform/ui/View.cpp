@@ -3,6 +3,7 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/CornerMask.h"
+#include "platform/ui/FocusAfterEditing.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/LayerRendering.h"
@@ -329,7 +330,19 @@ ViewController* View::owningViewController() const {
 
 bool View::endEditing(bool) {
     QWidget* focused = QApplication::focusWidget();
-    if (focused && (focused == this || isAncestorOf(focused))) focused->clearFocus();
+    // Only a field's editing ends: a button that has the keyboard keeps it.
+    bool inField = false;
+    for (QWidget* w = focused; w && !inField; w = w == this || w->isWindow() ? nullptr : w->parentWidget())
+        inField = qobject_cast<TextField*>(w) != nullptr;
+    if (inField && (focused == this || isAncestorOf(focused))) {
+        auto* win = qobject_cast<Window*>(focused->window());
+        // The keyboard goes on to the list the field's text feeds (the search's results).
+        if (!win || !handKeyboardOnAfterEditing(*win, *focused)) {
+            focused->clearFocus();
+            // No ring stays on a field that no longer has the keyboard.
+            if (win) win->focusRingMoved();
+        }
+    }
     // A field may be editing without holding the keyboard focus (its window is not active).
     QList<TextField*> fields = findChildren<TextField*>();
     if (auto* self = qobject_cast<TextField*>(this)) fields.push_back(self);

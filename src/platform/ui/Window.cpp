@@ -7,6 +7,7 @@
 #include "platform/ui/PaintWatch.h"
 
 #include "platform/ui/DeviceProfile.h"
+#include "platform/ui/FocusAfterEditing.h"
 #include "platform/ui/KeyboardFocus.h"
 #include "platform/ui/KeyboardHold.h"
 #include "platform/ui/NavigationBar.h"
@@ -218,6 +219,7 @@ bool Window::eventFilter(QObject* watched, QEvent* event) {
         if (widget && widget->window() == this) {
             waitingForStop_ = nullptr;
             autoFocused_ = nullptr;
+            forgetListAwaitedAfterEditing(*this);
         }
         if (key.key() == Qt::Key_Q && (key.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier && widget &&
             widget->window() == this) {
@@ -270,6 +272,8 @@ QWidget* Window::focusScope() {
 }
 
 void Window::keyboardStopAppeared(View& stop) {
+    // The list a field's editing handed the keyboard to (FocusAfterEditing.h).
+    if (takeKeyboardAwaitedAfterEditing(*this, stop)) return;
     ViewController* screen = waitingForStop_;
     View* area = screen ? screen->viewIfLoaded() : nullptr;
     if (!area || (area != &stop && !area->isAncestorOf(&stop))) return;
@@ -362,6 +366,13 @@ void Window::focusChanged(QWidget* now) {
 }
 
 void Window::focusRingMoved() {
+    if (QWidget* focus = focusWidget(); focus && isEmptiedList(*focus)) {
+        // The focused list's items all went (a search that found nothing): the window holds
+        // the keyboard until it settles on the control that had it before.
+        setFocus(Qt::OtherFocusReason);
+        scheduleFocusSettle();
+        return;
+    }
     if (!ring_) {
         // Owned by the window until it stands in a view (then by that view).
         ring_ = new FocusRing();
