@@ -166,6 +166,56 @@ TEST_F(ChapterCellTest, TheSeenTogglePressedByKeyboardKeepsTheFocusOnItsEpisode)
     }
 }
 
+// A resize of the window while the ring is on an episode's eye: the focus and the ring stay on
+// that eye, in whichever cell shows its episode in the new layout, which shows it; Return then
+// marks that episode, and no other episode's sheet opens. Both ways between two columns and one.
+TEST_F(ChapterCellTest, AResizeKeepsTheFocusOnTheEyeOfTheSameEpisode) {
+    struct Case {
+        const char* name;
+        QSize from, to;
+        int item;
+    };
+    const Case cases[] = {
+        {"two columns to one", {1024, 768}, {375, 667}, 9},
+        {"one column to two", {375, 667}, {1024, 768}, 9},
+        {"two columns to a short one", {1024, 768}, {320, 400}, 3},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = "rs" + std::to_string(n++);
+        window->resize(c.from);
+        auto* screen = show<ChapterView>(storeSeries(id, {{1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}}}));
+        ASSERT_TRUE(testkit::mainQueuePassed());
+        ui::CollectionView& grid = *screen->chapterCollectionView;
+        grid.scrollToItem({0, c.item}, ui::ScrollPosition::centeredVertically, false);
+        ChapterCell* cell = cellAt(*screen, c.item);
+        ASSERT_NE(cell, nullptr);
+        cell->seenUnseen->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(window->focusRing()->target(), cell->seenUnseen.data());
+
+        window->resize(c.to);
+        testkit::pumpFor(50ms);
+        ASSERT_TRUE(testkit::mainQueuePassed());
+        ASSERT_EQ(screen->view()->width(), c.to.width());
+        ChapterCell* now = cellAt(*screen, c.item);
+        ASSERT_NE(now, nullptr) << "the episode's cell is no longer shown";
+        EXPECT_EQ(window->focusWidget(), now->seenUnseen.data());
+        EXPECT_EQ(window->focusRing()->target(), now->seenUnseen.data());
+        // In view: within the grid's visible area.
+        const QRect shown = QRect(now->mapTo(&grid, QPoint(0, 0)), now->size());
+        EXPECT_TRUE(grid.rect().intersects(shown)) << "the cell is scrolled out of view";
+
+        const std::string pressed = id + "-1-" + std::to_string(c.item + 1);
+        testkit::keyClick(*window, Qt::Key_Return);
+        ASSERT_TRUE(testkit::waitUntil([&] { return site->requestsTo("/set/episode/" + pressed + "/seen").size() == 1; }));
+        EXPECT_EQ(sheetOn(*screen), nullptr);
+        for (int e = 1; e <= 14; ++e)
+            EXPECT_EQ(episode(id + "-1-" + std::to_string(e))->visto(), e == c.item + 1) << e;
+        testkit::pumpFor(100ms);
+    }
+}
+
 TEST_F(ChapterCellTest, AMarkTheSiteRefusesOrLeavesUnansweredIsPutBackWithTheErrorAlert) {
     for (const char* failure : {"refused", "unanswered"}) {
         SCOPED_TRACE(failure);

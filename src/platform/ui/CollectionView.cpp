@@ -1,5 +1,6 @@
 #include "platform/ui/CollectionView.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -43,13 +44,59 @@ void CollectionView::reloadData() {
 
 void CollectionView::layoutSubviews() {
     std::optional<Anchor> anchor;
+    // The item the keyboard is on (the grid's place, or the cell whose control has the focus)
+    // stays in view through a new size, and a control of its cell keeps the focus: the cells
+    // are laid out anew and handed out again, and the item's cell may come into view only
+    // once the visible area has moved to the anchor.
+    std::optional<CellFocus> control;
+    std::optional<IndexPath> keyboardItem;
     if (frame().size() != laidOutFor_) {
         if (!dirty_ && !laidOutFor_.isEmpty()) anchor = topAnchor();
         dirty_ = true;
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && focus != this && isAncestorOf(focus)) {
+            for (const IndexPath& path : reuse_.shownPaths())
+                if (CollectionViewCell* cell = reuse_.shownCell(path); cell && (cell == focus || cell->isAncestorOf(focus))) {
+                    control = CellFocus::of(*cell, *focus, path);
+                    keyboardItem = path;
+                }
+        } else if (focus == this) {
+            keyboardItem = selection_.focused();
+        }
     }
     updateVisibleCells();
     if (anchor) keepAnchorInView(*anchor);
     keepOffsetInRangeAfterResize();
+    const std::optional<Rect> rect = keyboardItem ? frameForItem(*keyboardItem) : std::nullopt;
+    if (!rect) return;
+    // As little scrolling as shows that item whole, from where the anchor put the visible area.
+    const bool vertical = layout_.scrollDirection == ScrollDirection::vertical;
+    const double start = vertical ? contentOffset().y() : contentOffset().x();
+    const double length = vertical ? frame().height() : frame().width();
+    const double from = vertical ? rect->top() : rect->left();
+    const double to = vertical ? rect->bottom() : rect->right();
+    double along = start;
+    if (to - from > length || from < start) along = from;
+    else if (to > start + length) along = to - length;
+    const Point min = minimumContentOffset();
+    const Point max = maximumContentOffset();
+    Point offset = contentOffset();
+    if (vertical) offset.setY(std::clamp(along, min.y(), std::max(min.y(), max.y())));
+    else offset.setX(std::clamp(along, min.x(), std::max(min.x(), max.x())));
+    if (offset != contentOffset()) setContentOffset(offset, false);
+    ensureLayout();
+    selection_.setFocused(*keyboardItem);
+    // The focus went to the grid, or to the window while the cells were handed out again: the
+    // same control of the cell that now shows the item takes it back.
+    QWidget* now = QApplication::focusWidget();
+    const bool ours = !now || now == window() || now == this;
+    CollectionViewCell* cell = reuse_.shownCell(*keyboardItem);
+    if (control && ours && cell)
+        if (QWidget* same = control->controlIn(*cell); same && canTakeKeyboardFocus(*same)) {
+            if (same != now) same->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    if (hasFocus()) focusRingMoved();
 }
 
 std::optional<CollectionView::Anchor> CollectionView::topAnchor() const {
