@@ -7,6 +7,11 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Theme.h"
 
+#include <QFontMetricsF>
+
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // The poster keeps the 2:3 shape of the site's posters; the texts share what is left.
@@ -40,11 +45,16 @@ void MediaCollectionViewCell::layoutSubviews() {
     ui::CollectionViewCell::layoutSubviews();
     const double width = bounds().width();
     const double height = bounds().height();
-    const double poster = std::min(width * kPosterAspect, height);
-    bgImage->setFrame(ui::Rect(0, 0, width, poster));
     const double detail = 16;
+    // The title shows whole lines only: as many as its room holds, up to two, and always one
+    // (the small cells of a short window give the poster's foot to it), so a line is never cut
+    // through its accents.
+    const double line = std::ceil(QFontMetricsF(title->font()).lineSpacing());
+    const double poster = std::max(0.0, std::min({width * kPosterAspect, height, height - detail - kGap - line}));
+    bgImage->setFrame(ui::Rect(0, 0, width, poster));
     const double titleTop = poster + kGap;
     const double titleHeight = std::max(0.0, height - titleTop - detail);
+    title->setNumberOfLines(titleHeight >= 2 * line ? 2 : 1);
     title->setFrame(ui::Rect(0, titleTop, width, titleHeight));
     rating->setFrame(ui::Rect(0, height - detail, width / 2, detail));
     year->setFrame(ui::Rect(width / 2, height - detail, width / 2, detail));

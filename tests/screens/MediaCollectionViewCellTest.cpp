@@ -7,6 +7,9 @@
 #include "screens/MediaCollectionViewCell.h"
 
 #include <QBuffer>
+#include <QFontMetricsF>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -119,3 +122,33 @@ TEST_F(GridCellTest, APosterThatFailsLeavesThePosterAreaEmpty) {
 }
 
 }  // namespace
+
+// The title shows whole lines only, whatever the cell's size: as many as its room holds (up to
+// two), at least one under a poster that gives up its foot in the smallest cells of a short
+// window, so no line is cut through its accents ("Después de la ciudad" at 320 x 400).
+TEST_F(GridCellTest, TheTitleShowsOnlyWholeLinesUnderThePoster) {
+    struct Case {
+        double width, height;
+        int lines;
+        bool posterKeepsItsShape;
+    };
+    const Case cases[] = {
+        {108, 216, 2, true},  // the phone's grid
+        {119, 238, 2, true},  // a wide window's grid
+        {80, 160, 1, true},   // a 320 x 400 window: room for one line only
+        {56, 112, 1, false},  // smaller still: the poster gives its foot to the line
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        MediaCollectionViewCell sized{ui::Rect(0, 0, c.width, c.height)};
+        sized.configure(*Media::initFromScrape("m2", "Despu\u00e9s de la ciudad", "2001", "", "7", ""));
+        sized.layoutSubviews();
+        const double line = std::ceil(QFontMetricsF(sized.title->font()).lineSpacing());
+        const ui::Rect frame = sized.title->frame();
+        EXPECT_EQ(sized.title->numberOfLines(), c.lines);
+        EXPECT_GE(frame.height(), c.lines * line);
+        EXPECT_GE(frame.top(), sized.bgImage->frame().bottom());
+        EXPECT_LE(frame.bottom(), sized.rating->frame().top());
+        EXPECT_EQ(sized.bgImage->frame().height() == c.width * 1.5, c.posterKeepsItsShape);
+    }
+}
