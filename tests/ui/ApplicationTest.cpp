@@ -1,4 +1,5 @@
 #include "EventLoop.h"
+#include "TestFiles.h"
 #include "UiScopes.h"
 #include "platform/net/HttpResponse.h"
 #include "platform/ui/Application.h"
@@ -9,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QStandardPaths>
+
+#include <filesystem>
 #include <set>
 #include <string_view>
 
@@ -61,6 +65,48 @@ TEST(Application, StatesReachTheDelegateAndAddressesOpenOutside) {
     EXPECT_TRUE(*plain);
     EXPECT_EQ(opened.size(), 2u);
     app.setUrlOpener({});
+}
+
+// The desktop's opener (`xdg-open`) that fails, as it does with xdg-utils and no web browser:
+// the address counts as not opened, so the app can say so, and none of the opener's lines
+// reach the console; one that opens counts as opened and gets the address as one argument.
+TEST(Application, AnOpenerThatFailsIsReportedAndKeptOffTheConsole) {
+    const std::filesystem::path bin = testkit::freshFolder("opener", "bin");
+    const std::filesystem::path got = bin / "argument";
+    const char* oldPath = std::getenv("PATH");
+    const std::string restore = oldPath ? oldPath : "";
+    setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
+    struct Case {
+        const char* name;
+        const char* script;
+        bool opened;
+    };
+    const std::string record = "printf '%s' \"$1\" > '" + got.string() + "'\n";
+    const Case cases[] = {
+        {"no browser", "for i in 1 2 3 4 5 6 7 8 9; do echo 'xdg-open: no method available for opening' >&2; done\n"
+                       "echo 'more complaints'\nexit 3\n",
+         false},
+        {"a browser", "exit 0\n", true},
+    };
+    const QUrl url("https://example.org/t/a%20b?q=$(touch%20x)&x=';y'");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(got);
+        testkit::writeBytes(bin / "xdg-open", std::string("#!/bin/sh\n") + record + c.script);
+        std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        std::optional<bool> result;
+        ui::Application::shared().open(url, [&](bool ok) { result = ok; });
+        const bool answered = testkit::waitUntil([&] { return result.has_value(); }, std::chrono::seconds(10));
+        const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(answered);
+        EXPECT_EQ(*result, c.opened);
+        EXPECT_EQ(out.find("no method available"), std::string::npos) << out;
+        EXPECT_EQ(out.find("more complaints"), std::string::npos) << out;
+        EXPECT_EQ(testkit::fileBytes(got), url.toString(QUrl::FullyEncoded).toStdString());
+    }
+    setenv("PATH", restore.c_str(), 1);
 }
 
 TEST(Application, BundleVersionTextsAndDeviceProfile) {

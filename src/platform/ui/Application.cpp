@@ -4,6 +4,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ApplicationIcon.h"
+#include "platform/ui/DesktopOpener.h"
 #include "platform/ui/DeviceProfile.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Storyboard.h"
@@ -67,8 +68,18 @@ bool Application::canOpenURL(const QUrl& url) const {
 
 void Application::open(const QUrl& url, std::function<void(bool)> completion) {
     bool opened = false;
+    if (canOpenURL(url) && !opener_) {
+        // The desktop's opener: whether a program really took the address comes later.
+        const std::string site = url.scheme().toStdString() + "://" + url.host().toStdString();
+        openWithDesktop(url, [site, completion = std::move(completion)](bool shown) {
+            // The site alone: the rest of an address may carry a token.
+            if (!shown) console::line("open: no program of this desktop opened " + site);
+            if (completion) completion(shown);
+        });
+        return;
+    }
     if (canOpenURL(url)) {
-        opened = opener_ ? opener_(url) : QDesktopServices::openUrl(url);
+        opened = opener_(url);
     } else {
         // The scheme alone: the rest of an address may carry a token.
         console::line("open: not a web address (scheme \"" + url.scheme().toStdString() + "\"), not opened");
