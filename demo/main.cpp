@@ -73,9 +73,12 @@ int main(int argc, char** argv) {
     for (const auto& [name, value] : environment) {
         if (name == "TREVANTO_SITE_URL") std::cout << "  site: " << value << "\n";
     }
-    std::cout << "  sign in as " << demo::DemoWorld::userName() << " or, with lists of its own, "
-              << demo::DemoWorld::otherUserName()
-              << " (passwords and captcha answer: see README.md; the captcha image shows its answer)\n"
+    // The demo's own accounts, which exist only in this world: said once, here, in full.
+    std::cout << "  sign in as " << demo::DemoWorld::userName() << ", password " << demo::DemoWorld::password()
+              << ", or, with lists of its own, " << demo::DemoWorld::otherUserName() << ", password "
+              << demo::DemoWorld::otherPassword() << "\n"
+              << "  captcha " << demo::DemoWorld::captchaAnswer()
+              << " (the captcha image shows it too); the captcha alone and \"Modo invitado\" signs in as a guest\n"
               << std::flush;
 
     int received = 0;

@@ -10,11 +10,21 @@ if [ "${1:-}" != "--demo" ]; then
   exec ./build/src/trevanto "$@"
 fi
 shift
-bash scripts/build.sh --target trevanto trevanto-demo-world trevanto-tour
+# With a display the app runs; without one, the scripted tour: only what runs is built.
+windowed=false
+if [ "${QT_QPA_PLATFORM:-}" != "offscreen" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
+  windowed=true
+fi
+targets=(trevanto trevanto-demo-world)
+if [ "$windowed" = false ]; then targets+=(trevanto-tour); fi
+if [ ! -x build/src/trevanto ]; then
+  echo "First run: building the app and the demo world. On a clean clone this compiles a few hundred"
+  echo "files and takes several minutes (JOBS=<n> limits the compiler jobs; default: one per core)."
+fi
+bash scripts/build.sh --target "${targets[@]}"
 source scripts/demo-world.sh
 start_demo_world build/demo-home
-echo "Sign in with the demo account that README.md names (the captcha image shows its answer), or as a guest."
-if [ "${QT_QPA_PLATFORM:-}" != "offscreen" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
+if [ "$windowed" = true ]; then
   # A home of its own, as the tour has: the demo's downloads (Documents/My Downloads) and
   # everything else it writes stay under build/demo-home/. The display's and the sound server's
   # cookies are still found in the user's home.
