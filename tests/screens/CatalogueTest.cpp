@@ -972,19 +972,21 @@ TEST_F(CatalogueTest, AfterASearchSentWithReturnTheKeyboardIsOnWhatTheGridShows)
     struct Case {
         const char* name;
         const char* text;
+        bool fromTheCatalogue;       // else from the grid the last search left (empty)
         bool holdTheSite;            // the search's answers never come: Escape leaves its wait
         std::size_t shown;           // titles in the grid afterwards
         bool onGrid;                 // else in the search field
         const char* note;
     };
     const Case cases[] = {
-        {"two results", "lima", false, 2, true, ""},
-        {"no result", "sol", false, 0, false, "No hay resultados para \u00absol\u00bb"},
-        {"a stalled search left with Escape", "zzz", true, 3, true, ""},
+        {"two results", "lima", true, false, 2, true, ""},
+        {"no result", "sol", true, false, 0, false, "No hay resultados para \u00absol\u00bb"},
+        {"two results after none", "lima", false, false, 2, true, ""},
+        {"a stalled search left with Escape", "zzz", true, true, 3, true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (screen->isShowingSearch()) screen->searchBar->pressCancel();
+        if (c.fromTheCatalogue && screen->isShowingSearch()) screen->searchBar->pressCancel();
         field->setText("");
         field->editor()->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(testkit::mainQueuePassed());

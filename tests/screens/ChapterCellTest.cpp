@@ -179,6 +179,7 @@ TEST_F(ChapterCellTest, AResizeKeepsTheFocusOnTheEyeOfTheSameEpisode) {
         {"two columns to one", {1024, 768}, {375, 667}, 9},
         {"one column to two", {375, 667}, {1024, 768}, 9},
         {"two columns to a short one", {1024, 768}, {320, 400}, 3},
+        {"a short one to one column", {320, 400}, {375, 667}, 5},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -202,9 +203,9 @@ TEST_F(ChapterCellTest, AResizeKeepsTheFocusOnTheEyeOfTheSameEpisode) {
         ASSERT_NE(now, nullptr) << "the episode's cell is no longer shown";
         EXPECT_EQ(window->focusWidget(), now->seenUnseen.data());
         EXPECT_EQ(window->focusRing()->target(), now->seenUnseen.data());
-        // In view: within the grid's visible area.
-        const QRect shown = QRect(now->mapTo(&grid, QPoint(0, 0)), now->size());
-        EXPECT_TRUE(grid.rect().intersects(shown)) << "the cell is scrolled out of view";
+        // In view: the eye within the grid's visible area.
+        const QRect eye = QRect(now->seenUnseen->mapTo(&grid, QPoint(0, 0)), now->seenUnseen->size());
+        EXPECT_TRUE(grid.rect().contains(eye)) << "the eye is scrolled out of view";
 
         const std::string pressed = id + "-1-" + std::to_string(c.item + 1);
         testkit::keyClick(*window, Qt::Key_Return);

@@ -1,4 +1,5 @@
 #include "platform/ui/CollectionView.h"
+#include "platform/ui/KeyboardFocus.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -94,6 +95,8 @@ void CollectionView::layoutSubviews() {
     if (control && ours && cell)
         if (QWidget* same = control->controlIn(*cell); same && canTakeKeyboardFocus(*same)) {
             if (same != now) same->setFocus(Qt::OtherFocusReason);
+            // A cell taller than the grid (a short window): the control itself is shown.
+            if (auto* view = qobject_cast<View*>(same)) revealInScrollViews(*view, Rect(view->rect()));
             return;
         }
     if (hasFocus()) focusRingMoved();

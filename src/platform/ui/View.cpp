@@ -334,10 +334,12 @@ bool View::endEditing(bool) {
     bool inField = false;
     for (QWidget* w = focused; w && !inField; w = w == this || w->isWindow() ? nullptr : w->parentWidget())
         inField = qobject_cast<TextField*>(w) != nullptr;
+    bool handedOn = false;
     if (inField && (focused == this || isAncestorOf(focused))) {
         auto* win = qobject_cast<Window*>(focused->window());
         // The keyboard goes on to the list the field's text feeds (the search's results).
-        if (!win || !handKeyboardOnAfterEditing(*win, *focused)) {
+        handedOn = win && handKeyboardOnAfterEditing(*win, *focused);
+        if (!handedOn) {
             focused->clearFocus();
             // No ring stays on a field that no longer has the keyboard.
             if (win) win->focusRingMoved();
@@ -346,8 +348,13 @@ bool View::endEditing(bool) {
     // A field may be editing without holding the keyboard focus (its window is not active).
     QList<TextField*> fields = findChildren<TextField*>();
     if (auto* self = qobject_cast<TextField*>(this)) fields.push_back(self);
-    for (const QPointer<TextField>& field : std::vector<QPointer<TextField>>(fields.begin(), fields.end()))
-        if (field && field->isEditing()) field->resignFirstResponder();
+    for (const QPointer<TextField>& field : std::vector<QPointer<TextField>>(fields.begin(), fields.end())) {
+        if (!field || !field->isEditing()) continue;
+        // A field that keeps the keyboard until its list shows items goes on editing.
+        QWidget* now = QApplication::focusWidget();
+        if (handedOn && now && (now == field || field->isAncestorOf(now))) continue;
+        field->resignFirstResponder();
+    }
     return true;
 }
 
