@@ -7,11 +7,23 @@
 #include "MprisClient.h"
 
 #include "platform/media/mpris/MediaPanel.h"
+#include "platform/media/mpris/PanelState.h"
 #include "platform/media/player/PlayerViewController.h"
 #include "platform/ui/Window.h"
 
 #include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QDBusPendingCall>
+#include <QElapsedTimer>
 #include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+#include <atomic>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -191,11 +203,116 @@ TEST_F(MediaPanelTest, NextOnlyWhenThereIsANextEpisode) {
         EXPECT_EQ(client.get(MprisClient::kPlayer, "CanGoNext").toBool(), hasNext);
         EXPECT_FALSE(client.get(MprisClient::kPlayer, "CanGoPrevious").toBool());
         ASSERT_EQ(client.call("Next").type(), QDBusMessage::ReplyMessage);
-        ASSERT_TRUE(testkit::mainQueuePassed());
+        if (hasNext) EXPECT_TRUE(waitUntil([&] { return nexts == 1; }));
+        else testkit::pumpFor(std::chrono::milliseconds(100));
         EXPECT_EQ(nexts, hasNext ? 1 : 0);
         screen->close();
         ASSERT_TRUE(waitUntil([&] { return !screen; }));
     }
+}
+
+namespace {
+
+QDBusMessage playerCall(const char* method, const QVariantList& arguments = {}) {
+    QDBusMessage message = QDBusMessage::createMethodCall(QString::fromLatin1(MprisClient::kService),
+                                                          QStringLiteral("/org/mpris/MediaPlayer2"),
+                                                          QString::fromLatin1(MprisClient::kPlayer), QString::fromLatin1(method));
+    message.setArguments(arguments);
+    return message;
+}
+
+QDBusMessage propertyCall(const char* method, const char* name, std::optional<QVariant> value = {}) {
+    QDBusMessage message = QDBusMessage::createMethodCall(QString::fromLatin1(MprisClient::kService),
+                                                          QStringLiteral("/org/mpris/MediaPlayer2"),
+                                                          QStringLiteral("org.freedesktop.DBus.Properties"), QString::fromLatin1(method));
+    message << QString::fromLatin1(MprisClient::kPlayer) << QString::fromLatin1(name);
+    if (value) message << QVariant::fromValue(QDBusVariant(*value));
+    return message;
+}
+
+}  // namespace
+
+// Thousands of calls from another program reach the player as one request a frame: every call
+// is answered, the player is told once a frame at most, the changes go out once a frame at
+// most, and the last volume asked for is the one that holds.
+TEST_F(MediaPanelTest, AFloodOfCallsReachesThePlayerAFrameAtATime) {
+    MprisClient client(bus.busAddress());
+    PlayerViewController* screen = presentPlayer({"La película", "", 0, 0, ""});
+    Player& player = *screen->player();
+    ASSERT_TRUE(waitUntil([&] { return client.playerOnBus(); }));
+    int volumeChanges = 0;
+    QObject::connect(&player, &Player::volumeChanged, [&] { ++volumeChanges; });
+    const std::size_t changesBefore = client.changes().size();
+
+    const QString name = QStringLiteral("mpris-flood");
+    QDBusConnection flood = QDBusConnection::connectToBus(QString::fromStdString(bus.busAddress()), name);
+    ASSERT_TRUE(flood.isConnected());
+    constexpr int kRounds = 3000;
+    std::vector<QDBusPendingCall> pending;
+    pending.reserve(3 * kRounds);
+    QElapsedTimer clock;
+    clock.start();
+    // As many calls on their way as the bus lets one connection have (its limit of pending
+    // replies), each sent as soon as an answer frees a place.
+    constexpr std::size_t kOnTheirWay = 100;
+    std::size_t firstOpen = 0;
+    const auto send = [&](const QDBusMessage& message) {
+        testkit::waitUntil([&] {
+            while (firstOpen < pending.size() && pending[firstOpen].isFinished()) ++firstOpen;
+            return pending.size() - firstOpen < kOnTheirWay;
+        });
+        pending.push_back(flood.asyncCall(message, 60000));
+    };
+    for (int i = 0; i < kRounds; ++i) {
+        send(propertyCall("Set", "Volume", QVariant((i % 100) / 100.0)));
+        send(playerCall("Seek", {qlonglong(i % 2 ? 1000 : -1000)}));
+        send(propertyCall("Get", "Position"));
+    }
+    ASSERT_TRUE(waitUntil([&] { return std::all_of(pending.begin(), pending.end(), [](const QDBusPendingCall& call) {
+                                    return call.isFinished();
+                                }); },
+                          std::chrono::seconds(60)));
+    for (const QDBusPendingCall& call : pending)
+        ASSERT_EQ(call.reply().type(), QDBusMessage::ReplyMessage) << call.reply().errorMessage().toStdString();
+    QDBusConnection::disconnectFromBus(name);
+
+    ASSERT_TRUE(waitUntil([&] { return std::abs(player.volume() - 99) < 1e-6; }));
+    testkit::pumpFor(std::chrono::milliseconds(100));
+    // At most one frame every 16 ms since the flood began, and one more at either end.
+    const qint64 frames = clock.elapsed() / media::MediaPanel::kFrameMilliseconds + 2;
+    EXPECT_LE(volumeChanges, frames);
+    EXPECT_LE(static_cast<qint64>(client.changes().size() - changesBefore), frames);
+    EXPECT_GE(client.changes().size() - changesBefore, 1u);
+    EXPECT_NEAR(client.lastChanged("Volume").toDouble(), 0.99, 1e-6);
+}
+
+// The panel answers on a thread of its own: a call that comes while the GUI thread is busy (a
+// player closing) is answered at once, and a command asked then is done once it is free.
+TEST_F(MediaPanelTest, CallsAreAnsweredWhileTheGuiThreadIsBusy) {
+    MprisClient client(bus.busAddress());
+    PlayerViewController* screen = presentPlayer({"La película", "", 0, 0, ""});
+    ASSERT_TRUE(waitUntil([&] { return client.playerOnBus(); }));
+    ASSERT_FALSE(screen->player()->isPlaying());
+
+    std::atomic<int> answered{0};
+    std::atomic<bool> done{false};
+    const std::string address = bus.busAddress();
+    std::thread asker([&] {
+        const QString name = QStringLiteral("mpris-asker");
+        {
+            QDBusConnection connection = QDBusConnection::connectToBus(QString::fromStdString(address), name);
+            for (const QDBusMessage& message : {propertyCall("Get", "PlaybackStatus"), playerCall("Play")})
+                if (connection.call(message, QDBus::Block, 2000).type() == QDBusMessage::ReplyMessage) ++answered;
+        }
+        QDBusConnection::disconnectFromBus(name);
+        done = true;
+    });
+    // The GUI thread runs no event for up to 4 s.
+    const auto busyUntil = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+    while (!done && std::chrono::steady_clock::now() < busyUntil) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    asker.join();
+    EXPECT_EQ(answered, 2);
+    EXPECT_TRUE(waitUntil([&] { return screen->player()->isPlaying(); }));
 }
 
 TEST(MediaPanel, WithoutABusThePlayerPlaysAsBefore) {
@@ -214,4 +331,42 @@ TEST(MediaPanel, WithoutABusThePlayerPlaysAsBefore) {
     EXPECT_FALSE(screen->mediaPanel()->isRegistered());
     screen->player()->play();
     EXPECT_TRUE(waitUntil([&] { return screen->player()->currentTime() > 0.2; }));
+}
+
+// What the desktop asks between two frames folds into the state it leads to.
+TEST(MediaPanel, CallsBetweenTwoFramesFoldIntoOneRequest) {
+    using media::PanelRequest;
+    using Transport = PanelRequest::Transport;
+    struct Case {
+        const char* calls;
+        std::function<void(PanelRequest&)> ask;
+        bool stop;
+        Transport transport;
+        std::optional<qlonglong> positionTo;
+        qlonglong seekBy;
+    };
+    constexpr qlonglong kMax = std::numeric_limits<qlonglong>::max();
+    const std::vector<Case> cases{
+        {"Play Pause", [](PanelRequest& r) { r.addPlay(), r.addPause(); }, false, Transport::pause, {}, 0},
+        {"PlayPause twice", [](PanelRequest& r) { r.addPlayPause(), r.addPlayPause(); }, false, Transport::none, {}, 0},
+        {"PlayPause thrice", [](PanelRequest& r) { r.addPlayPause(), r.addPlayPause(), r.addPlayPause(); }, false,
+         Transport::toggle, {}, 0},
+        {"Play PlayPause", [](PanelRequest& r) { r.addPlay(), r.addPlayPause(); }, false, Transport::pause, {}, 0},
+        {"Stop Play", [](PanelRequest& r) { r.addStop(), r.addPlay(); }, true, Transport::play, {}, 0},
+        {"Play Seek Stop", [](PanelRequest& r) { r.addPlay(), r.addSeek(5), r.addStop(); }, true, Transport::none, {}, 0},
+        {"SetPosition Seek Seek", [](PanelRequest& r) { r.addPosition(60), r.addSeek(-5), r.addSeek(2); }, false,
+         Transport::none, 60, -3},
+        {"Seek SetPosition", [](PanelRequest& r) { r.addSeek(5), r.addPosition(10); }, false, Transport::none, 10, 0},
+        {"Seek far twice", [](PanelRequest& r) { r.addSeek(kMax), r.addSeek(kMax); }, false, Transport::none, {}, kMax},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.calls);
+        PanelRequest request;
+        c.ask(request);
+        EXPECT_EQ(request.stop, c.stop);
+        EXPECT_EQ(request.transport, c.transport);
+        EXPECT_EQ(request.positionTo, c.positionTo);
+        EXPECT_EQ(request.seekBy, c.seekBy);
+    }
+    EXPECT_TRUE(PanelRequest{}.empty());
 }

@@ -3,6 +3,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
 #include "platform/media/mpris/MprisAdaptors.h"
+#include "platform/media/mpris/PanelState.h"
 #include "platform/media/player/NowPlaying.h"
 #include "platform/media/player/Player.h"
 #include "platform/media/player/PlayerViewController.h"
@@ -16,6 +17,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <utility>
 
 #include <unistd.h>
 
@@ -27,6 +30,8 @@ const QString kPath = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 const QString kServiceName = QStringLiteral("org.mpris.MediaPlayer2.trevanto");
 constexpr double kMicroseconds = 1e6;
+// How far the position the bus answers with may stray from the player's before it is taken again.
+constexpr qlonglong kPositionDrift = 5000;
 
 // A track id for what plays: its texts hashed (FNV-1a), the same for the same item.
 QString trackElement(const NowPlaying& item) {
@@ -58,11 +63,28 @@ MediaPanel::MediaPanel(PlayerViewController& screen) : screen_(screen), connecti
         console::line("no session bus: the desktop's media keys and media panel do not reach the player");
         return;
     }
-    new MprisRootAdaptor(*this);
-    player_ = new MprisPlayerAdaptor(*this);
-    if (!connection_.registerObject(kPath, this, QDBusConnection::ExportAdaptors)) {
+    frameTimer_.setSingleShot(true);
+    connect(&frameTimer_, &QTimer::timeout, this, [this] { frame(); });
+    // Runs on the bus thread: the GUI thread looks at the request at its next frame.
+    state_ = std::make_shared<PanelState>([this] {
+        QMetaObject::invokeMethod(this, [this] { scheduleFrame(); }, Qt::QueuedConnection);
+    });
+    PanelSnapshot first = takeSnapshot();
+    state_->setSnapshot(first);
+    sent_ = std::make_unique<PanelSnapshot>(std::move(first));
+
+    service_ = new MprisService(state_);
+    new MprisRootAdaptor(*service_);
+    new MprisPlayerAdaptor(*service_);
+    service_->moveToThread(&busThread_);
+    connect(&busThread_, &QThread::finished, service_, &QObject::deleteLater);
+    busThread_.setObjectName(QStringLiteral("media panel"));
+    busThread_.start();
+
+    if (!connection_.registerObject(kPath, service_, QDBusConnection::ExportAdaptors)) {
         console::line("cannot offer the player to the desktop's media panel: " +
                       connection_.lastError().message().toStdString());
+        stopService();
         return;
     }
     QString name = kServiceName;
@@ -72,50 +94,129 @@ MediaPanel::MediaPanel(PlayerViewController& screen) : screen_(screen), connecti
         if (!connection_.registerService(name)) {
             console::line("cannot offer the player to the desktop's media panel: " +
                           connection_.lastError().message().toStdString());
-            connection_.unregisterObject(kPath);
+            stopService();
             return;
         }
     }
     serviceName_ = name;
 
-    for (const auto* property : {"PlaybackStatus", "Metadata", "Volume", "Rate", "CanGoNext", "CanPlay", "CanPause",
-                                 "CanSeek"})
-        sent_[QString::fromLatin1(property)] = player_->property(property);
-    connect(&screen_, &PlayerViewController::nowPlayingChanged, this, [this] { sendChanges(); });
+    connect(&screen_, &PlayerViewController::nowPlayingChanged, this, [this] { scheduleFrame(); });
     if (Player* player = screen_.player()) {
         for (auto signal : {&Player::statusChanged, &Player::playingChanged, &Player::durationChanged,
                             &Player::volumeChanged, &Player::rateChanged})
-            connect(player, signal, this, [this] { sendChanges(); });
-        connect(player, &Player::seeked, this, [this] { playerSeeked(); });
+            connect(player, signal, this, [this] { scheduleFrame(); });
+        connect(player, &Player::seeked, this, [this] {
+            seeked_ = true;
+            scheduleFrame();
+        });
+        // The position the bus answers with moves on by itself while playing; it is taken again
+        // when the player's own differs from it (a pause that landed late, a stall).
+        connect(player, &Player::timeChanged, this, [this] {
+            if (sent_ && std::llabs(sent_->positionNow() - position()) > kPositionDrift) scheduleFrame();
+        });
     }
 }
 
 MediaPanel::~MediaPanel() {
-    if (isRegistered()) {
-        connection_.unregisterService(serviceName_);
-        connection_.unregisterObject(kPath);
-    }
+    stopService();
     if (!connectionName_.isEmpty()) QDBusConnection::disconnectFromBus(connectionName_);
 }
 
-void MediaPanel::sendChanges() {
-    if (!isRegistered()) return;
-    QVariantMap changed;
-    for (auto& [name, last] : sent_) {
-        QVariant now = player_->property(name.toLatin1().constData());
-        if (now == last) continue;
-        changed.insert(name, now);
-        last = std::move(now);
+// Off the bus first, so no new call reaches the service; the calls its thread holds are
+// answered before the thread ends and deletes it.
+void MediaPanel::stopService() {
+    if (isRegistered()) connection_.unregisterService(serviceName_);
+    serviceName_.clear();
+    if (service_) connection_.unregisterObject(kPath);
+    service_ = nullptr;
+    frameTimer_.stop();
+    if (busThread_.isRunning()) {
+        busThread_.quit();
+        busThread_.wait();
     }
+}
+
+void MediaPanel::scheduleFrame() {
+    if (!isRegistered() || frameTimer_.isActive()) return;
+    const qint64 since = sinceFrame_.isValid() ? sinceFrame_.elapsed() : kFrameMilliseconds;
+    frameTimer_.start(static_cast<int>(std::max<qint64>(0, kFrameMilliseconds - since)));
+}
+
+void MediaPanel::frame() {
+    sinceFrame_.restart();
+    apply(state_->take());
+    PanelSnapshot now = takeSnapshot();
+    state_->setSnapshot(now);
+    sendChanges(now);
+    if (std::exchange(seeked_, false)) {
+        QDBusMessage signal = QDBusMessage::createSignal(kPath, kPlayerInterface, QStringLiteral("Seeked"));
+        signal << now.position;
+        connection_.send(signal);
+    }
+    *sent_ = std::move(now);
+}
+
+void MediaPanel::apply(const PanelRequest& request) {
+    if (request.raise) raise();
+    if (request.stop) stop();
+    if (request.volume) setVolume(*request.volume);
+    if (request.rate) setRate(*request.rate);
+    if (request.seek) {
+        // A position past the end is ignored (MPRIS); offsets after it count from where it plays.
+        if (!request.positionTo) seek(request.seekBy);
+        else if (seekTo(*request.positionTo) && request.seekBy != 0)
+            seekFrom(static_cast<double>(*request.positionTo) / kMicroseconds, request.seekBy);
+        else if (request.seekBy != 0)
+            seek(request.seekBy);
+    }
+    switch (request.transport) {
+    case PanelRequest::Transport::none: break;
+    case PanelRequest::Transport::play: play(); break;
+    case PanelRequest::Transport::pause: pause(); break;
+    case PanelRequest::Transport::toggle: playPause(); break;
+    }
+    if (request.next) next();
+}
+
+PanelSnapshot MediaPanel::takeSnapshot() const {
+    PanelSnapshot now;
+    now.playbackStatus = playbackStatus();
+    now.metadata = metadata();
+    now.trackId = trackId().path();
+    now.volume = volume();
+    now.rate = rate();
+    now.canGoNext = canGoNext();
+    now.canPlay = canPlay();
+    now.canSeek = canSeek();
+    now.position = position();
+    const Player* player = screen_.player();
+    const double duration = player ? player->duration() : std::nan("");
+    now.length = std::isfinite(duration) && duration > 0 ? static_cast<qlonglong>(std::llround(duration * kMicroseconds)) : 0;
+    now.moving = player && player->isPlaying() && player->status() == Player::Status::readyToPlay;
+    now.takenAt = PanelSnapshot::Clock::now();
+    return now;
+}
+
+void MediaPanel::sendChanges(const PanelSnapshot& now) {
+    if (!isRegistered()) return;
+    const PanelSnapshot& last = *sent_;
+    QVariantMap changed;
+    const auto note = [&changed](const char* name, const auto& was, const auto& is) {
+        if (!(was == is)) changed.insert(QString::fromLatin1(name), QVariant::fromValue(is));
+    };
+    note("PlaybackStatus", last.playbackStatus, now.playbackStatus);
+    note("Metadata", last.metadata, now.metadata);
+    note("Volume", last.volume, now.volume);
+    note("Rate", last.rate, now.rate);
+    note("CanGoNext", last.canGoNext, now.canGoNext);
+    note("CanPlay", last.canPlay, now.canPlay);
+    note("CanPause", last.canPlay, now.canPlay);
+    note("CanSeek", last.canSeek, now.canSeek);
     if (changed.isEmpty()) return;
     QDBusMessage signal =
         QDBusMessage::createSignal(kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
     signal << kPlayerInterface << changed << QStringList();
     connection_.send(signal);
-}
-
-void MediaPanel::playerSeeked() {
-    if (isRegistered()) emit player_->Seeked(position());
 }
 
 QString MediaPanel::playbackStatus() const {
@@ -227,21 +328,25 @@ void MediaPanel::next() {
 }
 
 void MediaPanel::seek(qlonglong offset) {
+    if (const Player* player = screen_.player()) seekFrom(player->currentTime(), offset);
+}
+
+void MediaPanel::seekFrom(double from, qlonglong offset) {
     Player* player = screen_.player();
     if (!player || !canSeek()) return;
-    const double target = player->currentTime() + static_cast<double>(offset) / kMicroseconds;
+    const double target = from + static_cast<double>(offset) / kMicroseconds;
     // Past the end is the next item when there is one (MPRIS), else the end.
     if (target >= player->duration() && canGoNext()) return next();
     player->seek(std::clamp(target, 0.0, player->duration()));
 }
 
-void MediaPanel::setPosition(const QDBusObjectPath& track, qlonglong position) {
+bool MediaPanel::seekTo(qlonglong position) {
     Player* player = screen_.player();
-    // A position for another track, before the start or past the end is ignored (MPRIS).
-    if (!player || !canSeek() || track != trackId() || position < 0) return;
+    if (!player || !canSeek() || position < 0) return false;
     const double seconds = static_cast<double>(position) / kMicroseconds;
-    if (seconds > player->duration()) return;
+    if (seconds > player->duration()) return false;
     player->seek(seconds);
+    return true;
 }
 
 void MediaPanel::raise() {

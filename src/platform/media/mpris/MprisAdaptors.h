@@ -5,9 +5,24 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <memory>
+
 namespace media {
 
-class MediaPanel;
+class PanelState;
+
+// The object the media panel puts on the bus: it lives on the panel's bus thread, which serves
+// every call, and its adaptors read the panel's state as the GUI thread last took it and leave
+// what the desktop asks for the GUI thread to do at its next frame.
+class MprisService : public QObject {
+    Q_OBJECT
+public:
+    explicit MprisService(std::shared_ptr<PanelState> state);
+    PanelState& state() const { return *state_; }
+
+private:
+    std::shared_ptr<PanelState> state_;
+};
 
 // The MPRIS2 root interface of the media panel: who the player is and what the desktop may
 // ask of it as a whole (raise its window; it does not quit).
@@ -22,7 +37,7 @@ class MprisRootAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(QStringList SupportedUriSchemes READ supportedUriSchemes)
     Q_PROPERTY(QStringList SupportedMimeTypes READ supportedMimeTypes)
 public:
-    explicit MprisRootAdaptor(MediaPanel& panel);
+    explicit MprisRootAdaptor(MprisService& service);
 
     bool canQuit() const { return false; }
     bool canRaise() const { return true; }
@@ -39,11 +54,13 @@ public slots:
     void Quit() {}
 
 private:
-    MediaPanel& panel_;
+    MprisService& service_;
+    const QString desktopEntry_;
 };
 
 // The MPRIS2 player interface: playback state, what plays, position, volume and speed, and
-// the commands of the desktop's media keys. Every call acts on the player screen's player.
+// the commands of the desktop's media keys. Every command reaches the player screen's player at
+// the GUI thread's next frame.
 class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
@@ -61,7 +78,7 @@ class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(bool CanSeek READ canSeek)
     Q_PROPERTY(bool CanControl READ canControl)
 public:
-    explicit MprisPlayerAdaptor(MediaPanel& panel);
+    explicit MprisPlayerAdaptor(MprisService& service);
 
     QString playbackStatus() const;
     double rate() const;
@@ -91,10 +108,11 @@ public slots:
     void SetPosition(const QDBusObjectPath& TrackId, qlonglong Position);
 
 signals:
+    // Sent by the panel itself (a signal message); declared for the interface's introspection.
     void Seeked(qlonglong Position);
 
 private:
-    MediaPanel& panel_;
+    MprisService& service_;
 };
 
 }  // namespace media
