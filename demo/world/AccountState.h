@@ -31,7 +31,7 @@ public:
     void setEpisodeSeen(const std::string& episodeId, bool seen);
     bool episodeSeen(const std::string& episodeId) const;
 
-    // The vote path's value (a series 1 to 10, a film 1 to 5) on a title's details id; the
+    // The vote path's value (a series 1, 3, 5, 7 or 9, a film 1 to 5) on a title's details id; the
     // last one counts.
     void setVote(const std::string& detailsId, int value);
     // 0 when the account has not voted the title.

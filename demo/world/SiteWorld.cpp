@@ -149,7 +149,7 @@ void serveSite(DemoWorld& world) {
         res.set_content("{\"status\":\"ok\"}", "application/json");
     });
     // "/set/vote/<kind>/<details id>/<value>": each account keeps its own votes.
-    server.route("POST", "/set/vote/(4/[^/]+/[1-5]|5/[^/]+/([1-9]|10))", [markedBy, toLogin](const httplib::Request& req,
+    server.route("POST", "/set/vote/(4/[^/]+/[1-5]|5/[^/]+/[13579])", [markedBy, toLogin](const httplib::Request& req,
                                                                             httplib::Response& res) {
         AccountState* account = markedBy(req);
         if (!account) return toLogin(res);

@@ -33,8 +33,8 @@ bool RatingStarsView::accessibilityAdjust(int step) {
 
 bool RatingStarsView::accessibilitySetValue(double value) {
     // The value asked for, on the stars' steps, as one click there: one vote, whatever the
-    // rating shown before.
-    if (isEnabled() && stars_ > 0) tapAccessibleValue(std::round(value / step_) * step_, std::round(rating_ / step_) * step_);
+    // rating shown before (a score of 3.5 stars set to 4 is a vote of 4); none for the value shown.
+    if (isEnabled() && stars_ > 0) tapAccessibleValue(std::round(value / step_) * step_, rating_);
     return true;
 }
 

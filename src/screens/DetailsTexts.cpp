@@ -84,9 +84,11 @@ std::string noBrowserMessage(const std::string& address) {
 }
 
 long voteValue(double rating, bool isSerie) {
-    if (!std::isfinite(rating)) rating = 0;
-    if (isSerie) return std::clamp(std::lround(std::floor(rating * 2)), 1L, 10L);
-    return std::clamp(static_cast<long>(std::trunc(rating)), 1L, 5L);
+    // The stars the view reports, whole; a value no view gives (not a number, or past what a
+    // long holds) counts as none rather than being cast out of range.
+    const double whole = std::isfinite(rating) ? std::trunc(std::clamp(rating, -1e9, 1e9)) : 0;
+    const long stars = static_cast<long>(whole);
+    return isSerie ? 2 * stars - 1 : stars;
 }
 
 std::string votePath(const std::string& detailsId, bool isSerie, long value) {

@@ -28,8 +28,9 @@ bool isWebAddress(const std::string& address);
 // What the user is told when no web browser could open the page at `address`.
 std::string noBrowserMessage(const std::string& address);
 
-// The vote: a series is voted on the site's ten-point scale in half stars (0.5 stars sends 1,
-// 5 stars 10), a film in whole stars (1 to 5); `site::starsForVote` reads it back.
+// The vote of a rating in stars, whole stars counted (3.5 stars are 3): 2 x stars - 1 for a
+// series (1, 3, 5, 7, 9 for one to five stars), the stars for a film; `site::starsForVote`
+// reads it back.
 long voteValue(double rating, bool isSerie);
 // "/set/vote/<5 series | 4 film>/<id percent-encoded>/<value>"
 std::string votePath(const std::string& detailsId, bool isSerie, long value);

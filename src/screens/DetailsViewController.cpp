@@ -275,11 +275,8 @@ void DetailsViewController::showStoredDetails() {
 
 void DetailsViewController::showRating() {
     if (!finalMedia || !RatingStars || !puntuacionOutlet) return;
-    // A series is voted in half stars (the site's ten points), a film in whole stars.
-    const auto d = details();
-    const double step = (d ? d->isSerie() : finalMedia->isSerie()) ? 0.5 : 1.0;
-    RatingStars->setRatingStep(step);
-    RatingStars->setMinTouchRating(step);
+    // Films and series alike are voted in whole stars.
+    RatingStars->setMinTouchRating(1);
     if (const auto own = site::Account::shared().vote(finalMedia->id())) {
         RatingStars->setRating(*own);
         puntuacionOutlet->setText(kOwnVoteText);

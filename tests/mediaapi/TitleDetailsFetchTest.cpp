@@ -612,8 +612,10 @@ TEST_F(TitleDetailsFetch, TheAccountsVoteOnTheTitlePageIsKeptAsItsVote) {
         std::optional<double> kept;
     };
     const Case cases[] = {
-        {"a series' 9 is four stars and a half", true, "9", 4.5},
-        {"a series' 10 is five stars", true, "10", 5.0},
+        {"a series' 9 is five stars", true, "9", 5.0},
+        {"a series' 7 is four stars", true, "7", 4.0},
+        {"a series' 8, never sent, is the whole stars below it", true, "8", 4.0},
+        {"a series' 11 is out of its scale", true, "11", std::nullopt},
         {"a film's 3 is three stars", false, "3", 3.0},
         {"a film's 7 is out of its scale", false, "7", std::nullopt},
         {"no number", true, "nueve", std::nullopt},
@@ -653,11 +655,11 @@ TEST_F(TitleDetailsFetch, TheAccountsVoteOnTheTitlePageIsKeptAsItsVote) {
     auto second = std::make_shared<RecordingScreen>();
     tap("votoA", second);
     ASSERT_TRUE(testkit::waitUntil([&] { return site->server().answering() == 1; }));
-    account.noteVote("votoA", 1.5, account.session());
+    account.noteVote("votoA", 1.0, account.session());
     pageGate.open();
     ASSERT_TRUE(testkit::waitUntil([&] { return second->calls() == 1 && site->server().answering() == 0; }));
     ASSERT_TRUE(testkit::mainQueuePassed());
-    EXPECT_EQ(account.vote("votoA"), 1.5);
+    EXPECT_EQ(account.vote("votoA"), 1.0);
     // The next page is read again.
     tapAndWaitForPage("votoA", "/serie/votoA");
     EXPECT_TRUE(testkit::waitUntil([&] { return account.vote("votoA") == 4.0; }));

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -74,10 +76,10 @@ TEST(DetailsTexts, VoteValueAndPath) {
         bool serie;
         long value;
     };
-    // A series on the site's ten points in half stars, a film in whole stars (1 to 5).
-    const std::vector<Case> cases{{4, true, 8},     {4, false, 4},    {1, true, 2},   {5, true, 10},
-                                  {4.5, true, 9},   {0.5, true, 1},   {3.5, true, 7}, {3.5, false, 3},
-                                  {0, true, 1},     {7, true, 10},    {0.5, false, 1}, {9, false, 5}};
+    // Whole stars s: 2 x s - 1 for a series, s for a film, with no bounds of the vote's own.
+    const std::vector<Case> cases{{4, true, 7},   {4, false, 4},  {1, true, 1},      {5, true, 9},
+                                  {3.5, true, 5}, {3.5, false, 3}, {4.99, true, 7},  {2, false, 2},
+                                  {7, true, 13},  {0.5, false, 0}, {std::nan(""), true, -1}};
     for (const auto& c : cases) EXPECT_EQ(details::voteValue(c.rating, c.serie), c.value) << c.rating << c.serie;
     EXPECT_EQ(details::votePath("1234", true, 7), "/set/vote/5/1234/7");
     EXPECT_EQ(details::votePath("1234", false, 4), "/set/vote/4/1234/4");

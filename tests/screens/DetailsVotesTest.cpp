@@ -116,11 +116,11 @@ TEST_F(DetailsVotesTest, AnAcceptedVoteReachesTheSiteWithItsHeadersAndIsReported
         std::string told;
     };
     const std::vector<Case> cases{
-        {true, 4.0, "1234", "/set/vote/5/1234/8", "8"},
+        {true, 4.0, "1234", "/set/vote/5/1234/7", "7"},
         {false, 4.0, "1234", "/set/vote/4/1234/4", "4"},
-        {true, 0.5, "77", "/set/vote/5/77/1", "1"},
-        {true, 4.5, "77", "/set/vote/5/77/9", "9"},
-        {true, 5.0, "77", "/set/vote/5/77/10", "10"},
+        {true, 1.0, "77", "/set/vote/5/77/1", "1"},
+        {true, 4.5, "77", "/set/vote/5/77/7", "7"},
+        {true, 5.0, "77", "/set/vote/5/77/9", "9"},
         {false, 3.5, "9/8 x", "/set/vote/4/9%2F8%20x/3", "3"},
     };
     Scrapper::shared().loginToken = "tok-123";
@@ -366,19 +366,19 @@ TEST_F(DetailsVotesTest, AVoteWhoseWaitWasLeftShowsNothingWhenItsAnswerComes) {
     EXPECT_EQ(shownBy(*show(serie)), (Shown{3, "Tu voto"}));
 }
 
-// By keyboard a series is voted in half stars, so every value of the site's ten points is
-// reachable, and the stars show the vote given; the ring stays on the stars, on the half star
-// pressed, once the answer's alert is gone. A film goes by whole stars.
-TEST_F(DetailsVotesTest, ByKeyboardASeriesIsVotedInHalfStarsAndTheStarsShowTheVote) {
+// By keyboard a series is voted in whole stars, sent as 2 x stars - 1, and the stars show the
+// vote given; the ring stays on the stars, on the star pressed, once the answer's alert is
+// gone. A film goes by whole stars too.
+TEST_F(DetailsVotesTest, ByKeyboardASeriesIsVotedInWholeStarsAndTheStarsShowTheVote) {
     auto serie = store("k1", "60", true);
     site->server().text("POST", "/set/vote/.*", "{\"ok\":true}", "application/json");
     auto* screen = show(serie);
     RatingStarsView* stars = screen->RatingStars;
     for (int tabs = 0; tabs < 12 && window.focusWidget() != stars; ++tabs) testkit::keyClick(window, Qt::Key_Tab);
     ASSERT_EQ(window.focusWidget(), stars);
-    // The score 7 is three stars and a half: the ring starts on that half star, half a star wide.
-    EXPECT_EQ(stars->focusedRating(), 3.5);
-    EXPECT_DOUBLE_EQ(window.focusRing()->ringRect().width(), stars->width() / 10.0);
+    // The score 7 is three stars and a half: the ring starts on the fourth star, a star wide.
+    EXPECT_EQ(stars->focusedRating(), 4.0);
+    EXPECT_DOUBLE_EQ(window.focusRing()->ringRect().width(), stars->width() / 5.0);
 
     struct Step {
         std::vector<Qt::Key> keys;
@@ -386,11 +386,9 @@ TEST_F(DetailsVotesTest, ByKeyboardASeriesIsVotedInHalfStarsAndTheStarsShowTheVo
         double shown;
     };
     const std::vector<Step> steps = {
-        {{Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right}, "/set/vote/5/60/10", 5.0},
-        {{Qt::Key_Left}, "/set/vote/5/60/9", 4.5},
-        {{Qt::Key_Left, Qt::Key_Left, Qt::Key_Left, Qt::Key_Left, Qt::Key_Left, Qt::Key_Left, Qt::Key_Left,
-          Qt::Key_Left, Qt::Key_Left},
-         "/set/vote/5/60/1", 0.5},
+        {{Qt::Key_Right, Qt::Key_Right}, "/set/vote/5/60/9", 5.0},
+        {{Qt::Key_Left}, "/set/vote/5/60/7", 4.0},
+        {{Qt::Key_Left, Qt::Key_Left, Qt::Key_Left, Qt::Key_Left, Qt::Key_Left}, "/set/vote/5/60/1", 1.0},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.sent);
@@ -420,8 +418,8 @@ TEST_F(DetailsVotesTest, ByKeyboardASeriesIsVotedInHalfStarsAndTheStarsShowTheVo
     EXPECT_DOUBLE_EQ(window.focusRing()->ringRect().width(), filmStars->width() / 5.0);
 }
 
-// A screen reader that sets the stars' value votes once, that value: a whole number of stars on a
-// film, half stars on a series, whatever the score shown before.
+// A screen reader that sets the stars' value votes once, that value: a whole number of stars,
+// whatever the score shown before (a series sends 2 x stars - 1).
 TEST_F(DetailsVotesTest, AScreenReaderSettingTheStarsVotesOnceTheValueItSet) {
     site->server().text("POST", "/set/vote/.*", "{\"ok\":true}", "application/json");
     struct Case {
@@ -434,8 +432,8 @@ TEST_F(DetailsVotesTest, AScreenReaderSettingTheStarsVotesOnceTheValueItSet) {
     const std::vector<Case> cases = {
         {"v1", "70", false, 5, "/set/vote/4/70/5", 1},
         {"v2", "71", false, 1, "/set/vote/4/71/1", 1},
-        {"v3", "72", true, 2.5, "/set/vote/5/72/5", 0.5},
-        {"v4", "73", true, 4.5, "/set/vote/5/73/9", 0.5},
+        {"v3", "72", true, 3, "/set/vote/5/72/5", 1},
+        {"v4", "73", true, 4, "/set/vote/5/73/7", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sent);
