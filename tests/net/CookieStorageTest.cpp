@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <iostream>
 #include <map>
@@ -522,6 +523,36 @@ TEST(CookieStorage, TheSitesCookiesGoToTheSiteAloneAndNoOtherHostsCookieReachesI
         if (cookie.name().endsWith("9")) CookieStorage::shared().deleteCookie(cookie);
     }
     if (hadSite) ::setenv("TREVANTO_SITE_URL", before.c_str(), 1);
+    else ::unsetenv("TREVANTO_SITE_URL");
+}
+
+// The site's own addresses are its scheme, host and port: plain http to its host, even at the
+// https port, is another address, and the site's cookies (Secure or not) never go there in clear.
+TEST(CookieStorage, TheSitesCookiesGoToItsOwnSchemeHostAndPortOnly) {
+    const char* before = std::getenv("TREVANTO_SITE_URL");
+    const std::optional<std::string> kept = before ? std::optional<std::string>(before) : std::nullopt;
+    ::setenv("TREVANTO_SITE_URL", "https://www.site8.test", 1);
+    const std::vector<std::pair<const char*, bool>> cases{
+        {"https://www.site8.test/serie/x", true},  {"HTTPS://WWW.Site8.test:443/", true},
+        {"https://site8.test/login", true},        {"http://www.site8.test:443/serie/x", false},
+        {"http://www.site8.test/", false},         {"http://site8.test:443/", false},
+        {"https://www.site8.test:8443/", false},   {"wss://www.site8.test/", false},
+    };
+    for (const auto& [address, site] : cases)
+        EXPECT_EQ(CookieStorage::isSiteAddress(QUrl(QString::fromLatin1(address))), site) << address;
+
+    auto& store = CookieStorage::shared();
+    ASSERT_TRUE(store.setCookies(QNetworkCookie::parseCookies("sesion8=ana; Path=/"), QUrl("https://www.site8.test/login")));
+    const auto carries = [&store](const char* address) {
+        const auto cookies = store.cookiesForUrl(QUrl(QString::fromLatin1(address)));
+        return std::any_of(cookies.begin(), cookies.end(), [](const QNetworkCookie& c) { return c.name() == "sesion8"; });
+    };
+    EXPECT_TRUE(carries("https://www.site8.test/next"));
+    EXPECT_FALSE(carries("http://www.site8.test:443/next"));
+    EXPECT_FALSE(carries("http://www.site8.test/next"));
+
+    store.deleteSiteCookies();
+    if (kept) ::setenv("TREVANTO_SITE_URL", kept->c_str(), 1);
     else ::unsetenv("TREVANTO_SITE_URL");
 }
 

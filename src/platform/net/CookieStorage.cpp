@@ -175,9 +175,13 @@ bool CookieStorage::isSiteAddress(const QUrl& url) {
     };
     const std::string host = rules::lowered(url.host().toStdString());
     if (host.empty()) return false;
+    // The scheme counts too: plain http to the site's host, even at its https port, is not the
+    // site, and its cookies (the ones without Secure too) never travel in clear.
     for (const std::string& address : {settings::siteUrl.value(), settings::siteBareAddress()}) {
         const QUrl site(QString::fromStdString(address));
-        if (rules::lowered(site.host().toStdString()) == host && portOf(site) == portOf(url)) return true;
+        if (site.scheme().compare(url.scheme(), Qt::CaseInsensitive) == 0 &&
+            rules::lowered(site.host().toStdString()) == host && portOf(site) == portOf(url))
+            return true;
     }
     return false;
 }

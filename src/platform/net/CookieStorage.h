@@ -59,8 +59,8 @@ public:
     // address, in lower case.
     static std::vector<std::string> siteDomains();
     // The site's own addresses, named here alone: the site's address and its bare address
-    // (settings::siteUrl, settings::siteBareAddress()), the same host and port (the scheme's
-    // own when none is given). Every page of the site and of its login (the login form, its
+    // (settings::siteUrl, settings::siteBareAddress()), the same scheme, host and port (the
+    // scheme's own when none is given). Every page of the site and of its login (the login form, its
     // post, the captcha, the marks and votes) lies there.
     static bool isSiteAddress(const QUrl& url);
 
