@@ -11,14 +11,14 @@ std::string episodeKey(const std::string& episodeId) { return "capitulo:" + epis
 std::string filmKey(const std::string& titleId) { return "media:" + titleId; }
 
 bool keepsPosition(double seconds, double duration) {
-    if (!std::isfinite(seconds) || seconds < kKeptFromSeconds) return false;
+    if (!std::isfinite(seconds) || seconds < kKeptFromSeconds || seconds > kLongestSeconds) return false;
     if (!std::isfinite(duration) || duration <= 0) return true;
     return seconds < kClearedFromFraction * duration;
 }
 
 std::optional<double> storedPosition(db::Database& database, const std::string& key) {
     auto stored = database.object<PosicionReproduccion>(key);
-    if (!stored || stored->segundos() <= 0) return std::nullopt;
+    if (!stored || stored->segundos() < kKeptFromSeconds || stored->segundos() > kLongestSeconds) return std::nullopt;
     return static_cast<double>(stored->segundos());
 }
 

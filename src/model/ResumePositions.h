@@ -12,6 +12,8 @@ namespace resume {
 
 inline constexpr double kKeptFromSeconds = 30;
 inline constexpr double kClearedFromFraction = 0.95;
+// No play is kept past this point (a week): a larger position, reported or stored, is no position.
+inline constexpr double kLongestSeconds = 7 * 24 * 3600;
 
 std::string episodeKey(const std::string& episodeId);
 std::string filmKey(const std::string& titleId);
@@ -20,7 +22,8 @@ std::string filmKey(const std::string& titleId);
 // 0: a live stream) keeps it from 30 s on.
 bool keepsPosition(double seconds, double duration);
 
-// The position kept for `key`, in whole seconds; none when there is none.
+// The position kept for `key`, in whole seconds; none when there is none or it lies out of
+// range (before 30 s or past kLongestSeconds).
 std::optional<double> storedPosition(db::Database& database, const std::string& key);
 
 // Notes that the play of `key` was left at `seconds` of `duration`: the position is kept when

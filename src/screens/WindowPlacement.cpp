@@ -23,6 +23,10 @@ std::optional<int> readNumber(const std::map<std::string, std::string>& values, 
     return value;
 }
 
+// The farthest a kept coordinate or size may reach: far past any desktop, far short of where
+// a rectangle's right or bottom edge (x + width) would leave an int.
+constexpr int kFarthest = 1 << 20;
+
 // `value` moved as little as needed to lie within [low, high - length] (low when it cannot).
 int within(int value, int length, int low, int high) { return std::max(low, std::min(value, high - length)); }
 
@@ -61,6 +65,10 @@ std::optional<WindowPlacement> keptWindowPlacement() {
     const auto width = readNumber(*values, "width");
     const auto height = readNumber(*values, "height");
     if (!x || !y || !width || !height) return std::nullopt;
+    // An edited or damaged file's numbers are no placement.
+    const auto coordinate = [](int value) { return value >= -kFarthest && value <= kFarthest; };
+    const auto length = [](int value) { return value > 0 && value <= kFarthest; };
+    if (!coordinate(*x) || !coordinate(*y) || !length(*width) || !length(*height)) return std::nullopt;
     auto screen = values->find("screen");
     return WindowPlacement{screen == values->end() ? std::string() : screen->second, QRect(*x, *y, *width, *height)};
 }

@@ -38,7 +38,8 @@ struct ScreenArea {
 std::optional<QRect> restoredWindowRect(const WindowPlacement& saved, const std::vector<ScreenArea>& screens,
                                         QSize minimum);
 
-// The placement kept in the user defaults; nothing when none is kept or it does not read.
+// The placement kept in the user defaults; nothing when none is kept, it does not read, or a
+// number lies out of range (a coordinate beyond 2^20 px either way, a size not within 1 to 2^20).
 std::optional<WindowPlacement> keptWindowPlacement();
 
 // Keeps the window's normal geometry (the one it comes back to from full screen or

@@ -27,6 +27,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 
@@ -49,6 +50,9 @@ TEST(ResumeRule, KeptFrom30SecondsUntil95PercentOfTheLength) {
         {40, kUnknown, true},   {40, 0, true},           {20, kUnknown, false},  // a live stream: from 30 s on
         {kUnknown, 1000, false},
         {35, 36, false},        // 95 % comes before 30 s: nothing is kept
+        {resume::kLongestSeconds, kUnknown, true},
+        {resume::kLongestSeconds + 1, kUnknown, false},  // a stream's absurd time keeps nothing
+        {1e300, kUnknown, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(resume::keepsPosition(c.seconds, c.duration), c.kept) << c.seconds << " of " << c.duration;
@@ -71,6 +75,17 @@ TEST_F(PlaybackTest, APositionIsKeptReplacedAndClearedAtTheEnd) {
     ASSERT_TRUE(resume::recordPosition(*database, key, 10, 5400));
     EXPECT_EQ(resume::storedPosition(*database, key), std::nullopt);
     EXPECT_EQ(resume::storedPosition(*database, other), 300);
+
+    // A stored number out of range (a damaged or edited store) is no position.
+    for (const std::int64_t seconds : {std::int64_t{-5}, std::int64_t{12}, std::int64_t{700000}, INT64_MAX}) {
+        ASSERT_TRUE(database->write([&] {
+            auto position = std::make_shared<PosicionReproduccion>();
+            position->setClave(key);
+            position->setSegundos(seconds);
+            database->add(position);
+        }));
+        EXPECT_EQ(resume::storedPosition(*database, key), std::nullopt) << seconds;
+    }
 }
 
 // Every account keeps its own positions: a sign-out or another account (the shared guest

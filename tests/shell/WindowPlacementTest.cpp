@@ -57,6 +57,43 @@ TEST(WindowPlacement, WhereAKeptWindowOpens) {
     EXPECT_EQ(restoredWindowRect({"left", QRect(0, 0, 400, 500)}, {}, minimum), std::nullopt) << "no screen";
 }
 
+// A kept number out of range (an edited or damaged file) is no placement; the window opens at
+// its default rather than on a rectangle whose edges leave an int.
+TEST_F(WindowPlacementTest, AKeptNumberOutOfRangeIsNoPlacement) {
+    struct Case {
+        const char* x;
+        const char* y;
+        const char* width;
+        const char* height;
+        bool kept;
+    };
+    const std::vector<Case> cases{
+        {"100", "50", "800", "600", true},
+        {"-1048576", "1048576", "1048576", "1", true},
+        {"100", "50", "2147483647", "600", false},
+        {"2147483647", "50", "800", "600", false},
+        {"100", "-2147483648", "800", "600", false},
+        {"100", "50", "800", "2147483647", false},
+        {"100", "50", "-800", "600", false},
+        {"100", "50", "0", "600", false},
+        {"1048577", "50", "800", "600", false},
+    };
+    for (const Case& c : cases) {
+        UserDefaults::standard().set(kWindowPlacementKey, std::map<std::string, std::string>{
+                                                              {"screen", screenName()},
+                                                              {"x", c.x},
+                                                              {"y", c.y},
+                                                              {"width", c.width},
+                                                              {"height", c.height},
+                                                          });
+        EXPECT_EQ(keptWindowPlacement().has_value(), c.kept) << c.x << " " << c.y << " " << c.width << " " << c.height;
+    }
+    const ui::Rect defaultFrame = ui::Window().frame();
+    AppDelegate delegate;
+    launch(delegate);
+    EXPECT_EQ(window->size(), QSize(static_cast<int>(defaultFrame.width()), static_cast<int>(defaultFrame.height())));
+}
+
 TEST_F(WindowPlacementTest, AWindowOpensAtTheSizeAndPlaceItWasLeftAt) {
     const QRect area = screenArea();
     const QRect left(area.left() + 40, area.top() + 30, std::min(700, area.width() - 40), std::min(500, area.height() - 30));
