@@ -1,5 +1,7 @@
 #include "platform/media/player/Player.h"
 
+#include "platform/media/player/StreamText.h"
+
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
 
@@ -272,8 +274,9 @@ void Player::readTracks() {
                 const mpv_node* id = memberOf(entry, "id");
                 if (!id || id->format != MPV_FORMAT_INT64) continue;
                 track.id = id->u.int64;
-                track.language = textOf(entry, "lang");
-                track.title = textOf(entry, "title");
+                // What the stream says of its tracks goes to menus and notes: bounded and filtered.
+                track.language = streamText(textOf(entry, "lang"), kTrackLanguageCharacters);
+                track.title = streamText(textOf(entry, "title"), kTrackTitleCharacters);
                 const mpv_node* selected = memberOf(entry, "selected");
                 track.selected = selected && selected->format == MPV_FORMAT_FLAG && selected->u.flag != 0;
                 tracks.push_back(std::move(track));

@@ -169,6 +169,8 @@ void PlayerViewController::openTracksMenu() {
         if (tracksMenu_) tracksMenu_->deleteLater();
         showControls();
     });
+    // No wider than the player's window, whatever the stream calls its tracks.
+    tracksMenu_->setMaximumWidth(std::max(1, view()->QWidget::window()->width()));
     const QPoint below = tracksButton_->mapToGlobal(QPoint(0, 0));
     tracksMenu_->popup(below - QPoint(0, tracksMenu_->sizeHint().height()));
 }
