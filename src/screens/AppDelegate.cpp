@@ -22,6 +22,7 @@
 #include "screens/SessionLapseNotice.h"
 #include "screens/StoresAtLaunch.h"
 #include "screens/WindowPlacement.h"
+#include "site/AccountWipe.h"
 #include "site/Scrapper.h"
 #include "site/SessionLapse.h"
 #include "support/ErrorAlert.h"
@@ -61,6 +62,11 @@ bool AppDelegate::didFinishLaunching(ui::Application& application) {
         if (ui::Window* window = this->window()) window->setRootViewController(std::make_unique<ui::ViewController>());
         return false;
     }
+
+    // An account's data the last run could not clear from the store goes before anyone signs
+    // in; when the store stays busy past the bound, the user is told.
+    site::AccountWipe::shared().setStalledNotice([] { showErrorAlert(site::AccountWipe::kStalledMessage); });
+    site::AccountWipe::shared().resumeAtLaunch();
 
     application.setApplicationIconBadgeNumber(0);
     castshell::setUpSharedContext();
@@ -138,6 +144,8 @@ bool AppDelegate::didFinishLaunching(ui::Application& application) {
 
 void AppDelegate::willTerminate(ui::Application&) {
     if (ui::Window* window = this->window()) keepWindowPlacement(*window);
+    // A wipe still waiting for the store goes on at the next launch.
+    site::AccountWipe::shared().stop();
 }
 
 NotificationPresenter AppDelegate::downloadNotificationPresenter() {

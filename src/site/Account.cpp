@@ -1,14 +1,9 @@
 #include "site/Account.h"
 
-#include "model/Capitulo.h"
-#include "model/Media.h"
 #include "model/MyMedia.h"
-#include "model/ResumePositions.h"
-#include "model/StoredLists.h"
-#include "platform/db/ObjectDatabase.h"
-#include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/CookieStorage.h"
+#include "site/AccountWipe.h"
 #include "site/Scrapper.h"
 #include "site/SeasonsPage.h"
 #include "site/SessionLapse.h"
@@ -28,50 +23,6 @@ constexpr const char* kLoggedKey = "logged";
 constexpr const char* kListsReadKey = "userListsRead";
 // The user's votes: title id -> stars, in decimal.
 constexpr const char* kVotesKey = "userVotes";
-
-// The list words a title's status holds while it is in one of the user's lists.
-constexpr const char* kListWords[] = {"Pending", "Following", "Favorites", "Seen"};
-
-// The account's marks in the database: list words, seen marks, the stored user lists and the
-// resume positions.
-void forgetStoredMarks() {
-    std::string error;
-    auto database = db::Database::open(&error);
-    if (!database) {
-        console::line("cannot open the database: " + error);
-        return;
-    }
-    try {
-        const bool written = database->write(
-            [&] {
-                for (const char* word : kListWords)
-                    database->objects<Media>().filter("status == %@", word).setValue("status", std::string());
-                database->objects<Capitulo>().filter("visto == true").setValue("visto", false);
-                forgetStoredUserLists(*database);
-                resume::forgetPositions(*database);
-            },
-            &error);
-        if (!written) console::line("cannot clear the account's marks: " + error);
-    } catch (const db::Error& e) {
-        console::line(std::string("cannot clear the account's marks: ") + e.what());
-    }
-}
-
-// Nothing the account's data was overwritten or deleted from stays on disk: the database's
-// write-ahead log, which holds the earlier versions of every page written since the last
-// checkpoint, goes into the file and is emptied (the pages were zeroed where the data was, as
-// every handle deletes securely). Covers every table of the store, whoever wrote or cleared it.
-void wipeForgottenPages() {
-    std::string error;
-    auto database = db::Database::open(&error);
-    try {
-        if (!database || !database->checkpoint(&error))
-            console::line("cannot empty the database's log after forgetting the account: " + error);
-    } catch (const db::Error& e) {
-        console::line(std::string("cannot empty the database's log after forgetting the account: ") +
-                      e.what());
-    }
-}
 
 }  // namespace
 
@@ -106,14 +57,14 @@ void Account::forgetAccount() {
         state_ = std::make_unique<State>();
     }
     MyMedia::shared().forgetUserLists();
-    forgetStoredMarks();
     auto& defaults = UserDefaults::standard();
     defaults.remove(kListsReadKey);
     defaults.remove(kVotesKey);
     defaults.remove(kCurrentSeasonEpisodeKey);
     defaults.remove(kCurrentSeasonEpisodeTitleKey);
-    // Last, once everything of the account is cleared from the store.
-    wipeForgottenPages();
+    // The store's marks and lists, and the log they were written through; a busy store is
+    // waited out on a thread of the wipe's own.
+    AccountWipe::shared().run();
 }
 
 void Account::signedIn(const std::string& user) {
@@ -123,8 +74,14 @@ void Account::signedIn(const std::string& user) {
     newSession();
     if (!remembered || *remembered != user) forgetAccount();
     sessionRestored();
-    defaults.set(kUserKey, user);
-    defaults.set(kLoggedKey, true);
+    // The new account is remembered once nothing of the earlier one is left in the store: a
+    // launch in between starts signed out, and wipes the store first.
+    AccountWipe::shared().whenDone([this, user, session = session()] {
+        if (!isCurrent(session)) return;
+        auto& defaults = UserDefaults::standard();
+        defaults.set(kUserKey, user);
+        defaults.set(kLoggedKey, true);
+    });
 }
 
 void Account::signOut() {

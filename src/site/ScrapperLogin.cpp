@@ -10,6 +10,7 @@
 #include "platform/net/HttpSession.h"
 #include "platform/net/PictureQueue.h"
 #include "site/Account.h"
+#include "site/AccountWipe.h"
 #include "site/PageDefinition.h"
 #include "site/ServedPage.h"
 #include "site/SignIn.h"
@@ -191,7 +192,11 @@ void Scrapper::login(const std::string& user, const std::string& password, const
                     // A new session of this account, or another account in place of the one
                     // remembered: the account decides what of the earlier one stays.
                     site::Account::shared().signedIn(user);
-                    completion(std::nullopt);
+                    // Nothing of an earlier account may be read by this one: the sign-in ends
+                    // once the store holds nothing of it.
+                    site::AccountWipe::shared().whenDone([completion, wanted] {
+                        if (wanted()) completion(std::nullopt);
+                    });
                     return;
                 }
                 // A closed gate or a failed re-check keeps its own text; a fresh login page

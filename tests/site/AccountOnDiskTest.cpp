@@ -1,11 +1,19 @@
 #include "SiteTest.h"
 
 #include "model/ListaUsuario.h"
+#include "model/PosicionReproduccion.h"
+#include "model/ResumePositions.h"
 #include "screens/SignOut.h"
+#include "site/AccountWipe.h"
 #include "site/SeasonsPage.h"
 
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <vector>
 
 // What the disk holds of an account once it is forgotten: the database file, its -wal and -shm,
@@ -47,9 +55,63 @@ std::string joined(const std::vector<std::string>& names) {
     return out;
 }
 
+// Another connection to the store, on a thread of its own, holding it for a while as another
+// program or a slow write would: the write lock (BEGIN IMMEDIATE), or a read snapshot that keeps
+// a checkpoint from emptying the log.
+class StoreHolder {
+public:
+    enum class Hold { write, read };
+    StoreHolder(const std::string& path, Hold hold, std::chrono::milliseconds duration)
+        : thread_([this, path, hold, duration] {
+              sqlite3* connection = nullptr;
+              if (sqlite3_open_v2(path.c_str(), &connection, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+                  sqlite3_busy_timeout(connection, 5000);
+                  const char* begin =
+                      hold == Hold::write ? "BEGIN IMMEDIATE" : "BEGIN; SELECT count(*) FROM sqlite_master";
+                  if (sqlite3_exec(connection, begin, nullptr, nullptr, nullptr) == SQLITE_OK) {
+                      held_ = true;
+                      std::this_thread::sleep_for(duration);
+                      sqlite3_exec(connection, "ROLLBACK", nullptr, nullptr, nullptr);
+                  }
+              }
+              sqlite3_close_v2(connection);
+          }) {}
+    ~StoreHolder() { thread_.join(); }
+    bool held() const { return held_; }
+
+private:
+    std::atomic<bool> held_{false};
+    std::thread thread_;
+};
+
 }  // namespace
 
-class AccountOnDisk : public SiteTest {};
+class AccountOnDisk : public SiteTest {
+protected:
+    void TearDown() override {
+        auto& wipe = site::AccountWipe::shared();
+        wipe.setStalledNotice({});
+        wipe.setStallBound(std::chrono::seconds(5));
+        SiteTest::TearDown();
+    }
+
+    // The account's pieces in the store, each as its bytes lie in the file: a title's list word,
+    // a stored list's title, a resume position's key; some written since the last checkpoint.
+    std::vector<std::string> storeAccount(const std::string& tag) {
+        std::vector<std::string> pieces;
+        for (int i = 0; i < 30; ++i) {
+            const std::string id = tag + "-title-" + std::to_string(i);
+            storeTitle(id, "T\u00edtulo " + id + std::string(200, 'x'), i % 2 ? "Pending" : "Seen", i % 3 == 0);
+            if (i < 3) pieces.push_back(site->url() + "/t/" + id + (i % 2 ? "Pending" : "Seen"));
+        }
+        pieces.push_back(ListaUsuario::claveDe("Seen", true) + tag + "-title-0");
+        std::string error;
+        EXPECT_TRUE(database->checkpoint(&error)) << error;
+        EXPECT_TRUE(resume::recordPosition(*database, resume::episodeKey(tag + "-episode"), 640, 2400));
+        pieces.push_back(resume::episodeKey(tag + "-episode"));
+        return pieces;
+    }
+};
 
 // The account's list words, stored lists, seen marks, votes, continue position, name and session
 // cookie, each written to the data folder; then the account is forgotten by a sign-out or by
@@ -135,4 +197,66 @@ TEST_F(AccountOnDisk, NothingOfAForgottenAccountIsLeftInAnyFileOfTheDataFolder) 
         EXPECT_EQ(database->objects<Capitulo>().filter("visto == true").count(), 0u);
         EXPECT_TRUE(database->object<Media>(ids[0]));
     }
+}
+
+// A sign-out while another connection holds the store (its write lock, or a read snapshot that
+// keeps the log from being emptied) for three seconds: the GUI goes on, the wipe waits the holder
+// out on its own thread, the user is told once it takes longer than its bound, a sign-in in the
+// meantime is remembered only once the wipe is done, and then no file of the data folder holds
+// anything of the account.
+TEST_F(AccountOnDisk, ASignOutWhileAnotherConnectionHoldsTheStoreForgetsTheAccountOnceItLetsGo) {
+    auto& wipe = site::AccountWipe::shared();
+    for (const auto hold : {StoreHolder::Hold::write, StoreHolder::Hold::read}) {
+        SCOPED_TRACE(hold == StoreHolder::Hold::write ? "a write held" : "a read snapshot held");
+        const std::string tag = hold == StoreHolder::Hold::write ? "zqw" : "zqr";
+        site::Account::shared().signedIn(tag + "-ana@example.com");
+        const std::vector<std::string> pieces = storeAccount(tag);
+        for (const auto& piece : pieces) ASSERT_FALSE(filesHolding(piece).empty()) << piece << " before";
+
+        int told = 0;
+        wipe.setStalledNotice([&] { ++told; });
+        wipe.setStallBound(std::chrono::milliseconds(800));
+        StoreHolder holder(path, hold, std::chrono::seconds(3));
+        ASSERT_TRUE(testkit::waitUntil([&] { return holder.held(); }));
+        signOut();
+        EXPECT_TRUE(wipe.pending());
+        EXPECT_TRUE(UserDefaults::standard().contains(site::AccountWipe::kPendingKey));
+
+        // Another account signs in meanwhile: it is remembered once the store is clear.
+        site::Account::shared().signedIn(tag + "-luis@example.com");
+        EXPECT_FALSE(UserDefaults::standard().contains("user"));
+
+        ASSERT_TRUE(testkit::waitUntil([&] { return !wipe.pending(); }, std::chrono::seconds(20)));
+        EXPECT_EQ(told, 1);
+        EXPECT_EQ(UserDefaults::standard().string("user").value_or(""), tag + "-luis@example.com");
+        EXPECT_FALSE(UserDefaults::standard().contains(site::AccountWipe::kPendingKey));
+        for (const auto& piece : pieces) EXPECT_EQ(joined(filesHolding(piece)), "") << piece << " after";
+        std::error_code ec;
+        EXPECT_EQ(fs::file_size(path + "-wal", ec), 0u) << ec.message();
+        EXPECT_EQ(database->objects<Media>().filter("status == %@", "Seen").count(), 0u);
+        EXPECT_EQ(database->objects<PosicionReproduccion>().count(), 0u);
+        site::Account::shared().signOut();
+    }
+}
+
+// The app quits while the wipe still waits for the store: the next launch finishes it.
+TEST_F(AccountOnDisk, AWipeTheAppQuitBeforeEndsAtTheNextLaunch) {
+    auto& wipe = site::AccountWipe::shared();
+    site::Account::shared().signedIn("zqq-ana@example.com");
+    const std::vector<std::string> pieces = storeAccount("zqq");
+    {
+        StoreHolder holder(path, StoreHolder::Hold::write, std::chrono::milliseconds(1500));
+        ASSERT_TRUE(testkit::waitUntil([&] { return holder.held(); }));
+        signOut();
+        ASSERT_TRUE(wipe.pending());
+        wipe.stop();
+    }
+    // Still on disk, and marked to be wiped.
+    EXPECT_FALSE(filesHolding(pieces.back()).empty());
+    EXPECT_TRUE(UserDefaults::standard().contains(site::AccountWipe::kPendingKey));
+
+    wipe.resumeAtLaunch();
+    ASSERT_TRUE(testkit::waitUntil([&] { return !wipe.pending(); }, std::chrono::seconds(20)));
+    EXPECT_FALSE(UserDefaults::standard().contains(site::AccountWipe::kPendingKey));
+    for (const auto& piece : pieces) EXPECT_EQ(joined(filesHolding(piece)), "") << piece << " after";
 }
