@@ -63,6 +63,8 @@ bool AppDelegate::didFinishLaunching(ui::Application& application) {
         return false;
     }
 
+    if (ui::Window* window = this->window()) checkStoreAfterFirstFrame(*window);
+
     // An account's data the last run could not clear from the store goes before anyone signs
     // in; when the store stays busy past the bound, the user is told.
     site::AccountWipe::shared().setStalledNotice([] { showErrorAlert(site::AccountWipe::kStalledMessage); });

@@ -1,6 +1,7 @@
 #include "screens/StoresAtLaunch.h"
 
 #include "platform/db/Configuration.h"
+#include "platform/db/DamageNote.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseFile.h"
 #include "platform/dispatch/Dispatch.h"
@@ -8,11 +9,15 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/CookieStorage.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Window.h"
 #include "support/ErrorAlert.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
+#include <filesystem>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -83,9 +88,24 @@ bool claimDataFolderAtLaunch() {
     return false;
 }
 
+namespace {
+
+// The database file whose check the launch left out (as the app left it at its last clean
+// close); empty when it was checked, or there was none.
+std::string& uncheckedFile() {
+    static std::string path;
+    return path;
+}
+
+}  // namespace
+
 bool checkStoresAtLaunch() {
     if (!claimDataFolderAtLaunch()) return false;
     const auto database = db::checkDatabaseFile(db::Database::defaultConfiguration());
+    std::error_code ec;
+    const bool unchecked = database.outcome == DatabaseOutcome::ready && !database.scanned && !database.path.empty() &&
+                           std::filesystem::file_size(database.path, ec) > 0 && !ec;
+    uncheckedFile() = unchecked ? database.path : std::string();
     const std::string databaseText = databaseMessage(database);
     if (database.outcome == DatabaseOutcome::folderNotWritable || database.outcome == DatabaseOutcome::fileUnusable ||
         database.outcome == DatabaseOutcome::newerSchema || database.outcome == DatabaseOutcome::noDataFolder) {
@@ -98,4 +118,17 @@ bool checkStoresAtLaunch() {
     if (!defaultsText.empty()) text += (text.empty() ? "" : "\n") + defaultsText;
     if (!text.empty()) showErrorAlert(text);
     return true;
+}
+
+void checkStoreAfterFirstFrame(ui::Window& window) {
+    const std::string path = std::exchange(uncheckedFile(), std::string());
+    if (path.empty()) return;
+    // Queued: the launch shows the window after its own steps, and the check waits for its
+    // first frame.
+    QPointer<ui::Window> shown(&window);
+    dispatch::main().async([shown, path] {
+        const auto check = [path] { db::damage::checkInBackground(path); };
+        if (shown) shown->afterFirstFrame(check);
+        else check();
+    });
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+namespace ui {
+class Window;
+}
+
 // Checks the default database file (db::checkDatabaseFile; configureCatalogueDatabase() must
 // have run) and reads what the user defaults found of their file (UserDefaults::loadReport()),
 // then tells the user once, in one alert on the main queue, of a store that was set aside or
@@ -9,7 +13,14 @@
 // the app (left untouched), or when another instance of the app keeps the same data folder
 // (claimDataFolderAtLaunch, asked first): the alert names the folder or file, and its one button
 // closes the app.
+// A file the check left out (as the app left it at its last clean close) is checked in the
+// background after the first frame (checkStoreAfterFirstFrame).
 bool checkStoresAtLaunch();
+
+// When checkStoresAtLaunch left the database file's check out, runs it in the background soon
+// after `window`'s first frame (db::damage::checkInBackground): a fault found is noted, and the
+// next launch sets the file aside and says so as for any damaged file.
+void checkStoreAfterFirstFrame(ui::Window& window);
 
 // Takes the data folder for this instance of the app, as the first step of start-up: the shared
 // cookie store's lock (net::CookieStorage::shared(), CookieFile). False, with the alert that names

@@ -7,6 +7,8 @@
 
 #include "FakePictures.h"
 #include "model/Media.h"
+#include "platform/db/CleanClose.h"
+#include "platform/db/DamageNote.h"
 #include "platform/db/Sqlite.h"
 #include "platform/net/BackgroundSession.h"
 #include "platform/net/CookieStorage.h"
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -134,6 +137,58 @@ TEST_F(StoresAtLaunch, DamagedStoresAreSetAsideTheAppStartsAndTheUserIsToldOnce)
     ASSERT_NE(login, nullptr);
     EXPECT_TRUE(testkit::waitUntil([&] { return !login->captchaImage->image().isNull(); }));
     for (const auto& path : aside) EXPECT_TRUE(fs::exists(path));
+}
+
+// A file damaged under an open handle and then closed cleanly: the record of that close would
+// have every later launch leave the check out. The launch runs the check in the background after
+// its first frame; the next launch sets the file aside and tells the user as for any damaged file.
+TEST_F(StoresAtLaunch, AFileACleanCloseVouchedForIsCheckedAfterTheFirstFrameAndSetAsideAtTheNextLaunch) {
+    const fs::path databasePath = folder / "default.sqlite";
+    setenv("TREVANTO_DATABASE_FILE", databasePath.c_str(), 1);
+    configureCatalogueDatabase();
+    {
+        std::string error;
+        auto database = db::Database::open(db::Database::defaultConfiguration(), &error);
+        ASSERT_TRUE(database) << error;
+        ASSERT_TRUE(database->write([&] {
+            for (int i = 0; i < 400; ++i) {
+                auto media = std::make_shared<Media>();
+                media->setId(std::string("t").append(std::to_string(i)));
+                media->setTitle(std::string(200, static_cast<char>('a' + i % 26)));
+                database->add(media);
+            }
+        }, &error)) << error;
+        ASSERT_TRUE(database->checkpoint(&error)) << error;
+        std::string bytes = fileBytes(databasePath);
+        // The second half of the pages, where the titles' rows lie.
+        for (std::size_t i = bytes.size() / 4096 / 2 * 4096; i < bytes.size(); ++i) bytes[i] = static_cast<char>(0xA5);
+        std::FILE* file = std::fopen(databasePath.c_str(), "r+b");
+        ASSERT_TRUE(file);
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+        std::fclose(file);
+    }
+    ASSERT_TRUE(db::cleanclose::closedCleanly(databasePath.string()));
+
+    AppDelegate delegate;
+    ASSERT_TRUE(launch(delegate));
+    window->makeKeyAndVisible();
+    ASSERT_TRUE(testkit::waitUntil([&] { return db::damage::noted(databasePath.string()).has_value(); },
+                                   std::chrono::seconds(30)));
+    EXPECT_TRUE(setAside().empty());
+
+    AppDelegate next;
+    ASSERT_TRUE(launch(next));
+    ASSERT_TRUE(testkit::waitUntil([] { return topAlert() != nullptr; }));
+    // The file with its -wal and -shm.
+    const auto aside = setAside();
+    const auto file = std::find_if(aside.begin(), aside.end(), [](const fs::path& path) {
+        const std::string name = path.filename().string();
+        return !contains(name, "-wal") && !contains(name, "-shm");
+    });
+    ASSERT_NE(file, aside.end());
+    EXPECT_EQ(topAlert()->subtitle(), "Los datos guardados estaban da\u00f1ados y se han apartado en " + file->string() +
+                                          ". Se cargar\u00e1n de nuevo desde la web.");
+    EXPECT_FALSE(db::damage::noted(databasePath.string()).has_value());
 }
 
 TEST_F(StoresAtLaunch, ADataFolderThatCannotBeWrittenEndsStartUpNamingIt) {

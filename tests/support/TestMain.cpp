@@ -1,3 +1,5 @@
+#include "platform/ui/AppEvents.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -9,7 +11,7 @@
 
 #include <unistd.h>
 
-// Every test program runs with a QApplication on the offscreen platform, and with user
+// Every test program runs with the app's QApplication (ui::AppEvents) on the offscreen platform, and with user
 // defaults and the database in a private temporary folder of its own. The folder is always
 // set, whatever the environment says: a developer's own TREVANTO_DATA_DIR, defaults file or
 // database file must never be written by a test.
@@ -26,7 +28,7 @@ int main(int argc, char** argv) {
     unsetenv("TREVANTO_DATABASE_FILE");
     // A player screen offers itself to no desktop's media panel (MPRIS) but a test's own bus.
     setenv("TREVANTO_MEDIA_PANEL_BUS", ("unix:path=" + (dir / "no-bus").string()).c_str(), 1);
-    QApplication app(argc, argv);
+    ui::AppEvents app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     int result = RUN_ALL_TESTS();
     std::error_code ec;

@@ -1,6 +1,7 @@
 #include "platform/db/DatabaseFile.h"
 
 #include "platform/db/CleanClose.h"
+#include "platform/db/DamageNote.h"
 #include "platform/db/Error.h"
 #include "platform/db/FileOwner.h"
 #include "platform/foundation/DamagedFile.h"
@@ -235,7 +236,16 @@ DatabaseFileCheck checkDatabaseFile(const Configuration& configuration) {
     if (file.kind() == StoreFile::Kind::missing || file.size() == 0) return check;
 
     const std::string journalReason = check.reason;
-    auto found = examine(path, configuration, !cleanclose::closedCleanly(path));
+    // Damage met while the app last ran (a read's malformed page, the check after a launch's
+    // first frame) counts whatever the record of the last clean close says.
+    const auto damageNoted = damage::noted(path);
+    Examination found;
+    if (damageNoted) {
+        found.health = Health::damaged;
+        found.reason = *damageNoted;
+    } else {
+        found = examine(path, configuration, !cleanclose::closedCleanly(path));
+    }
     check.reason = found.reason;
     check.scanned = found.scanned;
     switch (found.health) {
@@ -254,6 +264,7 @@ DatabaseFileCheck checkDatabaseFile(const Configuration& configuration) {
     const std::string what = damaged ? "is damaged" : "is another program's";
     if (!setAside(damaged ? Cause::damaged : Cause::otherProgram, path, journalBase))
         return unusable(Outcome::fileUnusable, "Database file " + path + " " + what);
+    damage::clear(path);
     console::line("Database file " + path + " " + what + " (" + check.reason + "); kept as " + check.setAsidePath +
                   ", a new one is created and filled again from the site");
     return check;

@@ -1,5 +1,6 @@
 #include "platform/db/Sqlite.h"
 
+#include "platform/db/DamageNote.h"
 #include "platform/db/Error.h"
 
 #include <sqlite3.h>
@@ -10,9 +11,21 @@ namespace db::sqlite {
 
 namespace {
 
+// A malformed page met by any statement of the app's handles is noted against the file, so that
+// the next launch sets it aside (damage::note). The launch's own check reads through a read-only
+// connection and sets a damaged file aside itself.
+void noteIfDamaged(sqlite3* connection, int code, const std::string& message) {
+    if (!damage::isDamage(code) || sqlite3_db_readonly(connection, "main") == 1) return;
+    const char* file = sqlite3_db_filename(connection, "main");
+    if (file && *file) damage::note(file, message);
+}
+
 [[noreturn]] void fail(sqlite3* connection, const std::string& what) {
     if (!connection) throw Error(what + ": out of memory", SQLITE_NOMEM);
-    throw Error(what + ": " + sqlite3_errmsg(connection), sqlite3_extended_errcode(connection));
+    const int code = sqlite3_extended_errcode(connection);
+    const std::string message = sqlite3_errmsg(connection);
+    noteIfDamaged(connection, code, message);
+    throw Error(what + ": " + message, code);
 }
 
 }  // namespace
@@ -113,7 +126,9 @@ void Connection::exec(const std::string& sql) {
     if (sqlite3_exec(handle_, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
         std::string text = message ? message : sqlite3_errmsg(handle_);
         sqlite3_free(message);
-        throw Error("[" + sql + "] failed: " + text);
+        const int code = sqlite3_extended_errcode(handle_);
+        noteIfDamaged(handle_, code, text);
+        throw Error("[" + sql + "] failed: " + text, code);
     }
 }
 

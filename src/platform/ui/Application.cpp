@@ -3,6 +3,7 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/AppEvents.h"
 #include "platform/ui/ApplicationIcon.h"
 #include "platform/ui/DesktopOpener.h"
 #include "platform/ui/DeviceProfile.h"
@@ -126,7 +127,7 @@ void Bundle::setInfoValue(const std::string& key, std::string value) { info_[key
 int applicationMain(int argc, char** argv, const std::function<std::unique_ptr<ApplicationDelegate>()>& makeDelegate) {
     // The fonts' configuration loads while the toolkit starts; the first screen needs it.
     std::future<void> fontConfiguration = preloadFontConfiguration();
-    QApplication app(argc, argv);
+    AppEvents app(argc, argv);
     // The desktop finds the app's entry, name and icon by the id (on Wayland, the window's app
     // id). Qt's X11 windows take their class from the application name, as the entry's
     // StartupWMClass says.
