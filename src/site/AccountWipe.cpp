@@ -9,6 +9,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -20,9 +21,11 @@ namespace {
 // The list words a title's status holds while it is in one of the user's lists.
 constexpr const char* kListWords[] = {"Pending", "Following", "Favorites", "Seen"};
 
-// How long the wipe's thread waits for the store in one try, and between two tries.
+// How long the wipe's thread waits for the store in one try, and between two tries: 200 ms at
+// first, twice as long after each try up to 2 s, so a store held for long is not hammered.
 constexpr std::chrono::milliseconds kTryWait{250};
-constexpr std::chrono::milliseconds kPause{200};
+constexpr std::chrono::milliseconds kFirstPause{200};
+constexpr std::chrono::milliseconds kLongestPause{2000};
 
 }  // namespace
 
@@ -107,6 +110,7 @@ void AccountWipe::work(std::chrono::milliseconds stallBound) {
     const auto started = std::chrono::steady_clock::now();
     bool told = false;
     bool finished = false;
+    std::chrono::milliseconds pause = kFirstPause;
     std::string lastError;
     while (!finished) {
         {
@@ -130,7 +134,8 @@ void AccountWipe::work(std::chrono::milliseconds stallBound) {
             });
         }
         std::unique_lock lock(mutex_);
-        wake_.wait_for(lock, kPause, [this] { return stopping_; });
+        wake_.wait_for(lock, pause, [this] { return stopping_; });
+        pause = std::min(pause * 2, kLongestPause);
     }
     // The handle is this thread's: it closes here.
     database.reset();
