@@ -211,7 +211,13 @@ void parseTitlePage(const net::HttpResponse& answer, db::ThreadSafeReference<Med
     if (details && details->isSerie()) {
         db::ThreadSafeReference<Media> enrichmentReference(media);
         dispatch::global().async([enrichmentReference, &scrapper, answered, completion] {
-            runTheTVDBEnrichment(enrichmentReference, scrapper, answered, completion);
+            // A damaged store (noted by the read that met it) ends the enrichment, not the app.
+            try {
+                runTheTVDBEnrichment(enrichmentReference, scrapper, answered, completion);
+            } catch (const db::Error& e) {
+                console::line(std::string("the series' enrichment could not read the store: ") + e.what());
+                answerOnce(answered, completion, false);
+            }
         });
         answerOnce(answered, completion, true);
     } else {
