@@ -8,7 +8,6 @@
 #include "screens/AppDelegate.h"
 #include "screens/LaunchArguments.h"
 #include "screens/MainStoryboard.h"
-#include "screens/SecondLaunch.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -43,10 +42,9 @@ int main(int argc, char** argv) {
         int count = 1;
         QCoreApplication probe(count, argv);
         if (services::NotificationInbox::send(services::NotificationInbox::defaultName(), *payload)) return 0;
-    } else if (handToRunningApp(arguments.handed)) {
-        return 0;
     }
-    // What was handed over opens in this app as the notification it was started with.
+    // What was handed over goes to the app that keeps the data folder (screens/SecondLaunch.h),
+    // or opens in this app as the notification it was started with.
     const std::optional<nlohmann::json> launchPayload = payload ? payload : arguments.handed;
 
     const std::unique_ptr<startup::StartupTiming> timing = startup::StartupTiming::fromEnvironment();
@@ -57,6 +55,7 @@ int main(int argc, char** argv) {
     playback::registerPlayerHandOff();
     const int result = ui::applicationMain(argc, argv, [launchPayload] {
         auto delegate = std::make_unique<AppDelegate>();
+        delegate->handedAtLaunch = launchPayload;
         // Runs once the event loop has started, after the launch sequence.
         dispatch::main().async([delegate = delegate.get(), launchPayload] {
             delegate->listenForNotifications(launchPayload);

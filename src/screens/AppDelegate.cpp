@@ -7,6 +7,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PrivateFiles.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/net/CookieStorage.h"
 #include "platform/services/AudioSession.h"
 #include "platform/services/CrashReporter.h"
 #include "platform/services/InstanceChannel.h"
@@ -43,13 +44,20 @@ AppDelegate* AppDelegate::shared() { return dynamic_cast<AppDelegate*>(ui::Appli
 
 ui::Size AppDelegate::minimumWindowSize() { return ui::Size(320, 400); }
 
-bool AppDelegate::willFinishLaunching(ui::Application&) {
-    if (claimDataFolderAtLaunch()) {
+bool AppDelegate::willFinishLaunching(ui::Application& application) {
+    if (!net::CookieStorage::shared().fileHeldElsewhere()) {
         secondLaunches_ = std::make_unique<services::InstanceChannel>(
             services::InstanceChannel::nameFor(privatefiles::dataFolder()));
         secondLaunches_->listen([this](const nlohmann::json& request) { didReceiveSecondLaunch(request); });
         return true;
     }
+    // The app that keeps the folder takes this launch, even one that took the folder a moment
+    // ago and does not listen yet.
+    if (handToRunningApp(handedAtLaunch)) {
+        application.endLaunch(0);
+        return false;
+    }
+    claimDataFolderAtLaunch();  // the alert that the folder is in use
     if (ui::Window* window = this->window()) window->setRootViewController(std::make_unique<ui::ViewController>());
     return false;
 }

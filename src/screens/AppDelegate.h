@@ -30,6 +30,10 @@ public:
     ~AppDelegate() override;
 
     bool enableSDKLogging = true;
+    // What the command line handed over (screens/LaunchArguments.h): given to the app that keeps
+    // the data folder when that is another, else opened here as the notification the app was
+    // started with.
+    std::optional<nlohmann::json> handedAtLaunch;
     // The last handler handed over when the system woke the app for the background download
     // session; the download manager takes it when it is created. Never called or cleared here.
     std::function<void()> backgroundSessionCompletionHandler;
@@ -46,8 +50,10 @@ public:
     static ui::Size minimumWindowSize();
 
     // Ends start-up before anything reads the settings or the database when another instance
-    // of the app keeps the data folder (claimDataFolderAtLaunch). Once this app keeps it, it
-    // listens for later launches (screens/SecondLaunch.h): each brings the window forward and
+    // of the app keeps the data folder (claimDataFolderAtLaunch): this launch is handed to that
+    // app (screens/SecondLaunch.h) and ends with status 0, before its window shows; only when that
+    // app does not answer does start-up end with the alert that the folder is in use. Once this
+    // app keeps the folder, it listens for later launches: each brings the window forward and
     // opens what it handed over as a notification the user answered.
     bool willFinishLaunching(ui::Application& application) override;
     // The window opens where it was left (size, place and screen: screens/WindowPlacement.h)

@@ -4,12 +4,12 @@
 
 #include <optional>
 
-// One app per data folder. A launch first offers itself to the app that already keeps the data
-// folder (services::InstanceChannel): that app brings its window forward and opens what was
-// handed over, and this launch ends. When no app answers at once but the data folder is kept
-// (an app that is starting, not listening yet), it asks again for a few seconds; when none
-// answers even then, this launch goes on and start-up says in a window that the data folder is
-// in use (claimDataFolderAtLaunch).
+// One app per data folder. A launch that finds the data folder kept by another process (the
+// cookie store's lock, AppDelegate::willFinishLaunching) offers itself to that app
+// (services::InstanceChannel): the app brings its window forward and opens what was handed over,
+// and this launch ends before its window shows. An app that keeps the folder but does not listen
+// yet (it is starting) is asked again for a few seconds; when none answers even then, start-up
+// says in a window that the data folder is in use (claimDataFolderAtLaunch).
 
 // Hands `handed` (or nothing, null) to the running app. True when the running app took it.
 bool handToRunningApp(const std::optional<nlohmann::json>& handed, int patienceMs = 3000);

@@ -8,6 +8,7 @@
 
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -170,4 +171,37 @@ TEST(InstanceChannel, OnlyAJsonObjectWithinTheSizeLimitIsTakenAndAnswered) {
         EXPECT_EQ(result, c.taken ? 1 : 0);
         EXPECT_EQ(received.size(), c.taken ? 1u : 0u);
     }
+}
+
+// The built app launched while another process keeps its data folder: it hands itself to that
+// app, even when the app begins to listen only after the launch started, and ends with status 0.
+// The app here is this test: it keeps the folder's lock and listens a second after the launch.
+TEST_F(SecondLaunch, TheBuiltAppHandsItselfToTheAppThatKeepsItsFolder) {
+    InstanceLock kept(net::CookieFile::defaultPath() + ".lock");
+    ASSERT_EQ(kept.state(), InstanceLock::State::held);
+    std::vector<nlohmann::json> received;
+    services::InstanceChannel channel(channelName());
+    QTimer::singleShot(1000, [&] { channel.listen([&](const nlohmann::json& request) { received.push_back(request); }); });
+
+    QProcess app;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", folder.path());
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("TREVANTO_QUIT_AFTER_MS", "20000");
+    // Nothing of the app's may reach a real service while it runs.
+    for (const char* service : {"TREVANTO_SITE_URL", "TREVANTO_SITE_BARE_URL", "TREVANTO_MEDIA_API_URL",
+                                "TREVANTO_VERSION_GATE_URL", "TREVANTO_NOTICE_URL", "TREVANTO_DESCRIPTOR_URL"})
+        environment.insert(service, "http://127.0.0.1:9/");
+    app.setProcessEnvironment(environment);
+    app.start(TREVANTO_APP, {"https://example.org/estreno"});
+    ASSERT_TRUE(app.waitForStarted());
+    EXPECT_TRUE(testkit::waitUntil([&] { return app.state() == QProcess::NotRunning; }, std::chrono::seconds(15)));
+    if (app.state() != QProcess::NotRunning) {
+        app.kill();
+        app.waitForFinished();
+    }
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0) << app.readAllStandardError().toStdString();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(handedPayloadOf(received[0]), (nlohmann::json{{"url", "https://example.org/estreno"}}));
 }

@@ -143,6 +143,10 @@ int applicationMain(int argc, char** argv, const std::function<std::unique_ptr<A
         if (auto initial = Storyboard::named("Main").instantiateInitialViewController())
             window->setRootViewController(std::move(initial));
         if (delegate) delegate->didFinishLaunching(application);
+    } else if (const std::optional<int> status = application.launchEnd()) {
+        application.setDelegate(nullptr);
+        window.reset();
+        return *status;
     }
     if (!window->isVisible()) window->makeKeyAndVisible();
     application.setApplicationState(Application::State::active);

@@ -75,6 +75,11 @@ public:
     // Replaces the desktop's handler (tests record the addresses instead).
     void setUrlOpener(std::function<bool(const QUrl&)> opener) { opener_ = std::move(opener); }
 
+    // Ends the launch before the window shows, from the delegate's willFinishLaunching:
+    // applicationMain then returns `status` without showing the window or running the event loop.
+    void endLaunch(int status) { launchEnd_ = status; }
+    std::optional<int> launchEnd() const { return launchEnd_; }
+
     ApplicationDelegate* delegate() const { return delegate_; }
     void setDelegate(ApplicationDelegate* delegate) { delegate_ = delegate; }
     Window* keyWindow() const;
@@ -85,6 +90,7 @@ private:
     int badge_ = 0;
     std::function<bool(const QUrl&)> opener_;
     ApplicationDelegate* delegate_ = nullptr;
+    std::optional<int> launchEnd_;
 };
 
 // The bundle's information: "CFBundleIdentifier", "CFBundleShortVersionString",
@@ -104,7 +110,8 @@ private:
 
 // Runs the application: creates the event loop, the delegate and its window (with the
 // initial scene of storyboard "Main" as root when there is one), calls the delegate's
-// start-up and runs until the last window closes.
+// start-up and runs until the last window closes. A launch the delegate ended
+// (Application::endLaunch) returns its status at once, its window never shown.
 int applicationMain(int argc, char** argv, const std::function<std::unique_ptr<ApplicationDelegate>()>& makeDelegate);
 
 }  // namespace ui
