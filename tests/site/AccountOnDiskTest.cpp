@@ -260,3 +260,36 @@ TEST_F(AccountOnDisk, AWipeTheAppQuitBeforeEndsAtTheNextLaunch) {
     EXPECT_FALSE(UserDefaults::standard().contains(site::AccountWipe::kPendingKey));
     for (const auto& piece : pieces) EXPECT_EQ(joined(filesHolding(piece)), "") << piece << " after";
 }
+
+// The login of the next account while the wipe waits for the store: the sign-in ends only once
+// the store holds nothing of the earlier account, so nothing of it can be read by the next one.
+TEST_F(AccountOnDisk, ALoginWhileTheWipeWaitsEndsOnceTheStoreHoldsNothingOfTheEarlierAccount) {
+    auto& wipe = site::AccountWipe::shared();
+    site::Account::shared().signedIn("zql-ana@example.com");
+    const std::vector<std::string> pieces = storeAccount("zql");
+    StoreHolder holder(path, StoreHolder::Hold::write, std::chrono::seconds(3));
+    ASSERT_TRUE(testkit::waitUntil([&] { return holder.held(); }));
+    signOut();
+    ASSERT_TRUE(wipe.pending());
+
+    bool checked = false;
+    Scrapper::shared().checkSession([&](std::optional<std::string>, std::optional<QImage>, bool) { checked = true; });
+    ASSERT_TRUE(testkit::waitUntil([&] { return checked; }));
+    std::optional<std::optional<std::string>> result;
+    std::vector<std::string> heldAtTheEnd;
+    Scrapper::shared().login(testkit::FakeSite::otherUserName, testkit::FakeSite::otherUserPassword,
+                             testkit::FakeSite::captchaText, [&](std::optional<std::string> error) {
+                                 for (const auto& piece : pieces)
+                                     for (const auto& file : filesHolding(piece)) heldAtTheEnd.push_back(file);
+                                 result = std::move(error);
+                             });
+    // The site has answered long before the store is free.
+    testkit::pumpFor(std::chrono::milliseconds(1500));
+    EXPECT_FALSE(result.has_value());
+    EXPECT_TRUE(wipe.pending());
+    ASSERT_TRUE(testkit::waitUntil([&] { return result.has_value(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(*result, std::nullopt);
+    EXPECT_EQ(joined(heldAtTheEnd), "");
+    EXPECT_EQ(UserDefaults::standard().string("user").value_or(""), testkit::FakeSite::otherUserName);
+    site::Account::shared().signOut();
+}
