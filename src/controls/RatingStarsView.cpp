@@ -1,6 +1,9 @@
 #include "controls/RatingStarsView.h"
 
+#include "platform/ui/accessibility/Accessibility.h"
+
 #include "platform/ui/Theme.h"
+#include "platform/ui/accessibility/ReaderNotices.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -94,6 +97,9 @@ void RatingStarsView::keyPressEvent(QKeyEvent* event) {
     }
     focused_ = std::clamp(focused_ + step * step_, lowest(), static_cast<double>(stars_));
     focusRingMoved();
+    // The ring moves over the stars, the vote waits for Return: a screen reader hears what
+    // Return would give.
+    ui::announce(*this, accessibleInfo().description);
     event->accept();
 }
 

@@ -101,6 +101,8 @@ void LoginController::loadView() {
 
     auto image = std::make_unique<ui::ImageView>();
     image->setTag(captchaImageTag);
+    // A screen reader says what the picture is, and that its letters cannot be read to the user.
+    image->setAccessibilityLabel("Captcha: imagen con el texto que hay que escribir, no se puede leer en voz alta");
     image->setContentMode(ui::ContentMode::scaleAspectFit);
     image->setBackgroundColor(ui::theme::color(ui::theme::white));
     image->layer().setCornerRadius(4);

@@ -1,5 +1,7 @@
 #include "screens/MiCuentaTableViewController.h"
 
+#include "platform/ui/accessibility/Accessibility.h"
+
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
@@ -14,6 +16,7 @@
 #include "platform/ui/Theme.h"
 #include "platform/ui/Window.h"
 #include "screens/SignOut.h"
+#include "platform/ui/accessibility/ReaderNotices.h"
 
 #include <algorithm>
 
@@ -138,5 +141,9 @@ void MiCuentaTableViewController::LogoutAction() {
     // One login screen: it takes the place of the main view.
     auto login = ui::Storyboard::named("Main").instantiateViewController("login");
     if (!login) return;
-    if (ui::Window* target = window() ? window() : ui::Window::keyWindow()) target->setRootViewController(std::move(login));
+    if (ui::Window* target = window() ? window() : ui::Window::keyWindow()) {
+        target->setRootViewController(std::move(login));
+        // The focus lands on the new screen with nothing of the account said: a screen reader says it ended.
+        ui::announce(*target, "Sesi\u00f3n cerrada");
+    }
 }

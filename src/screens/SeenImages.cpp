@@ -2,6 +2,7 @@
 
 #include "platform/ui/Image.h"
 #include "platform/ui/Theme.h"
+#include "platform/ui/accessibility/ImageToggle.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -46,9 +47,9 @@ QImage drawEye(bool seen) {
 }  // namespace
 
 void registerSeenImages() {
-    // A screen reader reads the seen mark's button by them.
-    ui::setAccessibilityLabelForImageNamed("seen", "Visto");
-    ui::setAccessibilityLabelForImageNamed("unseen", "No visto");
+    // A screen reader reads the seen mark's button by them: a toggle "Visto", checked or not.
+    ui::setAccessibilityToggleForImageNamed("seen", "Visto", true);
+    ui::setAccessibilityToggleForImageNamed("unseen", "Visto", false);
     if (ui::imageNamed("seen").isNull()) ui::registerImage("seen", drawEye(true));
     if (ui::imageNamed("unseen").isNull()) ui::registerImage("unseen", drawEye(false));
 }

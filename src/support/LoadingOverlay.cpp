@@ -4,6 +4,8 @@
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Theme.h"
 #include "platform/ui/VisualEffectView.h"
+#include "platform/ui/accessibility/Accessibility.h"
+#include "platform/ui/accessibility/ReaderNotices.h"
 
 #include <QPointer>
 
@@ -14,11 +16,18 @@ namespace {
 // The indicator kit's animation type the overlay asks for.
 constexpr int kIndicatorType = 16;
 
+// What a screen reader hears as a wait starts, and as its answer comes.
+constexpr const char* kWaitText = "Cargando\u2026";
+constexpr const char* kWaitEndedText = "Carga terminada";
+
 // Takes the overlay's blur layers and spinners off the view; `end` ends the waits they show,
 // else they are left (the user left one of them: the others go with it and are left too).
-void removeOverlays(ui::View& view, bool end) {
+// True when it took a blur layer down.
+bool removeOverlays(ui::View& view, bool end) {
+    bool removed = false;
     for (ui::View* child : view.subviews()) {
         if (child->tag() == kLoadingOverlayTag) {
+            removed = true;
             if (end) ui::endWaitsOf(*child);
             else ui::leaveWaitsIn(*child);
             child->removeFromSuperview();
@@ -28,6 +37,7 @@ void removeOverlays(ui::View& view, bool end) {
             spinner->removeFromSuperview();
         }
     }
+    return removed;
 }
 
 }  // namespace
@@ -54,6 +64,10 @@ std::shared_ptr<ui::Wait> showLoadingOverlay(ui::View* view, std::function<void(
         ui::attachWait(*blur, wait);
         ui::View* layer = blur.get();
         ui::View::animate(0.3, 0, ui::AnimationOptions{ui::Curve::easeIn}, [layer] { layer->setAlpha(1); });
+        // A screen reader meets the wait as a busy indicator and hears it start.
+        blur->setAccessibilityRole(QAccessible::Animation);
+        blur->setAccessibilityLabel(kWaitText);
+        ui::announce(*weak, kWaitText);
         weak->addSubview(std::move(blur));
     });
 
@@ -79,6 +93,6 @@ void hideLoadingOverlay(ui::View* view) {
         }
     }
     dispatch::main().async([weak] {
-        if (weak) removeOverlays(*weak, true);
+        if (weak && removeOverlays(*weak, true)) ui::announce(*weak, kWaitEndedText);
     });
 }

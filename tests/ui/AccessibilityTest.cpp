@@ -2,6 +2,7 @@
 // name, value, states and actions, the focus events as the focus moves, lists by index and
 // count, and what an alert or a sheet covers.
 #include "EventLoop.h"
+#include "ScreenReaderLog.h"
 #include "UiScopes.h"
 #include "UserInput.h"
 #include "controls/RatingStarsView.h"
@@ -24,12 +25,15 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/accessibility/Accessibility.h"
+#include "platform/ui/accessibility/ImageToggle.h"
 
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
 
 #include <functional>
 #include <string>
@@ -357,7 +361,9 @@ TEST(Accessibility, AListsItsItemsByIndexAndCountAndTheCountFollowsThePagesThatA
     // A poster on screen is its cell, named by its texts; "3 de 60" is its index and the count.
     QAccessibleInterface* third = grid->child(2);
     ASSERT_NE(third, nullptr);
-    EXPECT_EQ(third->object(), app.grid->cellForItem(ui::IndexPath{0, 2}));
+    ASSERT_NE(app.grid->cellForItem(ui::IndexPath{0, 2}), nullptr);
+    // The item, not the cell that shows it now (cells go to other items as the grid scrolls).
+    EXPECT_EQ(third->object(), nullptr);
     EXPECT_EQ(third->role(), QAccessible::ListItem);
     EXPECT_EQ(third->text(QAccessible::Name), "Título 3, 2019");
     EXPECT_EQ(grid->indexOfChild(third), 2);
@@ -376,13 +382,31 @@ TEST(Accessibility, AListsItsItemsByIndexAndCountAndTheCountFollowsThePagesThatA
 
     // The next page arrives: the count says so, and a screen reader hears that it changed.
     ScreenReader reader;
+    app.grid->reloadData();
+    app.grid->layoutIfNeeded();
+    heard().clear();
     app.titles.count = 90;
     app.grid->reloadData();
     app.grid->layoutIfNeeded();
     EXPECT_EQ(grid->childCount(), 90);
     bool reordered = false;
-    for (const Heard& h : heard()) reordered |= h.type == QAccessible::ObjectReorder && h.object == app.grid;
+    std::vector<QString> said;
+    for (const Heard& h : heard()) {
+        reordered |= h.type == QAccessible::ObjectReorder && h.object == app.grid;
+        if (h.type == QAccessible::ObjectShow && h.role == QAccessible::Notification) said.push_back(h.name);
+    }
     EXPECT_TRUE(reordered);
+    // Qt's bridge drops the reorder: the change is said in words.
+    EXPECT_EQ(said, std::vector<QString>{"30 elementos más, 90 en total"});
+    // Replaced by fewer (a search's results).
+    heard().clear();
+    app.titles.count = 12;
+    app.grid->reloadData();
+    app.grid->layoutIfNeeded();
+    said.clear();
+    for (const Heard& h : heard())
+        if (h.type == QAccessible::ObjectShow && h.role == QAccessible::Notification) said.push_back(h.name);
+    EXPECT_EQ(said, std::vector<QString>{"12 elementos"});
 }
 
 TEST(Accessibility, TheFocusIsAnnouncedAsItMovesIntoGridsTablesTabsAndSectionsItemByItem) {
@@ -534,4 +558,225 @@ TEST(Accessibility, AListTakesItsSectionHeadingsNameAndASectionControlWithoutCap
     // A hidden heading names nothing.
     heading->setHidden(true);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(grid)->text(QAccessible::Name), "");
+}
+
+TEST(Accessibility, AnItemIsOneObjectByIndexAndEveryJumpIsHeardOnTheNewItemWithItsOwnName) {
+    EveryControl app;
+    QAccessibleInterface* grid = EveryControl::of(app.grid);
+    QAccessibleInterface* first = grid->child(0);
+    ASSERT_NE(first, nullptr);
+    testkit::ScreenReaderLog reader;
+    app.grid->setFocus(Qt::TabFocusReason);
+    const struct {
+        const char* what;
+        Qt::Key key;
+        int index;
+        const char* name;
+    } jumps[] = {
+        {"End", Qt::Key_End, 59, "Título 60, 2019"},
+        {"Home", Qt::Key_Home, 0, "Título 1, 2019"},
+        {"Down", Qt::Key_Down, 3, "Título 4, 2019"},
+        {"End again", Qt::Key_End, 59, "Título 60, 2019"},
+    };
+    for (const auto& jump : jumps) {
+        SCOPED_TRACE(jump.what);
+        reader.clear();
+        testkit::keyClick(app.window, jump.key);
+        const auto focus = reader.of(QAccessible::Focus);
+        ASSERT_EQ(focus.size(), 1u);
+        EXPECT_EQ(focus[0].role, QAccessible::ListItem);
+        const int index = app.grid->focusedItem() ? app.grid->focusedItem()->item : -2;
+        EXPECT_EQ(focus[0].child, index);
+        if (jump.index >= 0) {
+            EXPECT_EQ(focus[0].child, jump.index);
+        }
+        // Its name is its own item's, whichever cell shows it.
+        const QString expected = jump.name ? QString(jump.name) : QString("Título %1, 2019").arg(index + 1);
+        EXPECT_EQ(focus[0].name, expected);
+        EXPECT_EQ(grid->child(focus[0].child)->text(QAccessible::Name), expected);
+    }
+    // Scrolled away and back, the first item is still the same object; an index that shows
+    // another item after a reload is another object.
+    EXPECT_EQ(grid->child(0), first);
+    app.titles.count = 61;
+    app.grid->reloadData();
+    app.grid->layoutIfNeeded();
+    EXPECT_EQ(grid->child(0), first);
+    app.grid->scrollToItem(ui::IndexPath{0, 0}, ui::ScrollPosition::top, false);
+    app.grid->layoutIfNeeded();
+    EXPECT_EQ(grid->child(0)->text(QAccessible::Name), "Título 1, 2019");
+}
+
+TEST(Accessibility, EachMoveIsOneFocusEventAndEnteringAListEndsOnItsItem) {
+    EveryControl app;
+    testkit::ScreenReaderLog reader;
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        QAccessible::Role role;
+        QString name;
+    } moves[] = {
+        {"a button", [&] { app.ver->setFocus(Qt::TabFocusReason); }, QAccessible::Button, "Ver"},
+        {"into the grid", [&] { app.grid->setFocus(Qt::TabFocusReason); }, QAccessible::ListItem, "Título 1, 2019"},
+        {"into the tab bar", [&] { app.tabBar->tabBar().setFocus(Qt::TabFocusReason); }, QAccessible::PageTab, "Catálogo"},
+        {"back to the button", [&] { app.ver->setFocus(Qt::TabFocusReason); }, QAccessible::Button, "Ver"},
+    };
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.what);
+        reader.clear();
+        move.act();
+        // Qt tells the widget that took the focus too, after the focus model told its place.
+        QAccessibleEvent qtFocus(QApplication::focusWidget(), QAccessible::Focus);
+        ui::sendAccessibleEvent(qtFocus);
+        const auto focus = reader.of(QAccessible::Focus);
+        ASSERT_EQ(focus.size(), 1u);
+        EXPECT_EQ(focus[0].role, move.role);
+        EXPECT_EQ(focus[0].name, move.name);
+    }
+}
+
+TEST(Accessibility, APasswordFieldsTextGoesOutMasked) {
+    ui::Window window{ui::Rect(0, 0, 375, 667)};
+    auto* user = window.addSubview(std::make_unique<ui::TextField>(ui::Rect(10, 10, 300, 30)));
+    auto* password = window.addSubview(std::make_unique<ui::TextField>(ui::Rect(10, 50, 300, 30)));
+    password->setSecureTextEntry(true);
+    password->setText("clave");
+    testkit::ScreenReaderLog reader;
+    // The events a field sends as a key is typed, a character deleted, a selection replaced.
+    const auto changes = [&](ui::TextField& field) {
+        reader.clear();
+        QAccessibleTextInsertEvent inserted(field.editor(), 4, "e");
+        ui::sendAccessibleEvent(inserted);
+        QAccessibleTextRemoveEvent removed(field.editor(), 4, "e");
+        ui::sendAccessibleEvent(removed);
+        QAccessibleTextUpdateEvent updated(field.editor(), 0, "clav", "ana");
+        ui::sendAccessibleEvent(updated);
+        QString heard;
+        for (const auto& e : reader.events()) heard += e.text + "|";
+        return heard;
+    };
+    // A plain field says what is typed (a reader needs it); a password field only its mask, as
+    // many characters as there were.
+    EXPECT_EQ(changes(*user), "e|e|ana|");
+    const QString masked = changes(*password);
+    EXPECT_EQ(masked.size(), 8);
+    EXPECT_FALSE(masked.contains(QRegularExpression("[a-z]"))) << masked.toStdString();
+    ASSERT_EQ(reader.of(QAccessible::TextUpdated).size(), 1u);
+    // What the field reads now is its mask too.
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(password->editor());
+    EXPECT_FALSE(iface->text(QAccessible::Value).contains("clave"));
+    if (QAccessibleTextInterface* text = iface->textInterface()) {
+        EXPECT_FALSE(text->text(0, text->characterCount()).contains("clave"));
+    }
+}
+
+TEST(Accessibility, ASheetsMarkedButtonIsTheFocusAndReturnTakesTheOneHeard) {
+    EveryControl app;
+    testkit::ScreenReaderLog reader;
+    std::vector<std::string> taken;
+    auto sheet = std::make_unique<ui::AlertController>("Audio", "", ui::AlertController::Style::actionSheet);
+    for (const char* title : {"VOSE", "LATINO", "CASTELLANO"})
+        sheet->addAction({title, ui::AlertActionStyle::defaultStyle, [&taken, title](const ui::AlertAction&) { taken.push_back(title); }});
+    sheet->addAction({"Cancelar", ui::AlertActionStyle::cancel, [&taken](const ui::AlertAction&) { taken.push_back("Cancelar"); }});
+    sheet->setPreferredAction("VOSE");
+    QPointer<ui::ViewController> presented = app.first->present(std::move(sheet), false);
+    ASSERT_TRUE(testkit::mainQueuePassed());
+    // It comes: the sheet, then its marked button as the focus.
+    std::vector<std::string> said;
+    for (const auto& e : reader.events())
+        if (e.type == QAccessible::Alert || e.type == QAccessible::Focus)
+            said.push_back((e.type == QAccessible::Alert ? "alert " : "focus ") + e.name.toStdString());
+    ASSERT_GE(said.size(), 2u);
+    EXPECT_EQ(said.front(), "alert Audio");
+    EXPECT_EQ(said.back(), "focus VOSE");
+    const auto focusedButtons = [&] {
+        std::vector<std::string> names;
+        walk(EveryControl::of(&app.window), [&](QAccessibleInterface* iface) {
+            if (iface->role() == QAccessible::Button && iface->state().focused) names.push_back(iface->text(QAccessible::Name).toStdString());
+        });
+        return names;
+    };
+    EXPECT_EQ(focusedButtons(), std::vector<std::string>{"VOSE"});
+    const struct {
+        Qt::Key key;
+        const char* heard;
+    } moves[] = {{Qt::Key_Tab, "LATINO"}, {Qt::Key_Down, "CASTELLANO"}, {Qt::Key_Down, "Cancelar"}, {Qt::Key_Up, "CASTELLANO"}};
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.heard);
+        reader.clear();
+        testkit::keyClick(app.window, move.key);
+        const auto focus = reader.of(QAccessible::Focus);
+        ASSERT_EQ(focus.size(), 1u);
+        EXPECT_EQ(focus[0].role, QAccessible::Button);
+        EXPECT_EQ(focus[0].name.toStdString(), move.heard);
+        EXPECT_EQ(focusedButtons(), std::vector<std::string>{move.heard});
+    }
+    testkit::keyClick(app.window, Qt::Key_Return);
+    app.clock->finishAll();
+    EXPECT_TRUE(testkit::waitUntil([&] { return !taken.empty(); }));
+    EXPECT_EQ(taken, std::vector<std::string>{"CASTELLANO"});
+}
+
+TEST(Accessibility, ValuesChangedByTheUserAreHeard) {
+    EveryControl app;
+    testkit::ScreenReaderLog reader;
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        QObject* object;
+        QString value;
+    } changes[] = {
+        {"stars", [&] { EveryControl::of(app.stars)->actionInterface()->doAction(QAccessibleActionInterface::increaseAction()); },
+         app.stars, "4 de 5 estrellas"},
+        {"seek bar", [&] { EveryControl::of(app.seek)->valueInterface()->setCurrentValue(0.25); }, app.seek, "25 %"},
+        {"picker", [&] { EveryControl::of(app.picker)->actionInterface()->doAction(QAccessibleActionInterface::increaseAction()); },
+         app.picker, "Inglés"},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.what);
+        reader.clear();
+        change.act();
+        const auto values = reader.of(QAccessible::ValueChanged);
+        ASSERT_EQ(values.size(), 1u);
+        EXPECT_EQ(values[0].object, change.object);
+        EXPECT_EQ(values[0].value, change.value);
+    }
+    // The ring over the stars: what Return would give is said; the vote waits.
+    app.stars->setFocus(Qt::TabFocusReason);
+    reader.clear();
+    testkit::keyClick(app.window, Qt::Key_Left);
+    EXPECT_EQ(reader.announcements(), std::vector<std::string>{"Intro da 3 estrellas"});
+    EXPECT_EQ(app.stars->rating(), 4);
+    // A value set by the program (the time while playing) says nothing.
+    reader.clear();
+    app.seek->setValue(0.75);
+    app.stars->setRating(2);
+    EXPECT_TRUE(reader.of(QAccessible::ValueChanged).empty());
+}
+
+TEST(Accessibility, TheSeenEyeIsAToggleThatSaysItsState) {
+    QImage seen(20, 20, QImage::Format_ARGB32);
+    seen.fill(Qt::red);
+    QImage unseen(20, 20, QImage::Format_ARGB32);
+    unseen.fill(Qt::gray);
+    ui::registerImage("accessibility-test-seen", seen);
+    ui::registerImage("accessibility-test-unseen", unseen);
+    ui::setAccessibilityToggleForImageNamed("accessibility-test-seen", "Visto", true);
+    ui::setAccessibilityToggleForImageNamed("accessibility-test-unseen", "Visto", false);
+    ui::Window window{ui::Rect(0, 0, 375, 667)};
+    auto* eye = window.addSubview(std::make_unique<ui::Button>(ui::Rect(10, 10, 40, 20)));
+    eye->setImage(ui::imageNamed("accessibility-test-unseen"));
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(eye);
+    EXPECT_EQ(iface->text(QAccessible::Name), "Visto");
+    EXPECT_TRUE(iface->state().checkable);
+    EXPECT_FALSE(iface->state().checked);
+    testkit::ScreenReaderLog reader;
+    eye->setImage(ui::imageNamed("accessibility-test-seen"));
+    EXPECT_EQ(iface->text(QAccessible::Name), "Visto");
+    EXPECT_TRUE(iface->state().checked);
+    ASSERT_EQ(reader.of(QAccessible::StateChanged).size(), 1u);
+    EXPECT_EQ(reader.of(QAccessible::StateChanged)[0].object, eye);
+    // The same state again is no change.
+    eye->setImage(ui::imageNamed("accessibility-test-seen"));
+    EXPECT_EQ(reader.of(QAccessible::StateChanged).size(), 1u);
 }

@@ -2,6 +2,8 @@
 #include "platform/ui/Theme.h"
 
 #include "platform/ui/Font.h"
+#include "platform/ui/accessibility/Accessibility.h"
+#include "platform/ui/accessibility/ImageToggle.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -50,8 +52,17 @@ QImage Button::image(ControlState state) const {
 }
 
 void Button::setImage(const QImage& image, ControlState state) {
+    const auto wasChecked = imageAccessibilityChecked(this->image(this->state()));
     images_[state] = image;
     update();
+    // A toggle shown by its image (the seen eye) changed state: a screen reader on it hears so.
+    const auto checked = imageAccessibilityChecked(this->image(this->state()));
+    if (checked && wasChecked && *checked != *wasChecked && accessibleEventsWanted()) {
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        sendAccessibleEvent(event);
+    }
 }
 
 void Button::setTitleFont(const QFont& font) {

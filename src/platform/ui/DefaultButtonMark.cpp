@@ -2,6 +2,8 @@
 
 #include "platform/ui/Theme.h"
 #include "platform/ui/View.h"
+#include "platform/ui/accessibility/Accessibility.h"
+#include "platform/ui/accessibility/ReaderNotices.h"
 
 namespace ui {
 
@@ -15,7 +17,10 @@ View* markDefaultButton(View& container, const Rect& frame, double outset, doubl
     ring->layer().setBorderColor(color);
     ring->layer().setCornerRadius(std::max(0.0, cornerRadius + outset));
     ring->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return container.addSubview(std::move(ring));
+    View* added = container.addSubview(std::move(ring));
+    // On an alert that holds the keyboard, the marked button is what a screen reader hears as the focus.
+    markedButtonChanged(container);
+    return added;
 }
 
 }  // namespace ui

@@ -1,4 +1,5 @@
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/accessibility/Accessibility.h"
 
 #include "platform/ui/DeviceProfile.h"
 #include "platform/ui/Button.h"
@@ -6,6 +7,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/Theme.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/accessibility/ReaderNotices.h"
 
 namespace ui {
 
@@ -84,6 +86,9 @@ void NavigationController::show(ViewController* incoming, ViewController* outgoi
     refreshBar();
     if (visible && outgoing) outgoing->endAppearanceTransition();
     if (visible && incoming) incoming->endAppearanceTransition();
+    // A screen that arrives over another (a push, a pop) says its title to a screen reader,
+    // which otherwise hears only the control the focus lands on.
+    if (visible && outgoing && incoming) announceScreen(*incoming->view());
 }
 
 void NavigationController::refreshBar() {

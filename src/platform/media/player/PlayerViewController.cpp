@@ -36,9 +36,11 @@ constexpr int kIdleMilliseconds = 3000;
 // The note and the keys panel stand out over a black picture as over a white one.
 const QColor kPanelColour(28, 28, 30, 215);
 
-std::unique_ptr<ui::Button> barButton(const std::string& title) {
+// A button of the bars: a symbol on screen, what it does in words for a screen reader.
+std::unique_ptr<ui::Button> barButton(const std::string& title, const std::string& spoken) {
     auto button = std::make_unique<ui::Button>(ui::Rect(0, 0, kButton, kButton));
     button->setTitle(title);
+    button->setAccessibilityLabel(spoken);
     button->setTitleColor(ui::theme::color(ui::theme::white));
     button->setTitleColor(ui::theme::color(ui::theme::accent), ui::ControlState::highlighted);
     button->setTitleFont(ui::systemFont(18));
@@ -99,7 +101,7 @@ void PlayerViewController::viewDidLoad() {
 
     topBar_ = root->addSubview(std::make_unique<ui::View>());
     topBar_->setBackgroundColor(ui::theme::color(ui::theme::dimmedBackground));
-    close_ = topBar_->addSubview(barButton("✕"));
+    close_ = topBar_->addSubview(barButton("✕", "Cerrar"));
     close_->addTarget([this](ui::Control&) { close(); }, ui::ControlEvent::touchUpInside);
     title_ = topBar_->addSubview(std::make_unique<ui::Label>());
     title_->setTextColor(ui::theme::color(ui::theme::white));
@@ -108,13 +110,13 @@ void PlayerViewController::viewDidLoad() {
 
     controlBar_ = root->addSubview(std::make_unique<ui::View>());
     controlBar_->setBackgroundColor(ui::theme::color(ui::theme::dimmedBackground));
-    playPause_ = controlBar_->addSubview(barButton("▶"));
+    playPause_ = controlBar_->addSubview(barButton("▶", "Reproducir"));
     playPause_->addTarget([this](ui::Control&) { perform({PlayerCommand::playPause}); }, ui::ControlEvent::touchUpInside);
-    back_ = controlBar_->addSubview(barButton("\u21ba"));
+    back_ = controlBar_->addSubview(barButton("\u21ba", "10 s atr\u00e1s"));
     back_->addTarget([this](ui::Control&) { perform({PlayerCommand::back}); }, ui::ControlEvent::touchUpInside);
-    forward_ = controlBar_->addSubview(barButton("\u21bb"));
+    forward_ = controlBar_->addSubview(barButton("\u21bb", "10 s adelante"));
     forward_->addTarget([this](ui::Control&) { perform({PlayerCommand::forward}); }, ui::ControlEvent::touchUpInside);
-    volumeButton_ = controlBar_->addSubview(barButton(""));
+    volumeButton_ = controlBar_->addSubview(barButton("", "Volumen"));
     volumeButton_->addTarget([this](ui::Control&) { perform({PlayerCommand::mute}); }, ui::ControlEvent::touchUpInside);
     volumeSlider_ = controlBar_->addSubview(std::make_unique<VolumeSlider>());
     volumeSlider_->addTarget(
@@ -133,14 +135,14 @@ void PlayerViewController::viewDidLoad() {
             if (player_ && std::isfinite(player_->duration())) player_->seek(seek_->value() * player_->duration());
         },
         ui::ControlEvent::valueChanged);
-    tracksButton_ = controlBar_->addSubview(barButton("\u2699"));
+    tracksButton_ = controlBar_->addSubview(barButton("\u2699", "Pistas y velocidad"));
     tracksButton_->addTarget([this](ui::Control&) { openTracksMenu(); }, ui::ControlEvent::touchUpInside);
-    pipButton_ = controlBar_->addSubview(barButton("▣"));
+    pipButton_ = controlBar_->addSubview(barButton("▣", "Imagen en imagen"));
     pipButton_->setHidden(!allowsPictureInPicture_);
     pipButton_->addTarget(
         [this](ui::Control&) { isPictureInPictureActive() ? stopPictureInPicture() : startPictureInPicture(); },
         ui::ControlEvent::touchUpInside);
-    fullScreen_ = controlBar_->addSubview(barButton("⤢"));
+    fullScreen_ = controlBar_->addSubview(barButton("⤢", "Pantalla completa"));
     fullScreen_->addTarget([this](ui::Control&) { toggleFullScreen(); }, ui::ControlEvent::touchUpInside);
 
     note_ = root->addSubview(std::make_unique<ui::Label>());
@@ -232,7 +234,9 @@ void PlayerViewController::playbackChanged() {
 void PlayerViewController::refreshControls() {
     if (!isViewLoaded() || !player_) return;
     playPause_->setTitle(player_->isPlaying() ? "❚❚" : "▶");
+    playPause_->setAccessibilityLabel(player_->isPlaying() ? "Pausa" : "Reproducir");
     const double duration = player_->duration();
+    seek_->setDuration(duration);
     time_->setText(formatPlaybackTime(player_->currentTime()) + " / " + formatPlaybackTime(duration));
     seek_->setValue(std::isfinite(duration) && duration > 0 ? player_->currentTime() / duration : 0);
 }

@@ -133,6 +133,7 @@ private:
     void toggleFullScreen();
     bool takesInputFrom(const QWidget& widget) const;
     void showNote(const std::string& text);
+    void seekHeard(double seconds);
     void changeVolume(double points);
     void nextTrack(MediaTrack::Kind kind);
     void refreshVolume();

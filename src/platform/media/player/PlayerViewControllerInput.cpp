@@ -12,6 +12,8 @@
 #include "platform/ui/KeyboardHold.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/accessibility/Accessibility.h"
+#include "platform/ui/accessibility/ReaderNotices.h"
 
 #include <QKeyEvent>
 #include <QWheelEvent>
@@ -64,6 +66,8 @@ void PlayerViewController::perform(const PlayerKey& key) {
     case PlayerCommand::forward: {
         const double seconds = key.command == PlayerCommand::back ? -kSkipSeconds : kSkipSeconds;
         player.seekBy(seconds);
+        // From where the bar stands: a seek asked a moment ago may not have reached the time yet.
+        if (known) seekHeard(seek_->value() * duration + seconds);
         showNote(skipNote(seconds));
         break;
     }
@@ -86,16 +90,19 @@ void PlayerViewController::perform(const PlayerKey& key) {
         break;
     case PlayerCommand::toStart:
         player.seek(0);
+        if (known) seekHeard(0);
         showNote("Inicio");
         break;
     case PlayerCommand::toEnd:
         if (!known) break;
         player.seek(std::max(0.0, duration - kEndSeconds));
+        seekHeard(std::max(0.0, duration - kEndSeconds));
         showNote(formatPlaybackTime(std::max(0.0, duration - kEndSeconds)));
         break;
     case PlayerCommand::toPercent:
         if (!known) break;
         player.seek(duration * key.percent / 100.0);
+        seekHeard(duration * key.percent / 100.0);
         showNote(std::to_string(key.percent) + " %");
         break;
     default: break;
@@ -148,6 +155,16 @@ void PlayerViewController::showNote(const std::string& text) {
     note_->setHidden(false);
     note_->raise();
     noteTimer_.start();
+    // A screen reader says it too: the note is what the key did.
+    ui::announce(*note_, text);
+}
+
+void PlayerViewController::seekHeard(double seconds) {
+    // The seek is on its way: the bar shows where it goes at once, and a screen reader on the
+    // bar hears the new time (the time that runs while playing sends nothing).
+    const double duration = player_->duration();
+    seek_->setValue(std::clamp(seconds, 0.0, duration) / duration);
+    ui::notifyValueChanged(*seek_);
 }
 
 ui::View* PlayerViewController::preferredFocusView() const { return playPause_; }
@@ -157,7 +174,9 @@ bool PlayerViewController::isNoteShown() const { return note_ && !note_->isHidde
 void PlayerViewController::refreshVolume() {
     if (!isViewLoaded() || !player_) return;
     volumeButton_->setImage(speakerIcon(player_->isMuted()));
+    const double before = volumeSlider_->value();
     volumeSlider_->setValue(player_->isMuted() ? 0 : player_->volume() / 100.0);
+    if (volumeSlider_->value() != before) ui::notifyValueChanged(*volumeSlider_);
 }
 
 void PlayerViewController::openTracksMenu() {

@@ -12,9 +12,13 @@ public:
     // 0 to 1.
     double value() const { return value_; }
     void setValue(double value);
+    // The length of what plays, in seconds (not finite: unknown): a screen reader hears the
+    // position as a time of it ("1:03 de 10:00").
+    void setDuration(double seconds) { duration_ = seconds; }
 
 protected:
-    // A slider named "Posición" (SeekBarAccessibility.cpp); a screen reader's step moves 5 %.
+    // A slider named "Posición" (SeekBarAccessibility.cpp), its value the time; a screen
+    // reader's step moves 5 %.
     void describeForAccessibility(ui::AccessibleInfo& info) const override;
     bool accessibilityAdjust(int step) override;
     void draw(QPainter& painter) override;
@@ -22,6 +26,7 @@ protected:
 
 private:
     double value_ = 0;
+    double duration_ = 0;
 };
 
 }  // namespace media

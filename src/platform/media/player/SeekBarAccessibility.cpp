@@ -1,5 +1,10 @@
-// The seek bar as a screen reader meets it: a slider of the position, 0 to 100 %.
+// The seek bar as a screen reader meets it: a slider of the position, read as a time of the
+// whole ("1:03 de 10:00"), or 0 to 100 % while the length is unknown.
 #include "platform/media/player/SeekBar.h"
+
+#include "platform/media/player/PlayerViewController.h"
+#include "platform/ui/accessibility/Accessibility.h"
+#include "platform/ui/accessibility/ReaderNotices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +18,10 @@ void SeekBar::describeForAccessibility(ui::AccessibleInfo& info) const {
     info.pressable = false;
     info.adjustable = isEnabled();
     info.range = ui::AccessibleRange{value_, 0, 1, 0.05};
-    info.value = std::to_string(static_cast<int>(std::lround(value_ * 100))) + " %";
+    if (std::isfinite(duration_) && duration_ > 0)
+        info.value = formatPlaybackTime(value_ * duration_) + " de " + formatPlaybackTime(duration_);
+    else
+        info.value = std::to_string(static_cast<int>(std::lround(value_ * 100))) + " %";
 }
 
 bool SeekBar::accessibilityAdjust(int step) {

@@ -2,6 +2,7 @@
 
 #include "platform/media/player/Player.h"
 #include "platform/media/player/PlayerNoteTexts.h"
+#include "platform/ui/accessibility/MenuEntryAccessible.h"
 
 #include <QActionGroup>
 #include <QPointer>
@@ -18,14 +19,19 @@ const std::vector<double>& playbackRates() {
 std::unique_ptr<QMenu> makeTracksMenu(Player& player) {
     auto menu = std::make_unique<QMenu>();
     QPointer<Player> target(&player);
+    // Each entry says its section to a screen reader ("Audio: Español", "Subtítulos: Español",
+    // "Velocidad 1,5x"): the sections' headings are not read with their entries.
+    std::string section;
     const auto addGroup = [&](const QString& heading) {
         menu->addSection(heading);
+        section = heading.toStdString();
         auto* group = new QActionGroup(menu.get());
         group->setExclusive(true);
         return group;
     };
     const auto addChoice = [&](QActionGroup* group, const std::string& text, bool checked, auto choose) {
         QAction* action = menu->addAction(QString::fromStdString(text));
+        ui::setSpokenName(*action, section == "Velocidad" ? section + " " + text : section + ": " + text);
         action->setCheckable(true);
         action->setChecked(checked);
         group->addAction(action);

@@ -1,10 +1,12 @@
 #include "platform/media/player/VolumeSlider.h"
 
 #include "platform/ui/Theme.h"
+#include "platform/ui/accessibility/AccessibleInfo.h"
 
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace media {
 
@@ -28,6 +30,25 @@ void VolumeSlider::follow(ui::Point location) {
     if (track <= 0) return;
     setValue((location.x() - kKnob) / track);
     sendActions(ui::ControlEvent::valueChanged);
+}
+
+void VolumeSlider::describeForAccessibility(ui::AccessibleInfo& info) const {
+    ui::Control::describeForAccessibility(info);
+    info.role = QAccessible::Slider;
+    info.name = "Volumen";
+    info.pressable = false;
+    info.adjustable = isEnabled();
+    info.range = ui::AccessibleRange{value_, 0, 1, 0.05};
+    info.value = std::to_string(static_cast<int>(std::lround(value_ * 100))) + " %";
+}
+
+bool VolumeSlider::accessibilityAdjust(int step) {
+    if (!isEnabled()) return false;
+    const double to = std::clamp(std::round((value_ + 0.05 * step) * 20) / 20, 0.0, 1.0);
+    if (to == value_) return false;
+    setValue(to);
+    sendActions(ui::ControlEvent::valueChanged);
+    return true;
 }
 
 bool VolumeSlider::beginTracking(const ui::Touch& touch) {

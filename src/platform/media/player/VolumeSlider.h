@@ -18,6 +18,10 @@ public:
     bool continueTracking(const ui::Touch& touch) override;
 
 protected:
+    // A slider named "Volumen", its value in % (VolumeSlider.cpp); a screen reader's step
+    // moves 5 points.
+    void describeForAccessibility(ui::AccessibleInfo& info) const override;
+    bool accessibilityAdjust(int step) override;
     void draw(QPainter& painter) override;
     void keyActivated() override {}
 

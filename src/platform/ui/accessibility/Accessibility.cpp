@@ -1,14 +1,24 @@
 #include "platform/ui/accessibility/Accessibility.h"
 
+#include "platform/ui/Button.h"
+#include "platform/ui/DefaultButtonMark.h"
+#include "platform/ui/KeyboardHold.h"
 #include "platform/ui/View.h"
+#include "platform/ui/accessibility/MenuEntryAccessible.h"
+#include "platform/ui/accessibility/Notice.h"
 #include "platform/ui/accessibility/ViewAccessible.h"
+#include "platform/ui/accessibility/ReaderNotices.h"
+
+#include <QLineEdit>
+
+#include <map>
 
 namespace ui {
 namespace {
 
 QAccessibleInterface* viewInterface(const QString&, QObject* object) {
     if (auto* view = qobject_cast<View*>(object)) return new ViewAccessible(view);
-    return nullptr;
+    return MenuEntryAccessible::make(object);
 }
 
 std::function<void(QAccessibleEvent&)>& listener() {
@@ -16,11 +26,147 @@ std::function<void(QAccessibleEvent&)>& listener() {
     return heard;
 }
 
+void readerEvent(QAccessibleEvent* event);
+
+// To the bridge of the platform (when a reader is on) and to the listener.
+void deliver(QAccessibleEvent& event) {
+    if (QAccessible::isActive()) {
+        // The filter stands in the bridge's place: out of the way for this one event.
+        QAccessible::installUpdateHandler(nullptr);
+        QAccessible::updateAccessibility(&event);
+        QAccessible::installUpdateHandler(readerEvent);
+    }
+    if (listener()) listener()(event);
+}
+
+// A field that shows its text masked (a password): what it shows instead of `length`
+// characters.
+std::optional<QString> maskOf(QObject* object, qsizetype length) {
+    auto* edit = qobject_cast<QLineEdit*>(object);
+    if (!edit || edit->echoMode() == QLineEdit::Normal) return std::nullopt;
+    if (edit->echoMode() == QLineEdit::NoEcho) return QString();
+    const QString shown = edit->displayText();
+    return QString(length, shown.isEmpty() ? QChar(0x2022) : shown.front());
+}
+
+// The item a list names as its focus, when `object` is a list that has the focus.
+int focusedItemOf(QObject* object) {
+    AccessibleItemContainer* items = accessibleItems(qobject_cast<View*>(object));
+    if (!items || !static_cast<QWidget*>(object)->hasFocus()) return -1;
+    const auto item = items->accessibleFocusedItem();
+    return item ? *item : -1;
+}
+
+// Where the last focus event went; the same place again is not said twice (Qt tells a widget
+// that takes the focus, and so does the focus model).
+struct FocusPlace {
+    QPointer<QObject> object;
+    QAccessible::Id id = 0;
+    int child = -1;
+};
+FocusPlace& lastFocus() {
+    static FocusPlace place;
+    return place;
+}
+
+void focusEvent(QAccessibleEvent& event) {
+    QObject* object = event.object();
+    // A list that takes the focus: the focus is its item (the focus model said so first).
+    if (object && event.child() < 0) {
+        if (const int item = focusedItemOf(object); item >= 0) {
+            QAccessibleEvent onItem(object, QAccessible::Focus);
+            onItem.setChild(item);
+            focusEvent(onItem);
+            return;
+        }
+    }
+    FocusPlace& last = lastFocus();
+    const QAccessible::Id id = object ? 0 : event.uniqueId();
+    if (last.object == object && last.id == id && last.child == event.child() && (object || id)) return;
+    last.object = object;
+    last.id = id;
+    last.child = event.child();
+    deliver(event);
+}
+
+// A list's count changed (its reorder event): Qt's bridge drops that event, so a reader hears
+// the change in words, from the second count a list reports (its first filling says nothing).
+void countChanged(QObject* object) {
+    auto* list = qobject_cast<View*>(object);
+    AccessibleItemContainer* items = accessibleItems(list);
+    if (!items) return;
+    // The last count of each list, while the list lives.
+    static std::map<const View*, std::pair<QPointer<View>, int>> counts;
+    for (auto it = counts.begin(); it != counts.end();) it = it->second.first ? std::next(it) : counts.erase(it);
+    const int now = items->accessibleItemCount();
+    const auto known = counts.find(list);
+    const int before = known == counts.end() ? -1 : known->second.second;
+    counts[list] = {QPointer<View>(list), now};
+    if (before >= 0 && before != now && list->isVisible()) announce(*list, itemCountChangeText(before, now));
+}
+
+// Every accessibility event of the process on its way to the reader: a masked field's text
+// goes out masked, a focus is told once and a list's focus is its item's.
+void readerEvent(QAccessibleEvent* event) {
+    switch (event->type()) {
+    case QAccessible::Focus:
+        focusEvent(*event);
+        return;
+    case QAccessible::TextInserted: {
+        auto* inserted = static_cast<QAccessibleTextInsertEvent*>(event);
+        if (const auto mask = maskOf(event->object(), inserted->textInserted().size())) {
+            QAccessibleTextInsertEvent masked(event->object(), inserted->changePosition(), *mask);
+            deliver(masked);
+            return;
+        }
+        break;
+    }
+    case QAccessible::TextRemoved: {
+        auto* removed = static_cast<QAccessibleTextRemoveEvent*>(event);
+        if (const auto mask = maskOf(event->object(), removed->textRemoved().size())) {
+            QAccessibleTextRemoveEvent masked(event->object(), removed->changePosition(), *mask);
+            deliver(masked);
+            return;
+        }
+        break;
+    }
+    case QAccessible::TextUpdated: {
+        auto* updated = static_cast<QAccessibleTextUpdateEvent*>(event);
+        if (const auto mask = maskOf(event->object(), updated->textInserted().size())) {
+            const auto removed = maskOf(event->object(), updated->textRemoved().size());
+            QAccessibleTextUpdateEvent masked(event->object(), updated->changePosition(), removed.value_or(QString()), *mask);
+            deliver(masked);
+            return;
+        }
+        break;
+    }
+    case QAccessible::ValueChanged: {
+        // The same value of the same view twice in a row (a control that tells its own change,
+        // reached by a reader's action that tells it too) is said once.
+        static QPointer<QObject> lastObject;
+        static QVariant lastValue;
+        const QVariant value = static_cast<QAccessibleValueChangeEvent*>(event)->value();
+        if (event->object() && lastObject == event->object() && lastValue == value) return;
+        lastObject = event->object();
+        lastValue = value;
+        break;
+    }
+    case QAccessible::ObjectReorder:
+        deliver(*event);
+        countChanged(event->object());
+        return;
+    default:
+        break;
+    }
+    deliver(*event);
+}
+
 }  // namespace
 
 void installAccessibility() {
     static const bool installed = [] {
         QAccessible::installFactory(viewInterface);
+        QAccessible::installUpdateHandler(readerEvent);
         return true;
     }();
     (void)installed;
@@ -30,16 +176,77 @@ bool accessibleEventsWanted() { return QAccessible::isActive() || listener(); }
 
 void sendAccessibleEvent(QAccessibleEvent& event) {
     if (QAccessible::isActive()) QAccessible::updateAccessibility(&event);
-    if (listener()) listener()(event);
+    else if (listener()) readerEvent(&event);
 }
 
-void setAccessibleEventListener(std::function<void(QAccessibleEvent&)> heard) { listener() = std::move(heard); }
+void setAccessibleEventListener(std::function<void(QAccessibleEvent&)> heard) {
+    listener() = std::move(heard);
+    lastFocus() = {};
+}
 
 AccessibleItemContainer* accessibleItems(View* view) { return dynamic_cast<AccessibleItemContainer*>(view); }
+
+QWidget* markedButtonIn(QWidget& held) {
+    for (auto* ring : held.findChildren<View*>(QLatin1String(kDefaultButtonMarkName))) {
+        if (ring->isHidden()) continue;
+        // The ring is centred on the button it marks, among its siblings.
+        const QPoint centre = ring->geometry().center();
+        QWidget* container = ring->parentWidget();
+        if (!container) continue;
+        for (auto* button : container->findChildren<Control*>(Qt::FindDirectChildrenOnly))
+            if (!button->isHidden() && (button->geometry().center() - centre).manhattanLength() <= 1) return button;
+    }
+    return nullptr;
+}
+
+void markedButtonChanged(View& container) {
+    if (!accessibleEventsWanted()) return;
+    QWidget* window = container.window();
+    QWidget* focus = window ? window->focusWidget() : nullptr;
+    if (!focus || !(focus == &container || focus->isAncestorOf(&container)) || !KeyboardHold::isHeldIn(*window)) return;
+    if (QWidget* button = markedButtonIn(*focus)) {
+        QAccessibleEvent event(button, QAccessible::Focus);
+        sendAccessibleEvent(event);
+    }
+}
 
 void announceAlert(View& view) {
     if (!accessibleEventsWanted()) return;
     QAccessibleEvent event(&view, QAccessible::Alert);
+    sendAccessibleEvent(event);
+    if (QWidget* button = markedButtonIn(view)) {
+        QAccessibleEvent focus(button, QAccessible::Focus);
+        sendAccessibleEvent(focus);
+    }
+}
+
+void announce(QWidget& from, const std::string& text) {
+    if (text.empty() || !accessibleEventsWanted()) return;
+    QAccessibleInterface* notice = Notice::make(from, QString::fromStdString(text));
+    QAccessibleEvent event(notice, QAccessible::ObjectShow);
+    sendAccessibleEvent(event);
+}
+
+std::string itemCountChangeText(int before, int now) {
+    const auto items = [](int n) { return std::to_string(n) + (n == 1 ? " elemento" : " elementos"); };
+    if (now <= 0) return "Ning\u00fan elemento";
+    if (before > 0 && now > before) return items(now - before) + " m\u00e1s, " + std::to_string(now) + " en total";
+    return items(now);
+}
+
+void announceScreen(View& root) {
+    const AccessibleInfo info = root.accessibleInfo();
+    if (info.role == QAccessible::Pane) announce(root, info.name);
+}
+
+void notifyValueChanged(View& view) {
+    if (!accessibleEventsWanted()) return;
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&view);
+    if (!iface) return;
+    QVariant value;
+    if (QAccessibleValueInterface* values = iface->valueInterface()) value = values->currentValue();
+    else value = iface->text(QAccessible::Value);
+    QAccessibleValueChangeEvent event(&view, value);
     sendAccessibleEvent(event);
 }
 
@@ -51,6 +258,9 @@ void AccessibleFocus::moved(QWidget* focus) {
     widget_ = focus;
     item_ = index;
     if (!focus || !accessibleEventsWanted()) return;
+    // An alert or a sheet that takes the keyboard tells its marked button itself, after it
+    // said what it is (announceAlert).
+    if (KeyboardHold::isHeldIn(*focus->window()) && markedButtonIn(*focus)) return;
     QAccessibleEvent event(focus, QAccessible::Focus);
     if (index >= 0) event.setChild(index);
     sendAccessibleEvent(event);

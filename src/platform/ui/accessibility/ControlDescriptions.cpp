@@ -8,6 +8,7 @@
 #include "platform/ui/Switch.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/accessibility/ImageToggle.h"
 
 namespace ui {
 
@@ -32,6 +33,11 @@ void Button::describeForAccessibility(AccessibleInfo& info) const {
     // A button that shows only an image: what the image shows.
     if (info.name.empty()) info.name = imageAccessibilityLabel(image(state()));
     if (info.name.empty()) info.name = imageAccessibilityLabel(image());
+    // An image that stands for a toggle's state (the seen eye): a toggle button, checked or not.
+    if (const auto checked = imageAccessibilityChecked(image(state())); checked && currentTitle().empty()) {
+        info.checkable = true;
+        info.checked = *checked;
+    }
 }
 
 void Switch::describeForAccessibility(AccessibleInfo& info) const {

@@ -7,13 +7,31 @@
 
 namespace ui {
 
-ItemAccessible::ItemAccessible(View& container, int index) : container_(&container), index_(index) {}
+ItemAccessible::ItemAccessible(View& container, int index) : container_(&container), index_(index) {
+    name_ = text(QAccessible::Name);
+}
 
 AccessibleItemContainer* ItemAccessible::items() const { return container_ ? accessibleItems(container_) : nullptr; }
 
 bool ItemAccessible::isValid() const {
     AccessibleItemContainer* list = items();
     return list && index_ < list->accessibleItemCount();
+}
+
+bool ItemAccessible::showsSameItem() const {
+    if (!isValid()) return false;
+    // An item away from the screen may have no name of its own (a grid's poster): it says
+    // nothing against being the same item.
+    const QString name = text(QAccessible::Name);
+    if (name_.isEmpty()) name_ = name;
+    return name.isEmpty() || name == name_;
+}
+
+QAccessibleInterface* ItemAccessible::cell() const {
+    AccessibleItemContainer* list = items();
+    if (!list || !isValid()) return nullptr;
+    View* view = list->accessibleItemView(index_);
+    return view ? QAccessible::queryAccessibleInterface(view) : nullptr;
 }
 
 QWindow* ItemAccessible::window() const {
@@ -24,9 +42,25 @@ QAccessibleInterface* ItemAccessible::parent() const {
     return container_ ? QAccessible::queryAccessibleInterface(container_.data()) : nullptr;
 }
 
+QAccessibleInterface* ItemAccessible::child(int index) const {
+    QAccessibleInterface* shown = cell();
+    return shown ? shown->child(index) : nullptr;
+}
+
+int ItemAccessible::childCount() const {
+    QAccessibleInterface* shown = cell();
+    return shown ? shown->childCount() : 0;
+}
+
+int ItemAccessible::indexOfChild(const QAccessibleInterface* child) const {
+    QAccessibleInterface* shown = cell();
+    return shown ? shown->indexOfChild(child) : -1;
+}
+
 QString ItemAccessible::text(QAccessible::Text t) const {
     AccessibleItemContainer* list = items();
     if (!list || !isValid()) return {};
+    if (QAccessibleInterface* shown = cell()) return shown->text(t);
     const AccessibleInfo info = list->accessibleItem(index_);
     if (t == QAccessible::Name) return QString::fromStdString(info.name);
     if (t == QAccessible::Description) return QString::fromStdString(info.description);
@@ -44,7 +78,9 @@ QRect ItemAccessible::rect() const {
 
 QAccessible::Role ItemAccessible::role() const {
     AccessibleItemContainer* list = items();
-    return list && isValid() ? list->accessibleItem(index_).role : QAccessible::NoRole;
+    if (!list || !isValid()) return QAccessible::NoRole;
+    if (QAccessibleInterface* shown = cell()) return shown->role();
+    return list->accessibleItem(index_).role;
 }
 
 QAccessible::State ItemAccessible::state() const {
@@ -54,18 +90,19 @@ QAccessible::State ItemAccessible::state() const {
         s.invalid = true;
         return s;
     }
+    if (QAccessibleInterface* shown = cell()) s = shown->state();
     const AccessibleInfo info = list->accessibleItem(index_);
     s.focusable = !info.disabled;
     s.focused = container_->hasFocus() && list->accessibleFocusedItem() == index_;
-    s.selectable = info.selectable;
-    s.selected = info.selected;
-    s.checkable = info.checkable;
-    s.checked = info.checked;
+    s.selectable = s.selectable || info.selectable;
+    s.selected = s.selected || info.selected;
+    s.checkable = s.checkable || info.checkable;
+    s.checked = s.checked || info.checked;
     s.disabled = info.disabled;
     // An item of a list that is not on screen now.
     const QRect local = list->accessibleItemRect(index_);
-    if (local.isEmpty() || !container_->rect().intersects(local)) s.offscreen = true;
-    if (!container_->isVisible()) s.invisible = true;
+    s.offscreen = local.isEmpty() || !container_->rect().intersects(local);
+    s.invisible = !container_->isVisible() || s.offscreen;
     return s;
 }
 

@@ -1,8 +1,11 @@
 #include "platform/ui/accessibility/ViewAccessible.h"
 
+#include "platform/ui/Control.h"
+#include "platform/ui/KeyboardHold.h"
 #include "platform/ui/View.h"
 #include "platform/ui/accessibility/Accessibility.h"
 #include "platform/ui/accessibility/ItemAccessible.h"
+#include "platform/ui/accessibility/ReaderNotices.h"
 
 #include <QApplication>
 
@@ -159,6 +162,14 @@ std::string captionBefore(const QWidget& widget) {
     return {};
 }
 
+// The button the ring marks on the alert or sheet that holds the keyboard (it has the focus).
+bool isMarkedButton(QWidget& widget) {
+    QWidget* window = widget.window();
+    QWidget* focus = window ? window->focusWidget() : nullptr;
+    if (!focus || focus == &widget || !focus->isAncestorOf(&widget) || !KeyboardHold::isHeldIn(*window)) return false;
+    return markedButtonIn(*focus) == &widget;
+}
+
 }  // namespace
 
 std::vector<QWidget*> accessibleChildren(QWidget& parent) {
@@ -231,6 +242,11 @@ QAccessible::State ViewAccessible::state() const {
         s.focusable = true;
         s.focused = list->hasFocus() && accessibleItems(list)->accessibleFocusedItem() == index;
     }
+    // The button an alert or a sheet that holds the keyboard marks (Return presses it).
+    if (qobject_cast<Control*>(v) && isMarkedButton(*v)) {
+        s.focusable = true;
+        s.focused = true;
+    }
     return s;
 }
 
@@ -240,6 +256,9 @@ QAccessibleInterface* ViewAccessible::parent() const {
     if (const auto [list, index] = listShowing(*v); list) return QAccessible::queryAccessibleInterface(list);
     for (QWidget* p = v->parentWidget(); p; p = p->parentWidget()) {
         auto* pv = qobject_cast<View*>(p);
+        // A control of a list's cell belongs to the item the cell shows.
+        if (pv)
+            if (const auto [list, index] = listShowing(*pv); list) return QAccessible::queryAccessibleInterface(list)->child(index);
         if (p->isWindow() || !pv || !leftOut(*pv, pv->accessibleInfo())) return QAccessible::queryAccessibleInterface(p);
     }
     return QAccessible::queryAccessibleInterface(qApp);
@@ -251,8 +270,12 @@ int ViewAccessible::childCount() const {
 }
 
 QAccessibleInterface* ViewAccessible::itemInterface(int index) const {
+    // One object per item: the same index showing another item (a grid scrolled and reloaded,
+    // the calendar's next month) is a new object, so a reader never takes it for the old one.
     if (auto found = items_.find(index); found != items_.end()) {
-        if (QAccessibleInterface* iface = QAccessible::accessibleInterface(found->second)) return iface;
+        auto* iface = static_cast<ItemAccessible*>(QAccessible::accessibleInterface(found->second));
+        if (iface && iface->showsSameItem()) return iface;
+        if (iface) QAccessible::deleteAccessibleInterface(found->second);
         items_.erase(found);
     }
     auto* iface = new ItemAccessible(*view(), index);
@@ -264,7 +287,6 @@ QAccessibleInterface* ViewAccessible::child(int index) const {
     if (index < 0) return nullptr;
     if (AccessibleItemContainer* items = accessibleItems(view())) {
         if (index >= items->accessibleItemCount()) return nullptr;
-        if (View* cell = items->accessibleItemView(index)) return QAccessible::queryAccessibleInterface(cell);
         return itemInterface(index);
     }
     const auto children = accessibleChildren(*view());
@@ -276,6 +298,7 @@ int ViewAccessible::indexOfChild(const QAccessibleInterface* child) const {
     if (!child) return -1;
     if (AccessibleItemContainer* items = accessibleItems(view())) {
         if (auto* cell = qobject_cast<View*>(child->object())) return items->accessibleIndexOfView(*cell);
+        if (const auto* item = dynamic_cast<const ItemAccessible*>(child); item && item->container() == view()) return item->index();
         for (const auto& [index, id] : items_)
             if (QAccessible::accessibleInterface(id) == child) return index;
         return -1;
@@ -288,6 +311,8 @@ int ViewAccessible::indexOfChild(const QAccessibleInterface* child) const {
 QAccessibleInterface* ViewAccessible::focusChild() const {
     if (AccessibleItemContainer* items = accessibleItems(view()); items && view()->hasFocus())
         if (const auto focused = items->accessibleFocusedItem()) return child(*focused);
+    if (view()->hasFocus() && KeyboardHold::isHeldIn(*view()->window()))
+        if (QWidget* button = markedButtonIn(*view())) return QAccessible::queryAccessibleInterface(button);
     return QAccessibleWidget::focusChild();
 }
 
@@ -318,7 +343,7 @@ void ViewAccessible::doAction(const QString& actionName) {
         if (list) accessibleItems(list)->activateAccessibleItem(index);
         else v->accessibilityActivate();
     } else if (actionName == kIncrease || actionName == kDecrease) {
-        v->accessibilityAdjust(actionName == kIncrease ? 1 : -1);
+        if (v->accessibilityAdjust(actionName == kIncrease ? 1 : -1)) notifyValueChanged(*v);
     } else if (list && accessibleItems(list)->performAccessibleItemAction(index, actionName.toStdString())) {
     } else {
         QAccessibleWidget::doAction(actionName);
@@ -336,6 +361,12 @@ QVariant ViewAccessible::currentValue() const {
 }
 
 void ViewAccessible::setCurrentValue(const QVariant& value) {
+    setValueBySteps(value.toDouble());
+    notifyValueChanged(*view());
+}
+
+void ViewAccessible::setValueBySteps(double wanted) {
+    const QVariant value(wanted);
     if (view()->accessibilitySetValue(value.toDouble())) return;
     // Otherwise by whole steps, as the keyboard does, while each step moves the value.
     auto range = info().range;

@@ -45,6 +45,7 @@ public:
     QVariant minimumStepSize() const override;
 
 private:
+    void setValueBySteps(double value);
     // The item interface of a list's item that has no view on screen, made on first use.
     QAccessibleInterface* itemInterface(int index) const;
     mutable std::map<int, QAccessible::Id> items_;

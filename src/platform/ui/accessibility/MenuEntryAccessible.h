@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QAccessible>
+#include <QPointer>
+
+#include <string>
+
+class QAction;
+class QMenu;
+
+namespace ui {
+
+// What a screen reader says for an entry of a menu, when the entry's text alone says too little
+// (the tracks menu's "Español" under "Audio" and again under "Subtítulos": "Audio: Español").
+void setSpokenName(QAction& action, const std::string& name);
+
+// An entry of a menu that has a spoken name (`setSpokenName`): a menu item read by that name,
+// with the entry's states (checked, focused as the keys move over it) and its press. Made by the
+// UI layer's factory in place of Qt's own menu item.
+class MenuEntryAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    // The entry's interface when it has a spoken name, else null (Qt's own is used).
+    static QAccessibleInterface* make(QObject* object);
+
+    bool isValid() const override;
+    QObject* object() const override;
+    QWindow* window() const override;
+    QAccessibleInterface* parent() const override;
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override;
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override;
+    QAccessible::Role role() const override { return QAccessible::MenuItem; }
+    QAccessible::State state() const override;
+    void* interface_cast(QAccessible::InterfaceType type) override;
+
+    QStringList actionNames() const override;
+    void doAction(const QString& actionName) override;
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    MenuEntryAccessible(QAction& action, QMenu& menu);
+    QPointer<QAction> action_;
+    QPointer<QMenu> menu_;
+};
+
+}  // namespace ui

@@ -1,0 +1,45 @@
+#include "platform/ui/accessibility/Notice.h"
+
+#include <deque>
+
+namespace ui {
+
+namespace {
+
+// The notices still answering a reader, oldest first.
+constexpr std::size_t kNoticesKept = 8;
+std::deque<QAccessible::Id>& kept() {
+    static std::deque<QAccessible::Id> ids;
+    return ids;
+}
+
+}  // namespace
+
+Notice::Notice(QWidget& from, QString text) : window_(from.window()), text_(std::move(text)) {}
+
+QAccessibleInterface* Notice::make(QWidget& from, QString text) {
+    auto* notice = new Notice(from, std::move(text));
+    auto& ids = kept();
+    ids.push_back(QAccessible::registerAccessibleInterface(notice));
+    while (ids.size() > kNoticesKept) {
+        QAccessible::deleteAccessibleInterface(ids.front());
+        ids.pop_front();
+    }
+    return notice;
+}
+
+QWindow* Notice::window() const { return window_ ? window_->windowHandle() : nullptr; }
+
+QAccessibleInterface* Notice::parent() const {
+    return window_ ? QAccessible::queryAccessibleInterface(window_.data()) : nullptr;
+}
+
+QString Notice::text(QAccessible::Text t) const { return t == QAccessible::Name ? text_ : QString(); }
+
+QAccessible::State Notice::state() const {
+    QAccessible::State s;
+    s.invisible = !window_ || !window_->isVisible();
+    return s;
+}
+
+}  // namespace ui

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+class QWidget;
+
+namespace ui {
+
+class View;
+
+// What the UI layer tells a screen reader beyond the focus (Accessibility.h): words said as
+// something happens, a value that the user changed, and the button an alert's keys are on.
+// Every event passes one filter on its way to the reader (installAccessibility): a masked
+// field's text goes out masked, a focus is told once, a list's focus is its item's, and a
+// list whose count changed (a grid's next page, a search's results) is said in words
+// (`itemCountChangeText`), since Qt's bridge drops the reorder event.
+
+// Says `text` to the screen reader without moving the focus: a note of the player, a wait
+// that starts or ends, a screen that arrives. Qt's bridge has no announcement event: it is a
+// notification that shows (which a reader speaks as it comes), of the window of `from`.
+void announce(QWidget& from, const std::string& text);
+
+// Says the title of the screen whose root is `root` (a screen that arrives over another).
+void announceScreen(View& root);
+
+// What a list whose count changed says: "60 elementos más, 120 en total" as a page arrives,
+// "12 elementos" when its content was replaced, "Ningún elemento".
+std::string itemCountChangeText(int before, int now);
+
+// Tells the screen reader that the view's value changed by the user's hand (a slider moved,
+// a picker's choice): its value as it reads now. A value the program sets (the time while
+// playing) sends nothing.
+void notifyValueChanged(View& view);
+
+// The control an alert or a sheet that holds the keyboard takes as its focus: the button its
+// ring marks (the one Return presses), or null.
+QWidget* markedButtonIn(QWidget& held);
+// The ring of an alert or a sheet that holds the keyboard came to a button of `container`:
+// that button is the focus now.
+void markedButtonChanged(View& container);
+
+}  // namespace ui

@@ -1,0 +1,182 @@
+// The player as a screen reader meets it, against libmpv playing the long clip (ten minutes):
+// its controls named in words, the sliders with their values, a seek by key heard as a time,
+// and the notes said as they show.
+
+#include "EventLoop.h"
+#include "FakeStreamHost.h"
+#include "ScreenReaderLog.h"
+#include "UserInput.h"
+
+#include "platform/foundation/UserDefaults.h"
+#include "platform/media/player/PlaybackPreferences.h"
+#include "platform/media/player/PlayerViewController.h"
+#include "platform/media/player/SeekBar.h"
+#include "platform/media/player/VolumeSlider.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Window.h"
+
+#include <QAccessible>
+#include <QMenu>
+#include <QPointer>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+using media::Player;
+using media::PlayerViewController;
+using testkit::waitUntil;
+
+namespace {
+
+void forgetPlaybackPreferences() {
+    for (const char* key : {media::kVolumeDefaultsKey, media::kMutedDefaultsKey, media::kRateDefaultsKey})
+        UserDefaults::standard().remove(key);
+}
+
+QAccessibleInterface* of(QObject* object) { return QAccessible::queryAccessibleInterface(object); }
+
+class PlayerScreenReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        forgetPlaybackPreferences();
+        window = std::make_unique<ui::Window>(ui::Rect(0, 0, 1024, 768));
+        window->setRootViewController(std::make_unique<ui::ViewController>());
+        window->makeKeyAndVisible();
+        auto screen = std::make_unique<PlayerViewController>();
+        screen->setPlayer(std::make_shared<Player>(media::MediaItem{host.longClipUrl(), {}, 0}, Player::Outputs{"libmpv", "null"}));
+        shown = static_cast<PlayerViewController*>(window->rootViewController()->present(std::move(screen), false));
+    }
+    void TearDown() override {
+        window.reset();
+        testkit::pumpFor(std::chrono::milliseconds(20));
+        forgetPlaybackPreferences();
+    }
+    Player& playing() {
+        shown->player()->play();
+        EXPECT_TRUE(waitUntil([&] { return std::isfinite(shown->player()->duration()) && shown->player()->currentTime() > 0; }));
+        return *shown->player();
+    }
+
+    testkit::FakeStreamHost host;
+    std::unique_ptr<ui::Window> window;
+    QPointer<PlayerViewController> shown;
+};
+
+}  // namespace
+
+TEST_F(PlayerScreenReaderTest, EveryControlIsNamedInWordsAndTheSlidersReadTheirValues) {
+    Player& player = playing();
+    const struct {
+        const char* what;
+        QObject* control;
+        QAccessible::Role role;
+        const char* name;
+    } controls[] = {
+        {"close", shown->closeButton(), QAccessible::Button, "Cerrar"},
+        {"play/pause while playing", shown->playPauseButton(), QAccessible::Button, "Pausa"},
+        {"back", shown->backButton(), QAccessible::Button, "10 s atrás"},
+        {"ahead", shown->forwardButton(), QAccessible::Button, "10 s adelante"},
+        {"mute", shown->volumeButton(), QAccessible::Button, "Volumen"},
+        {"volume", shown->volumeSlider(), QAccessible::Slider, "Volumen"},
+        {"seek", shown->seekBar(), QAccessible::Slider, "Posición"},
+        {"tracks", shown->tracksButton(), QAccessible::Button, "Pistas y velocidad"},
+        {"full screen", shown->fullScreenButton(), QAccessible::Button, "Pantalla completa"},
+    };
+    for (const auto& c : controls) {
+        SCOPED_TRACE(c.what);
+        QAccessibleInterface* iface = of(c.control);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->role(), c.role);
+        EXPECT_EQ(iface->text(QAccessible::Name).toStdString(), c.name);
+    }
+    // The slider is a slider: a value in %, steps a screen reader takes, no press that does nothing.
+    player.setVolume(55);
+    ASSERT_TRUE(waitUntil([&] { return of(shown->volumeSlider())->text(QAccessible::Value) == "55 %"; }));
+    QAccessibleInterface* volume = of(shown->volumeSlider());
+    EXPECT_FALSE(volume->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    ASSERT_NE(volume->valueInterface(), nullptr);
+    volume->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+    EXPECT_TRUE(waitUntil([&] { return std::abs(player.volume() - 60) < 0.5; }));
+    // The seek bar reads as a time of the whole.
+    const QRegularExpression time("^\\d+:\\d\\d de 10:00$");
+    EXPECT_TRUE(time.match(of(shown->seekBar())->text(QAccessible::Value)).hasMatch())
+        << of(shown->seekBar())->text(QAccessible::Value).toStdString();
+    // Paused, the button says what it does now.
+    testkit::keyClick(*window, Qt::Key_K);
+    EXPECT_TRUE(waitUntil([&] { return of(shown->playPauseButton())->text(QAccessible::Name) == "Reproducir"; }));
+    // No focusable control of the bars is left unnamed, or named by a symbol.
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* iface) {
+        if (iface->state().focusable && iface->role() != QAccessible::Pane) {
+            const QString name = iface->text(QAccessible::Name);
+            EXPECT_TRUE(name.contains(QRegularExpression("[A-Za-zá-ú]{3}"))) << "role " << iface->role() << ": '" << name.toStdString() << "'";
+        }
+        for (int i = 0; i < iface->childCount(); ++i)
+            if (QAccessibleInterface* child = iface->child(i)) walk(child);
+    };
+    walk(of(shown->view()));
+}
+
+TEST_F(PlayerScreenReaderTest, ASeekByKeyIsHeardAsATimeAndEveryNoteIsSaidButPlaybackAloneSaysNothing) {
+    playing();
+    testkit::ScreenReaderLog reader;
+    // Playback alone: the time runs, nothing is said.
+    const double from = shown->player()->currentTime();
+    ASSERT_TRUE(waitUntil([&] { return shown->player()->currentTime() > from + 1; }));
+    EXPECT_TRUE(reader.of(QAccessible::ValueChanged).empty());
+    EXPECT_TRUE(reader.announcements().empty());
+
+    shown->seekBar()->setFocus(Qt::TabFocusReason);
+    reader.clear();
+    testkit::keyClick(*window, Qt::Key_5);
+    testkit::keyClick(*window, Qt::Key_Right);
+    const auto values = reader.of(QAccessible::ValueChanged);
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0].object, shown->seekBar());
+    EXPECT_EQ(values[0].value.toStdString(), "5:00 de 10:00");
+    EXPECT_EQ(values[1].value.toStdString(), "5:10 de 10:00");
+    EXPECT_EQ(reader.announcements(), (std::vector<std::string>{"50 %", "+10 s"}));
+
+    reader.clear();
+    testkit::keyClick(*window, Qt::Key_Up);
+    testkit::keyClick(*window, Qt::Key_M);
+    testkit::keyClick(*window, Qt::Key_C);
+    const auto said = reader.announcements();
+    ASSERT_EQ(said.size(), 3u);
+    EXPECT_EQ(said[0].rfind("Volumen ", 0), 0u) << said[0];
+    EXPECT_EQ(said[1], "Silencio");
+    EXPECT_EQ(said[2].rfind("Subtítulos: ", 0), 0u) << said[2];
+}
+
+TEST_F(PlayerScreenReaderTest, TheTracksMenusEntriesSayTheirSection) {
+    Player& player = playing();
+    ASSERT_TRUE(waitUntil([&] { return player.tracks().size() == 3; }));
+    shown->tracksButton()->sendActions(ui::ControlEvent::touchUpInside);
+    QMenu* menu = shown->tracksMenu();
+    ASSERT_NE(menu, nullptr);
+    QAccessibleInterface* iface = of(menu);
+    ASSERT_NE(iface, nullptr);
+    std::vector<std::string> entries;
+    for (int i = 0; i < iface->childCount(); ++i)
+        if (QAccessibleInterface* entry = iface->child(i); entry && entry->role() == QAccessible::MenuItem)
+            entries.push_back(entry->text(QAccessible::Name).toStdString() + (entry->state().checked ? " *" : ""));
+    const std::vector<std::string> expected = {"Audio: Español *", "Audio: Inglés", "Subtítulos: Desactivados",
+                                               "Subtítulos: Español *", "Velocidad 0,5x", "Velocidad 0,75x",
+                                               "Velocidad 1x *", "Velocidad 1,25x", "Velocidad 1,5x",
+                                               "Velocidad 1,75x", "Velocidad 2x"};
+    // Subtitles may start off or in Spanish: the one checked is the player's.
+    ASSERT_EQ(entries.size(), expected.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].rfind("Subtítulos", 0) == 0) continue;
+        EXPECT_EQ(entries[i], expected[i]);
+    }
+    EXPECT_EQ(entries[2].rfind("Subtítulos: Desactivados", 0), 0u);
+    EXPECT_EQ(entries[3].rfind("Subtítulos: Español", 0), 0u);
+    // Its press is the entry's.
+    for (int i = 0; i < iface->childCount(); ++i)
+        if (QAccessibleInterface* entry = iface->child(i); entry && entry->text(QAccessible::Name) == "Velocidad 1,5x")
+            entry->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(waitUntil([&] { return std::abs(player.rate() - 1.5) < 0.01; }));
+}
