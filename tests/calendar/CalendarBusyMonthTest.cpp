@@ -300,9 +300,11 @@ TEST_F(CalendarScreenTest, EveryDayOfABusyMonthHasAllItsDotsLegendRowsAndSpokenC
         std::string name = std::to_string(d) + " de " + month;
         if (titles > 0) name += ", " + std::to_string(titles) + (titles == 1 ? " estreno" : " estrenos");
         if (date == today) name = "hoy, " + name;
-        QAccessibleInterface* item = QAccessible::queryAccessibleInterface(day);
+        // The list's item at the cell's place, read as the cell shows it.
+        QAccessibleInterface* cell = QAccessible::queryAccessibleInterface(day);
+        ASSERT_NE(cell, nullptr);
+        QAccessibleInterface* item = list->child(list->indexOfChild(cell));
         ASSERT_NE(item, nullptr);
-        EXPECT_EQ(list->child(list->indexOfChild(item)), item);
         EXPECT_EQ(item->text(QAccessible::Name).toStdString(), name);
     }
 }

@@ -552,8 +552,14 @@ TEST_F(CalendarScreenTest, AScreenReaderReadsTheDaysWithTheirDateTitlesAndStates
     const std::string month = QString::fromStdString(spanishTitle(thisMonth)).section(' ', 0, 0).toLower().toStdString();
     auto nameOf = [&](int day) {
         const QDate date = thisMonth.addDays(day - 1);
-        QAccessibleInterface* item = QAccessible::queryAccessibleInterface(grid->cellForDate(date));
-        EXPECT_EQ(list->child(list->indexOfChild(item)), item);
+        // The day is the list's item at the cell's place (not the cell, which shows another day
+        // next month), named as the cell shows it.
+        QAccessibleInterface* cell = QAccessible::queryAccessibleInterface(grid->cellForDate(date));
+        QAccessibleInterface* item = list->child(list->indexOfChild(cell));
+        EXPECT_NE(item, nullptr);
+        if (!item) return std::string();
+        EXPECT_EQ(item->object(), nullptr);
+        EXPECT_EQ(item->text(QAccessible::Name), cell->text(QAccessible::Name));
         return item->text(QAccessible::Name).toStdString();
     };
     auto expected = [&](int day, const std::string& titles) {
@@ -580,6 +586,23 @@ TEST_F(CalendarScreenTest, AScreenReaderReadsTheDaysWithTheirDateTitlesAndStates
     EXPECT_EQ(focusNames()[0].toStdString(), expected(2, ""));
     EXPECT_EQ(focusNames()[1].toStdString(), expected(3, ""));
     EXPECT_EQ(focusNames()[2].toStdString(), expected(2, ""));
+    // A month later and back by Page Down and Page Up: each heard on the day the ring is on,
+    // by that day's own name.
+    const std::string nextMonth =
+        QString::fromStdString(spanishTitle(thisMonth.addMonths(1))).section(' ', 0, 0).toLower().toStdString();
+    ui::setAccessibleEventListener([](QAccessibleEvent& event) {
+        if (event.type() == QAccessible::Focus)
+            if (QAccessibleInterface* iface = event.accessibleInterface()) focusNames().push_back(iface->text(QAccessible::Name));
+    });
+    focusNames().clear();
+    testkit::keyClick(*window, Qt::Key_PageDown);
+    ASSERT_FALSE(focusNames().empty());
+    EXPECT_EQ(focusNames().back().toStdString().rfind("2 de " + nextMonth, 0), 0u) << focusNames().back().toStdString();
+    focusNames().clear();
+    testkit::keyClick(*window, Qt::Key_PageUp);
+    ui::setAccessibleEventListener({});
+    ASSERT_FALSE(focusNames().empty());
+    EXPECT_EQ(focusNames().back().toStdString(), expected(2, ""));
     QAccessibleInterface* second = QAccessible::queryAccessibleInterface(grid->cellForDate(thisMonth.addDays(1)));
     EXPECT_TRUE(second->state().focused);
     EXPECT_FALSE(QAccessible::queryAccessibleInterface(grid->cellForDate(thisMonth))->state().focused);

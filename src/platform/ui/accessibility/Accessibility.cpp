@@ -10,6 +10,7 @@
 #include "platform/ui/accessibility/ReaderNotices.h"
 
 #include <QLineEdit>
+#include <QStyle>
 
 #include <map>
 
@@ -45,8 +46,9 @@ std::optional<QString> maskOf(QObject* object, qsizetype length) {
     auto* edit = qobject_cast<QLineEdit*>(object);
     if (!edit || edit->echoMode() == QLineEdit::Normal) return std::nullopt;
     if (edit->echoMode() == QLineEdit::NoEcho) return QString();
-    const QString shown = edit->displayText();
-    return QString(length, shown.isEmpty() ? QChar(0x2022) : shown.front());
+    // The character the field shows for each of its own.
+    const int mask = edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, edit);
+    return QString(length, QChar(mask > 0 ? char16_t(mask) : char16_t(0x25CF)));
 }
 
 // The item a list names as its focus, when `object` is a list that has the focus.
