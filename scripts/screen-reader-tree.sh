@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Prints what a screen reader meets in the app (role and name of each control that takes the
 # focus) on the login screen, an alert, the lists, the catalogue, a title's details and the
-# calendar: the app runs against the demo world on the display $DISPLAY with Qt's AT-SPI bridge
+# calendar, then a series' episodes, the Audio sheet and the player in full screen and in a
+# window (role, name and value of each focusable control): the app runs against the demo world on the display $DISPLAY with Qt's AT-SPI bridge
 # on, on a private session bus with its own accessibility bus; scripts/screen_reader_tree.py
 # walks it.
 # Needs at-spi2-core, python3-pyatspi and xdotool (scripts/install-deps.sh).

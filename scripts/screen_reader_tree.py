@@ -2,9 +2,11 @@
 # Walks the app as a screen reader meets it on the AT-SPI bus and prints the role and name of
 # every control that takes the focus: the login screen, an alert (a wrong captcha), the lists
 # and the catalogue after signing in, a title's details, and the calendar with today and a day
-# of releases. It signs in and opens a title
-# through the accessibility interfaces themselves (typing into the fields with xdotool, pressing
-# buttons, tabs and posters by their press action). Run by scripts/screen-reader-tree.sh.
+# of releases; then a series' episodes, the Audio sheet and the player (in full screen after
+# its bars hid, and in a window), with the role, name and value of each focusable control. It
+# signs in and opens a title through the accessibility interfaces themselves (typing into the
+# fields with xdotool, pressing buttons, tabs and posters by their press action); the sheet and
+# the player are driven by keys, as a blind user does. Run by scripts/screen-reader-tree.sh.
 import subprocess
 import sys
 import time
@@ -43,7 +45,13 @@ def walk(obj, visit, depth=0):
             walk(child, visit, depth + 1)
 
 
+def stamp(title):
+    # On stderr, when each section was taken: to line it up with a screen reader's speech log.
+    sys.stderr.write("%.3f == %s\n" % (time.time(), title))
+
+
 def print_screen(title):
+    stamp(title)
     print("== " + title)
     lines = []
 
@@ -65,6 +73,35 @@ def print_screen(title):
     for line in lines:
         print(line)
     sys.stdout.flush()
+
+
+def print_controls(title):
+    """Role, name and value of every focusable control that shows, the focused one marked."""
+    stamp(title)
+    print("== " + title)
+
+    def visit(obj, depth):
+        s = states(obj)
+        role = obj.getRoleName()
+        if role in ("alert", "dialog") and obj.name:
+            print("  %-14s %s%s" % (role, repr(obj.name), (" - " + obj.description) if obj.description else ""))
+        if not s.contains(pyatspi.STATE_FOCUSABLE) or not s.contains(pyatspi.STATE_SHOWING):
+            return
+        value = ""
+        try:
+            value = "%g" % obj.queryValue().currentValue
+        except Exception:
+            pass
+        print("  %-14s %-28s value=%-10s%s" % (role, repr(obj.name), repr(value),
+                                               "  (focused)" if s.contains(pyatspi.STATE_FOCUSED) else ""))
+
+    walk(app(), visit)
+    sys.stdout.flush()
+
+
+def key(*names):
+    stamp("keys " + " ".join(names))
+    subprocess.run(["xdotool", "key", "--delay", "150"] + list(names), check=True)
 
 
 def find(predicate, timeout=20):
@@ -168,3 +205,50 @@ if tab is not None:
     for day in (today, busy):
         if day is not None:
             print("  %-14s %s" % ("list item", repr(day.name)))
+
+# A series: its episodes, the Audio sheet of an episode and the player it opens.
+tab = find(lambda o: o.getRoleName() == "page tab" and o.name == "Catálogo")
+if tab is not None:
+    press(tab)
+    time.sleep(2)
+series = find(lambda o: o.getRoleName() == "page tab" and o.name == "Series")
+if series is not None:
+    press(series)
+    time.sleep(3)
+poster = find(lambda o: o.getRoleName() == "list item" and o.name and shown(o))
+if poster is not None:
+    print("-- opening %r" % poster.name)
+    press(poster)
+    ver = find(lambda o: o.getRoleName() == "push button" and o.name == "Ver" and shown(o), timeout=30)
+    if ver is not None:
+        press(ver)
+        time.sleep(3)
+        print_screen("Episodes")
+        episode_play = find(lambda o: o.getRoleName() == "push button" and o.name == "Ver" and shown(o)
+                            and o.parent is not None and o.parent.getRoleName() == "list item", timeout=30)
+        if episode_play is not None:
+            print("-- episode %r" % episode_play.parent.name)
+            episode_play.queryComponent().grabFocus()
+            time.sleep(0.5)
+            key("Return")
+            sheet = find(lambda o: o.getRoleName() == "dialog" and o.name == "Audio" and shown(o), timeout=20)
+            time.sleep(1)
+            print_controls("Audio sheet")
+            key("Tab")
+            time.sleep(0.5)
+            print_controls("Audio sheet (after Tab)")
+            key("shift+Tab")
+            time.sleep(0.5)
+            key("Return")
+            close = find(lambda o: o.getRoleName() == "push button" and o.name == "Cerrar" and shown(o), timeout=60)
+            if close is not None:
+                time.sleep(5)
+                print_controls("Player (full screen)")
+                key("Escape")
+                time.sleep(2)
+                print_controls("Player (window)")
+                key("Right")
+                time.sleep(1)
+                print_controls("Player (window, after a seek by key)")
+            else:
+                print("-- the player did not open")
