@@ -339,14 +339,18 @@ void setPlace(const std::string& where) {
     else ::unsetenv("QT_QPA_PLATFORM");
 }
 
-// The demo world started and the offscreen platform set for the preparing steps; false (the
-// case skipped) when the world did not start.
-bool prepare(benchmark::State& state, const LaunchSetting& setting) {
+// The demo world started, the offscreen platform set for the preparing steps and the demo
+// account signed in, as both cases begin; false (the case skipped) when one of them failed.
+bool prepareSignedIn(benchmark::State& state, const LaunchSetting& setting) {
     if (!setting.started()) {
         state.SkipWithError("the demo world did not start");
         return false;
     }
     setPlace("offscreen");
+    if (!setting.signIn()) {
+        state.SkipWithError(("the sign-in failed; see " + setting.log().string()).c_str());
+        return false;
+    }
     return true;
 }
 
@@ -354,11 +358,7 @@ void BM_Start(benchmark::State& state) {
     const fs::path folder = workFolder();
     for (auto _ : state) {
         LaunchSetting setting(folder);
-        if (!prepare(state, setting)) break;
-        if (!setting.signIn()) {
-            state.SkipWithError(("the sign-in failed; see " + setting.log().string()).c_str());
-            break;
-        }
+        if (!prepareSignedIn(state, setting)) break;
         for (const auto& where : placesToRun()) {
             setPlace(where);
             report(state, where, "the store a session fills", launch(setting.timing(), setting.log(), {}));
@@ -372,8 +372,8 @@ void BM_StartYearOfUse(benchmark::State& state) {
     const fs::path folder = workFolder();
     for (auto _ : state) {
         LaunchSetting setting(folder);
-        if (!prepare(state, setting)) break;
-        const pid_t builder = setting.signIn() ? spawn({"/proc/self/exe", "--year-of-use"}, setting.log()) : -1;
+        if (!prepareSignedIn(state, setting)) break;
+        const pid_t builder = spawn({"/proc/self/exe", "--year-of-use"}, setting.log());
         if (builder < 0 || waitFor(builder) != 0) {
             state.SkipWithError(("the year of use was not built; see " + setting.log().string()).c_str());
             break;
