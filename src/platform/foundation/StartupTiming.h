@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/ProcessStart.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -22,11 +24,6 @@ enum class Milestone {
 // its first frame is painted, by the lists and catalogue screens as the first frame with
 // their titles is painted. Posted for every window and screen; the timing keeps the first.
 inline constexpr const char* kMilestoneNotification = "TrevantoStartupMilestoneNotification";
-
-// Milliseconds from the kernel's start time of this process (/proc/self/stat, in clock ticks
-// since boot) to now (the boot-time clock); nullopt when they cannot be read. The start time
-// has the kernel's clock-tick resolution (10 ms at 100 ticks a second).
-std::optional<std::int64_t> millisecondsSinceProcessStart();
 
 struct Figures {
     std::optional<std::int64_t> firstFrame;
