@@ -3,7 +3,12 @@
 // the demo world, with the session saved by a sign-in, each launch reporting its own figures
 // through TREVANTO_STARTUP_TIMING (milliseconds from the process's start as the kernel records
 // it: the first frame, the first frame with the lists' titles). Prints the median, the lowest
-// and the highest of each, with the machine's load average.
+// and the highest of each, with the machine's load average. Before each counted launch it
+// launches a bare window (bare/BareWindow.cpp: a QApplication and one painted QWidget) in the
+// same place, and prints the app's medians as ratios to the bare window's first paint, one
+// line per case for scripts:
+//   startup-ratio: store=<name> bare_ms=<x> first=<ratio> lists=<ratio> load=<1-min load> place=<where>
+// (goals: the first frame within 1.25 times the bare window's, the lists within 1.5 times).
 // Two stores: the one a session fills (Start), and a year of use (StartYearOfUse: 10,000
 // titles, 2,000 opened with about 40,000 episodes and 400,000 links, four lists of 500, a
 // picture cache at its bound; support/YearOfUseStore.h), put back before every launch as
@@ -201,45 +206,87 @@ bool copyDatabase(const fs::path& from, const fs::path& to) {
 
 struct Launches {
     std::vector<long long> firstFrames, lists;
+    std::vector<long long> bareFirstPaints;  // the bare window's, launched in turn with the app
     int failures = 0;
+    int bareFailures = 0;
 };
 
-// kLaunches counted launches after one that is not, each after `beforeLaunch`.
+// One run of a program that appends its figures to `timing`: the line it wrote (nullopt when
+// none), and whether it ended well.
+struct TimedRun {
+    std::optional<std::string> line;
+    bool ended = false;
+};
+
+TimedRun timedRun(const char* program, const fs::path& timing, const fs::path& log) {
+    const std::size_t before = linesOf(timing).size();
+    const pid_t child = spawn({program}, log);
+    TimedRun run;
+    run.ended = child >= 0 && waitFor(child) == 0;
+    const auto lines = linesOf(timing);
+    if (lines.size() == before + 1) run.line = lines.back();
+    return run;
+}
+
+// kLaunches counted launches after one that is not, each after `beforeLaunch` and each with a
+// launch of the bare window just before it, so that both meet the machine as it is then.
 Launches launch(const fs::path& timing, const fs::path& log, const std::function<bool()>& beforeLaunch) {
     Launches result;
     for (int launch = 0; launch <= kLaunches; ++launch) {
+        if (launch > 0) {
+            const auto bare = timedRun(TREVANTO_BARE_WINDOW, timing, log);
+            const auto painted = bare.ended && bare.line ? figure(*bare.line, "first_frame_ms") : std::nullopt;
+            if (painted) result.bareFirstPaints.push_back(*painted);
+            else ++result.bareFailures;
+        }
         if (beforeLaunch && !beforeLaunch()) {
             ++result.failures;
             continue;
         }
-        const std::size_t before = linesOf(timing).size();
-        const pid_t app = spawn({TREVANTO_APP}, log);
-        if (app < 0 || waitFor(app) != 0) ++result.failures;
-        const auto lines = linesOf(timing);
-        if (lines.size() != before + 1) {
+        const auto app = timedRun(TREVANTO_APP, timing, log);
+        if (!app.ended) ++result.failures;
+        if (!app.line) {
             ++result.failures;
             continue;
         }
         if (launch == 0) continue;  // fills the store and the caches; not counted
-        if (auto value = figure(lines.back(), "first_frame_ms")) result.firstFrames.push_back(*value);
-        if (auto value = figure(lines.back(), "lists_drawn_ms")) result.lists.push_back(*value);
+        if (auto value = figure(*app.line, "first_frame_ms")) result.firstFrames.push_back(*value);
+        if (auto value = figure(*app.line, "lists_drawn_ms")) result.lists.push_back(*value);
     }
     return result;
 }
 
-void report(benchmark::State& state, const std::string& where, const std::string& store, const Launches& launches) {
+std::string oneMinuteLoad() {
+    const std::string load = loadAverage();
+    return load.substr(0, load.find(' '));
+}
+
+void report(benchmark::State& state, const std::string& where, const std::string& store, const std::string& storeName,
+            const Launches& launches) {
     const Summary first = summarise(launches.firstFrames);
     const Summary drawn = summarise(launches.lists);
+    const Summary bare = summarise(launches.bareFirstPaints);
+    const auto ratio = [&](const Summary& app) { return bare.median > 0 && app.count ? app.median / bare.median : 0.0; };
     state.counters["first_frame_ms_" + where] = first.median;
     state.counters["lists_drawn_ms_" + where] = drawn.median;
+    state.counters["bare_window_ms_" + where] = bare.median;
+    state.counters["first_frame_x_" + where] = ratio(first);
+    state.counters["lists_drawn_x_" + where] = ratio(drawn);
     state.counters["failures_" + where] = launches.failures;
     std::cout << "Start with a saved session and " << store << ", " << kLaunches << " launches (" << where
               << "), milliseconds from the process's start:\n"
+              << "  bare window's first paint (a QApplication and one painted 375 x 667 QWidget, launched before each"
+                 " launch of the app): median "
+              << bare.median << " (" << bare.lowest << " .. " << bare.highest << "); failures: " << launches.bareFailures
+              << "\n"
               << "  first frame:  median " << first.median << " (" << first.lowest << " .. " << first.highest
-              << "), goal 150 in a display\n"
+              << "), " << ratio(first) << "x the bare window's (goal 1.25x); goal 150 in a display\n"
               << "  lists drawn:  median " << drawn.median << " (" << drawn.lowest << " .. " << drawn.highest
-              << "), goal 300 in a display; reached in " << drawn.count << " of " << kLaunches << "\n"
-              << "  failures: " << launches.failures << "; load average: " << loadAverage() << std::endl;
+              << "), " << ratio(drawn) << "x the bare window's (goal 1.5x); goal 300 in a display; reached in "
+              << drawn.count << " of " << kLaunches << "\n"
+              << "  failures: " << launches.failures << "; load average: " << loadAverage() << "\n"
+              << "startup-ratio: store=" << storeName << " bare_ms=" << bare.median << " first=" << ratio(first)
+              << " lists=" << ratio(drawn) << " load=" << oneMinuteLoad() << " place=" << where << std::endl;
 }
 
 // The demo world and the settings of the launches; stops the world when it ends.
@@ -361,7 +408,7 @@ void BM_Start(benchmark::State& state) {
         if (!prepareSignedIn(state, setting)) break;
         for (const auto& where : placesToRun()) {
             setPlace(where);
-            report(state, where, "the store a session fills", launch(setting.timing(), setting.log(), {}));
+            report(state, where, "the store a session fills", "session", launch(setting.timing(), setting.log(), {}));
         }
     }
 }
@@ -397,7 +444,7 @@ void BM_StartYearOfUse(benchmark::State& state) {
         };
         for (const auto& where : placesToRun()) {
             setPlace(where);
-            report(state, where, "a year of use", launch(setting.timing(), setting.log(), restore));
+            report(state, where, "a year of use", "year-of-use", launch(setting.timing(), setting.log(), restore));
         }
     }
 }
