@@ -2,17 +2,22 @@
 // - CatalogueSection: the films of a catalogue of 10,000 titles ("Pelis", "Todo": 6,000 titles
 //   in pages of 60), from the top to the end, page after page as the demo world's site
 //   serves them (`trevanto-demo-world --titles 10000`, a process of its own).
+// - SeriesSection: the same for its series ("Series", "Todo": 4,000 titles).
 // - SearchResults: a search with about 1,000 results (a word the catalogue's names share),
 //   from the search to the end of its results.
 // - ListOf500: the first row of the lists screen (the pending series) of the year-of-use store
 //   (support/YearOfUseStore.h: four lists of 500) from its first title to its last, with the
 //   site out of reach, so the stored list stays what is shown.
-// Each frame: the scroll step (TREVANTO_BENCH_SCROLL_STEP points, 96 by default), the events
-// that arrived (pages, pictures), then the window painted; frames start every 16.7 ms (a 60 Hz
-// display), and what the main thread does between them is in the next frame. Prints the frame
-// times (median, 99th percentile, worst, frames over 16 and over 50 ms) and the resident memory
-// at the end, with the machine's load average.
-// Goals: 99 % of the frames within 16 ms, none over 50 ms, at most 300 MB resident at the end.
+// Each case runs at 60 Hz and at 120 Hz (the argument). Each frame: the scroll step
+// (TREVANTO_BENCH_SCROLL_STEP points at 60 Hz, 96 by default; half of it at 120 Hz, the same
+// speed), the events that arrived (pages, pictures), then the window painted; frames start
+// every period (16.7 or 8.3 ms), and what the main thread does between them is in the next
+// frame. Prints the frame times (median, 99th percentile, worst, frames over the period and
+// over the limit) and the resident memory at the end, with the machine's load average, and at
+// 120 Hz a "scroll-120:" line per case for scripts (support/FrameTimes.h).
+// Goals at 60 Hz: 99 % of the frames within 16 ms, none over 50 ms; at 120 Hz: 99 % within
+// 8.3 ms, none over 33 ms, the main thread's CPU per frame within 6 ms at its 99th percentile;
+// at most 300 MB resident at the end.
 // The fonts are loaded before the first case, and each case starts from the window as the app's
 // launch shows it (its first tab: what the start-up benchmark measures), as the app has them.
 // In the display of DISPLAY when there is one, else on Qt's offscreen platform.
@@ -68,10 +73,11 @@ constexpr auto kStall = 20s;
 
 const fs::path& workFolder() { return benchsupport::workFolder("scroll"); }
 
-double scrollStep() {
+// The step of one frame at `hertz`: the same speed at every rate.
+double scrollStep(int hertz) {
     const char* step = std::getenv("TREVANTO_BENCH_SCROLL_STEP");
     const double value = step ? std::atof(step) : 0;
-    return value > 0 ? value : 96;
+    return (value > 0 ? value : 96) * 60.0 / hertz;
 }
 
 // The demo world of kTitles titles, one for the whole run.
@@ -124,7 +130,7 @@ void freshStore(const std::string& name) {
 // Scrolls `grid` down (or along, for a row) to its end, frame after frame; the end is where
 // the grid stops growing for kStall, or holds `expected` items with the offset at its end.
 void scrollToEnd(benchsupport::Frames& frames, ui::CollectionView& grid, bool across, int expected) {
-    const double step = scrollStep();
+    const double step = scrollStep(frames.hertz());
     auto grown = Clock::now();
     int count = grid.numberOfItemsInSection(0);
     while (true) {
@@ -145,36 +151,47 @@ void scrollToEnd(benchsupport::Frames& frames, ui::CollectionView& grid, bool ac
     }
 }
 
-void CatalogueSection(benchmark::State& state) {
+// A section of the catalogue ("Todo") of the films (segment 1) or the series (segment 0),
+// from its first page down to its end.
+void scrollSection(benchmark::State& state, int segment) {
+    const int hertz = static_cast<int>(state.range(0));
+    const bool films = segment == 1;
     for (auto _ : state) {
         benchsupport::DemoWorldProcess& world = sharedWorld();
         if (!world.started()) {
             state.SkipWithError("the demo world did not start");
             break;
         }
-        freshStore("catalogue");
+        freshStore(films ? "catalogue" : "series");
         Shell shell(2);
         shell.launch();
-        benchsupport::Frames frames(shell.window);
+        benchsupport::Frames frames(shell.window, hertz);
         frames.frame([&] { shell.show(); });
         auto* screen = dynamic_cast<MediaBaseViewController*>(shell.screen);
         if (!screen) {
             state.SkipWithError("no catalogue screen");
             break;
         }
-        // Films, every title: the first page of the section, then down to the end.
+        // Every title of the type: the first page of the section, then down to the end.
         frames.frame([&] {
-            screen->segmentedControlSeries_o_pelis->setSelectedSegmentIndex(1);
+            screen->segmentedControlSeries_o_pelis->setSelectedSegmentIndex(segment);
             screen->segmentedControlVisto_novedades_todo->setSelectedSegmentIndex(2);
             screen->didChangeVisto_novedades_todo();
         });
-        const int films = kTitles - kTitles * 2 / 5;
-        scrollToEnd(frames, *screen->collectionView, false, films);
+        const int expected = films ? kTitles - kTitles * 2 / 5 : kTitles * 2 / 5;
+        scrollToEnd(frames, *screen->collectionView, false, expected);
         state.counters["titles"] = static_cast<double>(screen->dataSource.size());
-        frames.report(state, "Catalogue section of " + std::to_string(screen->dataSource.size()) + " films");
+        frames.report(state,
+                      "Catalogue section of " + std::to_string(screen->dataSource.size()) + (films ? " films" : " series"),
+                      "", films ? "catalogue-films" : "catalogue-series");
     }
 }
-BENCHMARK(CatalogueSection)->Iterations(1)->Unit(benchmark::kSecond);
+
+void CatalogueSection(benchmark::State& state) { scrollSection(state, 1); }
+BENCHMARK(CatalogueSection)->Arg(60)->Arg(120)->Iterations(1)->Unit(benchmark::kSecond);
+
+void SeriesSection(benchmark::State& state) { scrollSection(state, 0); }
+BENCHMARK(SeriesSection)->Arg(60)->Arg(120)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The word of the catalogue's names whose search finds closest to 1,000 titles, and how many,
 // written to `file` by this program run with --search-word (the catalogue is generated in a
@@ -229,7 +246,7 @@ void SearchResults(benchmark::State& state) {
         // The catalogue's first page first, as the tab shows it.
         const auto shown = Clock::now();
         while (screen->dataSource.empty() && Clock::now() - shown < 60s) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        benchsupport::Frames frames(shell.window);
+        benchsupport::Frames frames(shell.window, static_cast<int>(state.range(0)));
         frames.frame([&] {
             screen->searchBar->setText(word);
             screen->searchBarSearchButtonClicked(*screen->searchBar);
@@ -248,10 +265,11 @@ void SearchResults(benchmark::State& state) {
         }
         scrollToEnd(frames, *screen->collectionView, false, expected);
         state.counters["results"] = static_cast<double>(screen->dataSource.size());
-        frames.report(state, "Search \"" + word + "\" with " + std::to_string(screen->dataSource.size()) + " results");
+        frames.report(state, "Search \"" + word + "\" with " + std::to_string(screen->dataSource.size()) + " results",
+                      "", "search");
     }
 }
-BENCHMARK(SearchResults)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(SearchResults)->Arg(60)->Arg(120)->Iterations(1)->Unit(benchmark::kSecond);
 
 void ListOf500(benchmark::State& state) {
     for (auto _ : state) {
@@ -279,7 +297,7 @@ void ListOf500(benchmark::State& state) {
         // first row scrolled.
         Shell shell(0);
         shell.launch();
-        benchsupport::Frames frames(shell.window);
+        benchsupport::Frames frames(shell.window, static_cast<int>(state.range(0)));
         frames.frame([&] { shell.show(); });
         auto* screen = dynamic_cast<SeriesViewController*>(shell.screen);
         if (!screen) {
@@ -296,13 +314,14 @@ void ListOf500(benchmark::State& state) {
         };
         while (!allShown() && Clock::now() - shown < 60s) frames.frame([] {});
         // A second more, for the syncs' failures and the pictures from the disk cache.
-        for (int i = 0; i < 60; ++i) frames.frame([] {});
+        for (int i = 0; i < frames.hertz(); ++i) frames.frame([] {});
         scrollToEnd(frames, row, true, 500);
         state.counters["titles"] = row.numberOfItemsInSection(0);
-        frames.report(state, "List of " + std::to_string(row.numberOfItemsInSection(0)) + " titles (pending series)");
+        frames.report(state, "List of " + std::to_string(row.numberOfItemsInSection(0)) + " titles (pending series)",
+                      "", "list-500");
     }
 }
-BENCHMARK(ListOf500)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(ListOf500)->Arg(60)->Arg(120)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
