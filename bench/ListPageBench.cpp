@@ -8,7 +8,8 @@
 // stored title changes each time.
 //
 // Targets: reading (decode, parse, read the items) within 1.25x of the bare parse, the whole job
-// within 1.3x. The interleaved figures (all three jobs in turn within each iteration, medians of
+// within 1.2x; the output splits the whole job into its reading and its storing (the whole job's
+// median less the reading's). The interleaved figures (all three jobs in turn within each iteration, medians of
 // the iterations) are the ones to read on a busy machine; the CPU-time ratios leave out waits for
 // the disk, the wall-clock ones include them.
 
@@ -280,8 +281,10 @@ int main(int argc, char** argv) {
                     pageChrome, r.bareCpu * 1e3, r.bareWall * 1e3);
         std::printf("  reading / bare parse = %.2fx CPU, %.2fx wall (target 1.25x)\n", r.readCpu / r.bareCpu,
                     r.readWall / r.bareWall);
-        std::printf("  whole job / bare parse = %.2fx CPU, %.2fx wall (target 1.30x)\n", r.wholeCpu / r.bareCpu,
+        std::printf("  whole job / bare parse = %.2fx CPU, %.2fx wall (target 1.2x)\n", r.wholeCpu / r.bareCpu,
                     r.wholeWall / r.bareWall);
+        std::printf("  split of the whole job: reading %.2f ms CPU, storing %.2f ms CPU (%.2f ms wall)\n",
+                    r.readCpu * 1e3, (r.wholeCpu - r.readCpu) * 1e3, (r.wholeWall - r.readWall) * 1e3);
     }
     benchmark::Shutdown();
     std::error_code ec;

@@ -19,10 +19,10 @@ StoredTitles eachOnce(const StoredTitles& titles) {
     return once;
 }
 
-bool sameIds(const StoredTitles& a, const StoredTitles& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i]->id() != b[i]->id()) return false;
+bool sameIds(const std::vector<std::string>& keys, const StoredTitles& titles) {
+    if (keys.size() != titles.size()) return false;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i] != titles[i]->id()) return false;
     }
     return true;
 }
@@ -32,11 +32,11 @@ template <class List> StoredTitles titlesOf(const std::shared_ptr<List>& list) {
 }
 
 // Stores `list` (standalone, its fields set) with `titles` unless the stored one of the same
-// key already lists exactly them.
+// key already lists exactly them. The stored list's keys are compared, not its titles read.
 template <class List>
 void replaceStored(db::Database& database, std::shared_ptr<List> list, const StoredTitles& titles) {
     const StoredTitles once = eachOnce(titles);
-    if (auto stored = database.object<List>(list->clave()); stored && sameIds(titlesOf(stored), once)) return;
+    if (auto stored = database.object<List>(list->clave()); stored && sameIds(stored->titulos().keys(), once)) return;
     list->titulos().append(once);
     database.add(list);
 }

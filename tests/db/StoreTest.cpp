@@ -1,6 +1,7 @@
 #include "DatabaseTest.h"
 
 #include "model/Media.h"
+#include "model/StoredLists.h"
 
 #include <functional>
 
@@ -143,6 +144,36 @@ TEST_F(DatabaseTest, StoredListsAppendClearCountIndexIterateAndFilter) {
 
     write([&] { list.append(database->object<Capitulo>("c3")); });
     EXPECT_EQ(list.first()->id(), "c3");
+}
+
+TEST_F(DatabaseTest, ListKeysComeInListOrderStandaloneAndStored) {
+    auto season = std::make_shared<Temporada>();
+    season->setId("sK");
+    season->capitulos().append(std::vector{episode("c2", 2), episode("c1", 1), episode("c3", 3)});
+    const std::vector<std::string> order{"c2", "c1", "c3"};
+    EXPECT_EQ(season->capitulos().keys(), order);
+    write([&] { database->add(season); });
+    EXPECT_EQ(database->object<Temporada>("sK")->capitulos().keys(), order);
+    write([&] { season->capitulos().removeAll(); });
+    EXPECT_TRUE(database->object<Temporada>("sK")->capitulos().keys().empty());
+}
+
+// A stored user list takes the page's titles in their order, and a list of the same titles in
+// another order, or with one title more or less, replaces it.
+TEST_F(DatabaseTest, AStoredUserListFollowsEveryChangeOfItsTitlesAndTheirOrder) {
+    write([&] { database->add(std::vector{title("a", "A"), title("b", "B"), title("c", "C")}); });
+    const auto stored = [&](const std::vector<std::string>& keys) {
+        StoredTitles titles;
+        for (const auto& key : keys) titles.push_back(database->object<Media>(key));
+        write([&] { setStoredUserList(*database, "Pending", true, titles); });
+        std::vector<std::string> ids;
+        for (const auto& listed : storedUserList(*database, "Pending", true)) ids.push_back(listed->id());
+        return ids;
+    };
+    for (const auto& keys : std::vector<std::vector<std::string>>{
+             {"a", "b", "c"}, {"a", "b", "c"}, {"c", "b", "a"}, {"c", "b"}, {"c", "b", "a"}, {}, {"b"}}) {
+        EXPECT_EQ(stored(keys), keys);
+    }
 }
 
 TEST_F(DatabaseTest, TextListsKeepTheirOrder) {

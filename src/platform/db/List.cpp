@@ -30,6 +30,15 @@ std::vector<std::string> ListCore::texts() const {
     return items;
 }
 
+std::vector<std::string> ListCore::keys() const {
+    if (owner_->managed()) return owner_->database->listItems(scope());
+    std::vector<std::string> keys;
+    for (const auto& item : owner_->lists[property_]) {
+        if (auto object = std::get_if<std::shared_ptr<Object>>(&item)) keys.push_back((*object)->primaryKeyValue());
+    }
+    return keys;
+}
+
 void ListCore::appendObject(const std::shared_ptr<Object>& object) const {
     if (!object) throw Error("cannot append an empty object reference");
     const auto& property = owner_->schema->property(property_);

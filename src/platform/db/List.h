@@ -21,6 +21,7 @@ public:
     std::size_t count() const;
     ResultsCore objects(const ObjectSchema& elementSchema) const;
     std::vector<std::string> texts() const;
+    std::vector<std::string> keys() const;
     void appendObject(const std::shared_ptr<Object>& object) const;
     void appendText(const std::string& text) const;
     void removeAll() const;
@@ -48,6 +49,9 @@ public:
     std::shared_ptr<T> operator[](std::size_t index) const { return at(index); }
     std::shared_ptr<T> first() const { return at(0); }
     std::vector<std::shared_ptr<T>> toVector() const { return results().toVector(); }
+    // The keys the list holds, in list order, without reading the objects: a stored list's
+    // keys as they are stored (a key whose object is gone too).
+    std::vector<std::string> keys() const { return core_.keys(); }
     SnapshotIterator<T> begin() const { return results().begin(); }
     SnapshotIterator<T> end() const { return {}; }
 
