@@ -326,7 +326,7 @@ void MediaBaseViewController::showPages() {
     // The pages one after the other, a title an earlier page shows left out, with the texts
     // each page's answer had.
     MediaList titles;
-    std::vector<std::string> texts;
+    std::vector<ShownTitle> texts;
     std::unordered_set<std::string> shown;
     for (std::size_t p = 0; p < pages_.size(); ++p) {
         for (std::size_t i = 0; i < pages_[p].size(); ++i) {
@@ -476,16 +476,12 @@ std::optional<ui::Size> MediaBaseViewController::sizeForItemAt(ui::CollectionVie
 
 ui::CollectionViewCell* MediaBaseViewController::cellForItemAt(ui::CollectionView& grid, ui::IndexPath indexPath) {
     auto* cell = grid.dequeue<MediaCollectionViewCell>(kCellIdentifier, indexPath);
-    if (!cell || indexPath.item < 0 || indexPath.item >= static_cast<int>(dataSource.size())) return cell;
-    std::shared_ptr<Media> title;
-    try {
-        auto database = db::Database::open();
-        if (database) title = database->resolve(db::ThreadSafeReference<Media>(dataSource[indexPath.item]));
-    } catch (const db::Error&) {
-        title.reset();
-    }
-    if (title) {
-        cell->configure(*title);
+    if (!cell || indexPath.item < 0 || indexPath.item >= static_cast<int>(shownTexts_.size())) return cell;
+    // What was read of the title when its page or search answered: a cell that comes into
+    // view reads nothing from the store.
+    const ShownTitle& shown = shownTexts_[static_cast<std::size_t>(indexPath.item)];
+    if (!shown.id.empty()) {
+        cell->configure(shown);
         titlesDrawn_.cellConfigured(*cell);
     }
     return cell;

@@ -7,6 +7,7 @@
 #include "site/CatalogType.h"
 #include "site/SearchResultsHandler.h"
 #include "support/LoadWait.h"
+#include "screens/ShownTitles.h"
 #include "screens/TitlesDrawn.h"
 
 #include <cstdint>
@@ -134,7 +135,8 @@ private:
     // The titles of each catalogue page in the grid, by page number, as their last answer had them.
     std::vector<MediaList> pages_;
     // What the cells show of each page's titles (shownTitleTexts), read when its answer came.
-    std::vector<std::vector<std::string>> pageTexts_;
-    // What the grid's cells show of each title of `dataSource` as last drawn.
-    std::vector<std::string> shownTexts_;
+    std::vector<std::vector<ShownTitle>> pageTexts_;
+    // What the grid's cells show of each title of `dataSource` as last drawn; the cells are
+    // drawn from it, so scrolling reads nothing from the store.
+    std::vector<ShownTitle> shownTexts_;
 };

@@ -1,5 +1,7 @@
 #include "screens/MediaCollectionViewCell.h"
 
+#include "screens/ShownTitles.h"
+
 #include "model/Media.h"
 #include "platform/net/UrlEncoding.h"
 #include "platform/ui/ImageLoader.h"
@@ -60,16 +62,18 @@ void MediaCollectionViewCell::layoutSubviews() {
     year->setFrame(ui::Rect(width / 2, height - detail, width / 2, detail));
 }
 
-void MediaCollectionViewCell::configure(const Media& media) {
+void MediaCollectionViewCell::configure(const Media& media) { configure(shownTitle(media)); }
+
+void MediaCollectionViewCell::configure(const ShownTitle& shown) {
     bgImage->setClipsToBounds(true);
     bgImage->layer().setCornerRadius(5);
     bgImage->setImage(QImage());
 
-    title->setText(media.title());
-    rating->setText(media.rating());
-    year->setText(media.year());
+    title->setText(shown.title);
+    rating->setText(shown.rating);
+    year->setText(shown.year);
 
-    const std::string poster = media.poster();
+    const std::string& poster = shown.poster;
     if (net::parseUrl(poster)) {
         ui::ImageLoadOptions options;
         options.showActivityIndicator = true;

@@ -5,6 +5,7 @@
 #include <memory>
 
 class Media;
+struct ShownTitle;
 
 namespace ui {
 class ImageView;
@@ -21,6 +22,8 @@ public:
 
     // Main thread, with a title of the main thread's handle.
     void configure(const Media& media);
+    // The same from what was read of a title before (screens/ShownTitles.h): no store read.
+    void configure(const ShownTitle& shown);
 
     void layoutSubviews() override;
 

@@ -4,6 +4,7 @@
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ViewController.h"
 #include "screens/ListSectionPlacement.h"
+#include "screens/ShownTitles.h"
 #include "screens/TitlesDrawn.h"
 #include "support/LoadWait.h"
 
@@ -133,7 +134,7 @@ private:
     std::optional<MediaList> favoritas_;
     std::optional<MediaList> vistas_;
     // What each row showed when the chained refresh last drew it (shownTitleTexts).
-    std::map<const ui::CollectionView*, std::optional<std::vector<std::string>>> shownTexts_;
+    std::map<const ui::CollectionView*, std::optional<std::vector<ShownTitle>>> shownTexts_;
     std::map<const ui::CollectionView*, std::string> notes_;
     ui::ScrollView* scroll_ = nullptr;
     // The refresh whose answers the screen takes; an answer of any other changes nothing.

@@ -6,22 +6,27 @@
 #include <string>
 #include <vector>
 
-// What a title cell shows of each title (id, title, year, poster, rating), as of now: kept when
-// a grid is drawn, so that a later list tells whether the grid would show anything else.
-inline std::vector<std::string> shownTitleTexts(const std::vector<std::shared_ptr<Media>>& titles) {
-    std::vector<std::string> texts;
+// What a title cell shows of a title (id, title, year, poster, rating), read once: a grid keeps
+// it for each title it shows, draws its cells from it without reading the store, and compares
+// it with a later list to tell whether the grid would show anything else. An empty id: no title.
+struct ShownTitle {
+    std::string id;
+    std::string title;
+    std::string year;
+    std::string poster;
+    std::string rating;
+
+    bool operator==(const ShownTitle&) const = default;
+};
+
+inline ShownTitle shownTitle(const Media& title) {
+    return {title.id(), title.title(), title.year(), title.poster(), title.rating()};
+}
+
+// The same of each title, as of now.
+inline std::vector<ShownTitle> shownTitleTexts(const std::vector<std::shared_ptr<Media>>& titles) {
+    std::vector<ShownTitle> texts;
     texts.reserve(titles.size());
-    for (const auto& title : titles) {
-        if (!title) {
-            texts.emplace_back();
-            continue;
-        }
-        std::string text = title->id();
-        for (const std::string& field : {title->title(), title->year(), title->poster(), title->rating()}) {
-            text += '\n';
-            text += field;
-        }
-        texts.push_back(std::move(text));
-    }
+    for (const auto& title : titles) texts.push_back(title ? shownTitle(*title) : ShownTitle{});
     return texts;
 }

@@ -16,6 +16,7 @@
 #include "screens/CatalogPaging.h"
 #include "screens/DetailsViewController.h"
 #include "screens/MediaBaseViewController.h"
+#include "screens/MediaCollectionViewCell.h"
 
 #include <nlohmann/json.hpp>
 
@@ -585,6 +586,29 @@ TEST_F(CatalogueTest, TheSitesPageRedrawsTheGridOnlyWhenItChangesAndKeepsItsPlac
         window.reset();
         site->reset();
     }
+}
+
+// A cell that scrolls into view shows what was read of its title when the page answered: the
+// grid reads nothing from the store while it scrolls, whatever was written there since.
+TEST_F(CatalogueTest, CellsScrolledIntoViewShowThePagesTextsWithoutReadingTheStore) {
+    storeCatalogPage(60);
+    site->pages().close();
+    show();
+    ASSERT_EQ(screen->dataSource.size(), 60u);
+    write([&] {
+        auto last = database->object<Media>("s59");
+        ASSERT_TRUE(last);
+        last->setTitle("Renombrada en el almacén");
+        last->setYear("1999");
+    });
+    auto* grid = screen->collectionView;
+    ASSERT_EQ(grid->cellForItem(ui::IndexPath{0, 59}), nullptr);  // below the window
+    grid->setContentOffset(grid->maximumContentOffset());
+    ASSERT_TRUE(testkit::waitUntil([&] { return grid->cellForItem(ui::IndexPath{0, 59}) != nullptr; }));
+    auto* cell = dynamic_cast<MediaCollectionViewCell*>(grid->cellForItem(ui::IndexPath{0, 59}));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->title->text(), "Serie 59");
+    EXPECT_EQ(cell->year->text(), "2001");
 }
 
 TEST_F(CatalogueTest, ASearchShowsEachAnswerAndCancelBringsBackTheListBeforeIt) {
