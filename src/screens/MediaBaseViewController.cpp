@@ -298,8 +298,28 @@ void MediaBaseViewController::appendCatalogPage(int page, bool failed, MediaList
         }
         return;
     }
+    if (page == static_cast<int>(pages_.size()) && showsPages_) return showNextPage(std::move(titles));
     setPage(static_cast<std::size_t>(page), std::move(titles));
     showPages();
+}
+
+void MediaBaseViewController::showNextPage(MediaList titles) {
+    setPage(pages_.size(), std::move(titles));
+    actualPage = static_cast<int>(pages_.size()) - 1;
+    const auto& page = pages_.back();
+    const auto& texts = pageTexts_.back();
+    bool added = false;
+    for (std::size_t i = 0; i < page.size(); ++i) {
+        if (!page[i] || !pageIds_.insert(page[i]->id()).second) continue;
+        dataSource.push_back(page[i]);
+        shownTexts_.push_back(texts[i]);
+        added = true;
+    }
+    if (!added) return;
+    QPointer<MediaBaseViewController> self(this);
+    dispatch::main().async([self] {
+        if (self) self->collectionView->reloadData();
+    });
 }
 
 void MediaBaseViewController::setPage(std::size_t index, MediaList titles) {
@@ -314,6 +334,8 @@ void MediaBaseViewController::setPage(std::size_t index, MediaList titles) {
 }
 
 bool MediaBaseViewController::setDataSource(MediaList titles) {
+    showsPages_ = false;
+    pageIds_.clear();
     auto texts = shownTitleTexts(titles);
     dataSource = std::move(titles);
     if (texts == shownTexts_) return false;
@@ -337,6 +359,8 @@ void MediaBaseViewController::showPages() {
         }
     }
     dataSource = std::move(titles);
+    pageIds_ = std::move(shown);
+    showsPages_ = true;
     if (texts == shownTexts_) return;
     shownTexts_ = std::move(texts);
     QPointer<MediaBaseViewController> self(this);

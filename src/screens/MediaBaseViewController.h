@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -106,6 +107,8 @@ private:
     bool setDataSource(MediaList titles);
     // Shows the catalogue pages, one after the other, a title shown by an earlier page left out.
     void showPages();
+    // The page after the last one shown, added to the end of the grid.
+    void showNextPage(MediaList titles);
     // The first page's wait was left (or ran out of time): its answers are dropped and the
     // controls go back to what the grid shows.
     void firstPageLeft();
@@ -139,4 +142,8 @@ private:
     // What the grid's cells show of each title of `dataSource` as last drawn; the cells are
     // drawn from it, so scrolling reads nothing from the store.
     std::vector<ShownTitle> shownTexts_;
+    // The ids of `dataSource` while it holds the pages one after the other (showPages), so that
+    // a next page is added to the end without going over the titles before it; empty otherwise.
+    std::unordered_set<std::string> pageIds_;
+    bool showsPages_ = false;
 };
