@@ -171,6 +171,31 @@ TEST(CollectionView, ACellThatStaysOnScreenIsNotHiddenAndShownAgain) {
     EXPECT_EQ(hidden, 5);
 }
 
+// A reload (a page added to a grid, the same titles or more) gives each item that stays in view
+// the cell that showed it, whose picture and texts are made for it already; a scroll still hands
+// the cells that left to the items that came.
+TEST(CollectionView, AReloadGivesEachItemBackTheCellThatShowedIt) {
+    ShownTitleGrid shown;
+    ui::CollectionView& view = shown.view;
+    const auto cellsByItem = [&] {
+        std::map<int, ui::CollectionViewCell*> cells;
+        for (auto p : view.indexPathsForVisibleItems()) cells[p.item] = view.cellForItem(p);
+        return cells;
+    };
+    view.setContentOffset(ui::Point(0, 460));
+    const auto before = cellsByItem();
+    ASSERT_EQ(before.size(), 9u);
+    for (int count : {10000, 20000}) {
+        shown.titles.count = count;
+        view.reloadData();
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(cellsByItem(), before) << count << " items";
+    }
+    view.setContentOffset(ui::Point(0, 690));
+    EXPECT_EQ(static_cast<TitleCell*>(view.cellForItem({0, 15}))->title->text(), "Title 15");
+    EXPECT_LE(view.createdCellCount(), 12u);
+}
+
 TEST(CollectionView, HorizontalRowOfItems) {
     Titles titles;
     titles.count = 20;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -52,13 +53,21 @@ public:
 
     void registerFactory(const std::string& identifier, Factory factory) { factories_[identifier] = std::move(factory); }
 
-    // A pooled cell of that identifier (prepared for reuse) or a new one.
-    Cell* dequeue(const std::string& identifier) {
+    // A pooled cell of that identifier (prepared for reuse) or a new one. Given the index path
+    // the cell is for, the pooled cell that showed that path last is taken first: after a
+    // reload each item gets back the cell that showed it, whose pictures and laid-out texts
+    // are already made for it.
+    Cell* dequeue(const std::string& identifier, std::optional<IndexPath> shownAt = std::nullopt) {
         auto& pool = pools_[identifier];
-        while (!pool.empty()) {
-            QPointer<Cell> cell = pool.back();
-            pool.pop_back();
-            if (!cell) continue;
+        std::erase_if(pool, [](const Pooled& pooled) { return !pooled.cell; });
+        if (!pool.empty()) {
+            auto taken = std::prev(pool.end());
+            if (shownAt) {
+                auto same = std::find_if(pool.begin(), pool.end(), [&](const Pooled& pooled) { return pooled.shownAt == shownAt; });
+                if (same != pool.end()) taken = same;
+            }
+            QPointer<Cell> cell = taken->cell;
+            pool.erase(taken);
             std::erase(leftShown_, cell);
             cell->prepareForReuse();
             return cell;
@@ -76,12 +85,12 @@ public:
         return owner_.addSubview(std::move(made));
     }
 
-    // Takes a cell back once it left the visible area.
-    void enqueue(Cell* cell) {
+    // Takes a cell back once it left the visible area (that showed `shownAt`, when known).
+    void enqueue(Cell* cell, std::optional<IndexPath> shownAt = std::nullopt) {
         if (!cell) return;
         if (passes_ > 0 && !holdsFocus(*cell)) leftShown_.emplace_back(cell);
         else cell->setHidden(true);
-        pools_[cell->reuseIdentifier()].emplace_back(cell);
+        pools_[cell->reuseIdentifier()].push_back(Pooled{cell, shownAt});
     }
 
     // Cells made so far.
@@ -113,7 +122,7 @@ public:
     void recycle(const IndexPath& path) {
         auto it = visible_.find(path);
         if (it == visible_.end()) return;
-        enqueue(it->second);
+        enqueue(it->second, it->first);
         visible_.erase(it);
     }
     // Moves the shown cells to new index paths after rows were inserted or deleted; a cell
@@ -123,20 +132,20 @@ public:
         std::map<IndexPath, QPointer<Cell>> moved;
         for (auto& [path, cell] : visible_) {
             if (auto to = move(path)) moved[*to] = cell;
-            else enqueue(cell);
+            else enqueue(cell, path);
         }
         visible_ = std::move(moved);
     }
     // Takes back every shown cell (a reload; the data source fills them again).
     void recycleAll() {
-        for (auto& [path, cell] : visible_) enqueue(cell);
+        for (auto& [path, cell] : visible_) enqueue(cell, path);
         visible_.clear();
     }
     // Takes back the shown cells outside `wanted` (and any a caller has deleted).
     void recycleAllBut(const std::set<IndexPath>& wanted) {
         for (auto it = visible_.begin(); it != visible_.end();) {
             if (!wanted.count(it->first) || !it->second) {
-                enqueue(it->second);
+                enqueue(it->second, it->first);
                 it = visible_.erase(it);
             } else {
                 ++it;
@@ -161,7 +170,11 @@ private:
     // Cells taken back during the open pass and not handed out again yet: still on screen.
     std::vector<QPointer<Cell>> leftShown_;
     std::map<std::string, Factory> factories_;
-    std::map<std::string, std::vector<QPointer<Cell>>> pools_;
+    struct Pooled {
+        QPointer<Cell> cell;
+        std::optional<IndexPath> shownAt;  // the item it showed last
+    };
+    std::map<std::string, std::vector<Pooled>> pools_;
     std::size_t created_ = 0;
     std::map<IndexPath, QPointer<Cell>> visible_;
 };

@@ -34,8 +34,8 @@ void CollectionView::registerCell(const std::string& identifier, CellReuse<Colle
     reuse_.registerFactory(identifier, std::move(factory));
 }
 
-CollectionViewCell* CollectionView::dequeueReusableCell(const std::string& identifier, IndexPath) {
-    return reuse_.dequeue(identifier);
+CollectionViewCell* CollectionView::dequeueReusableCell(const std::string& identifier, IndexPath indexPath) {
+    return reuse_.dequeue(identifier, indexPath);
 }
 
 void CollectionView::reloadData() {
