@@ -1,9 +1,7 @@
 // The player screen's keys, controls, tracks and kept settings, against libmpv playing the long
 // clip (ten minutes, audio in Spanish and English, Spanish subtitles).
 
-#include "EventLoop.h"
-#include "FakeStreamHost.h"
-#include "UserInput.h"
+#include "PlayerScreenOnLongClip.h"
 
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/player/MediaTrack.h"
@@ -37,58 +35,7 @@ using testkit::waitUntil;
 
 namespace {
 
-void forgetPlaybackPreferences() {
-    for (const char* key : {media::kVolumeDefaultsKey, media::kMutedDefaultsKey, media::kRateDefaultsKey})
-        UserDefaults::standard().remove(key);
-}
-
-// mpv's own value of a property, to see that a setting reached the player and not only its copy.
-std::string mpvProperty(const Player& player, const char* name) {
-    char* value = player.library()->mpv_get_property_string(player.handle(), name);
-    if (!value) return {};
-    std::string text = value;
-    player.library()->mpv_free(value);
-    return text;
-}
-
-// A 1024 x 768 window whose root presents the player screen on the long clip.
-class PlayerKeysTest : public ::testing::Test {
-protected:
-    void SetUp() override { forgetPlaybackPreferences(); }
-    void TearDown() override {
-        window.reset();
-        testkit::pumpFor(std::chrono::milliseconds(20));
-        forgetPlaybackPreferences();
-    }
-
-    PlayerViewController& present() {
-        if (!window) {
-            window = std::make_unique<ui::Window>(ui::Rect(0, 0, 1024, 768));
-            window->setRootViewController(std::make_unique<ui::ViewController>());
-            window->makeKeyAndVisible();
-        }
-        auto screen = std::make_unique<PlayerViewController>();
-        screen->setPlayer(std::make_shared<Player>(media::MediaItem{host.longClipUrl(), {}, 0},
-                                                   Player::Outputs{"libmpv", "null"}));
-        shown = static_cast<PlayerViewController*>(window->rootViewController()->present(std::move(screen), false));
-        return *shown;
-    }
-    // Plays until the stream reports its length and its tracks.
-    Player& playing() {
-        PlayerViewController& screen = shown ? *shown : present();
-        screen.player()->play();
-        EXPECT_TRUE(waitUntil([&] {
-            return std::isfinite(screen.player()->duration()) && screen.player()->tracks().size() == 3;
-        }));
-        return *screen.player();
-    }
-    void press(Qt::Key key) { testkit::keyClick(*window, key); }
-    std::string note() const { return shown->isNoteShown() ? shown->noteLabel()->text() : ""; }
-
-    FakeStreamHost host;
-    std::unique_ptr<ui::Window> window;
-    QPointer<PlayerViewController> shown;
-};
+class PlayerKeysTest : public PlayerScreenOnLongClip {};
 
 }  // namespace
 
