@@ -183,13 +183,16 @@ TEST_F(MediaPanelTest, CommandsMoveThePlayerAndAreReported) {
     EXPECT_DOUBLE_EQ(client.get(MprisClient::kPlayer, "MaximumRate").toDouble(), 2.0);
     EXPECT_DOUBLE_EQ(client.get(MprisClient::kPlayer, "MinimumRate").toDouble(), 0.5);
 
-    // Stop unloads the stream; Play starts it again from the beginning.
+    // Stop unloads the stream and keeps where it stood; Play goes on from there.
+    const double stoppedAt = player.currentTime();
     client.call("Stop");
     ASSERT_TRUE(waitUntil([&] { return client.lastChanged("PlaybackStatus").toString() == "Stopped"; }));
     EXPECT_EQ(client.get(MprisClient::kPlayer, "Position").toLongLong(), 0);
+    EXPECT_TRUE(player.isStopped());
     client.call("Play");
     ASSERT_TRUE(waitUntil([&] { return player.status() == Player::Status::readyToPlay && player.currentTime() > 0; }));
-    EXPECT_LT(player.currentTime(), 30);
+    EXPECT_FALSE(player.isStopped());
+    EXPECT_NEAR(player.currentTime(), stoppedAt, 2);
 }
 
 TEST_F(MediaPanelTest, NextOnlyWhenThereIsANextEpisode) {

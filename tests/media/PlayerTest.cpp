@@ -162,14 +162,31 @@ TEST(Player, RefusesAnAddressThatIsNotAStream) {
 // Decoding stays in software and the video surface loads no hardware-decoding interop, so a play
 // never probes CUDA ("Cannot load libcuda.so.1" on a machine without it): both settings are
 // ones this player library takes.
-TEST(Player, LoadsNoHardwareDecodingInterop) {
-    Player player(media::MediaItem{"ftp://127.0.0.1/clip.mp4", {}, 0}, kHeadless);
-    ASSERT_NE(player.handle(), nullptr);
-    const media::LibMpv& mpv = *player.library();
-    for (const auto& [option, expected] : {std::pair{"hwdec", "no"}, std::pair{"gpu-hwdec-interop", "no"}}) {
-        char* value = mpv.mpv_get_property_string(player.handle(), (std::string("options/") + option).c_str());
-        ASSERT_NE(value, nullptr) << option;
-        EXPECT_STREQ(value, expected) << option;
-        mpv.mpv_free(value);
+// Hardware decoding is the setting's, "auto-safe" unless it says "no"; turned off, the
+// hardware-decoding interop is not loaded either.
+TEST(Player, HardwareDecodingFollowsItsSetting) {
+    unsetenv("TREVANTO_PLAYER_HWDEC");
+    EXPECT_EQ(Player::Outputs::fromSettings().hardwareDecoding, "auto-safe");
+    setenv("TREVANTO_PLAYER_HWDEC", "no", 1);
+    EXPECT_EQ(Player::Outputs::fromSettings().hardwareDecoding, "no");
+    unsetenv("TREVANTO_PLAYER_HWDEC");
+    const struct {
+        const char* hardwareDecoding;
+        const char* hwdec;
+        bool interopOff;
+    } cases[] = {{"no", "no", true}, {"auto-safe", "auto-safe", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hardwareDecoding);
+        Player player(media::MediaItem{"ftp://127.0.0.1/clip.mp4", {}, 0}, Player::Outputs{"null", "null", c.hardwareDecoding});
+        ASSERT_NE(player.handle(), nullptr);
+        const media::LibMpv& mpv = *player.library();
+        const auto option = [&](const char* name) {
+            char* value = mpv.mpv_get_property_string(player.handle(), (std::string("options/") + name).c_str());
+            const std::string text = value ? value : "";
+            mpv.mpv_free(value);
+            return text;
+        };
+        EXPECT_EQ(option("hwdec"), c.hwdec);
+        EXPECT_EQ(option("gpu-hwdec-interop") == "no", c.interopOff) << option("gpu-hwdec-interop");
     }
 }

@@ -45,6 +45,8 @@ const Setting castReceivers{"TREVANTO_CAST_RECEIVERS", "",
                             "Cast receivers by address: host[:port][=name], comma separated"};
 const Setting playerVideoOutput{"TREVANTO_PLAYER_VO", "libmpv", "player video output"};
 const Setting playerAudioOutput{"TREVANTO_PLAYER_AO", "", "player audio output (empty: automatic)"};
+const Setting playerHardwareDecoding{"TREVANTO_PLAYER_HWDEC", "auto-safe",
+                                     "player hardware decoding (mpv's hwdec: auto-safe, or no for software)"};
 const Setting imageCacheMiB{"TREVANTO_IMAGE_CACHE_MIB", "256",
                             "MiB the picture cache may take on disk (the oldest pictures go first)"};
 const Setting mediaPanelBus{"TREVANTO_MEDIA_PANEL_BUS", "",
@@ -59,7 +61,7 @@ const std::vector<const Setting*>& all() {
         &versionGateUrl, &downloadPageUrl, &thetvdbApiUrl, &thetvdbWebUrl, &thetvdbApiKey, &thetvdbUserKey,
         &thetvdbUserName, &fanartApiUrl, &fanartApiKey,  &tmdbApiUrl,    &tmdbImageUrl,
         &tmdbApiKey,    &traktApiUrl,   &traktClientId,  &guestUser,     &guestPassword,
-        &databaseFile,  &siteImageUrl,  &castReceivers,  &playerVideoOutput, &playerAudioOutput, &imageCacheMiB,
+        &databaseFile,  &siteImageUrl,  &castReceivers,  &playerVideoOutput, &playerAudioOutput, &playerHardwareDecoding, &imageCacheMiB,
         &loadTimeLimitMs, &mediaPanelBus};
     return list;
 }

@@ -53,6 +53,9 @@ extern const Setting castReceivers;
 // Video and audio outputs of the player ("libmpv" draws into the app's window; tests use "null").
 extern const Setting playerVideoOutput;
 extern const Setting playerAudioOutput;
+// The player's hardware decoding (mpv's "hwdec"): "auto-safe" where the machine has it, "no"
+// to decode in software.
+extern const Setting playerHardwareDecoding;
 // MiB the picture cache may take on disk (whole MiB, at least 1; anything else means the default).
 extern const Setting imageCacheMiB;
 // Milliseconds a load the user waits for (a catalogue section, a search, the links, a play, the

@@ -313,9 +313,9 @@ void MediaPanel::playPause() {
     player->isPlaying() ? pause() : play();
 }
 
-// Unloads the stream: Play then starts it again from the beginning.
+// Unloads the stream, keeping where it stood: Play then goes on from there.
 void MediaPanel::stop() {
-    if (Player* player = screen_.player()) player->close();
+    if (Player* player = screen_.player()) player->stop();
 }
 
 // Queued: the next item closes this screen and its panel, which must not go in the middle of

@@ -6,8 +6,12 @@
 
 #include <mpv/render_gl.h>
 
+#include <QGuiApplication>
 #include <QMetaObject>
 #include <QOpenGLContext>
+#include <qpa/qplatformnativeinterface.h>
+
+#include <vector>
 
 namespace media {
 
@@ -32,25 +36,35 @@ void GlVideoSurface::initializeGL() {
     if (!player_.handle() || context_) return;
     mpv_opengl_init_params init{procAddress, nullptr};
     int advanced = 0;
-    mpv_render_param params[] = {
+    std::vector<mpv_render_param> params = {
         {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_OPENGL)},
         {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &init},
         {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
     };
+    // Hardware decoding hands its frames to OpenGL through the display's own interop (VA-API,
+    // VDPAU): without the display, decoding falls back to software.
+    const NativeDisplay display = nativeDisplay();
+    if (display.x11) params.push_back({MPV_RENDER_PARAM_X11_DISPLAY, display.x11});
+    if (display.wayland) params.push_back({MPV_RENDER_PARAM_WL_DISPLAY, display.wayland});
+    params.push_back({MPV_RENDER_PARAM_INVALID, nullptr});
     const LibMpv& lib = *player_.library();
-    if (lib.mpv_render_context_create(&context_, player_.handle(), params) < 0) {
+    if (lib.mpv_render_context_create(&context_, player_.handle(), params.data()) < 0) {
         context_ = nullptr;
         return;
     }
-    // Called on one of mpv's threads: only queue a repaint.
+    // Called on one of mpv's threads: only queue a look at what changed, and a repaint when a
+    // frame is due.
     lib.mpv_render_context_set_update_callback(
         context_,
         [](void* surface) {
             auto* self = static_cast<GlVideoSurface*>(surface);
-            QMetaObject::invokeMethod(self, [self] { self->update(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(self, [self] { self->frameReady(); }, Qt::QueuedConnection);
         },
         this);
+    // mpv times its frames by the swaps it is told of.
+    connect(this, &QOpenGLWidget::frameSwapped, this, [this] {
+        if (context_) player_.library()->mpv_render_context_report_swap(context_);
+    }, Qt::UniqueConnection);
     connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] {
         makeCurrent();
         freeContext();
@@ -66,12 +80,32 @@ void GlVideoSurface::paintGL() {
     mpv_opengl_fbo fbo{static_cast<int>(defaultFramebufferObject()), static_cast<int>(width() * ratio),
                        static_cast<int>(height() * ratio), 0};
     int flip = 1;
+    // Drawn at once: waiting for the frame's target time would hold the GUI thread.
+    int block = 0;
     mpv_render_param params[] = {
         {MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
         {MPV_RENDER_PARAM_FLIP_Y, &flip},
+        {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
     player_.library()->mpv_render_context_render(context_, params);
+}
+
+void GlVideoSurface::frameReady() {
+    if (!context_) return;
+    if (player_.library()->mpv_render_context_update(context_) & MPV_RENDER_UPDATE_FRAME) update();
+}
+
+GlVideoSurface::NativeDisplay GlVideoSurface::nativeDisplay() {
+    NativeDisplay display;
+#if QT_CONFIG(xcb)
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) display.x11 = x11->display();
+#endif
+    if (QGuiApplication::platformName().startsWith("wayland")) {
+        if (QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface())
+            display.wayland = native->nativeResourceForIntegration("wl_display");
+    }
+    return display;
 }
 
 void GlVideoSurface::freeContext() {

@@ -10,7 +10,9 @@ class Player;
 
 // The OpenGL widget a player draws into. The render context follows the widget's GL
 // context: freed when Qt destroys that context (a move to another window), created again
-// in initializeGL, after which the player re-selects its video track.
+// in initializeGL, after which the player re-selects its video track. It repaints only when
+// mpv has a new frame, draws it without waiting for the frame's time, and tells mpv of each
+// swap of the window, which times the next frames by them.
 class GlVideoSurface : public QOpenGLWidget {
     Q_OBJECT
 public:
@@ -22,6 +24,13 @@ protected:
     void paintGL() override;
 
 private:
+    // The windowing system's connection the GL context draws through, for hardware decoding.
+    struct NativeDisplay {
+        void* x11 = nullptr;
+        void* wayland = nullptr;
+    };
+    static NativeDisplay nativeDisplay();
+    void frameReady();
     void freeContext();
 
     Player& player_;

@@ -30,7 +30,8 @@ void setOption(const LibMpv& lib, mpv_handle* mpv, const char* name, const std::
 }  // namespace
 
 Player::Outputs Player::Outputs::fromSettings() {
-    return {settings::playerVideoOutput.value(), settings::playerAudioOutput.value()};
+    return {settings::playerVideoOutput.value(), settings::playerAudioOutput.value(),
+            settings::playerHardwareDecoding.value()};
 }
 
 Player::Player(MediaItem item, Outputs outputs) : item_(std::move(item)) {
@@ -59,10 +60,12 @@ Player::Player(MediaItem item, Outputs outputs) : item_(std::move(item)) {
     setOption(*lib_, mpv_, "idle", "yes");
     setOption(*lib_, mpv_, "keep-open", "yes");
     setOption(*lib_, mpv_, "vo", outputs.video.empty() ? "libmpv" : outputs.video);
-    // Decoding is in software (mpv's default): the video surface loads no hardware-decoding
-    // interop either, whose CUDA probe prints "Cannot load libcuda.so.1" where there is none.
-    setOption(*lib_, mpv_, "hwdec", "no");
-    setOption(*lib_, mpv_, "gpu-hwdec-interop", "no");
+    // Hardware decoding where the machine has it (mpv's "auto-safe": only the decoders known to
+    // work), else software. Turned off, the video surface loads no hardware-decoding interop
+    // either, whose probes would only say there is none.
+    const std::string hwdec = outputs.hardwareDecoding.empty() ? "no" : outputs.hardwareDecoding;
+    setOption(*lib_, mpv_, "hwdec", hwdec);
+    if (hwdec == "no") setOption(*lib_, mpv_, "gpu-hwdec-interop", "no");
     if (!outputs.audio.empty()) setOption(*lib_, mpv_, "ao", outputs.audio);
     // Subtitles stand above the player screen's control bar (44 points) rather than under it
     // (mpv's margin counts in a 720-line frame).
@@ -106,6 +109,7 @@ Player::~Player() {
 
 void Player::replaceCurrentItem(MediaItem item) {
     close();
+    stopped_ = false;
     item_ = std::move(item);
 }
 
@@ -135,6 +139,7 @@ void Player::applyHeaders() {
 
 void Player::play() {
     if (!mpv_) return;
+    stopped_ = false;
     if (!opened_) {
         if (!isPlayableAddress(item_.url)) {
             setStatus(Status::failed, "not a playable address");
@@ -291,6 +296,15 @@ void Player::readTracks() {
     if (std::equal(tracks.begin(), tracks.end(), tracks_.begin(), tracks_.end(), same)) return;
     tracks_ = std::move(tracks);
     emit tracksChanged();
+}
+
+void Player::stop() {
+    if (!mpv_ || !opened_) return;
+    const bool ended = status_ == Status::ended;
+    item_.startPosition = !ended && std::isfinite(position_) && position_ > 0 ? position_ : 0.0;
+    // Set before the unloading's signals, so that what they reach sees the stop.
+    stopped_ = true;
+    close();
 }
 
 void Player::close() {

@@ -33,6 +33,8 @@ public:
     struct Outputs {
         std::string video;
         std::string audio;
+        // mpv's "hwdec": "auto-safe" (the app's default), "no" for software only.
+        std::string hardwareDecoding = "no";
         static Outputs fromSettings();
     };
 
@@ -56,8 +58,13 @@ public:
     // Moves `seconds` ahead (back when negative) of where playback is, to the frame; libmpv
     // keeps it between the start and the end. Quick repeats add up.
     void seekBy(double seconds);
-    // Stops and unloads the item; the player stays usable for another play().
+    // Stops and unloads the item; the player stays usable for another play(), which opens the
+    // item at its start.
     void close();
+    // Stops and unloads the item, keeping where it stood: the next play() opens it there (at
+    // the start when it had ended). isStopped() says so until that play().
+    void stop();
+    bool isStopped() const { return stopped_; }
 
     Status status() const { return status_; }
     // Why the item failed, when it did.
@@ -128,6 +135,7 @@ private:
     double position_ = 0;
     bool opened_ = false;
     bool paused_ = true;
+    bool stopped_ = false;
     double volume_ = 100;
     bool muted_ = false;
     double rate_ = 1;

@@ -27,6 +27,7 @@ namespace media {
     F(mpv_render_context_free)                                                                                \
     F(mpv_render_context_render)                                                                              \
     F(mpv_render_context_update)                                                                              \
+    F(mpv_render_context_report_swap)                                                                         \
     F(mpv_render_context_set_update_callback)
 
 // libmpv, loaded when the player is first needed: the app does not link it, so neither libmpv
