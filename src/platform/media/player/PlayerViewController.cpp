@@ -33,8 +33,12 @@ constexpr double kWideControls = 560;
 constexpr int kNoteMilliseconds = 1000;
 constexpr double kNoteFadeSeconds = 0.3;
 constexpr int kIdleMilliseconds = 3000;
+constexpr int kTimeRefreshMilliseconds = 250;
 // The note and the keys panel stand out over a black picture as over a white one.
 const QColor kPanelColour(28, 28, 30, 215);
+// A stopped player darkens whatever frame the video kept.
+const QColor kStoppedShade(0, 0, 0, 190);
+constexpr double kStoppedMark = 96;
 
 // A button of the bars: a symbol on screen, what it does in words for a screen reader.
 std::unique_ptr<ui::Button> barButton(const std::string& title, const std::string& spoken) {
@@ -65,6 +69,9 @@ PlayerViewController::PlayerViewController() {
     noteTimer_.setInterval(kNoteMilliseconds);
     idleTimer_.setSingleShot(true);
     idleTimer_.setInterval(kIdleMilliseconds);
+    timeRefresh_.setSingleShot(true);
+    timeRefresh_.setInterval(kTimeRefreshMilliseconds);
+    connect(&timeRefresh_, &QTimer::timeout, this, [this] { refreshControls(); });
     connect(&idleTimer_, &QTimer::timeout, this, [this] { hideControlsIfIdle(); });
 }
 
@@ -98,6 +105,19 @@ void PlayerViewController::viewDidLoad() {
     pipNotice_->setTextAlignment(ui::TextAlignment::center);
     pipNotice_->setNumberOfLines(0);
     pipNotice_->setHidden(true);
+
+    // Over the video and under the bars: a stopped player shows what it would play again.
+    stopped_ = root->addSubview(std::make_unique<ui::View>());
+    stopped_->setBackgroundColor(kStoppedShade);
+    stopped_->setHidden(true);
+    stoppedPlay_ = stopped_->addSubview(barButton("▶", "Reproducir"));
+    stoppedPlay_->setTitleFont(ui::systemFont(56));
+    stoppedPlay_->addTarget([this](ui::Control&) { perform({PlayerCommand::playPause}); }, ui::ControlEvent::touchUpInside);
+    stoppedTitle_ = stopped_->addSubview(std::make_unique<ui::Label>());
+    stoppedTitle_->setTextColor(ui::theme::color(ui::theme::white));
+    stoppedTitle_->setFont(ui::systemFont(20));
+    stoppedTitle_->setTextAlignment(ui::TextAlignment::center);
+    stoppedTitle_->setText(nowPlayingLine(nowPlaying_));
 
     topBar_ = root->addSubview(std::make_unique<ui::View>());
     topBar_->setBackgroundColor(ui::theme::color(ui::theme::dimmedBackground));
@@ -195,6 +215,7 @@ void PlayerViewController::toggleFullScreen() {
 void PlayerViewController::setNowPlaying(NowPlaying item) {
     nowPlaying_ = std::move(item);
     if (title_) title_->setText(nowPlayingLine(nowPlaying_));
+    if (stoppedTitle_) stoppedTitle_->setText(nowPlayingLine(nowPlaying_));
     emit nowPlayingChanged();
 }
 
@@ -211,8 +232,14 @@ void PlayerViewController::attachPlayer() {
     connect(player_.get(), &Player::volumeChanged, this, [this] { refreshVolume(); });
     connect(player_.get(), &Player::mutedChanged, this, [this] { refreshVolume(); });
     refreshVolume();
-    connect(player_.get(), &Player::timeChanged, this, [this] { refreshControls(); });
+    // Time reports come with every video frame: the time and the seek bar follow a few times a
+    // second, never a frame.
+    connect(player_.get(), &Player::timeChanged, this, [this] {
+        if (!timeRefresh_.isActive()) timeRefresh_.start();
+    });
     connect(player_.get(), &Player::durationChanged, this, [this] { refreshControls(); });
+    // A seek's landing is shown at once.
+    connect(player_.get(), &Player::seeked, this, [this] { refreshControls(); });
     connect(player_.get(), &Player::playingChanged, this, [this] { playbackChanged(); });
     connect(player_.get(), &Player::statusChanged, this, [this] { refreshControls(); });
     refreshControls();
@@ -233,8 +260,14 @@ void PlayerViewController::playbackChanged() {
 
 void PlayerViewController::refreshControls() {
     if (!isViewLoaded() || !player_) return;
+    timeRefresh_.stop();
     playPause_->setTitle(player_->isPlaying() ? "❚❚" : "▶");
     playPause_->setAccessibilityLabel(player_->isPlaying() ? "Pausa" : "Reproducir");
+    if (stopped_->isHidden() == player_->isStopped()) {
+        stopped_->setHidden(!player_->isStopped());
+        // The bars stay up while stopped (hideControlsIfIdle), so the way back is in sight.
+        if (player_->isStopped()) showControls();
+    }
     const double duration = player_->duration();
     seek_->setDuration(duration);
     time_->setText(formatPlaybackTime(player_->currentTime()) + " / " + formatPlaybackTime(duration));
@@ -248,6 +281,9 @@ void PlayerViewController::layoutPlayer() {
     const double h = area.height();
     if (video_) video_->setFrame(area);
     pipNotice_->setFrame(ui::Rect(20, h / 2 - 30, std::max(0.0, w - 40), 60));
+    stopped_->setFrame(area);
+    stoppedPlay_->setFrame(ui::Rect((w - kStoppedMark) / 2, (h - kStoppedMark) / 2 - 20, kStoppedMark, kStoppedMark));
+    stoppedTitle_->setFrame(ui::Rect(20, (h + kStoppedMark) / 2 - 8, std::max(0.0, w - 40), 32));
 
     topBar_->setFrame(ui::Rect(0, 0, w, kBar));
     close_->setFrame(ui::Rect(4, 2, kButton, kButton));

@@ -97,6 +97,10 @@ public:
     VolumeSlider* volumeSlider() const { return volumeSlider_; }
     ui::Button* tracksButton() const { return tracksButton_; }
     ui::Label* titleLabel() const { return title_; }
+    // What covers the video after a stop: the title and a play mark (hidden otherwise).
+    ui::View* stoppedView() const { return stopped_; }
+    ui::Label* stoppedTitleLabel() const { return stoppedTitle_; }
+    ui::Button* stoppedPlayButton() const { return stoppedPlay_; }
     // The tracks button's menu while it is open (built anew at every opening), else null.
     QMenu* tracksMenu() const { return tracksMenu_; }
     void openTracksMenu();
@@ -140,6 +144,7 @@ private:
     void showControls();
     void hideControlsIfIdle();
     void followFullScreen();
+    bool barsHaveFocus() const;
 
     std::shared_ptr<Player> player_;
     bool allowsPictureInPicture_ = false;
@@ -151,6 +156,9 @@ private:
     ui::View* topBar_ = nullptr;
     ui::View* controlBar_ = nullptr;
     ui::Label* pipNotice_ = nullptr;
+    ui::View* stopped_ = nullptr;
+    ui::Label* stoppedTitle_ = nullptr;
+    ui::Button* stoppedPlay_ = nullptr;
     ui::Button* close_ = nullptr;
     ui::Button* playPause_ = nullptr;
     ui::Button* pipButton_ = nullptr;
@@ -169,8 +177,13 @@ private:
     QPointer<QMenu> tracksMenu_;
     QTimer noteTimer_;
     QTimer idleTimer_;
+    QTimer timeRefresh_;
     int noteShown_ = 0;  // counts notes, so an older note's fade leaves a newer one alone
     bool controlsHidden_ = false;
+    // The user walks the bars with Tab: they stay up until a key of the player is pressed.
+    bool walkingBars_ = false;
+    // The bar control that had the focus when the bars hid; it gets it back when they show.
+    QPointer<QWidget> barFocus_;
     NowPlaying nowPlaying_;
     std::function<void()> nextEpisode_;
     QPointer<PictureInPictureWindow> pictureInPicture_;

@@ -189,12 +189,25 @@ void PlayerViewController::openTracksMenu() {
         showControls();
     });
     // No wider than the player's window, whatever the stream calls its tracks.
-    tracksMenu_->setMaximumWidth(std::max(1, view()->QWidget::window()->width()));
-    const QPoint below = tracksButton_->mapToGlobal(QPoint(0, 0));
-    tracksMenu_->popup(below - QPoint(0, tracksMenu_->sizeHint().height()));
+    const QWidget* window = view()->QWidget::window();
+    tracksMenu_->setMaximumWidth(std::max(1, window->width()));
+    // Above the button, inside the window: near the right edge it opens leftwards.
+    const QSize size = tracksMenu_->sizeHint().boundedTo(tracksMenu_->maximumSize());
+    const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
+    QPoint at = tracksButton_->mapToGlobal(QPoint(0, 0)) - QPoint(0, size.height());
+    at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - size.width())));
+    at.setY(std::max(area.top(), std::min(at.y(), area.bottom() + 1 - size.height())));
+    tracksMenu_->popup(at);
 }
 
 bool PlayerViewController::areControlsShown() const { return !controlsHidden_; }
+
+bool PlayerViewController::barsHaveFocus() const {
+    const QWidget* root = viewIfLoaded();
+    const QWidget* focus = root ? root->window()->focusWidget() : nullptr;
+    const auto within = [focus](const QWidget* bar) { return focus && bar && (bar == focus || bar->isAncestorOf(focus)); };
+    return within(topBar_) || within(controlBar_);
+}
 
 void PlayerViewController::showControls() {
     if (!isViewLoaded()) return;
@@ -203,17 +216,26 @@ void PlayerViewController::showControls() {
         topBar_->setHidden(false);
         controlBar_->setHidden(false);
         view()->unsetCursor();
+        // Hiding the bars took the focus from the control that had it: it gets it back, so
+        // the ring and the next Tab go on from there.
+        QWidget* window = view()->QWidget::window();
+        QWidget* focus = window->focusWidget();
+        if (barFocus_ && barFocus_->isVisible() && (!focus || focus == window || !focus->isVisible()))
+            barFocus_->setFocus(Qt::OtherFocusReason);
     }
     if (view()->QWidget::window()->isFullScreen()) idleTimer_.start();
 }
 
 void PlayerViewController::hideControlsIfIdle() {
     if (!isViewLoaded() || !view()->QWidget::window()->isFullScreen()) return;
-    // An open menu of the bar keeps it up.
-    if (tracksMenu_ && tracksMenu_->isVisible()) {
+    // An open menu of the bar keeps it up, and so do a stopped player and a walk of the bars
+    // with Tab.
+    if ((tracksMenu_ && tracksMenu_->isVisible()) || (player_ && player_->isStopped()) ||
+        (walkingBars_ && barsHaveFocus())) {
         idleTimer_.start();
         return;
     }
+    barFocus_ = barsHaveFocus() ? view()->QWidget::window()->focusWidget() : nullptr;
     controlsHidden_ = true;
     topBar_->setHidden(true);
     controlBar_->setHidden(true);
@@ -253,6 +275,8 @@ bool PlayerViewController::eventFilter(QObject* watched, QEvent* event) {
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || !takesInputFrom(*widget)) return false;
+    // An open menu of the bar takes the keys (its arrows move in it), whichever widget they reach.
+    if (type == QEvent::KeyPress && tracksMenu_ && tracksMenu_->isVisible()) return false;
     const auto within = [widget](const QWidget* area) { return area && (area == widget || area->isAncestorOf(widget)); };
 
     if (type == QEvent::MouseMove) {
@@ -273,12 +297,23 @@ bool PlayerViewController::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     auto& key = *static_cast<QKeyEvent*>(event);
+    // Tab and Shift+Tab walk the bars: they come back first (in full screen they may be hidden)
+    // and stay while the walk goes on.
+    if (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab) {
+        walkingBars_ = true;
+        showControls();
+        return false;
+    }
     const auto command = playerKeyFor(key);
     if (!command) return false;
     // A focused button (the Cast button too) takes Space as a click, as it takes Return; the
-    // sliders have no click of their own.
+    // sliders have no click of their own. The close button is left out: Space is the key
+    // pressed without looking, to play or pause, and never closes the player.
     const bool slider = qobject_cast<SeekBar*>(widget) || qobject_cast<VolumeSlider*>(widget);
-    if (key.key() == Qt::Key_Space && qobject_cast<ui::Control*>(widget) && !slider && widget->hasFocus()) return false;
+    if (key.key() == Qt::Key_Space && qobject_cast<ui::Control*>(widget) && !slider && widget != close_ &&
+        widget->hasFocus())
+        return false;
+    walkingBars_ = false;
     perform(*command);
     return true;
 }

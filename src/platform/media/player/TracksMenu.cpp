@@ -2,6 +2,7 @@
 
 #include "platform/media/player/Player.h"
 #include "platform/media/player/PlayerNoteTexts.h"
+#include "platform/ui/Theme.h"
 #include "platform/ui/accessibility/MenuEntryAccessible.h"
 
 #include <QActionGroup>
@@ -16,8 +17,29 @@ const std::vector<double>& playbackRates() {
     return rates;
 }
 
+namespace {
+
+// The player's dark panels: light text on near black, the app's accent on the entry under the
+// pointer or the keys, the sections' headings in grey.
+QString darkMenuStyle() {
+    const QString accent = ui::theme::color(ui::theme::accent).name();
+    const QString heading = ui::theme::color(ui::theme::secondaryText).name();
+    return QStringLiteral(
+               "QMenu { background-color: #1c1c1e; color: #ffffff; border: 1px solid #3a3a3c; padding: 4px 0px; }"
+               "QMenu::item { padding: 6px 28px 6px 28px; background-color: transparent; }"
+               "QMenu::item:selected { background-color: %1; color: #ffffff; }"
+               "QMenu::item:disabled { color: %2; }"
+               "QMenu::indicator { width: 14px; height: 14px; left: 8px; }"
+               "QMenu::separator { height: 1px; background-color: #3a3a3c; margin: 4px 0px; }")
+        .arg(accent, heading);
+}
+
+}  // namespace
+
 std::unique_ptr<QMenu> makeTracksMenu(Player& player) {
     auto menu = std::make_unique<QMenu>();
+    menu->setStyleSheet(darkMenuStyle());
+    menu->setSeparatorsCollapsible(false);
     QPointer<Player> target(&player);
     // Each entry says its section to a screen reader ("Audio: Español", "Subtítulos: Español",
     // "Velocidad 1,5x"): the sections' headings are not read with their entries.

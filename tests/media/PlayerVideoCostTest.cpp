@@ -1,0 +1,154 @@
+// What video costs the window around it: the window keeps its native identity when the player's
+// OpenGL video comes into it (a real X display: Xvfb, in a process of its own), and the time and
+// the seek bar are not repainted with every frame.
+
+#include "ChildTest.h"
+#include "PlayerScreenOnLongClip.h"
+
+#include "platform/media/player/SeekBar.h"
+#include "platform/media/player/VideoReadyWindow.h"
+#include "platform/media/player/VideoView.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <optional>
+
+using media::Player;
+using media::PlayerViewController;
+using testkit::waitUntil;
+
+namespace {
+
+constexpr const char* kChildVariable = "TREVANTO_TEST_VIDEO_WINDOW_CHILD";
+
+// An X server of its own (Xvfb picks a free display number and says it), gone with the object.
+class VirtualDisplay {
+public:
+    VirtualDisplay() {
+        const QString program = QStandardPaths::findExecutable("Xvfb");
+        if (program.isEmpty()) return;
+        server_.start(program, {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        if (!server_.waitForStarted(10000)) return;
+        if (!waitUntil([&] { return server_.canReadLine() || server_.state() != QProcess::Running; },
+                       std::chrono::seconds(20)))
+            return;
+        const QByteArray number = server_.readLine().trimmed();
+        if (!number.isEmpty()) name_ = (QStringLiteral(":") + QString::fromLatin1(number)).toStdString();
+    }
+    ~VirtualDisplay() {
+        server_.terminate();
+        if (!server_.waitForFinished(5000)) server_.kill();
+    }
+    // ":N", or empty when there is no Xvfb or it did not start.
+    const std::string& name() const { return name_; }
+
+private:
+    QProcess server_;
+    std::string name_;
+};
+
+// Counts the paints a widget gets.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST(PlayerVideoWindow, TheWindowKeepsItsNativeWindowWhenTheVideoComesIn) {
+    VirtualDisplay display;
+    if (display.name().empty()) GTEST_SKIP() << "no Xvfb (apt-get install xvfb)";
+    // The child is a program on that display: Qt's X platform, not the tests' offscreen one.
+    const std::optional<std::string> platform =
+        std::getenv("QT_QPA_PLATFORM") ? std::optional<std::string>(std::getenv("QT_QPA_PLATFORM")) : std::nullopt;
+    const std::optional<std::string> oldDisplay =
+        std::getenv("DISPLAY") ? std::optional<std::string>(std::getenv("DISPLAY")) : std::nullopt;
+    unsetenv("QT_QPA_PLATFORM");
+    unsetenv("DISPLAY");
+    const testkit::ChildEnd end = testkit::runChildTest(
+        "PlayerVideoWindowChild.*", {{kChildVariable, "1"}, {"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", display.name()}},
+        std::chrono::seconds(90));
+    if (platform) setenv("QT_QPA_PLATFORM", platform->c_str(), 1);
+    if (oldDisplay) setenv("DISPLAY", oldDisplay->c_str(), 1);
+    ASSERT_TRUE(end.ended) << end.output;
+    EXPECT_EQ(end.exitStatus, 0) << end.output;
+    EXPECT_NE(end.output.find("[  PASSED  ] 1 test"), std::string::npos) << end.output;
+}
+
+// A window prepared for video keeps its native window when the player screen's OpenGL video comes
+// in; one that was not is made again (what the preparation is for).
+TEST(PlayerVideoWindowChild, ThePreparedWindowKeepsItsIdAndTheOtherChangesIt) {
+    if (!std::getenv(kChildVariable)) GTEST_SKIP() << "run by PlayerVideoWindow on an X display of its own";
+    testkit::FakeStreamHost host;
+    for (const bool prepared : {true, false}) {
+        SCOPED_TRACE(prepared ? "prepared" : "not prepared");
+        auto window = std::make_unique<ui::Window>(ui::Rect(0, 0, 640, 400));
+        if (prepared) media::prepareWindowForVideo(*window);
+        window->setRootViewController(std::make_unique<ui::ViewController>());
+        window->makeKeyAndVisible();
+        ASSERT_TRUE(waitUntil([&] { return window->isVisible() && window->windowHandle(); }));
+        testkit::pumpFor(std::chrono::milliseconds(200));
+        const WId before = window->winId();
+
+        auto screen = std::make_unique<PlayerViewController>();
+        screen->setPlayer(std::make_shared<Player>(media::MediaItem{host.longClipUrl(), {}, 0},
+                                                   Player::Outputs{"libmpv", "null"}));
+        auto* shown = static_cast<PlayerViewController*>(window->rootViewController()->present(std::move(screen), false));
+        ASSERT_TRUE(shown->videoView()->usesOpenGl());
+        shown->player()->play();
+        ASSERT_TRUE(waitUntil([&] { return shown->player()->currentTime() > 0.5; }, std::chrono::seconds(30)));
+        testkit::pumpFor(std::chrono::milliseconds(200));
+        if (prepared) EXPECT_EQ(window->winId(), before);
+        else EXPECT_NE(window->winId(), before);
+        window.reset();
+        testkit::pumpFor(std::chrono::milliseconds(50));
+    }
+}
+
+// At 60 frames a second the time and the seek bar are painted a few times a second, not 60.
+TEST(PlayerTimeRefresh, TheTimeAndTheSeekBarFollowAFewTimesASecond) {
+    const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
+    ASSERT_FALSE(ffmpeg.isEmpty()) << "ffmpeg makes the clip";
+    QTemporaryDir folder;
+    const QString clip = QDir(folder.path()).filePath("sixty.mp4");
+    QProcess make;
+    make.start(ffmpeg, {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                        "testsrc=size=64x36:rate=60", "-t", "20", "-pix_fmt", "yuv420p", clip});
+    ASSERT_TRUE(make.waitForFinished(60000) && make.exitCode() == 0) << make.readAllStandardError().toStdString();
+
+    ui::Window window(ui::Rect(0, 0, 800, 500));
+    window.setRootViewController(std::make_unique<ui::ViewController>());
+    window.makeKeyAndVisible();
+    auto made = std::make_unique<PlayerViewController>();
+    made->setPlayer(std::make_shared<Player>(media::MediaItem{QUrl::fromLocalFile(clip).toString().toStdString(), {}, 0},
+                                             Player::Outputs{"null", "null"}));
+    auto* screen = static_cast<PlayerViewController*>(window.rootViewController()->present(std::move(made), false));
+    Player& player = *screen->player();
+    int times = 0;
+    QObject::connect(&player, &Player::timeChanged, [&] { ++times; });
+    player.play();
+    ASSERT_TRUE(waitUntil([&] { return player.currentTime() > 0.5; }, std::chrono::seconds(20)));
+    PaintCounter label(*screen->timeLabel());
+    PaintCounter seek(*screen->seekBar());
+    times = 0;
+    const double from = player.currentTime();
+    testkit::pumpFor(std::chrono::milliseconds(2000));
+    const double seconds = player.currentTime() - from;
+    ASSERT_GT(seconds, 1);
+    // The player did report many frames' times: the limit below is the screen's.
+    EXPECT_GT(times, 20 * seconds);
+    EXPECT_LE(label.count, 5 * seconds + 2);
+    EXPECT_LE(seek.count, 5 * seconds + 2);
+    EXPECT_GT(seek.count, 0);
+}
