@@ -24,7 +24,12 @@ void* procAddress(void*, const char* name) {
 
 }  // namespace
 
-GlVideoSurface::GlVideoSurface(Player& player, QWidget* parent) : QOpenGLWidget(parent), player_(player) {}
+GlVideoSurface::GlVideoSurface(Player& player, QWidget* parent) : QOpenGLWidget(parent), player_(player) {
+    // mpv times its frames by the swaps it is told of.
+    connect(this, &QOpenGLWidget::frameSwapped, this, [this] {
+        if (context_) player_.library()->mpv_render_context_report_swap(context_);
+    });
+}
 
 GlVideoSurface::~GlVideoSurface() {
     makeCurrent();
@@ -61,10 +66,7 @@ void GlVideoSurface::initializeGL() {
             QMetaObject::invokeMethod(self, [self] { self->frameReady(); }, Qt::QueuedConnection);
         },
         this);
-    // mpv times its frames by the swaps it is told of.
-    connect(this, &QOpenGLWidget::frameSwapped, this, [this] {
-        if (context_) player_.library()->mpv_render_context_report_swap(context_);
-    }, Qt::UniqueConnection);
+
     connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] {
         makeCurrent();
         freeContext();
