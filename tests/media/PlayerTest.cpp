@@ -2,6 +2,7 @@
 #include "FakeStreamHost.h"
 
 #include "platform/media/player/DurationProbe.h"
+#include "platform/media/player/HardwareDecoding.h"
 #include "platform/media/player/Player.h"
 #include "platform/media/runtime/LibMpv.h"
 
@@ -162,31 +163,42 @@ TEST(Player, RefusesAnAddressThatIsNotAStream) {
 // Decoding stays in software and the video surface loads no hardware-decoding interop, so a play
 // never probes CUDA ("Cannot load libcuda.so.1" on a machine without it): both settings are
 // ones this player library takes.
-// Hardware decoding is the setting's, "auto-safe" unless it says "no"; turned off, the
-// hardware-decoding interop is not loaded either.
-TEST(Player, HardwareDecodingFollowsItsSetting) {
+// Hardware decoding is the setting's, "auto-safe" unless it says "no", and only where the
+// machine has a device to decode with; otherwise no interop is loaded (their probes only print
+// that they found nothing), and without NVIDIA's device only VA-API's.
+TEST(Player, HardwareDecodingFollowsItsSettingAndTheMachine) {
     unsetenv("TREVANTO_PLAYER_HWDEC");
     EXPECT_EQ(Player::Outputs::fromSettings().hardwareDecoding, "auto-safe");
     setenv("TREVANTO_PLAYER_HWDEC", "no", 1);
     EXPECT_EQ(Player::Outputs::fromSettings().hardwareDecoding, "no");
     unsetenv("TREVANTO_PLAYER_HWDEC");
+
+    using media::DecodingDevices;
     const struct {
-        const char* hardwareDecoding;
+        const char* asked;
+        DecodingDevices devices;
         const char* hwdec;
-        bool interopOff;
-    } cases[] = {{"no", "no", true}, {"auto-safe", "auto-safe", false}};
+        const char* interop;
+    } cases[] = {
+        {"auto-safe", {false, false}, "no", "no"},     {"auto-safe", {true, false}, "auto-safe", "vaapi"},
+        {"auto-safe", {false, true}, "auto-safe", ""}, {"auto-safe", {true, true}, "auto-safe", ""},
+        {"no", {true, true}, "no", "no"},              {"", {true, false}, "no", "no"},
+        {"vaapi", {true, false}, "vaapi", "vaapi"},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.hardwareDecoding);
-        Player player(media::MediaItem{"ftp://127.0.0.1/clip.mp4", {}, 0}, Player::Outputs{"null", "null", c.hardwareDecoding});
-        ASSERT_NE(player.handle(), nullptr);
-        const media::LibMpv& mpv = *player.library();
-        const auto option = [&](const char* name) {
-            char* value = mpv.mpv_get_property_string(player.handle(), (std::string("options/") + name).c_str());
-            const std::string text = value ? value : "";
-            mpv.mpv_free(value);
-            return text;
-        };
-        EXPECT_EQ(option("hwdec"), c.hwdec);
-        EXPECT_EQ(option("gpu-hwdec-interop") == "no", c.interopOff) << option("gpu-hwdec-interop");
+        const auto options = media::hardwareDecodingOptions(c.asked, c.devices);
+        EXPECT_EQ(options.hwdec, c.hwdec) << c.asked << c.devices.renderNode << c.devices.nvidia;
+        EXPECT_EQ(options.interop, c.interop) << c.asked << c.devices.renderNode << c.devices.nvidia;
+    }
+
+    // And the player sets them in mpv: turned off, the interop is not loaded either.
+    Player player(media::MediaItem{"ftp://127.0.0.1/clip.mp4", {}, 0}, kHeadless);
+    ASSERT_NE(player.handle(), nullptr);
+    const media::LibMpv& mpv = *player.library();
+    for (const auto& [option, expected] : {std::pair{"hwdec", "no"}, std::pair{"gpu-hwdec-interop", "no"}}) {
+        char* value = mpv.mpv_get_property_string(player.handle(), (std::string("options/") + option).c_str());
+        ASSERT_NE(value, nullptr) << option;
+        EXPECT_STREQ(value, expected) << option;
+        mpv.mpv_free(value);
     }
 }

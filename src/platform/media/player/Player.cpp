@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
+#include "platform/media/player/HardwareDecoding.h"
 
 #include "platform/media/runtime/LibMpv.h"
 
@@ -61,11 +62,10 @@ Player::Player(MediaItem item, Outputs outputs) : item_(std::move(item)) {
     setOption(*lib_, mpv_, "keep-open", "yes");
     setOption(*lib_, mpv_, "vo", outputs.video.empty() ? "libmpv" : outputs.video);
     // Hardware decoding where the machine has it (mpv's "auto-safe": only the decoders known to
-    // work), else software. Turned off, the video surface loads no hardware-decoding interop
-    // either, whose probes would only say there is none.
-    const std::string hwdec = outputs.hardwareDecoding.empty() ? "no" : outputs.hardwareDecoding;
-    setOption(*lib_, mpv_, "hwdec", hwdec);
-    if (hwdec == "no") setOption(*lib_, mpv_, "gpu-hwdec-interop", "no");
+    // work), else software (HardwareDecoding.h).
+    const HardwareDecodingOptions hwdec = hardwareDecodingOptions(outputs.hardwareDecoding, findDecodingDevices());
+    setOption(*lib_, mpv_, "hwdec", hwdec.hwdec);
+    if (!hwdec.interop.empty()) setOption(*lib_, mpv_, "gpu-hwdec-interop", hwdec.interop);
     if (!outputs.audio.empty()) setOption(*lib_, mpv_, "ao", outputs.audio);
     // Subtitles stand above the player screen's control bar (44 points) rather than under it
     // (mpv's margin counts in a 720-line frame).
