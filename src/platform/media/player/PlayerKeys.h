@@ -34,6 +34,9 @@ struct PlayerKey {
     int percent = 0;  // toPercent only
 };
 
+// The player's keys are one table (PlayerKeys.cpp): each line of the keys panel with the key
+// presses it stands for, read by both functions below.
+
 // The command of a key press; none for keys the player leaves alone (with Ctrl, Alt or Meta,
 // Escape, Tab, Return).
 std::optional<PlayerKey> playerKeyFor(const QKeyEvent& event);
