@@ -9,6 +9,7 @@
 #include "platform/media/player/PlayerNoteTexts.h"
 #include "platform/media/player/PlayerViewController.h"
 #include "platform/media/player/SeekBar.h"
+#include "platform/media/player/TracksMenu.h"
 #include "platform/media/player/VideoView.h"
 #include "platform/media/player/VolumeSlider.h"
 #include "platform/media/runtime/LibMpv.h"
@@ -243,7 +244,10 @@ TEST_F(PlayerKeysTest, TheTracksMenuListsTheStreamsTracksAndTheSpeed) {
     std::map<std::string, QAction*> byText;
     for (QAction* action : menu->actions()) {
         const std::string text = action->text().toStdString();
-        entries.push_back(action->isSeparator() ? "[" + text + "]" : text + (action->isChecked() ? " *" : ""));
+        if (action->isSeparator()) continue;
+        const bool heading = action->property(media::kMenuHeadingProperty).toBool();
+        EXPECT_EQ(action->isEnabled(), !heading) << text;
+        entries.push_back(heading ? "[" + text + "]" : text + (action->isChecked() ? " *" : ""));
         byText[text] = action;
     }
     EXPECT_EQ(entries, (std::vector<std::string>{"[Audio]", "Español *", "Inglés", "[Subtítulos]", "Desactivados *",

@@ -6,6 +6,8 @@
 #include "platform/ui/accessibility/MenuEntryAccessible.h"
 
 #include <QActionGroup>
+#include <QLabel>
+#include <QWidgetAction>
 #include <QPointer>
 
 #include <cmath>
@@ -30,7 +32,8 @@ QString darkMenuStyle() {
                "QMenu::item:selected { background-color: %1; color: #ffffff; }"
                "QMenu::item:disabled { color: %2; }"
                "QMenu::indicator { width: 14px; height: 14px; left: 8px; }"
-               "QMenu::separator { height: 1px; background-color: #3a3a3c; margin: 4px 0px; }")
+               "QMenu::separator { height: 1px; background-color: #3a3a3c; margin: 4px 0px; }"
+               "QLabel#tracksMenuHeading { color: %2; font-weight: bold; padding: 6px 28px 4px 12px; }")
         .arg(accent, heading);
 }
 
@@ -45,7 +48,18 @@ std::unique_ptr<QMenu> makeTracksMenu(Player& player) {
     // "Velocidad 1,5x"): the sections' headings are not read with their entries.
     std::string section;
     const auto addGroup = [&](const QString& heading) {
-        menu->addSection(heading);
+        // A heading of its own rather than a section: a styled menu draws a section's text not
+        // at all. A label, not an entry: disabled, the arrows pass over it, and a screen reader
+        // reads it as text (each entry says its section itself).
+        if (!menu->actions().isEmpty()) menu->addSeparator();
+        auto* title = new QWidgetAction(menu.get());
+        auto* label = new QLabel(heading);  // the action owns it
+        label->setObjectName("tracksMenuHeading");
+        title->setDefaultWidget(label);
+        title->setText(heading);
+        title->setEnabled(false);
+        title->setProperty(kMenuHeadingProperty, true);
+        menu->addAction(title);
         section = heading.toStdString();
         auto* group = new QActionGroup(menu.get());
         group->setExclusive(true);
