@@ -81,10 +81,11 @@ TEST(PlayerScreen, AtTheEndTheTimeReadsTheDuration) {
     EXPECT_DOUBLE_EQ(screen->seekBar()->value(), 1.0);
     EXPECT_DOUBLE_EQ(screen->player()->currentTime(), screen->player()->duration());
 
-    // Moving back from the end shows the position again.
+    // Moving back from the end shows the position again (the time follows a few times a second).
     screen->player()->seek(0.5);
     ASSERT_TRUE(waitUntil([&] { return screen->player()->currentTime() < 1.0; }));
-    EXPECT_EQ(screen->timeLabel()->text().substr(0, 4), "0:00") << screen->timeLabel()->text();
+    EXPECT_TRUE(waitUntil([&] { return screen->timeLabel()->text().substr(0, 4) == "0:00"; }))
+        << screen->timeLabel()->text();
 }
 
 TEST(PlayerScreen, PictureInPictureTakesTheVideoAndGivesItBack) {
