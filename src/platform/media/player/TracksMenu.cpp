@@ -7,8 +7,8 @@
 
 #include <QActionGroup>
 #include <QLabel>
-#include <QWidgetAction>
 #include <QPointer>
+#include <QWidgetAction>
 
 #include <cmath>
 
