@@ -159,8 +159,10 @@ TEST_F(PlayerScreenReaderTest, TheTracksMenusEntriesSayTheirSection) {
     QAccessibleInterface* iface = of(menu);
     ASSERT_NE(iface, nullptr);
     std::vector<std::string> entries;
+    // The groups' headings (disabled) are passed over: the entries say their section themselves.
     for (int i = 0; i < iface->childCount(); ++i)
-        if (QAccessibleInterface* entry = iface->child(i); entry && entry->role() == QAccessible::MenuItem)
+        if (QAccessibleInterface* entry = iface->child(i);
+            entry && entry->role() == QAccessible::MenuItem && !entry->state().disabled)
             entries.push_back(entry->text(QAccessible::Name).toStdString() + (entry->state().checked ? " *" : ""));
     const std::vector<std::string> expected = {"Audio: Español *", "Audio: Inglés", "Subtítulos: Desactivados",
                                                "Subtítulos: Español *", "Velocidad 0,5x", "Velocidad 0,75x",
