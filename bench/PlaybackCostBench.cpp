@@ -4,7 +4,8 @@
 // HEVC 1920x1080 at 30 fps and H.264 3840x2160 at 30 fps, 60 s each with the frame number drawn
 // in, no sound. Each plays for 30 s (after it started to play) in this program run again as the
 // app's player (a window made ready for video, the player screen, libmpv as the app sets it up),
-// then in `mpv --no-config --vo=gpu --fs`; the cores of each (its process's CPU time over those
+// then in `mpv --no-config --vo=gpu --gpu-sw=yes --fs` (a software OpenGL is refused without
+// --gpu-sw, as on Xvfb; a real GPU is used as ever); the cores of each (its process's CPU time over those
 // 30 s of wall time, read from /proc) and libmpv's frame-drop-count and vo-delayed-frame-count.
 // Goal: for every clip the app's cores at most 1.2 times mpv's, and no more dropped frames.
 // Needs a display (DISPLAY, e.g. Xvfb with openbox); prints one line per clip for scripts:
@@ -184,7 +185,7 @@ double answerNumber(const std::string& answer) {
 Run runMpv(const fs::path& clip, const fs::path& work) {
     const fs::path socketPath = work / "mpv.sock";
     fs::remove(socketPath);
-    const pid_t pid = benchsupport::spawn({"/usr/bin/mpv", "--no-config", "--vo=gpu", "--fs", "--ao=null",
+    const pid_t pid = benchsupport::spawn({"/usr/bin/mpv", "--no-config", "--vo=gpu", "--gpu-sw=yes", "--fs", "--ao=null",
                                            "--input-ipc-server=" + socketPath.string(), clip.string()},
                                           work / "mpv.log");
     Run run;
