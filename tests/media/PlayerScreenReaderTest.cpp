@@ -135,9 +135,14 @@ TEST_F(PlayerScreenReaderTest, ASeekByKeyIsHeardAsATimeAndEveryNoteIsSaidButPlay
     const auto values = reader.of(QAccessible::ValueChanged);
     ASSERT_EQ(values.size(), 2u);
     EXPECT_EQ(values[0].object, shown->seekBar());
+    QAccessibleValueInterface* seconds = of(shown->seekBar())->valueInterface();
+    ASSERT_NE(seconds, nullptr);
+    EXPECT_NEAR(seconds->currentValue().toDouble(), 310, 0.5);
+    EXPECT_NEAR(seconds->maximumValue().toDouble(), 600, 0.5);
     EXPECT_EQ(values[0].value.toStdString(), "5:00 de 10:00");
     EXPECT_EQ(values[1].value.toStdString(), "5:10 de 10:00");
-    EXPECT_EQ(reader.announcements(), (std::vector<std::string>{"50 %", "+10 s"}));
+    // The new time in words (a reader takes only the number from the value), then the note.
+    EXPECT_EQ(reader.announcements(), (std::vector<std::string>{"5:00 de 10:00", "50 %", "5:10 de 10:00", "+10 s"}));
 
     reader.clear();
     testkit::keyClick(*window, Qt::Key_Up);

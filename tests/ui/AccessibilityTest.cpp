@@ -768,7 +768,10 @@ TEST(Accessibility, TheSeenEyeIsAToggleThatSaysItsState) {
     eye->setImage(ui::imageNamed("accessibility-test-unseen"));
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(eye);
     EXPECT_EQ(iface->text(QAccessible::Name), "Visto");
+    EXPECT_EQ(iface->role(), QAccessible::CheckBox);
     EXPECT_TRUE(iface->state().checkable);
+    // Still pressed as a button.
+    EXPECT_TRUE(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     EXPECT_FALSE(iface->state().checked);
     testkit::ScreenReaderLog reader;
     eye->setImage(ui::imageNamed("accessibility-test-seen"));

@@ -15,6 +15,7 @@
 #include "platform/ui/accessibility/Accessibility.h"
 #include "platform/ui/accessibility/ReaderNotices.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QWheelEvent>
 
@@ -165,6 +166,9 @@ void PlayerViewController::seekHeard(double seconds) {
     const double duration = player_->duration();
     seek_->setValue(std::clamp(seconds, 0.0, duration) / duration);
     ui::notifyValueChanged(*seek_);
+    // Qt's bridge gives a reader the number, not the text: the new time is said in words too.
+    if (QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(seek_))
+        ui::announce(*seek_, bar->text(QAccessible::Value).toStdString());
 }
 
 ui::View* PlayerViewController::preferredFocusView() const { return playPause_; }

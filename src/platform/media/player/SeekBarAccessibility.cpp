@@ -17,11 +17,15 @@ void SeekBar::describeForAccessibility(ui::AccessibleInfo& info) const {
     info.name = "Posición";
     info.pressable = false;
     info.adjustable = isEnabled();
-    info.range = ui::AccessibleRange{value_, 0, 1, 0.05};
-    if (std::isfinite(duration_) && duration_ > 0)
+    if (std::isfinite(duration_) && duration_ > 0) {
+        // In seconds, so the number a reader takes from the range is a time too.
+        info.range = ui::AccessibleRange{value_ * duration_, 0, duration_, 0.05 * duration_};
         info.value = formatPlaybackTime(value_ * duration_) + " de " + formatPlaybackTime(duration_);
-    else
+        info.description = info.value;
+    } else {
+        info.range = ui::AccessibleRange{value_, 0, 1, 0.05};
         info.value = std::to_string(static_cast<int>(std::lround(value_ * 100))) + " %";
+    }
 }
 
 bool SeekBar::accessibilityAdjust(int step) {

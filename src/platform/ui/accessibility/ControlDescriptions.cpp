@@ -33,8 +33,10 @@ void Button::describeForAccessibility(AccessibleInfo& info) const {
     // A button that shows only an image: what the image shows.
     if (info.name.empty()) info.name = imageAccessibilityLabel(image(state()));
     if (info.name.empty()) info.name = imageAccessibilityLabel(image());
-    // An image that stands for a toggle's state (the seen eye): a toggle button, checked or not.
+    // An image that stands for a toggle's state (the seen eye): a check box, checked or not (Qt's
+    // bridge has no toggle button role; a checkable push button reads as a plain one).
     if (const auto checked = imageAccessibilityChecked(image(state())); checked && currentTitle().empty()) {
+        info.role = QAccessible::CheckBox;
         info.checkable = true;
         info.checked = *checked;
     }
