@@ -228,19 +228,34 @@ if poster is not None:
                             and o.parent is not None and o.parent.getRoleName() == "list item", timeout=30)
         if episode_play is not None:
             print("-- episode %r" % episode_play.parent.name)
-            episode_play.queryComponent().grabFocus()
-            time.sleep(0.5)
-            key("Return")
-            sheet = find(lambda o: o.getRoleName() == "dialog" and o.name == "Audio" and shown(o), timeout=20)
-            time.sleep(1)
-            print_controls("Audio sheet")
-            key("Tab")
-            time.sleep(0.5)
-            print_controls("Audio sheet (after Tab)")
-            key("shift+Tab")
-            time.sleep(0.5)
-            key("Return")
-            close = find(lambda o: o.getRoleName() == "push button" and o.name == "Cerrar" and shown(o), timeout=60)
+            # The sheet's languages in turn until one has a link that plays (the demo world
+            # has no link in some): a language without one answers with an alert, closed by Return.
+            close = None
+            for tabs in range(3):
+                episode_play.queryComponent().grabFocus()
+                time.sleep(0.5)
+                key("Return")
+                find(lambda o: o.getRoleName() == "dialog" and o.name == "Audio" and shown(o), timeout=20)
+                time.sleep(1)
+                if tabs == 0:
+                    print_controls("Audio sheet")
+                    key("Tab")
+                    time.sleep(0.5)
+                    print_controls("Audio sheet (after Tab)")
+                    key("shift+Tab")
+                    time.sleep(0.5)
+                for _ in range(tabs):
+                    key("Tab")
+                key("Return")
+                outcome = find(lambda o: shown(o) and (o.getRoleName() == "alert" or
+                               (o.getRoleName() == "push button" and o.name == "Pantalla completa")), timeout=60)
+                if outcome is not None and outcome.getRoleName() == "push button":
+                    close = outcome
+                    break
+                if outcome is not None:
+                    print("-- %r: %s" % (outcome.name, outcome.description))
+                    key("Return")
+                    time.sleep(2)
             if close is not None:
                 time.sleep(5)
                 print_controls("Player (full screen)")
