@@ -293,6 +293,27 @@ bool HttpHop::bodyExpected() const {
     return headDone_ && !dropBody_;
 }
 
+TransferFailure transferFailure(CURLcode result) {
+    switch (result) {
+        case CURLE_OK: return TransferFailure::none;
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        case CURLE_SSL_INVALIDCERTSTATUS:
+        case CURLE_SSL_CRL_BADFILE:
+            return TransferFailure::unreachable;
+        case CURLE_OPERATION_TIMEDOUT: return TransferFailure::timedOut;
+        default: return TransferFailure::broken;
+    }
+}
+
 HopAnswer HttpHop::finish(CURLcode result) {
     HopAnswer answer;
     answer.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_);
@@ -317,17 +338,22 @@ HopAnswer HttpHop::finish(CURLcode result) {
     }
     if (!easy_) {
         answer.error = "cannot start a transfer";
+        answer.failure = TransferFailure::broken;
     } else if (!failure_.empty()) {
         answer.error = failure_;
+        answer.failure = TransferFailure::broken;
     } else if (result != CURLE_OK) {
         answer.error = errorText_[0] ? std::string(errorText_) : std::string(curl_easy_strerror(result));
+        answer.failure = transferFailure(result);
     } else if (!headDone_) {
         answer.error = "no response";
+        answer.failure = TransferFailure::broken;
     } else if (bodyExpected() && coding_ && *coding_ != ContentCoding::identity) {
         QString framing = QString::fromStdString(header("Transfer-Encoding"));
         const bool framed = !header("Content-Length").empty() || framing.contains("chunked", Qt::CaseInsensitive);
         if (!decoder_->started() ? !framed : !decoder_->complete()) {
             answer.error = std::string("the ") + codingName(*coding_) + " body ends before its encoded end";
+            answer.failure = TransferFailure::broken;
         }
     }
     answer.body = std::move(body_);

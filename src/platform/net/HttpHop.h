@@ -6,6 +6,7 @@
 
 #include "platform/net/ContentDecoder.h"
 #include "platform/net/HttpRequest.h"
+#include "platform/net/TransferFailure.h"
 
 #include <QUrl>
 
@@ -43,11 +44,15 @@ struct HopAnswer {
     Fields headers;                    // as received, repeated fields joined
     std::string body;                  // decoded from the answer's Content-Encoding
     std::optional<std::string> error;  // set when the answer did not come whole
+    TransferFailure failure = TransferFailure::none;  // which way, when `error` is set
     bool tooLarge = false;             // the body grew (or was announced) past the limit
     std::chrono::milliseconds elapsed{0};  // from the hop's start to its end
     // CookieStorage::siteSession() when the hop was sent.
     std::uint64_t siteSession = 0;
 };
+
+// Which way a transfer that libcurl ended with `result` failed.
+TransferFailure transferFailure(CURLcode result);
 
 class HttpHop {
 public:

@@ -170,7 +170,10 @@ void HttpStack::checkIdle(CURL* easy) {
     Running running = std::move(it->second);
     running_.erase(it);
     HopAnswer answer = running.hop->finish(CURLE_OPERATION_TIMEDOUT);
-    if (!answer.tooLarge) answer.error = "no data for " + std::to_string(running.idleLimit.count()) + " ms";
+    if (!answer.tooLarge) {
+        answer.error = "no data for " + std::to_string(running.idleLimit.count()) + " ms";
+        answer.failure = TransferFailure::timedOut;
+    }
     std::vector<std::pair<Running, HopAnswer>> ended;
     ended.emplace_back(std::move(running), std::move(answer));
     end(std::move(ended));

@@ -136,12 +136,20 @@ HttpResponse readAnswer(HopAnswer answer, const QUrl& url, const PreparedRequest
     if (answer.tooLarge) {
         return noResponse(prepared.url, "answer larger than " + std::to_string(prepared.maxBodyBytes) + " bytes");
     }
-    if (answer.status <= 0) return failure(prepared, answer.error.value_or("no response"));
+    // A hop that could not connect or ran out of time says so, and names where it went.
+    const std::string where = url.toString(QUrl::FullyEncoded).toStdString();
+    if (answer.status <= 0) {
+        return failure(prepared, transferFailureText(answer.failure, where, answer.error.value_or("no response")));
+    }
     // Headers came, but the transfer broke off afterwards (closed early, fewer bytes than
     // announced, a chunked or encoded body without its end, time-out, a body that does not
     // decode): what arrived is not the answer, so it counts as no response at all.
     if (answer.error) {
-        return failure(prepared, "transfer broken after status " + std::to_string(answer.status) + ": " + *answer.error);
+        return failure(prepared, transferFailureText(answer.failure == TransferFailure::timedOut
+                                                         ? TransferFailure::timedOut
+                                                         : TransferFailure::broken,
+                                                     where, "transfer broken after status " +
+                                                                std::to_string(answer.status) + ": " + *answer.error));
     }
     HttpResponse response;
     response.requestUrl = prepared.url;
@@ -225,7 +233,10 @@ void sendHop(HttpStack& stack, std::shared_ptr<const PreparedRequest> prepared, 
                 if (auto* following = std::get_if<Hop>(&next)) {
                     following->timeLeft = hop.timeLeft - answer.elapsed;
                     if (following->timeLeft <= std::chrono::milliseconds::zero()) {
-                        next = "deadline of " + std::to_string(prepared->deadline.count()) + " ms passed";
+                        next = transferFailureText(TransferFailure::timedOut,
+                                                   target.toString(QUrl::FullyEncoded).toStdString(),
+                                                   "deadline of " + std::to_string(prepared->deadline.count()) +
+                                                       " ms passed");
                     }
                 }
                 if (auto* error = std::get_if<std::string>(&next)) {
