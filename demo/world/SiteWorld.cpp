@@ -53,7 +53,8 @@ void serveSite(DemoWorld& world) {
     const std::string address = site.url();
     const Catalogue& catalogue = world.catalogue();
     // Each request's account is the one whose login opened its session; a visitor with no
-    // session sees no list and no mark (shownTo), and marks nothing (markedBy: null).
+    // session sees no mark (shownTo), is sent to the login form for a list, and marks nothing
+    // (markedBy: null).
     auto markedBy = [&world, &site](const httplib::Request& req) { return world.accountOf(site.accountOf(req)); };
     auto shownTo = [&world, markedBy](const httplib::Request& req) -> const AccountState& {
         const AccountState* account = markedBy(req);
@@ -82,10 +83,13 @@ void serveSite(DemoWorld& world) {
 
     static const std::map<std::string, std::string> listWords = {
         {"pending", "pending"}, {"favorites", "favorite"}, {"following", "following"}, {"seen", "seen"}};
+    // A list page without a session goes, as on the site, to the login form.
     server.route("GET", "/(series/(pending|favorites|following|seen)|pelis/(pending|favorites|seen))",
-                 [shownTo, address](const httplib::Request& req, httplib::Response& res) {
+                 [markedBy, toLogin, address](const httplib::Request& req, httplib::Response& res) {
+                     const AccountState* account = markedBy(req);
+                     if (!account) return toLogin(res);
                      const bool series = segment(req.path, 0) == "series";
-                     auto titles = shownTo(req).titlesIn(series, listWords.at(segment(req.path, 1)));
+                     auto titles = account->titlesIn(series, listWords.at(segment(req.path, 1)));
                      html(res, pages::titleList(address, series ? "Mis series" : "Mis pelis", titles));
                  });
 

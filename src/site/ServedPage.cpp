@@ -38,6 +38,23 @@ bool endsWhereAsked(const net::HttpResponse& answer) {
 
 }  // namespace
 
+bool showsSignedOutMenu(const HtmlNode& page) {
+    const QUrl login(QString::fromStdString(PageDefinition::shared().login));
+    const QString loginPath = pagePath(PageDefinition::shared().login);
+    if (!login.isValid() || loginPath.isEmpty()) return false;
+    for (const auto& anchor : page.selectAll("a[href]")) {
+        const std::string href = anchor.attr("href", "");
+        // A link within the page ("#", "#top") goes nowhere.
+        if (href.empty() || href[0] == '#') continue;
+        const QUrl target = login.resolved(QUrl(QString::fromStdString(href)));
+        if (target.host() != login.host() || target.port() != login.port()) continue;
+        QString path = target.path(QUrl::FullyDecoded);
+        while (path.endsWith(QLatin1Char('/'))) path.chop(1);
+        if (path == loginPath) return true;
+    }
+    return false;
+}
+
 bool isLoginForm(const HtmlNode& page) {
     const std::string password = "input[name='" + PageDefinition::shared().passwordSelectorName + "']";
     return page.selectFirst(password).has_value();
@@ -60,6 +77,9 @@ ServedPage servedTitlesPage(const net::HttpResponse& answer, const HtmlNode& pag
 
 ServedPage servedListPage(const net::HttpResponse& answer, const HtmlNode& page, TitleItems items) {
     if (!endsWhereAsked(answer)) return isLoginForm(page) ? ServedPage::loginForm : ServedPage::other;
+    // A list page served to a visitor (its menu offers the sign-in) holds nobody's lists: what
+    // it lacks says nothing of the account's, and the session it was asked in has lapsed.
+    if (showsSignedOutMenu(page)) return ServedPage::loginForm;
     if (items.found == 0) return servedBy(page, ".media-list");
     if (items.readable < items.found) {
         console::line(std::to_string(items.found - items.readable) + " of the " + std::to_string(items.found) +

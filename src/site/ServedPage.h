@@ -42,7 +42,8 @@ struct TitleItems {
 ServedPage servedTitlesPage(const net::HttpResponse& answer, const HtmlNode& page, TitleItems items);
 
 // One of the user's list pages, `answer` parsed as `page`, is the list when it is the page asked
-// as above and every item it holds can be read. The rule: a list page holds the list's titles and
+// as above, every item it holds can be read, and it is not a visitor's page (showsSignedOutMenu:
+// `loginForm`, a lapse like the login form itself). The rule: a list page holds the list's titles and
 // nothing else, so an item that cannot be read is a title of the list, and a list taken without
 // it would lose it (the stored list shrinks, the title loses its list word). Such a page is
 // `other`, said in one console line, and the stored list stays as it was.
@@ -50,6 +51,10 @@ ServedPage servedListPage(const net::HttpResponse& answer, const HtmlNode& page,
 
 // The site's login form: the page with the form's password field.
 bool isLoginForm(const HtmlNode& page);
+
+// A page served to a visitor: its menu links to the site's login page (a signed-in user's
+// menu offers the sign-out instead).
+bool showsSignedOutMenu(const HtmlNode& page);
 
 // A links page (an episode's or a film's): the page asked when it has the links' container
 // ("#online"), whether or not that holds any link.

@@ -114,7 +114,10 @@ TEST(DemoWorld, StartsAndTheLoginScreenSignsInAgainstIt) {
 
         signOut();
         EXPECT_EQ(count(fetched(followed), seen), 0u);
-        EXPECT_EQ(count(fetched(followingList), item), 0u);
+        // A list asked without a session is sent to the login form, as the site does.
+        const std::string listWithoutSession = fetched(followingList);
+        EXPECT_EQ(count(listWithoutSession, item), 0u);
+        EXPECT_NE(listWithoutSession.find("name=\"password\""), std::string::npos);
 
         bool checked = false;
         Scrapper::shared().checkSession([&](std::optional<std::string>, std::optional<QImage>, bool) { checked = true; });

@@ -241,6 +241,15 @@ TEST_F(UserLists, APageThatIsNotAListClearsNothing) {
          },
          0},
         {"redirected to the login form", redirect("/login"), 1},
+        // Served to a visitor: the menu offers the sign-in, and the lists are nobody's.
+        {"an empty list page with the signed-out menu",
+         answer("<html><body><nav><a href=\"" + site->url() + "/login\">Iniciar sesi\u00f3n</a></nav>"
+                "<div class=\"container media-list\"></div></body></html>"),
+         1},
+        {"a list page with titles and the signed-out menu (a relative address)",
+         answer("<html><body><nav><a href=\"/login/\">Iniciar sesi\u00f3n</a></nav>" +
+                site->titlesPage({"s-901"}).substr(site->titlesPage({"s-901"}).find("<div"))),
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
