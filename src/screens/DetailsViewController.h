@@ -37,6 +37,8 @@ public:
 // `finalMedia` (segue "toDetail") before the view loads.
 // The alert of a list mark the site did not take.
 inline constexpr const char* kMarkFailedTitle = "No se ha podido marcar";
+// The title of the alert of a list mark the site has not answered within the load time limit.
+inline constexpr const char* kMarkUnconfirmedTitle = "No se ha podido confirmar";
 
 class DetailsViewController : public MediaManager,
                               public ui::CollectionViewDataSource,
@@ -87,10 +89,12 @@ public:
     // The touched rating in stars.
     void vote(double rating);
     // Moves the title to the list of `status` on the site, under a wait the user can leave; a
-    // mark the site refuses, or holds past the load time limit, offers to send it again
-    // (kMarkFailedTitle, "Reintentar").
+    // mark the site refuses (kMarkFailedTitle), or holds past the load time limit
+    // (kMarkUnconfirmedTitle: its answer, when it comes, still moves the lists unless the user
+    // has marked the title again), offers to send it again ("Reintentar").
     void markStatus(const std::string& status);
-    LoadFailure markFailure(const std::string& status);
+    enum class MarkEnd { refused, unconfirmed };
+    LoadFailure markFailure(const std::string& status, MarkEnd end);
     void didChangeStatus(bool failed, const db::ThreadSafeReference<Media>& reference, const std::string& status);
     // The stars and the text beside them mean one thing: the user's own vote ("Tu voto") while
     // the account has voted the title, else the site's score.

@@ -109,35 +109,53 @@ void DetailsViewController::MarkAction() {
 
 void DetailsViewController::markStatus(const std::string& status) {
     if (!finalMedia) return;
-    // A mark the site holds past the load time limit, or refuses, says so and can be sent again.
-    auto wait = showLoadWait(*this, {}, markFailure(status));
+    // A mark the site holds past the load time limit says it could not be confirmed; one the
+    // site refuses says so; either can be sent again.
+    auto wait = showLoadWait(*this, {}, markFailure(status, MarkEnd::unconfirmed));
     db::ThreadSafeReference<Media> reference(finalMedia);
     QPointer<DetailsViewController> weak(this);
+    const std::string titleId = finalMedia->id();
     // The marking request stores the status first and takes it back when the site refuses it.
-    const site::SessionNumber session = site::Account::shared().session();
-    Scrapper::shared().setUserMedia(finalMedia, status, [weak, wait, reference, status, session](bool failed) {
+    auto& account = site::Account::shared();
+    const site::SessionNumber session = account.session();
+    auto moved = std::make_shared<site::MarkTick>(0);
+    Scrapper::shared().setUserMedia(finalMedia, status, [weak, wait, reference, status, session, titleId,
+                                                          moved](bool failed) {
         // The mark of a session that has ended moves nothing of the account signed in now.
         if (!site::Account::shared().isCurrent(session)) {
             if (weak && !wait->left()) hideLoadingOverlay(weak->view());
             return;
         }
-        // A wait the user left shows nothing more; the lists still follow an accepted mark.
+        // A wait that ended (left, or past the time limit) shows nothing more; the lists follow
+        // what the site answered, unless the user has marked the title again since.
         if (wait->left()) {
-            if (!failed) moveMarkedTitle(reference, status);
+            const bool markedAgain = site::Account::shared().listMoveSince(titleId, *moved).has_value();
+            if (!failed && !markedAgain) moveMarkedTitle(reference, status);
             return;
         }
         if (weak) weak->didChangeStatus(failed, reference, status);
     });
+    // setUserMedia noted the user's move just now (its answer comes later, on the main queue):
+    // a move of the title after this tick is a new mark.
+    *moved = account.stamp().tick;
 }
 
-LoadFailure DetailsViewController::markFailure(const std::string& status) {
+LoadFailure DetailsViewController::markFailure(const std::string& status, MarkEnd end) {
     QPointer<DetailsViewController> weak(this);
     const std::string title = finalMedia ? finalMedia->title() : std::string();
+    auto again = [weak, status] {
+        if (weak) weak->markStatus(status);
+    };
+    if (end == MarkEnd::unconfirmed) {
+        return {"No se ha podido confirmar que la web haya guardado la lista de \u00ab" + title +
+                    "\u00bb. Si responde m\u00e1s tarde, tus listas seguir\u00e1n su respuesta.",
+                again,
+                {},
+                kMarkUnconfirmedTitle};
+    }
     return {"El sitio no ha guardado la lista de \u00ab" + title +
                 "\u00bb. Comprueba tu conexi\u00f3n e int\u00e9ntalo de nuevo.",
-            [weak, status] {
-                if (weak) weak->markStatus(status);
-            },
+            again,
             {},
             kMarkFailedTitle};
 }
@@ -148,7 +166,7 @@ void DetailsViewController::didChangeStatus(bool failed, const db::ThreadSafeRef
     if (failed) {
         QPointer<DetailsViewController> weak(this);
         dispatch::main().async([weak, status] {
-            if (weak) offerRetry(*weak, weak->markFailure(status));
+            if (weak) offerRetry(*weak, weak->markFailure(status, MarkEnd::refused));
         });
         return;
     }

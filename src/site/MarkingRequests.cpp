@@ -135,13 +135,20 @@ void Scrapper::setUserMedia(const std::shared_ptr<Media>& media, const std::stri
     // user puts it.
     auto& account = site::Account::shared();
     account.noteListMove(id, ListaUsuario::claveDe(value, serie));
+    // The move's tick (the clock moves on the main thread alone): a later move of the title is
+    // one that listMoveSince finds after it.
+    const site::MarkTick moved = account.stamp().tick;
     const site::SessionNumber session = account.session();
     std::string url = PageDefinition::shared().baseURL + "/set/usermedia/" + (serie ? "5" : "4") + "/" + *idSegment +
                       "/" + *statusSegment;
     auto headers = markingHeaders();
     headers.emplace_back("Referer", title->href());
-    postMark(std::move(url), std::move(headers), [id, serie, value, previous, session, completion = std::move(completion)](bool failed) {
-        if (failed && previous && site::Account::shared().isCurrent(session)) {
+    postMark(std::move(url), std::move(headers), [id, serie, value, previous, session, moved,
+                                                   completion = std::move(completion)](bool failed) {
+        // A refusal undoes this mark only while it is the user's last move of the title: a
+        // mark made since stands, in the stored status and in the list moves alike.
+        const bool replaced = site::Account::shared().listMoveSince(id, moved).has_value();
+        if (failed && previous && !replaced && site::Account::shared().isCurrent(session)) {
             // The title stays in the list it was in (its status held that list's word, or none).
             const std::string before = isListWord(*previous) ? *previous : std::string();
             site::Account::shared().noteListMove(id, ListaUsuario::claveDe(before, serie));

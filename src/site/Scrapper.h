@@ -40,7 +40,8 @@ public:
     void setEpisodeStatus(const std::string& id, const std::string& status, Completion completion);
     // Puts a stored title of the calling thread in one of the user's lists ("following",
     // "pending", "favorite", "seen") or in none ("nothing"), here and on the site. The
-    // completion runs once on the main queue; on failure the local mark is undone.
+    // completion runs once on the main queue; on failure the local mark is undone, unless the
+    // user has marked the title again since (the later mark stands).
     void setUserMedia(const std::shared_ptr<Media>& media, const std::string& status, Completion completion);
 
     // ---- Sign-in (ScrapperLogin.cpp) ----

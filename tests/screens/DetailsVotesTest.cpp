@@ -11,6 +11,7 @@
 #include "controls/RatingStarsView.h"
 #include "model/Media.h"
 #include "model/MediaDetails.h"
+#include "model/ListaUsuario.h"
 #include "model/MyMedia.h"
 #include "model/StoredLists.h"
 #include "platform/foundation/UserDefaults.h"
@@ -27,7 +28,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -218,8 +221,8 @@ TEST_F(DetailsVotesTest, ARefusedMarkRestoresTheStoredStatusAndMovesNoList) {
 }
 
 // A list mark the site holds past the load time limit: the wait ends by itself with the alert
-// that offers to send it again; the answer that comes after shows nothing more (an accepted
-// mark still moves the lists, as the site has it).
+// that says it could not be confirmed and offers to send it again; the answer that comes after
+// shows nothing more (an accepted mark still moves the lists, as the site has it).
 TEST_F(DetailsVotesTest, AMarkHeldPastTheTimeLimitSaysSoAndShowsNothingWhenItComes) {
     testkit::ShortLoadTimeLimit limit(300ms);
     auto film = store("f9", "f9", false, "Pending");
@@ -231,7 +234,9 @@ TEST_F(DetailsVotesTest, AMarkHeldPastTheTimeLimitSaysSoAndShowsNothingWhenItCom
     ASSERT_TRUE(testkit::waitUntil([&] {
         return (alert = dynamic_cast<ui::AlertController*>(screen->presentedViewController())) != nullptr;
     }));
-    EXPECT_EQ(alert->alertTitle(), "No se ha podido marcar");
+    // Nothing was answered: it could not be confirmed, which is not a refusal.
+    EXPECT_EQ(alert->alertTitle(), "No se ha podido confirmar");
+    EXPECT_EQ(alert->message().rfind("No se ha podido confirmar", 0), 0u);
     EXPECT_EQ(screen->view()->viewWithTag(kLoadingOverlayTag), nullptr);
     site->marks().open();
     ASSERT_TRUE(testkit::waitUntil([] { return !MyMedia::shared().favoriteMovies.empty(); }));
@@ -453,3 +458,66 @@ TEST_F(DetailsVotesTest, AScreenReaderSettingTheStarsVotesOnceTheValueItSet) {
         ASSERT_TRUE(testkit::waitUntil([] { return ui::AlertView::visibleAlerts().empty(); }));
     }
 }
+
+namespace {
+
+// The user marks a title again while the site still holds the first mark: when the first
+// mark's answer comes late, accepted or refused, the second mark stands in the stored status,
+// in the lists and in the list moves that a list page asked earlier is laid under.
+TEST_F(DetailsVotesTest, ALateAnswerToAMarkSinceReplacedChangesNothing) {
+    testkit::ShortLoadTimeLimit limit(300ms);
+    struct Case {
+        const char* what;
+        int lateStatus;
+    };
+    const Case cases[] = {{"late refusal", 500}, {"late acceptance", 200}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string id = std::string("fr").append(std::to_string(++n));
+        auto film = store(id, id, false, "Pending");
+        auto* screen = show(film);
+        MyMedia::shared().pendingMovies = {film};
+        auto release = std::make_shared<std::atomic<bool>>(false);
+        // Let go at the end whatever happens, so the server's thread never waits on.
+        std::shared_ptr<void> letGo(nullptr, [release](void*) { *release = true; });
+        const int lateStatus = c.lateStatus;
+        site->server().route("POST", "/set/usermedia/4/" + id + "/favorite",
+                             [release, lateStatus](const httplib::Request&, httplib::Response& res) {
+                                 while (!*release) std::this_thread::sleep_for(5ms);
+                                 res.status = lateStatus;
+                                 res.set_content("{}", "application/json");
+                             });
+        const site::MarkTick before = site::Account::shared().stamp().tick;
+
+        screen->markStatus("favorite");
+        ui::AlertController* alert = nullptr;
+        ASSERT_TRUE(testkit::waitUntil([&] {
+            return (alert = dynamic_cast<ui::AlertController*>(screen->presentedViewController())) != nullptr;
+        }));
+        EXPECT_EQ(alert->alertTitle(), "No se ha podido confirmar");
+        ASSERT_TRUE(alert->pressAction("Cancelar"));
+        ASSERT_TRUE(testkit::waitUntil([&] { return screen->presentedViewController() == nullptr; }));
+
+        // The user picks another list; the site takes it at once.
+        screen->markStatus("seen");
+        ASSERT_TRUE(testkit::waitUntil([] { return !MyMedia::shared().seenMovies.empty(); }));
+        ASSERT_EQ(film->status(), "Seen");
+
+        // Then the first mark's answer comes.
+        *release = true;
+        ASSERT_TRUE(testkit::waitUntil([&] { return site->requestsTo("/set/usermedia/4/" + id + "/favorite").size() == 1; }));
+        testkit::pumpFor(200ms);
+        ASSERT_TRUE(testkit::mainQueuePassed());
+        EXPECT_EQ(film->status(), "Seen");
+        ASSERT_EQ(MyMedia::shared().seenMovies.size(), 1u);
+        EXPECT_EQ(MyMedia::shared().seenMovies[0]->id(), id);
+        EXPECT_TRUE(MyMedia::shared().favoriteMovies.empty());
+        EXPECT_TRUE(MyMedia::shared().pendingMovies.empty());
+        EXPECT_EQ(site::Account::shared().listMoveSince(id, before), ListaUsuario::claveDe("Seen", false));
+        EXPECT_EQ(screen->presentedViewController(), nullptr);
+        clearLists();
+    }
+}
+
+}  // namespace
