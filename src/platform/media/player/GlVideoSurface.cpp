@@ -32,6 +32,9 @@ GlVideoSurface::GlVideoSurface(Player& player, QWidget* parent) : QOpenGLWidget(
 }
 
 GlVideoSurface::~GlVideoSurface() {
+    // The base class destroys the context after this body; its aboutToBeDestroyed must not reach
+    // this object's members by then.
+    if (context()) disconnect(context(), nullptr, this, nullptr);
     makeCurrent();
     freeContext();
     doneCurrent();
