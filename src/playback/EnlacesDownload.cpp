@@ -20,6 +20,7 @@
 #include "playback/SitePageAddress.h"
 #include "site/LinkHostResolution.h"
 #include "site/LinksPages.h"
+#include "site/RequestFailure.h"
 #include "site/Scrapper.h"
 #include "site/SiteRequest.h"
 #include "support/ErrorAlert.h"
@@ -70,12 +71,13 @@ void Enlaces::downloadRow(ui::TableView& tableView, ui::IndexPath indexPath) {
 
     if (!net::parseUrl(link->href())) return endDownloadWithError();
     site::getPage(link->href(), [request, link, resolve](const net::HttpResponse& answer) {
-        parseFinalLink(answer, link, [request, link, resolve](bool failed) {
+        parseFinalLink(answer, link, [request, link, resolve, answer](bool failed) {
             auto self = alive(request);
-        if (!self) return;
+            if (!self) return;
+            if (failed) return self->requestFailed(site::refusedPageFailure(answer));
             // A page without a redirect path names no link: following an empty path would
             // only reach the site's home page.
-            if (failed || link->finalLink().empty()) return self->endDownloadWithError();
+            if (link->finalLink().empty()) return self->endDownloadWithError();
             resolve();
         });
     });
@@ -110,10 +112,12 @@ void Enlaces::fetchHostLinkForDownload(const std::shared_ptr<Enlace>& link, Stre
             failed = f;
             hostPage = std::move(reached);
         });
+        auto siteFailure = site::siteHopFailure(answer);
         // The link and the screen belong to the main queue.
-        dispatch::main().async([request, reference, describe, completion, failed, hostPage] {
+        dispatch::main().async([request, reference, describe, completion, failed, hostPage, siteFailure] {
             auto self = alive(request);
-        if (!self) return;
+            if (!self) return;
+            if (siteFailure) return self->requestFailed(*siteFailure);
             if (failed || !hostPage) return completion({}, true);
             // A redirect that never left the site reached no host page: nothing to keep.
             if (!playback::isSitePage(*hostPage)) {

@@ -6,6 +6,7 @@
 #include "metadata/TMDBManager.h"
 #include "model/MediaDetails.h"
 #include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/net/UrlEncoding.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
@@ -31,6 +32,7 @@ void MediaManager::beginRequest(const std::string& what, std::function<void()> r
     // A new handle: steps of an earlier request, if any are still to come, stop.
     request_ = std::shared_ptr<MediaManager>(this, [](MediaManager*) {});
     const std::uint64_t number = ++requestNumber_;
+    retry_ = retry;
     std::weak_ptr<MediaManager> screen = self_;
     showLoadWait(
         *this,
@@ -100,6 +102,13 @@ void MediaManager::showNoEnlaceAlert() {
 void MediaManager::chainRanOut(resolution::ChainKind) {
     // One alert: the no-link text says what happened.
     showNoEnlaceAlert();
+}
+
+void MediaManager::requestFailed(const site::RequestFailure& failure) {
+    hideLoadingOverlay(view());
+    // Signed in, the lapse has been reported: its notice and the login say it.
+    if (failure.kind == site::FailureKind::sessionLapsed && UserDefaults::standard().boolean("logged")) return;
+    offerRetry(*this, {site::failureMessage(failure), retry_, {}});
 }
 
 void MediaManager::requestDescriptor(const std::string& host, const std::string& url,

@@ -85,6 +85,10 @@ public:
     // Overlay off, the no-link alert.
     void showNoEnlaceAlert() override;
     void chainRanOut(resolution::ChainKind kind) override;
+    // Overlay off and the failure said as it happened (site/RequestFailure.h), with "Reintentar"
+    // running the request again; a lapsed session of a signed-in user ("logged") says nothing
+    // here, as the lapse's own notice brings up the login.
+    void requestFailed(const site::RequestFailure& failure) override;
 
     // --- Descriptor exchange ---
     void requestDescriptor(const std::string& host, const std::string& url,
@@ -175,4 +179,6 @@ private:
     std::shared_ptr<MediaManager> self_;
     std::shared_ptr<MediaManager> request_;
     std::uint64_t requestNumber_ = 0;
+    // What "Reintentar" runs for the current request.
+    std::function<void()> retry_;
 };

@@ -11,6 +11,7 @@
 #include "playback/MediaManager.h"
 #include "playback/resolution/LinkChoice.h"
 #include "site/LinksPages.h"
+#include "site/RequestFailure.h"
 #include "site/SiteRequest.h"
 #include "support/ErrorAlert.h"
 #include "support/LoadingOverlay.h"
@@ -50,10 +51,12 @@ void MediaManager::oneClick(ChainKind kind, const std::string& label) {
     std::weak_ptr<MediaManager> weak = weakSelf();
     const site::SessionNumber asked = site::Account::shared().session();
     site::getPage(episode->href(), [weak, kind, episode, reference, asked, preferences](const net::HttpResponse& answer) {
-        parseEnlacesPage(answer, reference, asked, nullptr, [weak, kind, episode, preferences](bool failed) {
+        parseEnlacesPage(answer, reference, asked, nullptr, [weak, kind, episode, preferences, answer](bool failed) {
             auto self = weak.lock();
             if (!self) return;
             const bool nothing = failed && (!episode->isManaged() || episode->enlaces().count() == 0);
+            // No page and nothing stored: what failed is said, never that no link matches.
+            if (nothing && episode->isManaged()) return self->requestFailed(site::refusedPageFailure(answer));
             self->choose(kind, nothing, episode, preferences);
         });
     });
@@ -69,12 +72,13 @@ void MediaManager::loadEnlaces(ChainKind kind, const std::shared_ptr<Media>& med
     std::weak_ptr<MediaManager> weak = weakSelf();
     const site::SessionNumber asked = site::Account::shared().session();
     site::getPage(address, [weak, kind, reference, asked, preferences](const net::HttpResponse& answer) {
-        parseMediaEnlacesPage(answer, reference, asked, nullptr, [weak, kind, preferences](bool failed) {
+        parseMediaEnlacesPage(answer, reference, asked, nullptr, [weak, kind, preferences, answer](bool failed) {
             auto self = weak.lock();
             if (!self) return;
             auto film = self->finalMedia;
             auto stored = film && film->isManaged() ? film->mediaDetails() : nullptr;
             const bool nothing = failed && (!stored || stored->enlaces().count() == 0);
+            if (nothing && stored) return self->requestFailed(site::refusedPageFailure(answer));
             self->choose(kind, nothing, nullptr, preferences);
         });
     });

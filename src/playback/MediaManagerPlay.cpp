@@ -11,6 +11,7 @@
 #include "playback/SitePageAddress.h"
 #include "playback/StreamHandOff.h"
 #include "site/LinksPages.h"
+#include "site/RequestFailure.h"
 #include "site/Scrapper.h"
 #include "site/SiteRequest.h"
 #include "support/ErrorAlert.h"
@@ -93,10 +94,11 @@ void MediaManager::playEnlace(const std::shared_ptr<Enlace>& link) {
             return;
         }
         site::getPage(link->href(), [weak, link](const net::HttpResponse& answer) {
-            parseFinalLink(answer, link, [weak, link](bool) {
+            parseFinalLink(answer, link, [weak, link, answer](bool failed) {
                 auto self = weak.lock();
                 if (!self) return;
                 if (link->finalLink().empty()) {
+                    if (failed) return self->requestFailed(site::refusedPageFailure(answer));
                     hideLoadingOverlay(self->view());
                     showErrorAlert();
                     return;
@@ -126,10 +128,12 @@ void MediaManager::resolveHostPage(const std::shared_ptr<Enlace>& link) {
             failed = f;
             hostPage = std::move(reached);
         });
+        auto siteFailure = site::siteHopFailure(answer);
         // The link and the screen live on the main queue.
-        dispatch::main().async([weak, host, reference, failed, hostPage] {
+        dispatch::main().async([weak, host, reference, failed, hostPage, siteFailure] {
             auto self = weak.lock();
             if (!self) return;
+            if (siteFailure) return self->requestFailed(*siteFailure);
             if (failed || !hostPage) {
                 hideLoadingOverlay(self->view());
                 showErrorAlert();

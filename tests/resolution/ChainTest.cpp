@@ -121,3 +121,56 @@ TEST_F(CandidateChain, ClosedScreenStopsItsChain) {
     EXPECT_TRUE(handOff->played.empty());
     EXPECT_TRUE(alertTexts().empty());
 }
+
+// The site fails as a whole on a candidate's way (its link page or the site's redirect): the
+// chain ends there with what happened; the other candidates, which go through the same site,
+// are not tried, and no-link is never said.
+TEST_F(CandidateChain, TheSiteFailingEndsTheChainWithWhatHappened) {
+    struct Case {
+        const char* what;
+        bool storedPaths;  // the redirect paths are stored: the site's redirect is the first request
+        int status;        // 0: the site is down
+        std::string message;
+    };
+    const Case cases[] = {
+        {"down, link pages to read", false, 0, "No se puede conectar con la web. Comprueba tu conexi\u00f3n."},
+        {"down, redirects to follow", true, 0, "No se puede conectar con la web. Comprueba tu conexi\u00f3n."},
+        {"503 on the link page", false, 503, "La web no responde ahora (error 503)."},
+        {"502 on the redirect", true, 502, "La web no responde ahora (error 502)."},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string id = std::string("c6").append(std::to_string(++n));
+        std::vector<std::shared_ptr<Enlace>> links;
+        for (const char* code : {"a", "b"}) {
+            const std::string link = id + code;
+            links.push_back(makeLink(link, "openload", "RIP", "latino", "", c.storedPaths ? "/ir-fail/" + link : ""));
+        }
+        if (c.status) {
+            site->serveText("/aportes/ver/.*", "error", c.status);
+            site->serveText("/ir-fail/.*", "error", c.status);
+        }
+        screen->finalMedia = storeFilm(id, links);
+        site->setDown(c.status == 0);
+        screen->oneClickPlay("LATINO");
+        ASSERT_TRUE(waitForEnd());
+        testkit::pumpFor(100ms);
+        site->setDown(false);
+        auto* alert = failureAlert();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->message(), c.message);
+        EXPECT_TRUE(alertTexts().empty());
+        EXPECT_TRUE(handOff->played.empty());
+        EXPECT_EQ(overlayParts(), 0);
+        if (c.status) {
+            // One candidate asked, the other left alone.
+            const auto asked = site->requestsTo(c.storedPaths ? "/ir-fail/" + id + "a" : "/aportes/ver/" + id + "a");
+            EXPECT_EQ(asked.size(), 1u);
+            EXPECT_TRUE(site->requestsTo(c.storedPaths ? "/ir-fail/" + id + "b" : "/aportes/ver/" + id + "b").empty());
+        }
+        dismissFailureAlert();
+        site->reset();
+        videoHost->installSiteRedirects(*site);
+    }
+}

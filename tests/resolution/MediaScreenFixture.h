@@ -15,6 +15,7 @@
 #include "model/MediaDetails.h"
 #include "model/MyMedia.h"
 #include "platform/net/HttpSession.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
@@ -191,8 +192,19 @@ protected:
     // Waits until the request has ended: something played, a segue ran, or an alert shows.
     bool waitForEnd() {
         return testkit::waitUntil([&] {
-            return !handOff->played.empty() || !segues().empty() || !ui::AlertView::visibleAlerts().empty();
+            return !handOff->played.empty() || !segues().empty() || !ui::AlertView::visibleAlerts().empty() ||
+                   failureAlert();
         }, 20s);
+    }
+
+    // The alert of a request that failed on the way ("Reintentar", "Cancelar") over the screen.
+    ui::AlertController* failureAlert() const {
+        return dynamic_cast<ui::AlertController*>(screen->presentedViewController());
+    }
+    // Takes the failure alert away with "Cancelar".
+    void dismissFailureAlert() {
+        if (auto* alert = failureAlert()) alert->pressAction("Cancelar");
+        testkit::waitUntil([&] { return screen->presentedViewController() == nullptr; });
     }
 
     std::vector<std::string> alertTexts() const {

@@ -173,26 +173,18 @@ TEST_F(OneClick, RequestsThatEndWithTheNoLinkAlert) {
     struct Case {
         const char* what;
         bool episode;
-        std::string linksPage;  // path on the site, or a full text that is no address
-        int status;
+        std::string linksPage;  // a full text that is no address, or none
     };
     const Case cases[] = {
-        {"episode links page answers 404", true, "/aportes/capitulo/e404", 404},
-        {"episode links page is no address", true, "no address", 0},
-        {"film links page answers 500", false, "/aportes/peli/p500", 500},
-        {"film without a links page", false, "", 0},
+        {"episode links page is no address", true, "no address"},
+        {"film without a links page", false, ""},
     };
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string id = std::string("r").append(std::to_string(++n));
-        std::string address = c.linksPage;
-        if (!address.empty() && address[0] == '/') {
-            address = site->url() + c.linksPage;
-            site->serveText(c.linksPage, "error", c.status);
-        }
-        screen->finalMedia = c.episode ? storeSerie(id) : storeFilm(id, {}, address);
-        screen->actualChapter = c.episode ? storeEpisode(id + "e", {}, address) : nullptr;
+        screen->finalMedia = c.episode ? storeSerie(id) : storeFilm(id, {}, c.linksPage);
+        screen->actualChapter = c.episode ? storeEpisode(id + "e", {}, c.linksPage) : nullptr;
         screen->oneClickPlay("VOSE");
         ASSERT_TRUE(waitForEnd());
         testkit::pumpFor(100ms);
@@ -200,6 +192,63 @@ TEST_F(OneClick, RequestsThatEndWithTheNoLinkAlert) {
         EXPECT_TRUE(handOff->played.empty());
         EXPECT_EQ(overlayParts(), 0);
         for (const auto& alert : ui::AlertView::visibleAlerts()) alert->hideView();
+    }
+}
+
+// The links page cannot be had and nothing is stored: the alert says what happened to the
+// page, never that no link matches, and "Reintentar" asks again.
+TEST_F(OneClick, ALinksPageThatFailsSaysHowAndOffersToTryAgain) {
+    struct Case {
+        const char* what;
+        bool episode;
+        int status;  // 0: the site is down
+        std::string label;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"episode links page answers 404", true, 404, "VOSE", "La web ha respondido con un error (error 404)."},
+        {"film links page answers 500", false, 500, "CASTELLANO", "La web no responde ahora (error 500)."},
+        {"site down, all the links", true, 0, "TODOS LOS ENLACES - VER/DESCARGAR",
+         "No se puede conectar con la web. Comprueba tu conexi\u00f3n."},
+        {"site down, a film", false, 0, "LATINO", "No se puede conectar con la web. Comprueba tu conexi\u00f3n."},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string id = std::string("f").append(std::to_string(++n));
+        const std::string path = std::string(c.episode ? "/aportes/capitulo/" : "/aportes/peli/") + id;
+        if (c.status) site->serveText(path, "error", c.status);
+        screen->finalMedia = c.episode ? storeSerie(id) : storeFilm(id, {}, site->url() + path);
+        screen->actualChapter = c.episode ? storeEpisode(id + "e", {}, site->url() + path) : nullptr;
+        site->setDown(c.status == 0);
+        screen->oneClickPlay(c.label);
+        ASSERT_TRUE(waitForEnd());
+        testkit::pumpFor(100ms);
+        auto* alert = failureAlert();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->alertTitle(), "No se ha podido cargar");
+        EXPECT_EQ(alert->message(), c.message);
+        EXPECT_TRUE(alertTexts().empty());
+        EXPECT_TRUE(segues().empty());
+        EXPECT_EQ(overlayParts(), 0);
+
+        // The site answers again: "Reintentar" asks the page again and goes on with its links.
+        if (c.status == 0) {
+            site->setDown(false);
+            videoHost->installSiteRedirects(*site);
+        }
+        site->serveText(path, linksPage(site->url(), {{id + "x", "openload", "RIP", "spanish", "spanish"},
+                                                      {id + "y", "openload", "RIP", "english", "spanish"},
+                                                      {id + "z", "openload", "RIP", "latino", ""}}));
+        for (const char* code : {"x", "y", "z"})
+            site->serveText("/aportes/ver/" + id + code, "<html><body><div class=\"visit-buttons\"><a href=\"/ir/" +
+                                                             id + code + "\">v</a></div></body></html>");
+        handOff->played.clear();
+        ASSERT_TRUE(alert->pressAction("Reintentar"));
+        ASSERT_TRUE(testkit::waitUntil([&] { return !handOff->played.empty() || !segues().empty(); }, 20s));
+        EXPECT_EQ(site->requestsTo(path).size(), c.status ? 2u : 1u);
+        segues().clear();
+        handOff->played.clear();
     }
 }
 

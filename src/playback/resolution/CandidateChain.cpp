@@ -7,6 +7,7 @@
 #include "platform/net/UrlSession.h"
 #include "site/LinkHostResolution.h"
 #include "site/LinksPages.h"
+#include "site/ServedPage.h"
 #include "site/SiteRequest.h"
 #include "support/net/FinalURLCompletion.h"
 
@@ -37,6 +38,19 @@ void hostLinkFetched(ChainKind kind, const std::weak_ptr<ChainScreen>& screen, b
     });
 }
 
+// A link page's failure that is the site's as a whole: no answer, a 5xx, or the login form
+// (reported as a lapse of the session `asked`).
+std::optional<site::RequestFailure> sitePageFailure(const net::HttpResponse& answer, site::SessionNumber asked) {
+    if (auto failure = site::answerFailure(answer)) {
+        if (site::isSiteWide(*failure)) return failure;
+        return std::nullopt;
+    }
+    auto page = site::parsePage(answer);
+    if (!page || !site::isLoginForm(*page)) return std::nullopt;
+    site::noteServedInstead(site::ServedPage::loginForm, asked);
+    return site::RequestFailure{site::FailureKind::sessionLapsed, 0};
+}
+
 }  // namespace
 
 std::optional<std::string> hostPageRedirectAddress(const std::string& finalLink) {
@@ -52,8 +66,12 @@ void tryEnlace(ChainKind kind, std::weak_ptr<ChainScreen> screen, Candidates lis
     }
     std::shared_ptr<Enlace> link = list[index];
     if (link && link->isManaged() && link->finalLink().empty() && net::parseUrl(link->href())) {
-        site::getPage(link->href(), [kind, screen, list, index, link](const net::HttpResponse& answer) {
-            // Whatever the page gave, the redirect step decides: no path moves on.
+        const site::SessionNumber asked = site::Account::shared().session();
+        site::getPage(link->href(), [kind, screen, list, index, link, asked](const net::HttpResponse& answer) {
+            if (auto failure = sitePageFailure(answer, asked)) {
+                return onMainQueue(screen, [failure = *failure](ChainScreen& s) { s.requestFailed(failure); });
+            }
+            // Whatever else the page gave, the redirect step decides: no path moves on.
             parseFinalLink(answer, link, [kind, screen, list, index, link](bool) {
                 fetchHostLink(kind, screen, link, list, index);
             });
@@ -88,8 +106,13 @@ void fetchHostLink(ChainKind kind, std::weak_ptr<ChainScreen> screen, const std:
             failed = f;
             hostPage = std::move(reached);
         });
+        auto siteFailure = site::siteHopFailure(answer);
         dispatch::main().async([kind, screen, failed, hostPage, host, list = std::move(list), index,
-                                stored = std::move(stored)]() mutable {
+                                stored = std::move(stored), siteFailure]() mutable {
+            if (siteFailure) {
+                if (auto alive = screen.lock()) alive->requestFailed(*siteFailure);
+                return;
+            }
             hostLinkFetched(kind, screen, failed, hostPage, host, std::move(list), index, stored);
         });
     });

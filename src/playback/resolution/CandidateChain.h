@@ -4,6 +4,7 @@
 #include "platform/json/Json.h"
 #include "playback/resolution/DescriptorExchange.h"
 #include "playback/resolution/LinkChoice.h"
+#include "site/RequestFailure.h"
 
 #include <cstddef>
 #include <memory>
@@ -26,6 +27,9 @@ public:
     virtual void showNoEnlaceAlert() = 0;
     // No candidate is left.
     virtual void chainRanOut(ChainKind kind) = 0;
+    // The site itself failed on the way (down, failing, the session gone): the request ends
+    // with what happened, as every other candidate goes through the same site.
+    virtual void requestFailed(const site::RequestFailure& failure) = 0;
     // Runs the descriptor exchange for a host page (the screen keeps the exchange's session).
     virtual void requestDescriptor(const std::string& host, const std::string& url, DescriptorCompletion completion) = 0;
     // The exchange for candidate `index` of a play chain has ended.
@@ -40,9 +44,12 @@ public:
 //
 // Endings:
 // - index == list size: screen.chainRanOut (also for an empty list; no request is made);
+// - the site failed as a whole on the candidate's link page or on the site's hop of its redirect
+//   (site::isSiteWide, site::siteHopFailure): screen.requestFailed, and the chain ends;
 // - the candidate is no longer stored, or has no redirect path once its link page was read
-//   (a page that failed included), redirect address refused (see hostPageRedirectAddress),
-//   redirect without a response: the next candidate of the same chain;
+//   (any other page that failed included), redirect address refused (see
+//   hostPageRedirectAddress), redirect without a response past the site: the next candidate
+//   of the same chain;
 // - the host page reached: the descriptor exchange, whose end goes to
 //   screen.candidateResolved (play) or screen.startDownload (download).
 void tryEnlace(ChainKind kind, std::weak_ptr<ChainScreen> screen, Candidates list, std::size_t index);
