@@ -136,9 +136,17 @@ TEST_F(LinksDownload, FailuresEndWithTheCommonAlertAndNoDownload) {
         links->finalMedia = database->object<Media>(id);
         links->myDownloadPath = folderFor(id);
         ASSERT_TRUE(swipeDownload(0));
-        ASSERT_TRUE(waitForEnd());
+        ASSERT_TRUE(waitForLinksEnd());
         testkit::pumpFor(50ms);
-        EXPECT_EQ(alertTexts(), std::vector<std::string>{defaultError()});
+        if (std::string(c.code) == "caida") {
+            // The site's own failure is said as it happened, with "Reintentar".
+            ASSERT_NE(linksFailureAlert(), nullptr);
+            EXPECT_EQ(linksFailureAlert()->message(), "La web no responde ahora (error 500).");
+            EXPECT_TRUE(alertTexts().empty());
+            linksFailureAlert()->pressAction("Cancelar");
+        } else {
+            EXPECT_EQ(alertTexts(), std::vector<std::string>{defaultError()});
+        }
         EXPECT_EQ(manager().downloadingArray().size(), listed);
         EXPECT_TRUE(site->requestsTo("/").empty());
         EXPECT_EQ(linkOverlayParts(), 0);

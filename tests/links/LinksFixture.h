@@ -51,5 +51,17 @@ protected:
         return parts;
     }
 
+    // The alert of a request of the links screen that failed on the way, or null.
+    ui::AlertController* linksFailureAlert() const {
+        return links ? dynamic_cast<ui::AlertController*>(links->presentedViewController()) : nullptr;
+    }
+    // Waits until the links screen's request has ended: as waitForEnd, or its failure alert.
+    bool waitForLinksEnd() {
+        return testkit::waitUntil([&] {
+            return !handOff->played.empty() || !segues().empty() || !ui::AlertView::visibleAlerts().empty() ||
+                   linksFailureAlert();
+        }, 20s);
+    }
+
     std::unique_ptr<Enlaces> links;
 };

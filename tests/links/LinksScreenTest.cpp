@@ -145,6 +145,8 @@ TEST_F(LinksScreen, TappedRowWithoutRedirectPathReadsItsLinkPageFirst) {
     EXPECT_EQ(handOff->played[0].url, videoHost->protectedStream("a1b2c3d4"));
 }
 
+// A link page that shows no redirect path ends with the common error alert; one the site
+// fails to give says what happened, with "Reintentar".
 TEST_F(LinksScreen, TappedRowWhoseLinkPageFailsOrNamesNoRedirectEndsWithTheAlert) {
     site->serveText("/aportes/ver/sin-boton", "<html><body><div class='link-info'>Nada</div></body></html>");
     site->servePage("/aportes/ver/caida", "error-page.html", 500);
@@ -155,8 +157,15 @@ TEST_F(LinksScreen, TappedRowWhoseLinkPageFailsOrNamesNoRedirectEndsWithTheAlert
         storeFilm(std::string("p-") + code, {link});
         links->finalMedia = database->object<Media>(std::string("p-") + code);
         table().touchRow(ui::IndexPath{0, 0});
-        ASSERT_TRUE(waitForEnd());
-        EXPECT_EQ(alertTexts(), std::vector<std::string>{defaultError()});
+        ASSERT_TRUE(waitForLinksEnd());
+        if (std::string(code) == "caida") {
+            ASSERT_NE(linksFailureAlert(), nullptr);
+            EXPECT_EQ(linksFailureAlert()->message(), "La web no responde ahora (error 500).");
+            EXPECT_TRUE(alertTexts().empty());
+            linksFailureAlert()->pressAction("Cancelar");
+        } else {
+            EXPECT_EQ(alertTexts(), std::vector<std::string>{defaultError()});
+        }
         EXPECT_TRUE(handOff->played.empty());
         EXPECT_EQ(link->finalLink(), "");
         // Never a redirect from the site's home page.
