@@ -108,7 +108,7 @@ TEST_F(LinksDownload, EpisodeIsNamedAtTheActionAndAStoredHostPageSkipsTheRedirec
     ASSERT_TRUE(testkit::waitUntil([&] { return segues() == std::vector<std::string>{"Descargas"}; }));
 }
 
-TEST_F(LinksDownload, FailuresEndWithTheCommonAlertAndNoDownload) {
+TEST_F(LinksDownload, FailuresEndWithAnAlertAndNoDownload) {
     site->serveText("/aportes/ver/sin-boton", "<html><body><p>Nada</p></body></html>");
     site->servePage("/aportes/ver/caida", "error-page.html", 500);
     site->server().route("GET", "/ir-dead/.*", [](const httplib::Request&, httplib::Response& res) {
