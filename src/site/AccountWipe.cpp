@@ -70,8 +70,12 @@ void AccountWipe::run() {
         if (stopped) startThread();
         return;
     }
+    // The first try waits for nothing: when another handle holds the store, the wipe's thread
+    // waits it out, never the GUI.
+    db::Configuration configuration = db::Database::defaultConfiguration();
+    configuration.busyTimeout = configuration.mainThreadBusyTimeout = std::chrono::milliseconds(0);
     std::string error;
-    if (auto database = db::Database::open(&error); database && attempt(*database, &error)) return;
+    if (auto database = db::Database::open(configuration, &error); database && attempt(*database, &error)) return;
     console::line("cannot forget the account's data in the store yet (" + error + "): trying again");
     pending_ = true;
     UserDefaults::standard().set(kPendingKey, true);

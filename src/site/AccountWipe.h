@@ -18,8 +18,8 @@ class Database;
 //
 // Another handle may hold the store (a write on another thread, another program, a reader of an
 // older snapshot that keeps the checkpoint from ending). The first try runs on the main thread
-// within its handle's lock wait; when it cannot end, a thread of the wipe's own tries again and
-// again with its own handle until both steps are done, and the GUI never waits for it. While it
+// and waits for no lock; when it cannot end, a thread of the wipe's own tries again and again
+// with its own handle until both steps are done, and the GUI never waits for it. While it
 // is pending, a user default says so, and the next launch runs it again if the app quits first;
 // `whenDone` holds back what would read the store for the next account (a sign-in) until it is
 // done. When it has not ended within the stall bound the user is told, once per wipe

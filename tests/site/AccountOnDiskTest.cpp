@@ -239,6 +239,21 @@ TEST_F(AccountOnDisk, ASignOutWhileAnotherConnectionHoldsTheStoreForgetsTheAccou
     }
 }
 
+// A write held for a moment only, well within the GUI thread's usual lock wait: the sign-out still
+// leaves it to the wipe's thread rather than stopping the GUI behind it, and the account is gone
+// once the holder lets go.
+TEST_F(AccountOnDisk, ASignOutNeverWaitsForTheStoreOnTheGuiThread) {
+    auto& wipe = site::AccountWipe::shared();
+    site::Account::shared().signedIn("zqm-ana@example.com");
+    const std::vector<std::string> pieces = storeAccount("zqm");
+    StoreHolder holder(path, StoreHolder::Hold::write, std::chrono::milliseconds(200));
+    ASSERT_TRUE(testkit::waitUntil([&] { return holder.held(); }));
+    signOut();
+    EXPECT_TRUE(wipe.pending());
+    ASSERT_TRUE(testkit::waitUntil([&] { return !wipe.pending(); }, std::chrono::seconds(20)));
+    for (const auto& piece : pieces) EXPECT_EQ(joined(filesHolding(piece)), "") << piece << " after";
+}
+
 // The app quits while the wipe still waits for the store: the next launch finishes it.
 TEST_F(AccountOnDisk, AWipeTheAppQuitBeforeEndsAtTheNextLaunch) {
     auto& wipe = site::AccountWipe::shared();
