@@ -14,8 +14,14 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <optional>
+#include <string>
+#include <vector>
 
 using media::Player;
 using media::PlayerViewController;
@@ -50,6 +56,21 @@ private:
     QProcess server_;
     std::string name_;
 };
+
+// Mesa unloads its OpenGL driver when the display closes. What the driver keeps for the whole
+// process is then reported by the leak checker of a sanitizer build as allocated by an unknown
+// module, which no suppression can name: kept loaded to the end, it is named.
+void keepOpenGlDriversLoaded() {
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* found) {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "/dri/"))
+                static_cast<std::vector<std::string>*>(found)->emplace_back(info->dlpi_name);
+            return 0;
+        },
+        &drivers);
+    for (const auto& driver : drivers) dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
 
 // Counts the paints a widget gets.
 class PaintCounter : public QObject {
@@ -108,6 +129,7 @@ TEST(PlayerVideoWindowChild, ThePreparedWindowKeepsItsIdAndTheOtherChangesIt) {
         ASSERT_TRUE(shown->videoView()->usesOpenGl());
         shown->player()->play();
         ASSERT_TRUE(waitUntil([&] { return shown->player()->currentTime() > 0.5; }, std::chrono::seconds(30)));
+        keepOpenGlDriversLoaded();
         testkit::pumpFor(std::chrono::milliseconds(200));
         if (prepared) EXPECT_EQ(window->winId(), before);
         else EXPECT_NE(window->winId(), before);
