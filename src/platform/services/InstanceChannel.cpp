@@ -3,6 +3,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/json/Json.h"
 #include "platform/json/JsonText.h"
+#include "platform/services/UserOnlyServer.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -106,17 +107,12 @@ InstanceChannel::~InstanceChannel() = default;
 bool InstanceChannel::listen(Receiver receiver) {
     receiver_ = std::move(receiver);
     server_ = std::make_unique<QLocalServer>();
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    const QString name = QString::fromStdString(name_);
-    if (!server_->listen(name)) {
-        // A socket left by an app that ended: nobody answers on it, so it can go. (This app
-        // keeps the data folder, so no other app of it listens here.)
-        QLocalServer::removeServer(name);
-        if (!server_->listen(name)) {
-            console::line("Second launches: cannot listen on " + name_ + " (" + server_->errorString().toStdString() + ")");
-            server_.reset();
-            return false;
-        }
+    // A socket in the way was left by an app that ended: this app keeps the data folder, so no
+    // other app of it listens here.
+    if (!listenUserOnly(*server_, QString::fromStdString(name_))) {
+        console::line("Second launches: cannot listen on " + name_ + " (" + server_->errorString().toStdString() + ")");
+        server_.reset();
+        return false;
     }
     connect(server_.get(), &QLocalServer::newConnection, this, &InstanceChannel::accept);
     return true;

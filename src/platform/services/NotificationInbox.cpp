@@ -3,6 +3,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/json/Json.h"
 #include "platform/json/JsonText.h"
+#include "platform/services/UserOnlyServer.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -34,16 +35,10 @@ NotificationInbox::~NotificationInbox() = default;
 bool NotificationInbox::listen(Receiver receiver) {
     receiver_ = std::move(receiver);
     server_ = std::make_unique<QLocalServer>();
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    const QString name = QString::fromStdString(name_);
-    if (!server_->listen(name)) {
-        // A socket file left by an app that ended: nobody answers on it, so it can go.
-        QLocalServer::removeServer(name);
-        if (!server_->listen(name)) {
-            console::line("Notifications: cannot listen on the local socket");
-            server_.reset();
-            return false;
-        }
+    if (!listenUserOnly(*server_, QString::fromStdString(name_))) {
+        console::line("Notifications: cannot listen on the local socket");
+        server_.reset();
+        return false;
     }
     connect(server_.get(), &QLocalServer::newConnection, this, &NotificationInbox::accept);
     return true;
