@@ -66,6 +66,10 @@ std::string defaultsMessage(const UserDefaults::LoadReport& report, const std::s
     return {};
 }
 
+constexpr const char* kDamagedWhileRunning =
+    "Los datos guardados est\u00e1n da\u00f1ados. Se apartar\u00e1n la pr\u00f3xima vez que abras la aplicaci\u00f3n y "
+    "se cargar\u00e1n de nuevo desde la web.";
+
 // The alert that ends start-up: no close button, one button that closes the app.
 void showClosingAlert(std::string message) {
     dispatch::main().async([message = std::move(message)] {
@@ -101,6 +105,11 @@ std::string& uncheckedFile() {
 
 bool checkStoresAtLaunch() {
     if (!claimDataFolderAtLaunch()) return false;
+    // A store found damaged while the app runs is set aside by the next launch; the user hears of
+    // it now, once.
+    db::damage::setWhenFirstNoted([](const std::string&) {
+        dispatch::main().async([] { showErrorAlert(kDamagedWhileRunning); });
+    });
     const auto database = db::checkDatabaseFile(db::Database::defaultConfiguration());
     std::error_code ec;
     const bool unchecked = database.outcome == DatabaseOutcome::ready && !database.scanned && !database.path.empty() &&

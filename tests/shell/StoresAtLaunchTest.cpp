@@ -175,6 +175,12 @@ TEST_F(StoresAtLaunch, AFileACleanCloseVouchedForIsCheckedAfterTheFirstFrameAndS
     ASSERT_TRUE(testkit::waitUntil([&] { return db::damage::noted(databasePath.string()).has_value(); },
                                    std::chrono::seconds(30)));
     EXPECT_TRUE(setAside().empty());
+    // The user hears of it at once, not only at the next launch.
+    ASSERT_TRUE(testkit::waitUntil([] { return topAlert() != nullptr; }));
+    EXPECT_EQ(topAlert()->subtitle(), "Los datos guardados est\u00e1n da\u00f1ados. Se apartar\u00e1n la pr\u00f3xima "
+                                      "vez que abras la aplicaci\u00f3n y se cargar\u00e1n de nuevo desde la web.");
+    topAlert()->hideView();
+    ASSERT_TRUE(testkit::waitUntil([] { return topAlert() == nullptr; }));
 
     AppDelegate next;
     ASSERT_TRUE(launch(next));

@@ -20,16 +20,41 @@ bool isDamage(int code) {
 
 std::string notePath(const std::string& databasePath) { return databasePath + ".damage-noted"; }
 
+namespace {
+
+struct Telling {
+    std::mutex mutex;
+    std::set<std::string> told;
+    std::function<void(const std::string&)> whenFirstNoted;
+};
+
+Telling& telling() {
+    static Telling shared;
+    return shared;
+}
+
+}  // namespace
+
+void setWhenFirstNoted(std::function<void(const std::string& databasePath)> told) {
+    auto& state = telling();
+    std::lock_guard lock(state.mutex);
+    state.whenFirstNoted = std::move(told);
+}
+
 void note(const std::string& databasePath, const std::string& reason) {
     if (databasePath.empty()) return;
-    static std::mutex mutex;
-    static std::set<std::string> told;
-    std::lock_guard lock(mutex);
-    if (!privatefiles::writeFile(notePath(databasePath), reason + "\n"))
-        console::line("cannot note that the database file " + databasePath + " is damaged");
-    if (told.insert(databasePath).second)
+    auto& state = telling();
+    std::function<void(const std::string&)> tell;
+    {
+        std::lock_guard lock(state.mutex);
+        if (!privatefiles::writeFile(notePath(databasePath), reason + "\n"))
+            console::line("cannot note that the database file " + databasePath + " is damaged");
+        if (!state.told.insert(databasePath).second) return;
         console::line("the database file " + databasePath + " is damaged (" + reason +
                       "); the next launch sets it aside");
+        tell = state.whenFirstNoted;
+    }
+    if (tell) tell(databasePath);
 }
 
 std::optional<std::string> noted(const std::string& databasePath) {

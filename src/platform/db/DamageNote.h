@@ -19,8 +19,12 @@ bool isDamage(int code);
 std::string notePath(const std::string& databasePath);
 
 // Notes that the file at `databasePath` is damaged (`reason`: what SQLite said); one console
-// line the first time in the process. Safe from any thread.
+// line, and the call of what `setWhenFirstNoted` gave, the first time in the process. Safe from
+// any thread.
 void note(const std::string& databasePath, const std::string& reason);
+// What tells the user that a file was found damaged while the app runs: called once per file, on
+// the thread that noted it, with the file's path.
+void setWhenFirstNoted(std::function<void(const std::string& databasePath)> told);
 // The reason noted for the file at `databasePath`; nothing when no damage is noted.
 std::optional<std::string> noted(const std::string& databasePath);
 // Forgets the note (the file was set aside).
