@@ -7,6 +7,11 @@
 // then in `mpv --no-config --vo=gpu --gpu-sw=yes --fs` (a software OpenGL is refused without
 // --gpu-sw, as on Xvfb; a real GPU is used as ever); the cores of each (its process's CPU time over those
 // 30 s of wall time, read from /proc) and libmpv's frame-drop-count and vo-delayed-frame-count.
+// On a shared machine the load moves while it runs: each clip is played TREVANTO_BENCH_ROUNDS
+// times (default 2) by each, in turns (app, mpv, app, mpv ...), so that both see the same load;
+// the cores are all CPU time over all wall time, the drops the mean of a 30-s play.
+// TREVANTO_BENCH_SPEED (say 0.2) plays both slower, for the cost of each frame drawn where
+// neither player drops frames.
 // Goal: for every clip the app's cores at most 1.2 times mpv's, and no more dropped frames.
 // Needs a display (DISPLAY, e.g. Xvfb with openbox); prints one line per clip for scripts:
 //   playback-cost: clip=<name> app_cores=<x> mpv_cores=<x> ratio=<app/mpv> app_drops=<n> mpv_drops=<n> load=<1-min>
@@ -25,6 +30,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -114,6 +120,43 @@ struct Run {
     long delayed = -1;
 };
 
+// Several runs of one player on one clip: CPU time over wall time of them all, mean drops.
+// A run without a figure makes the whole figure unknown (-1) rather than a lower one.
+class Runs {
+public:
+    void add(const Run& run) {
+        if (run.cores < 0 || run.drops < 0 || run.delayed < 0) failed_ = true;
+        cores_ += run.cores;
+        drops_ += run.drops;
+        delayed_ += run.delayed;
+        ++count_;
+    }
+    // Every run's wall time is the same 30 s: the mean of the cores is CPU time over wall time.
+    double cores() const { return known() ? cores_ / count_ : -1; }
+    long drops() const { return known() ? std::lround(static_cast<double>(drops_) / count_) : -1; }
+    long delayed() const { return known() ? std::lround(static_cast<double>(delayed_) / count_) : -1; }
+
+private:
+    bool known() const { return !failed_ && count_ > 0; }
+
+    double cores_ = 0;
+    long drops_ = 0;
+    long delayed_ = 0;
+    int count_ = 0;
+    bool failed_ = false;
+};
+
+int rounds() {
+    const char* asked = std::getenv("TREVANTO_BENCH_ROUNDS");
+    const int n = asked ? std::atoi(asked) : 2;
+    return n >= 1 ? n : 2;
+}
+
+std::string playbackSpeed() {
+    const char* asked = std::getenv("TREVANTO_BENCH_SPEED");
+    return asked && std::atof(asked) > 0 ? asked : "1";
+}
+
 // Samples a process's CPU over the play's 30 s, once `started` says it plays.
 std::optional<double> coresOver30s(pid_t pid, const std::function<bool()>& started) {
     if (!benchsupport::pollUntil([&] { return started() || ::waitpid(pid, nullptr, WNOHANG) == pid; }, 60s)) return std::nullopt;
@@ -186,6 +229,7 @@ Run runMpv(const fs::path& clip, const fs::path& work) {
     const fs::path socketPath = work / "mpv.sock";
     fs::remove(socketPath);
     const pid_t pid = benchsupport::spawn({"/usr/bin/mpv", "--no-config", "--vo=gpu", "--gpu-sw=yes", "--fs", "--ao=null",
+                                           "--speed=" + playbackSpeed(), "--term-status-msg=",
                                            "--input-ipc-server=" + socketPath.string(), clip.string()},
                                           work / "mpv.log");
     Run run;
@@ -220,6 +264,7 @@ int playInTheApp(int argc, char** argv, const fs::path& clip, const fs::path& wo
     auto* screen = static_cast<media::PlayerViewController*>(window.rootViewController()->present(std::move(made), false));
     media::Player& player = *screen->player();
     player.play();
+    player.library()->mpv_set_property_string(player.handle(), "speed", playbackSpeed().c_str());
     const auto property = [&player](const char* name) {
         char* value = player.library()->mpv_get_property_string(player.handle(), name);
         const std::string text = value ? value : "-1";
@@ -264,26 +309,35 @@ int main(int argc, char** argv) {
     const std::string self = fs::canonical("/proc/self/exe").string();
     const fs::path work = fs::temp_directory_path() / ("trevanto-playback-cost-" + std::to_string(::getpid()));
     fs::create_directories(work);
-    std::cout << "hardware decoding of the app: " << settings::playerHardwareDecoding.value() << "\n";
+    const int turns = rounds();
+    std::cout << "hardware decoding of the app: " << settings::playerHardwareDecoding.value() << "; " << turns
+              << " plays of 30 s per clip and player, in turns, at speed " << playbackSpeed() << std::endl;
     std::cout << std::left << std::setw(14) << "clip" << std::right << std::setw(10) << "app cores" << std::setw(10)
               << "mpv cores" << std::setw(8) << "ratio" << std::setw(11) << "app drops" << std::setw(11) << "mpv drops"
-              << std::setw(13) << "app delayed" << std::setw(13) << "mpv delayed" << "  load before\n";
+              << std::setw(13) << "app delayed" << std::setw(13) << "mpv delayed" << "  load before / after"
+              << std::endl;
     std::vector<std::string> lines;
     for (const Clip& clip : kClips) {
         const auto file = makeClip(clip);
         if (!file) continue;
         const std::string load = benchsupport::loadAverage();
         const std::string oneMinute = load.substr(0, load.find(' '));
-        const Run app = runApp(self, *file, work);
-        const Run mpv = runMpv(*file, work);
-        const double ratio = app.cores > 0 && mpv.cores > 0 ? app.cores / mpv.cores : -1;
-        std::cout << std::left << std::setw(14) << clip.name << std::right << std::setw(10) << fixed(app.cores, 2)
-                  << std::setw(10) << fixed(mpv.cores, 2) << std::setw(8) << fixed(ratio, 2) << std::setw(11) << app.drops
-                  << std::setw(11) << mpv.drops << std::setw(13) << app.delayed << std::setw(13) << mpv.delayed << "  "
-                  << load << (ratio > 1.2 || app.drops > mpv.drops ? "  (goal missed)" : "") << std::endl;
-        lines.push_back("playback-cost: clip=" + std::string(clip.name) + " app_cores=" + fixed(app.cores, 2) +
-                        " mpv_cores=" + fixed(mpv.cores, 2) + " ratio=" + fixed(ratio, 2) +
-                        " app_drops=" + std::to_string(app.drops) + " mpv_drops=" + std::to_string(mpv.drops) +
+        Runs app;
+        Runs mpv;
+        for (int turn = 0; turn < turns; ++turn) {
+            app.add(runApp(self, *file, work));
+            mpv.add(runMpv(*file, work));
+        }
+        const double ratio = app.cores() > 0 && mpv.cores() > 0 ? app.cores() / mpv.cores() : -1;
+        const bool missed = ratio < 0 || ratio > 1.2 || app.drops() > mpv.drops();
+        std::cout << std::left << std::setw(14) << clip.name << std::right << std::setw(10) << fixed(app.cores(), 2)
+                  << std::setw(10) << fixed(mpv.cores(), 2) << std::setw(8) << fixed(ratio, 2) << std::setw(11)
+                  << app.drops() << std::setw(11) << mpv.drops() << std::setw(13) << app.delayed() << std::setw(13)
+                  << mpv.delayed() << "  " << load << " / " << benchsupport::loadAverage()
+                  << (missed ? "  (goal missed)" : "") << std::endl;
+        lines.push_back("playback-cost: clip=" + std::string(clip.name) + " app_cores=" + fixed(app.cores(), 2) +
+                        " mpv_cores=" + fixed(mpv.cores(), 2) + " ratio=" + fixed(ratio, 2) +
+                        " app_drops=" + std::to_string(app.drops()) + " mpv_drops=" + std::to_string(mpv.drops()) +
                         " load=" + oneMinute);
     }
     for (const auto& line : lines) std::cout << line << "\n";
