@@ -311,7 +311,7 @@ int main(int argc, char** argv) {
     fs::create_directories(work);
     const int turns = rounds();
     std::cout << "hardware decoding of the app: " << settings::playerHardwareDecoding.value() << "; " << turns
-              << " plays of 30 s per clip and player, in turns, at speed " << playbackSpeed() << std::endl;
+              << " round(s) of a 30-s play per clip and player, in turns, at speed " << playbackSpeed() << std::endl;
     std::cout << std::left << std::setw(14) << "clip" << std::right << std::setw(10) << "app cores" << std::setw(10)
               << "mpv cores" << std::setw(8) << "ratio" << std::setw(11) << "app drops" << std::setw(11) << "mpv drops"
               << std::setw(13) << "app delayed" << std::setw(13) << "mpv delayed" << "  load before / after"
