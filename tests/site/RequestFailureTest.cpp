@@ -107,13 +107,17 @@ TEST(RequestFailureTest, ARedirectFailsAsTheSitesOnlyWhereTheSiteFailed) {
     }
     site.server().route("GET", "/ir/1", [goneHost](const httplib::Request&, httplib::Response& res) {
         res.status = 302;
-        res.set_header("Location", goneHost + "/video/1");
+        res.set_header("Location", goneHost + "/video/1?token=zq-secret");
     });
     site.serveText("/ir/2", "<html>down</html>", 502);
 
     auto pastTheSite = fetch(site.url() + "/ir/1");
     EXPECT_EQ(net::transferFailure(pastTheSite), net::TransferFailure::unreachable);
-    EXPECT_EQ(net::failedAddress(pastTheSite), goneHost + "/video/1");
+    EXPECT_EQ(net::failedAddress(pastTheSite), goneHost);
+    // Failure texts reach the console: the token in the address stays out of them.
+    ASSERT_TRUE(pastTheSite.error);
+    EXPECT_EQ(pastTheSite.error->find("zq-secret"), std::string::npos) << *pastTheSite.error;
+    EXPECT_EQ(pastTheSite.error->find("/video/1"), std::string::npos) << *pastTheSite.error;
     EXPECT_FALSE(site::siteHopFailure(pastTheSite));
 
     auto atTheSite = site::siteHopFailure(fetch(site.url() + "/ir/2"));

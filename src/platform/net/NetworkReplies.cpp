@@ -126,6 +126,14 @@ namespace {
 
 constexpr int maxRedirects = 16;
 
+// Where a failed hop went, as its failure text names it: scheme, host and port only. The path and
+// query of a stream or an API call may carry tokens and keys, and failure texts reach the console.
+std::string originOf(const QUrl& url) {
+    return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
+        .toString(QUrl::FullyEncoded)
+        .toStdString();
+}
+
 HttpResponse failure(const PreparedRequest& prepared, std::string error) {
     HttpResponse response = noResponse(prepared.url, std::move(error));
     response.requestHeaders = prepared.sentHeaders;
@@ -137,7 +145,7 @@ HttpResponse readAnswer(HopAnswer answer, const QUrl& url, const PreparedRequest
         return noResponse(prepared.url, "answer larger than " + std::to_string(prepared.maxBodyBytes) + " bytes");
     }
     // A hop that could not connect or ran out of time says so, and names where it went.
-    const std::string where = url.toString(QUrl::FullyEncoded).toStdString();
+    const std::string where = originOf(url);
     if (answer.status <= 0) {
         return failure(prepared, transferFailureText(answer.failure, where, answer.error.value_or("no response")));
     }
@@ -233,8 +241,7 @@ void sendHop(HttpStack& stack, std::shared_ptr<const PreparedRequest> prepared, 
                 if (auto* following = std::get_if<Hop>(&next)) {
                     following->timeLeft = hop.timeLeft - answer.elapsed;
                     if (following->timeLeft <= std::chrono::milliseconds::zero()) {
-                        next = transferFailureText(TransferFailure::timedOut,
-                                                   target.toString(QUrl::FullyEncoded).toStdString(),
+                        next = transferFailureText(TransferFailure::timedOut, originOf(target),
                                                    "deadline of " + std::to_string(prepared->deadline.count()) +
                                                        " ms passed");
                     }
