@@ -506,8 +506,11 @@ TEST_F(DetailsVotesTest, ALateAnswerToAMarkSinceReplacedChangesNothing) {
 
         // Then the first mark's answer comes.
         *release = true;
-        ASSERT_TRUE(testkit::waitUntil([&] { return site->requestsTo("/set/usermedia/4/" + id + "/favorite").size() == 1; }));
-        testkit::pumpFor(200ms);
+        ASSERT_EQ(site->requestsTo("/set/usermedia/4/" + id + "/favorite").size(), 1u);
+        // The held answer has gone out (its handler returned); the client reads it on this
+        // thread's loop.
+        ASSERT_TRUE(testkit::waitUntil([&] { return site->server().answering() == 0; }));
+        testkit::pumpFor(300ms);
         ASSERT_TRUE(testkit::mainQueuePassed());
         EXPECT_EQ(film->status(), "Seen");
         ASSERT_EQ(MyMedia::shared().seenMovies.size(), 1u);
