@@ -1,6 +1,7 @@
 #include "screens/LaunchArguments.h"
 
 #include "platform/json/Json.h"
+#include "screens/NotificationAddress.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -102,9 +103,9 @@ LaunchArguments parseLaunchArguments(const QStringList& arguments) {
             result.handed = payloadObject(given);
             if (!result.handed) return refused(QStringLiteral("el argumento no es un objeto JSON"), parser);
         } else {
-            const QUrl address(given, QUrl::StrictMode);
-            if (!address.isValid() || address.isRelative())
-                return refused(QStringLiteral("el argumento no es una dirección ni una notificación: %1").arg(given),
+            // Only a web address is ever opened: another scheme is refused here, not dropped later.
+            if (!webAddress(given.toStdString()))
+                return refused(QStringLiteral("el argumento no es una dirección web ni una notificación: %1").arg(given),
                                parser);
             result.handed = nlohmann::json{{"url", given.toStdString()}};
         }
