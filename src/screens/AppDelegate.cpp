@@ -67,12 +67,13 @@ bool AppDelegate::didFinishLaunching(ui::Application& application) {
     configureCatalogueDatabase();
     // A store that cannot be kept ends start-up before anything else starts, with an alert
     // over an empty screen.
-    if (!checkStoresAtLaunch()) {
+    std::string leftUnchecked;
+    if (!checkStoresAtLaunch(&leftUnchecked)) {
         if (ui::Window* window = this->window()) window->setRootViewController(std::make_unique<ui::ViewController>());
         return false;
     }
 
-    if (ui::Window* window = this->window()) checkStoreAfterFirstFrame(*window);
+    if (ui::Window* window = this->window()) checkStoreAfterFirstFrame(*window, leftUnchecked);
 
     // An account's data the last run could not clear from the store goes before anyone signs
     // in; when the store stays busy past the bound, the user is told.

@@ -92,18 +92,8 @@ bool claimDataFolderAtLaunch() {
     return false;
 }
 
-namespace {
 
-// The database file whose check the launch left out (as the app left it at its last clean
-// close); empty when it was checked, or there was none.
-std::string& uncheckedFile() {
-    static std::string path;
-    return path;
-}
-
-}  // namespace
-
-bool checkStoresAtLaunch() {
+bool checkStoresAtLaunch(std::string* leftUnchecked) {
     if (!claimDataFolderAtLaunch()) return false;
     // A store found damaged while the app runs is set aside by the next launch; the user hears of
     // it now, once.
@@ -114,7 +104,7 @@ bool checkStoresAtLaunch() {
     std::error_code ec;
     const bool unchecked = database.outcome == DatabaseOutcome::ready && !database.scanned && !database.path.empty() &&
                            std::filesystem::file_size(database.path, ec) > 0 && !ec;
-    uncheckedFile() = unchecked ? database.path : std::string();
+    if (leftUnchecked) *leftUnchecked = unchecked ? database.path : std::string();
     const std::string databaseText = databaseMessage(database);
     if (database.outcome == DatabaseOutcome::folderNotWritable || database.outcome == DatabaseOutcome::fileUnusable ||
         database.outcome == DatabaseOutcome::newerSchema || database.outcome == DatabaseOutcome::noDataFolder) {
@@ -129,8 +119,7 @@ bool checkStoresAtLaunch() {
     return true;
 }
 
-void checkStoreAfterFirstFrame(ui::Window& window) {
-    const std::string path = std::exchange(uncheckedFile(), std::string());
+void checkStoreAfterFirstFrame(ui::Window& window, const std::string& path) {
     if (path.empty()) return;
     // Queued: the launch shows the window after its own steps, and the check waits for its
     // first frame.

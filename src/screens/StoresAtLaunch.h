@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace ui {
 class Window;
 }
@@ -13,14 +15,16 @@ class Window;
 // the app (left untouched), or when another instance of the app keeps the same data folder
 // (claimDataFolderAtLaunch, asked first): the alert names the folder or file, and its one button
 // closes the app.
-// A file the check left out (as the app left it at its last clean close) is checked in the
-// background after the first frame (checkStoreAfterFirstFrame).
-bool checkStoresAtLaunch();
+// A file the check left out (as the app left it at its last clean close) is named in
+// `leftUnchecked` (empty when there is none), to be checked in the background after the first
+// frame (checkStoreAfterFirstFrame).
+bool checkStoresAtLaunch(std::string* leftUnchecked = nullptr);
 
-// When checkStoresAtLaunch left the database file's check out, runs it in the background soon
-// after `window`'s first frame (db::damage::checkInBackground): a fault found is noted, and the
-// next launch sets the file aside and says so as for any damaged file.
-void checkStoreAfterFirstFrame(ui::Window& window);
+// Runs the check of the database file at `path` that checkStoresAtLaunch left out (nothing when
+// `path` is empty) in the background soon after `window`'s first frame
+// (db::damage::checkInBackground): a fault found is noted, and the next launch sets the file aside
+// and says so as for any damaged file.
+void checkStoreAfterFirstFrame(ui::Window& window, const std::string& path);
 
 // Takes the data folder for this instance of the app, as the first step of start-up: the shared
 // cookie store's lock (net::CookieStorage::shared(), CookieFile). False, with the alert that names
