@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -70,17 +71,25 @@ public:
                       hold == Hold::write ? "BEGIN IMMEDIATE" : "BEGIN; SELECT count(*) FROM sqlite_master";
                   if (sqlite3_exec(connection, begin, nullptr, nullptr, nullptr) == SQLITE_OK) {
                       held_ = true;
-                      std::this_thread::sleep_for(duration);
+                      const auto until = std::chrono::steady_clock::now() + duration;
+                      while (!released_ && std::chrono::steady_clock::now() < until)
+                          std::this_thread::sleep_for(std::chrono::milliseconds(5));
                       sqlite3_exec(connection, "ROLLBACK", nullptr, nullptr, nullptr);
                   }
               }
               sqlite3_close_v2(connection);
           }) {}
-    ~StoreHolder() { thread_.join(); }
+    ~StoreHolder() {
+        release();
+        thread_.join();
+    }
     bool held() const { return held_; }
+    // Lets go before the time is up.
+    void release() { released_ = true; }
 
 private:
     std::atomic<bool> held_{false};
+    std::atomic<bool> released_{false};
     std::thread thread_;
 };
 
@@ -282,7 +291,8 @@ TEST_F(AccountOnDisk, ALoginWhileTheWipeWaitsEndsOnceTheStoreHoldsNothingOfTheEa
     auto& wipe = site::AccountWipe::shared();
     site::Account::shared().signedIn("zql-ana@example.com");
     const std::vector<std::string> pieces = storeAccount("zql");
-    StoreHolder holder(path, StoreHolder::Hold::write, std::chrono::seconds(3));
+    // Held until the test lets go, however long the sign-in takes.
+    StoreHolder holder(path, StoreHolder::Hold::write, std::chrono::seconds(60));
     ASSERT_TRUE(testkit::waitUntil([&] { return holder.held(); }));
     signOut();
     ASSERT_TRUE(wipe.pending());
@@ -298,10 +308,16 @@ TEST_F(AccountOnDisk, ALoginWhileTheWipeWaitsEndsOnceTheStoreHoldsNothingOfTheEa
                                      for (const auto& file : filesHolding(piece)) heldAtTheEnd.push_back(file);
                                  result = std::move(error);
                              });
-    // The site has answered long before the store is free.
-    testkit::pumpFor(std::chrono::milliseconds(1500));
+    // The site has answered the login; the sign-in still waits for the store.
+    const auto loginPosted = [&] {
+        const auto asked = site->requestsTo("/login");
+        return std::any_of(asked.begin(), asked.end(), [](const auto& request) { return request.method == "POST"; });
+    };
+    ASSERT_TRUE(testkit::waitUntil([&] { return loginPosted() && site->server().answering() == 0; }));
+    testkit::pumpFor(std::chrono::milliseconds(300));
     EXPECT_FALSE(result.has_value());
     EXPECT_TRUE(wipe.pending());
+    holder.release();
     ASSERT_TRUE(testkit::waitUntil([&] { return result.has_value(); }, std::chrono::seconds(20)));
     EXPECT_EQ(*result, std::nullopt);
     EXPECT_EQ(joined(heldAtTheEnd), "");
