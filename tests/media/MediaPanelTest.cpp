@@ -206,8 +206,13 @@ TEST_F(MediaPanelTest, NextOnlyWhenThereIsANextEpisode) {
         EXPECT_EQ(client.get(MprisClient::kPlayer, "CanGoNext").toBool(), hasNext);
         EXPECT_FALSE(client.get(MprisClient::kPlayer, "CanGoPrevious").toBool());
         ASSERT_EQ(client.call("Next").type(), QDBusMessage::ReplyMessage);
-        if (hasNext) EXPECT_TRUE(waitUntil([&] { return nexts == 1; }));
-        else testkit::pumpFor(std::chrono::milliseconds(100));
+        if (hasNext) {
+            EXPECT_TRUE(waitUntil([&] { return nexts == 1; }));
+        } else {
+            // Calls are applied in the order they came: once a later volume is, Next has been.
+            ASSERT_TRUE(client.set(MprisClient::kPlayer, "Volume", 0.33));
+            ASSERT_TRUE(waitUntil([&] { return std::abs(screen->player()->volume() - 33) < 1e-6; }));
+        }
         EXPECT_EQ(nexts, hasNext ? 1 : 0);
         screen->close();
         ASSERT_TRUE(waitUntil([&] { return !screen; }));
@@ -283,7 +288,9 @@ TEST_F(MediaPanelTest, AFloodOfCallsReachesThePlayerAFrameAtATime) {
     testkit::pumpFor(std::chrono::milliseconds(100));
     // At most one frame every 16 ms since the flood began, and one more at either end.
     const qint64 frames = clock.elapsed() / media::MediaPanel::kFrameMilliseconds + 2;
-    EXPECT_LE(volumeChanges, frames);
+    // Each volume set once a frame is reported when set and again, at most, when the player's
+    // engine echoes it back after the next frame's set.
+    EXPECT_LE(volumeChanges, 2 * frames);
     EXPECT_LE(static_cast<qint64>(client.changes().size() - changesBefore), frames);
     EXPECT_GE(client.changes().size() - changesBefore, 1u);
     EXPECT_NEAR(client.lastChanged("Volume").toDouble(), 0.99, 1e-6);
