@@ -157,9 +157,16 @@ std::string playbackSpeed() {
     return asked && std::atof(asked) > 0 ? asked : "1";
 }
 
-// Samples a process's CPU over the play's 30 s, once `started` says it plays.
+// Whether a child has ended, without reaping it: its pid stays ours until the caller waits for it.
+bool ended(pid_t pid) {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+// Samples a process's CPU over the play's 30 s, once `started` says it plays; nothing when it
+// ended before it played.
 std::optional<double> coresOver30s(pid_t pid, const std::function<bool()>& started) {
-    if (!benchsupport::pollUntil([&] { return started() || ::waitpid(pid, nullptr, WNOHANG) == pid; }, 60s)) return std::nullopt;
+    if (!benchsupport::pollUntil([&] { return started() || ended(pid); }, 60s) || ended(pid)) return std::nullopt;
     const double cpu0 = cpuSeconds(pid);
     const auto t0 = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(kPlaySeconds);
@@ -180,7 +187,7 @@ Run runApp(const std::string& self, const fs::path& clip, const fs::path& work) 
     if (pid < 0) return run;
     if (auto cores = coresOver30s(pid, [&] { return fs::exists(playing); })) run.cores = *cores;
     std::ofstream(stop) << "stop\n";
-    benchsupport::pollUntil([&] { return fs::exists(result); }, 20s);
+    benchsupport::pollUntil([&] { return fs::exists(result) || ended(pid); }, 20s);
     std::ifstream(result) >> run.drops >> run.delayed;
     if (benchsupport::pollUntil([&] { return ::waitpid(pid, nullptr, WNOHANG) == pid; }, 10s)) return run;
     ::kill(pid, SIGKILL);
