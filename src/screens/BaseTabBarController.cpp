@@ -3,6 +3,9 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Theme.h"
+#include "site/PageDefinition.h"
+#include "site/SiteReach.h"
+#include "site/SiteRequest.h"
 
 const std::vector<MainTab>& mainTabs() {
     static const std::vector<MainTab> tabs = {
@@ -26,6 +29,27 @@ public:
 };
 
 }  // namespace
+
+BaseTabBarController::BaseTabBarController() {
+    probe_ = new QTimer(this);
+    probe_->setInterval(kReachProbeInterval);
+    connect(probe_, &QTimer::timeout, this, [] {
+        // Any answer notes the site's reach; the page itself is not read.
+        site::getPage(PageDefinition::shared().baseURL, [](const net::HttpResponse&) {});
+    });
+    reachObserver_ = NotificationCenter::defaultCenter().addObserver(site::kSiteReachChangedNotification,
+                                                                      [this](const std::any&) { reachChanged(); });
+    reachChanged();
+}
+
+BaseTabBarController::~BaseTabBarController() { NotificationCenter::defaultCenter().removeObserver(reachObserver_); }
+
+void BaseTabBarController::reachChanged() {
+    const bool out = site::siteOutOfReach();
+    setNote(out ? site::kStoredCopyNote : "");
+    if (out && !probe_->isActive()) probe_->start();
+    if (!out) probe_->stop();
+}
 
 std::unique_ptr<BaseTabBarController> makeMainView() {
     auto tabBar = std::make_unique<BaseTabBarController>();

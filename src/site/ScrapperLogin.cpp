@@ -14,6 +14,7 @@
 #include "site/PageDefinition.h"
 #include "site/ServedPage.h"
 #include "site/SignIn.h"
+#include "site/SiteReach.h"
 #include "site/SiteRequest.h"
 
 #include <utility>
@@ -123,6 +124,7 @@ void Scrapper::checkSession(SessionCompletion completion) {
     auto& session = net::HttpSession::defaultSession();
     session.get(PageDefinition::shared().baseURL, [this, completion = std::move(completion)](
                                                       const net::HttpResponse& home) {
+        site::noteSiteAnswer(home);
         // The gate is asked once the home page has answered, whatever it answered, and its
         // verdict comes first.
         // The gate is no page of the site: it gets none of the site's cookies.

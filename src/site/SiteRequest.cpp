@@ -9,6 +9,7 @@
 #include "platform/net/Utf8.h"
 #include "site/PageDefinition.h"
 #include "site/Scrapper.h"
+#include "site/SiteReach.h"
 
 #include <QUrl>
 
@@ -19,7 +20,10 @@ namespace site {
 
 void getPage(const std::string& url, PageCompletion completion) {
     Scrapper::shared();  // the cookie handling of the default session
-    net::HttpSession::defaultSession().get(url, std::move(completion));
+    net::HttpSession::defaultSession().get(url, [completion = std::move(completion)](const net::HttpResponse& answer) {
+        noteSiteAnswer(answer);
+        if (completion) completion(answer);
+    });
 }
 
 net::HttpResponse refusedAnswer(std::string error) {

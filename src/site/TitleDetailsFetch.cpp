@@ -12,6 +12,7 @@
 #include "site/PageDefinition.h"
 #include "site/Scrapper.h"
 #include "site/SessionLapse.h"
+#include "site/SiteReach.h"
 #include "site/SiteRequest.h"
 #include "site/StoreChanges.h"
 #include "site/TitleDetailsStore.h"
@@ -148,6 +149,7 @@ void fetchTitleDetails(const std::shared_ptr<Media>& media, Scrapper& scrapper, 
     // Requested as every site page is; the handler decides what counts as a title page.
     net::HttpSession::defaultSession().get(
         stored->href(), [pageReference, completion, &scrapper, answered, asked](const net::HttpResponse& answer) {
+            noteSiteAnswer(answer);
             parseTitlePage(answer, pageReference, completion, scrapper, answered, asked);
         });
 }

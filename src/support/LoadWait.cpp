@@ -3,6 +3,7 @@
 #include "platform/foundation/Settings.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/ViewController.h"
+#include "site/SiteReach.h"
 #include "support/LoadingOverlay.h"
 
 #include <QPointer>
@@ -11,6 +12,8 @@
 #include <charconv>
 
 std::string loadFailedMessage(const std::string& what) {
+    // The site out of reach: that is what happened, whatever the load was.
+    if (auto failure = site::siteFailure()) return site::failureMessage(*failure);
     // "los enlaces" came not: the verb goes with a plural.
     const bool plural = what.rfind("los ", 0) == 0 || what.rfind("las ", 0) == 0;
     return std::string(plural ? "No han llegado " : "No ha llegado ") + what +

@@ -36,7 +36,8 @@ struct LoadFailure {
 };
 
 // The message of a load of `what` that did not come: "No ha llegado <what>. Comprueba tu
-// conexión e inténtalo de nuevo." ("No han llegado" for "los ..." and "las ...").
+// conexión e inténtalo de nuevo." ("No han llegado" for "los ..." and "las ..."), or, while the
+// site is out of reach (site/SiteReach.h), what put it out of reach (site::failureMessage).
 std::string loadFailedMessage(const std::string& what);
 
 // How long a load may take before it ends by itself: settings::loadTimeLimitMs (a little over

@@ -160,9 +160,11 @@ TEST_F(CatalogueTest, AFirstPageThatFailsOffersToTryAgainAndKeepsTheGridAndAnEmp
         std::string body;
         int status;
         bool fails;  // the retry alert, the grid kept; else the section's empty grid, no alert
+        std::string message = "No ha llegado el cat\u00e1logo. Comprueba tu conexi\u00f3n e int\u00e9ntalo de nuevo.";
     };
     const Case cases[] = {
-        {"the site fails", "<html><body><div class='media-list'></div></body></html>", 500, true},
+        {"the site fails", "<html><body><div class='media-list'></div></body></html>", 500, true,
+         "La web no responde ahora (error 500)."},
         {"a notice in the page's place", site->page("notice.html"), 200, true},
         {"the login form in the page's place", site->page("login.html"), 200, true},
         {"the site's page has no titles", "<html><body><div class='media-list'></div></body></html>", 200, false},
@@ -177,7 +179,7 @@ TEST_F(CatalogueTest, AFirstPageThatFailsOffersToTryAgainAndKeepsTheGridAndAnEmp
             ui::AlertController* alert = nullptr;
             ASSERT_TRUE(testkit::waitUntil([&] { return (alert = retryAlert()) != nullptr; }));
             EXPECT_EQ(alert->alertTitle(), "No se ha podido cargar");
-            EXPECT_EQ(alert->message(), "No ha llegado el cat\u00e1logo. Comprueba tu conexi\u00f3n e int\u00e9ntalo de nuevo.");
+            EXPECT_EQ(alert->message(), c.message);
             testkit::pumpFor(20ms);
             EXPECT_EQ(screen->dataSource.size(), 2u);
             // Cancelled: the controls name the catalogue the grid shows again.

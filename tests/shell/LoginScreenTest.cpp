@@ -376,8 +376,10 @@ TEST_F(LoginScreen, ASessionCheckTheSiteDoesNotAnswerOffersToTryAgain) {
         ui::AlertController* alert = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (alert = retryAlert()) != nullptr; }));
         EXPECT_EQ(alert->alertTitle(), "No se ha podido cargar");
+        // Refused, the alert says the site cannot be reached; held, that the page did not come.
         EXPECT_EQ(alert->message(),
-                  "No ha llegado la p\u00e1gina de inicio de sesi\u00f3n. Comprueba tu conexi\u00f3n e int\u00e9ntalo de nuevo.");
+                  down ? "No se puede conectar con la web. Comprueba tu conexi\u00f3n."
+                       : "No ha llegado la p\u00e1gina de inicio de sesi\u00f3n. Comprueba tu conexi\u00f3n e int\u00e9ntalo de nuevo.");
         EXPECT_EQ(login->view()->viewWithTag(kLoadingOverlayTag), nullptr);
         EXPECT_EQ(topAlert(), nullptr);
         if (down) {

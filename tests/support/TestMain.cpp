@@ -1,4 +1,5 @@
 #include "platform/ui/AppEvents.h"
+#include "site/SiteReach.h"
 
 #include <QApplication>
 
@@ -10,6 +11,15 @@
 #include <string>
 
 #include <unistd.h>
+
+namespace {
+
+// What a test noted of the site's reach is not the next test's: each starts as the app does.
+class SiteReachPerTest : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { site::forgetSiteReach(); }
+};
+
+}  // namespace
 
 // Every test program runs with the app's QApplication (ui::AppEvents) on the offscreen platform, and with user
 // defaults and the database in a private temporary folder of its own. The folder is always
@@ -30,6 +40,7 @@ int main(int argc, char** argv) {
     setenv("TREVANTO_MEDIA_PANEL_BUS", ("unix:path=" + (dir / "no-bus").string()).c_str(), 1);
     ui::AppEvents app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new SiteReachPerTest);
     int result = RUN_ALL_TESTS();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);

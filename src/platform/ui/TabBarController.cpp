@@ -2,6 +2,7 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/DeviceProfile.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/LayoutView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBar.h"
@@ -19,6 +20,14 @@ void TabBarController::loadView() {
     auto root = std::make_unique<LayoutView>([this] { layout(); }, mainScreenBounds());
     root->setBackgroundColor(theme::color(theme::screenBackground));
     content_ = root->addSubview(std::make_unique<View>());
+    note_ = root->addSubview(std::make_unique<Label>());
+    note_->setFont(theme::font(theme::noteBandText));
+    note_->setTextColor(theme::color(theme::primaryText));
+    note_->setBackgroundColor(theme::color(theme::seasonsBackground));
+    note_->setTextAlignment(TextAlignment::center);
+    note_->setNumberOfLines(2);
+    note_->setText(noteText_);
+    note_->setHidden(noteText_.empty());
     bar_ = root->addSubview(std::make_unique<TabBar>());
     bar_->onSelect = [this](int index) {
         if (index == selected_) return reselect();
@@ -29,17 +38,30 @@ void TabBarController::loadView() {
     showSelected();
 }
 
+Label* TabBarController::noteLabel() const { return note_.data(); }
+
+void TabBarController::setNote(const std::string& text) {
+    if (text == noteText_) return;
+    noteText_ = text;
+    if (!note_ || !viewIfLoaded()) return;
+    note_->setText(text);
+    note_->setHidden(text.empty());
+    layout();
+}
+
 TabBar& TabBarController::tabBar() {
     view();
     return *bar_;
 }
 
 void TabBarController::layout() {
-    if (!bar_) return;
+    if (!bar_ || !viewIfLoaded()) return;
     const Rect b = viewIfLoaded()->bounds();
     const double h = theme::size(theme::tabBarHeight);
     bar_->setFrame(Rect(0, std::max(0.0, b.height() - h), b.width(), h));
-    content_->setFrame(Rect(0, 0, b.width(), std::max(0.0, b.height() - h)));
+    const double noteHeight = noteText_.empty() ? 0 : theme::size(theme::noteBandHeight);
+    if (note_) note_->setFrame(Rect(0, std::max(0.0, b.height() - h - noteHeight), b.width(), noteHeight));
+    content_->setFrame(Rect(0, 0, b.width(), std::max(0.0, b.height() - h - noteHeight)));
     if (shown_ && shown_->isViewLoaded()) shown_->viewIfLoaded()->setFrame(content_->bounds());
 }
 

@@ -2,11 +2,15 @@
 
 #include "platform/ui/ViewController.h"
 
+#include <QPointer>
+
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace ui {
 
+class Label;
 class TabBar;
 
 // Screens side by side behind a bar of tabs; the selected one is shown.
@@ -34,6 +38,13 @@ public:
     // Redraws the tab titles (a screen's title changed).
     void refreshTitles();
 
+    // A line of text in a band above the bar, over every tab, that says something of the
+    // whole app (not an alert: nothing waits on it); empty takes the band away. The screens
+    // above it shrink to make room.
+    void setNote(const std::string& text);
+    // The band's label; null until the view is loaded.
+    Label* noteLabel() const;
+
     void loadView() override;
 
 protected:
@@ -46,6 +57,9 @@ private:
     void layout();
     TabBar* bar_ = nullptr;
     View* content_ = nullptr;
+    // Held weakly: the view it stands in may go before this controller does.
+    QPointer<Label> note_;
+    std::string noteText_;
     std::vector<QPointer<ViewController>> tabs_;
     int selected_ = 0;
     QPointer<ViewController> shown_;

@@ -152,6 +152,8 @@ inline constexpr FontToken systemAlertTitle{"systemAlertTitle", 17, Weight::bold
 inline constexpr FontToken systemAlertMessage{"systemAlertMessage", 13, Weight::regular};
 inline constexpr FontToken systemAlertAction{"systemAlertAction", 17, Weight::regular};
 inline constexpr FontToken systemAlertCancel{"systemAlertCancel", 17, Weight::bold};
+// The line of a tab bar's note band.
+inline constexpr FontToken noteBandText{"noteBandText", 13, Weight::regular};
 
 // Sizes.
 inline constexpr SizeToken navigationBarHeight{"navigationBarHeight", 44};
@@ -173,6 +175,7 @@ inline constexpr SizeToken pickerRowHeight{"pickerRowHeight", 32};
 inline constexpr SizeToken systemAlertWidth{"systemAlertWidth", 270};
 inline constexpr SizeToken systemAlertButtonHeight{"systemAlertButtonHeight", 44};
 inline constexpr SizeToken imageSpinnerSide{"imageSpinnerSide", 37};
+inline constexpr SizeToken noteBandHeight{"noteBandHeight", 28};
 inline constexpr SizeToken progressBarHeight{"progressBarHeight", 2};
 inline constexpr SizeToken separatorThickness{"separatorThickness", 1};
 inline constexpr SizeToken separatorInset{"separatorInset", 15};

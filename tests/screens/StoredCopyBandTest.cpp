@@ -1,0 +1,110 @@
+// The band that says the app shows what it has stored while the site cannot be reached, over
+// the main tab bar: there as soon as a site request fails for the site as a whole, gone as soon
+// as the site answers again, and the stored lists shown whole meanwhile.
+#include "ScreensTest.h"
+
+#include "downloads/engine/Config.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBar.h"
+#include "screens/BaseTabBarController.h"
+#include "screens/SeriesViewController.h"
+#include "site/SiteReach.h"
+#include "site/SiteRequest.h"
+
+namespace {
+
+class StoredCopyBandTest : public ScreensTest {
+protected:
+    void SetUp() override {
+        ScreensTest::SetUp();
+        if (HasFatalFailure()) return;
+        Config::shared().versionChecked = true;
+        UserDefaults::standard().set("user", testkit::FakeSite::userName);
+        // Whatever an earlier test left: the site answers.
+        answerOnce();
+    }
+    void TearDown() override {
+        site->setDown(false);
+        answerOnce();
+        ScreensTest::TearDown();
+        UserDefaults::standard().remove("user");
+    }
+    // One request to the site, waited for.
+    void answerOnce() {
+        bool done = false;
+        site::getPage(site->url() + "/", [&](const net::HttpResponse&) { done = true; });
+        testkit::waitUntil([&] { return done; });
+    }
+    bool bandShown() const {
+        auto* note = mainView ? mainView->noteLabel() : nullptr;
+        return note && !note->isHidden() && note->text() == site::kStoredCopyNote;
+    }
+
+    BaseTabBarController* mainView = nullptr;
+};
+
+TEST_F(StoredCopyBandTest, TheSiteDownOrFailingShowsTheStoredListsAndSaysSoUntilItAnswers) {
+    struct Case {
+        const char* what;
+        int status;  // 0: the site is down
+    };
+    for (const Case& c : {Case{"connection refused", 0}, Case{"every page 500", 500}}) {
+        SCOPED_TRACE(c.what);
+        const std::string id = std::string("f").append(std::to_string(c.status));
+        MyMedia::shared().followingSeries = {storeTitle(id, "Seguida", "Following")};
+        if (c.status) site->serveText("/.*", "<html>error</html>", c.status);
+        site->setDown(c.status == 0);
+
+        auto view = makeMainView();
+        mainView = view.get();
+        window = std::make_unique<ui::Window>(ui::mainScreenBounds());
+        window->setRootViewController(std::move(view));
+        window->makeKeyAndVisible();
+        auto* stack = dynamic_cast<ui::NavigationController*>(mainView->viewControllers().front());
+        ASSERT_NE(stack, nullptr);
+        auto* lists = dynamic_cast<SeriesViewController*>(stack->viewControllers().front());
+        ASSERT_NE(lists, nullptr);
+        // The room above the tab bar: the screens' whole height without the band.
+        const double fullHeight = mainView->view()->bounds().height() - mainView->tabBar().frame().height();
+
+        // The lists' sync fails: the stored list stays, and the band says why it is what shows.
+        ASSERT_TRUE(testkit::waitUntil([&] { return bandShown(); }));
+        ASSERT_TRUE(lists->siguiendoData());
+        const auto stored = storedUserList(*database, "Following", true);
+        ASSERT_EQ(lists->siguiendoData()->size(), stored.size());
+        EXPECT_EQ(lists->siguiendoData()->back()->id(), id);
+        EXPECT_EQ(stored.back()->id(), id);
+        EXPECT_LT(stack->view()->frame().height(), fullHeight);
+        EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+
+        // The site answers again, to any request: the band goes, no restart.
+        site->setDown(false);
+        site->reset();
+        answerOnce();
+        EXPECT_FALSE(bandShown());
+        EXPECT_TRUE(mainView->noteLabel()->isHidden());
+        EXPECT_EQ(stack->view()->frame().height(), fullHeight);
+        window.reset();
+        mainView = nullptr;
+        testkit::pumpFor(20ms);
+    }
+}
+
+// While the site is out of reach, the app asks it now and then, so that the band goes when it
+// comes back even if the user asks nothing.
+TEST_F(StoredCopyBandTest, TheBandGoesByItselfWhenTheSiteComesBack) {
+    site->setDown(true);
+    auto view = makeMainView();
+    mainView = view.get();
+    window = std::make_unique<ui::Window>(ui::mainScreenBounds());
+    window->setRootViewController(std::move(view));
+    window->makeKeyAndVisible();
+    ASSERT_TRUE(testkit::waitUntil([&] { return bandShown(); }));
+    site->setDown(false);
+    EXPECT_TRUE(testkit::waitUntil([&] { return !bandShown(); }, BaseTabBarController::kReachProbeInterval + 5s));
+    EXPECT_FALSE(site::siteOutOfReach());
+}
+
+}  // namespace
