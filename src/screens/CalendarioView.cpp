@@ -39,6 +39,7 @@ public:
     QPointer<ui::ScrollView> legend;
     QPointer<ui::StackView> legendLeft;
     QPointer<ui::StackView> legendRight;
+    QPointer<ui::Label> note;
 
     void layoutSubviews() override {
         const double width = bounds().width() - 2 * sideMargin;
@@ -53,6 +54,7 @@ public:
         const double gridHeight = std::min(width * 6 / 7, std::max(0.0, bounds().height() * 0.6));
         if (calendar) calendar->setFrame(ui::Rect(sideMargin, y, width, gridHeight));
         y += gridHeight + legendTopGap;
+        if (note) note->setFrame(ui::Rect(sideMargin, y, width, note->isHidden() ? 0.0 : 48.0));
         if (!legend) return;
         legend->setFrame(ui::Rect(sideMargin, y, width, std::max(0.0, bounds().height() - y)));
         const double column = (width - sideMargin) / 2;
@@ -127,6 +129,12 @@ void CalendarioView::loadView() {
     legend_->setScrollsByKeyboard(true);
     legendStack_ = root->legendLeft = root->legend->addSubview(makeLegendColumn());
     legendStack2_ = root->legendRight = root->legend->addSubview(makeLegendColumn());
+    auto note = std::make_unique<ui::Label>();
+    note->setFont(ui::systemFont(14));
+    note->setTextColor(ui::theme::color(ui::theme::secondaryText));
+    note->setNumberOfLines(2);
+    note->setHidden(true);
+    failureNote_ = root->note = root->addSubview(std::move(note));
     setView(std::move(root));
 }
 
@@ -182,8 +190,9 @@ void CalendarioView::showMonth(const controls::VisibleDates& dates) {
     QPointer<CalendarioView> self(this);
     dispatch::main().async([self, from, generation] {
         if (!self) return;
-        fetchCalendarMonth(from, [self, generation](bool failed, CalendarMonth month) {
-            if (self) self->handleAnswer(generation, failed, std::move(month));
+        fetchCalendarMonth(from, [self, generation](bool failed, CalendarMonth month,
+                                                    std::optional<site::RequestFailure> why) {
+            if (self) self->handleAnswer(generation, failed, std::move(month), why);
         });
     });
 }
@@ -249,9 +258,16 @@ void CalendarioView::retireSpareRows(std::uint64_t generation) {
     });
 }
 
-void CalendarioView::handleAnswer(std::uint64_t generation, bool failed, CalendarMonth month) {
+void CalendarioView::handleAnswer(std::uint64_t generation, bool failed, CalendarMonth month,
+                                  const std::optional<site::RequestFailure>& why) {
     // An answer for a month the user has already left would mix its series into this one.
     if (generation != monthGeneration_) return;
+    // A month that could not be read, and was not read before either, is said to be missing
+    // and why; a month read before stands in (the app's band says it is the stored copy).
+    if (failureNote_) {
+        failureNote_->setText(failed && why ? "No se ha podido cargar el calendario. " + site::failureMessage(*why) : "");
+        failureNote_->setHidden(!failed);
+    }
     if (!failed) {
         month_ = std::move(month);
         addLegendRows(generation, 0);

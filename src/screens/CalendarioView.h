@@ -4,7 +4,9 @@
 #include "screens/CalendarMonth.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/StackView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
+#include "site/RequestFailure.h"
 
 #include <QPointer>
 
@@ -14,6 +16,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <string>
@@ -48,6 +51,8 @@ public:
     std::vector<CalendarLegend*> legendRows(std::size_t column) const;
     // The row of weekday names over the grid (one label per day, from the first weekday).
     ui::View* weekdayHeader() const { return weekdayHeader_; }
+    // What the screen says when the month could not be read (hidden otherwise).
+    ui::Label* failureNote() const { return failureNote_; }
     // The scrolling list that holds the legend's two columns.
     ui::ScrollView* legend() const { return legend_; }
 
@@ -79,7 +84,8 @@ public:
 
 private:
     void showMonth(const controls::VisibleDates& dates);
-    void handleAnswer(std::uint64_t generation, bool failed, CalendarMonth month);
+    void handleAnswer(std::uint64_t generation, bool failed, CalendarMonth month,
+                      const std::optional<site::RequestFailure>& why);
     // Makes the month's legend rows from `from` on, a frame's worth now and the rest in later
     // turns of the main queue, while the month of `generation` is shown; a row of a month left
     // is configured again before any new row is made.
@@ -95,6 +101,8 @@ private:
     QPointer<ui::StackView> legendStack2_;
     QPointer<ui::View> weekdayHeader_;
     QPointer<ui::ScrollView> legend_;
+    // Says why the month shows nothing, when it could not be read.
+    QPointer<ui::Label> failureNote_;
     std::vector<CalendarDayTitle> calendarCollectionData_;
     // The month on screen, as its answer was read (empty until it came).
     CalendarMonth month_;

@@ -1,5 +1,7 @@
 #include "CalendarScreenTest.h"
 
+#include "site/SiteReach.h"
+
 #include "DebugLines.h"
 #include "UiScopes.h"
 #include "UserInput.h"
@@ -515,9 +517,66 @@ TEST_F(CalendarScreenTest, AFailedOrMalformedAnswerShowsNothing) {
         EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
         EXPECT_EQ(screenPtr->calendar()->visibleCells().size(), 42u);
         EXPECT_EQ(dotColors(cell(thisMonth.addDays(2))).size(), c.entries);
+        // A month with nothing to show says why, once no month was read before.
+        EXPECT_EQ(screenPtr->failureNote()->isHidden(), c.entries > 0);
         window.reset();
         testkit::pumpFor(std::chrono::milliseconds(20));
     }
+}
+
+// The site cannot give the month again (down, failing): the month read last stands in, legend
+// and dots, and the app says it shows the stored copy; a month never read says why it is empty,
+// and the empty legend is no Tab stop. When the site answers again the month is read anew.
+TEST_F(CalendarScreenTest, AMonthThatCannotBeReadAgainShowsTheLastOneRead) {
+    fakeCalendar().setEntries(monthOfEntries(*this, onDay(10), onDay(10, 22), onDay(12)));
+    showScreen();
+    ASSERT_TRUE(testkit::waitUntil([&] { return screenPtr->currentCalendarData().size() == 4; }));
+    const auto rowsRead = legendRows(0);
+    window.reset();
+    testkit::pumpFor(std::chrono::milliseconds(20));
+
+    struct Case {
+        const char* what;
+        int status;  // 0: the site is down
+        bool outOfReach;
+    };
+    for (const Case& c : {Case{"down", 0, true}, Case{"500", 500, true}, Case{"malformed", 200, false}}) {
+        SCOPED_TRACE(c.what);
+        if (c.status) fakeCalendar().setAnswer(c.status, "no es json");
+        testkit::FakeSite::shared().setDown(c.status == 0);
+        showScreen();
+        ASSERT_TRUE(testkit::waitUntil([&] { return screenPtr->currentCalendarData().size() == 4; }));
+        EXPECT_EQ(legendRows(0), rowsRead);
+        EXPECT_EQ(dotColors(cell(thisMonth.addDays(9))).size(), 2u);
+        EXPECT_TRUE(screenPtr->failureNote()->isHidden());
+        EXPECT_EQ(site::siteOutOfReach(), c.outOfReach);
+        window.reset();
+        testkit::pumpFor(std::chrono::milliseconds(20));
+        testkit::FakeSite::shared().setDown(false);
+        fakeCalendar().installOn(testkit::FakeSite::shared().server());
+        fakeCalendar().clearAnswer();
+    }
+
+    // A month never read, with the site down: empty, and said.
+    forgetKeptCalendarMonths();
+    testkit::FakeSite::shared().setDown(true);
+    showScreen(ui::Size(1024, 768));
+    ASSERT_TRUE(testkit::waitUntil([&] { return !screenPtr->failureNote()->isHidden(); }));
+    EXPECT_EQ(screenPtr->failureNote()->text(),
+              "No se ha podido cargar el calendario. No se puede conectar con la web. Comprueba tu conexi\u00f3n.");
+    EXPECT_TRUE(screenPtr->currentCalendarData().empty());
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+    EXPECT_FALSE(screenPtr->legend()->offersKeyboardFocus());
+    testkit::FakeSite::shared().setDown(false);
+    fakeCalendar().installOn(testkit::FakeSite::shared().server());
+
+    // The site back: the next month's read clears the note and the site's reach.
+    window.reset();
+    testkit::pumpFor(std::chrono::milliseconds(20));
+    showScreen();
+    ASSERT_TRUE(testkit::waitUntil([&] { return screenPtr->currentCalendarData().size() == 4; }));
+    EXPECT_TRUE(screenPtr->failureNote()->isHidden());
+    EXPECT_FALSE(site::siteOutOfReach());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
+#include "screens/CalendarMonthRequest.h"
 #include "screens/CalendarScenes.h"
 #include "screens/CalendarioView.h"
 #include "screens/CustomCalendarCell.h"
@@ -45,6 +46,7 @@ protected:
         fakeCalendar().reset();
         fakeCalendar().installOn(testkit::FakeSite::shared().server());
         registerCalendarScenes(ui::Storyboard::named("Main"));
+        forgetKeptCalendarMonths();
         today = QDate::currentDate();
         thisMonth = controls::dates::startOfMonth(today);
     }
