@@ -9,6 +9,7 @@
 #include "screens/CalendarLegend.h"
 #include "screens/CalendarMediaContentView.h"
 #include "support/EmptyListNote.h"
+#include "platform/ui/KeyboardFocus.h"
 #include "platform/ui/Render.h"
 #include "platform/ui/accessibility/Accessibility.h"
 #include "support/LoadingOverlay.h"
@@ -567,6 +568,11 @@ TEST_F(CalendarScreenTest, AMonthThatCannotBeReadAgainShowsTheLastOneRead) {
     EXPECT_TRUE(screenPtr->currentCalendarData().empty());
     EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
     EXPECT_FALSE(screenPtr->legend()->offersKeyboardFocus());
+    // Tab stops only at what shows: the month's grid, never the empty legend.
+    for (QWidget* stop : ui::focusChain(*screenPtr->view())) {
+        EXPECT_NE(stop, screenPtr->legend());
+        EXPECT_FALSE(screenPtr->legend()->isAncestorOf(stop));
+    }
     testkit::FakeSite::shared().setDown(false);
     fakeCalendar().installOn(testkit::FakeSite::shared().server());
 
