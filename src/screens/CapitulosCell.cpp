@@ -7,6 +7,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Theme.h"
 #include "screens/LinkCountText.h"
+#include "screens/SeenImages.h"
 #include "screens/ThemedViews.h"
 
 #include <algorithm>
@@ -18,15 +19,18 @@ CapitulosCell::CapitulosCell() : ui::TableViewCell(Style::defaultStyle, reuseIde
     statusImage = contentView()->addSubview(std::make_unique<ui::Button>());
 }
 
-void CapitulosCell::configure(const std::shared_ptr<Capitulo>& episode) {
+void CapitulosCell::configure(const std::shared_ptr<Capitulo>& episode, bool marksKnown) {
     capituloGlobal = episode;
     capituloTitle->setText(episode ? episode->nombre() : std::string());
     numeroDeEnlaces->setText(episode ? linkCountText(episode->numeroEnlaces(), true) : std::string());
     const bool seen = episode && episode->visto();
-    status->setText(seen ? "Visto" : "No visto");
+    const bool known = seen || marksKnown || !episode;
+    status->setText(seen ? "Visto" : known ? "No visto" : kUnknownSeenText);
     QPointer<ui::Button> button = statusImage;
-    dispatch::main().async([button, seen] {
-        if (button) button->setImage(ui::imageNamed(seen ? "seen" : "unseen"));
+    dispatch::main().async([button, seen, known] {
+        if (!button) return;
+        button->setImage(ui::imageNamed(seen ? "seen" : "unseen"));
+        button->setAlpha(known ? 1.0 : 0.35);
     });
 }
 

@@ -29,8 +29,10 @@ public:
     QPointer<ui::Button> statusImage;
 
     // Fills the row from the episode (none: no title, no link count, "No visto"). The
-    // image follows from the main queue, after the texts.
-    void configure(const std::shared_ptr<Capitulo>& episode);
+    // image follows from the main queue, after the texts. Without `marksKnown` (the series'
+    // stored marks are not the account's: site/KnownMarks.h) an episode stored unseen says
+    // kUnknownSeenText and its image is dimmed.
+    void configure(const std::shared_ptr<Capitulo>& episode, bool marksKnown = true);
 
     void layoutSubviews() override;
 };

@@ -15,6 +15,7 @@
 #include "screens/DetailsAlerts.h"
 #include "screens/DetailsViewController.h"
 #include "screens/LinkCountText.h"
+#include "screens/SeenImages.h"
 #include "screens/ThemedViews.h"
 #include "site/Account.h"
 #include "site/Scrapper.h"
@@ -72,7 +73,7 @@ ChapterCell::ChapterCell(const ui::Rect& frame) : ui::CollectionViewCell(frame) 
     seenUnseen->addTarget([this](ui::Control&) { changeStatus(); }, ui::ControlEvent::touchUpInside);
 }
 
-void ChapterCell::configure(const std::shared_ptr<Capitulo>& episode) {
+void ChapterCell::configure(const std::shared_ptr<Capitulo>& episode, bool marksKnown) {
     // A pending load of the previous episode's image must not land here.
     ui::ImageLoader::shared().cancel(*chapterImage);
     chapterImage->setImage(QImage());
@@ -87,12 +88,15 @@ void ChapterCell::configure(const std::shared_ptr<Capitulo>& episode) {
     sinopsis->setText(episode->sinopsis());
     links->setText(linkCountText(episode->numeroEnlaces()));
     aired->setText("Emisi\u00f3n: " + episode->fecha());
-    showSeen(episode->visto());
+    showSeen(episode->visto(), marksKnown || episode->visto());
 }
 
-void ChapterCell::showSeen(bool seen) {
+void ChapterCell::showSeen(bool seen, bool known) {
     seenBackground->setHidden(!seen);
     seenUnseen->setImage(ui::imageNamed(seen ? "seen" : "unseen"));
+    // A mark not read for this account is not "not seen": the toggle is dimmed and says so.
+    seenUnseen->setAlpha(known ? 1.0 : 0.35);
+    seenUnseen->setAccessibilityLabel(known ? std::string() : std::string(kUnknownSeenText));
 }
 
 void ChapterCell::playAction() {

@@ -39,7 +39,9 @@ public:
     // The episode shown.
     std::shared_ptr<Capitulo> capituloGlobal;
 
-    void configure(const std::shared_ptr<Capitulo>& episode);
+    // `marksKnown`: whether the series' stored marks are the account's (site/KnownMarks.h);
+    // without it an episode stored unseen shows as not known rather than unseen.
+    void configure(const std::shared_ptr<Capitulo>& episode, bool marksKnown = true);
 
     // --- Actions ---
     void playAction();
@@ -52,5 +54,5 @@ public:
     void layoutSubviews() override;
 
 private:
-    void showSeen(bool seen);
+    void showSeen(bool seen, bool known = true);
 };

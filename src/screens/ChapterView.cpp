@@ -16,6 +16,7 @@
 #include "screens/SeasonCell.h"
 #include "screens/SeasonsTableButton.h"
 #include "screens/TemporadasYcapitulos.h"
+#include "site/KnownMarks.h"
 #include "site/SeasonsPage.h"
 #include "site/StoreChanges.h"
 
@@ -140,6 +141,7 @@ void ChapterView::viewDidLoad() {
 }
 
 void ChapterView::titleStored() {
+    marksKnown_.reset();
     // The season shown stays shown wherever it now stands among the seasons.
     int index = shownSeasonId_.empty() ? openingSeason() : 0;
     if (auto d = details(); d && !shownSeasonId_.empty()) {
@@ -243,7 +245,8 @@ ui::CollectionViewCell* ChapterView::cellForItemAt(ui::CollectionView& collectio
     auto* cell = dynamic_cast<ChapterCell*>(dequeued);
     if (!cell) return dequeued;
     cell->containerController = this;
-    cell->configure(episode(indexPath.item));
+    if (!marksKnown_) marksKnown_ = site::seenMarksKnown(finalMedia);
+    cell->configure(episode(indexPath.item), *marksKnown_);
     return cell;
 }
 

@@ -84,6 +84,9 @@ private:
     // The id of the season selected, so that it stays selected when seasons are added.
     std::string shownSeasonId_;
     StoreFollower follower_;
+    // Whether the series' stored seen marks are the account's (site/KnownMarks.h), read once
+    // per load of its episodes.
+    std::optional<bool> marksKnown_;
     // The stored details' seasons and the chosen season's episodes, each as one live result
     // kept while it is the same stored list (by its owner's id): a list asked afresh for each
     // cell read every season, or every episode, from the database again for each cell.

@@ -16,6 +16,7 @@
 #include "platform/ui/Theme.h"
 #include "screens/AudioLanguageSheet.h"
 #include "screens/CapitulosCell.h"
+#include "site/KnownMarks.h"
 #include "site/StoreChanges.h"
 #include "support/HexColor.h"
 #include "support/LoadingOverlay.h"
@@ -50,7 +51,9 @@ void TemporadasYcapitulos::viewDidLoad() {
     follower_.follow(
         site::kTitleStoredNotification, [self] { return self && self->finalMedia ? self->finalMedia->id() : std::string(); },
         [self] {
-            if (self && self->tableView) self->tableView->reloadData();
+            if (!self) return;
+            self->marksKnown_.reset();
+            if (self->tableView) self->tableView->reloadData();
         });
 }
 
@@ -142,7 +145,8 @@ ui::TableViewCell* TemporadasYcapitulos::cellForRowAt(ui::TableView& table, ui::
     for (ui::View* subview : cell->contentView()->subviews()) {
         if (subview->tag() == kLoadingOverlayTag) subview->removeFromSuperview();
     }
-    cell->configure(episode(indexPath));
+    if (!marksKnown_) marksKnown_ = site::seenMarksKnown(finalMedia);
+    cell->configure(episode(indexPath), *marksKnown_);
     cell->setBackgroundColor(colorFromHexString("343535"));
     return cell;
 }

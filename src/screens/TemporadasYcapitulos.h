@@ -64,6 +64,8 @@ private:
 
     // Reloads the table whenever the title's seasons, episodes or marks are stored.
     StoreFollower follower_;
+    // Whether the series' stored seen marks are the account's (site/KnownMarks.h).
+    std::optional<bool> marksKnown_;
     // The stored details' seasons, and each season's episodes (by the season's id), as live
     // results kept while they are the same stored lists: a list asked afresh for each section
     // and row read every season, or every episode, from the database again each time.

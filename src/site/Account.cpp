@@ -4,6 +4,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/CookieStorage.h"
 #include "site/AccountWipe.h"
+#include "site/KnownMarks.h"
 #include "site/Scrapper.h"
 #include "site/SeasonsPage.h"
 #include "site/SessionLapse.h"
@@ -59,6 +60,7 @@ void Account::forgetAccount() {
     MyMedia::shared().forgetUserLists();
     auto& defaults = UserDefaults::standard();
     defaults.remove(kListsReadKey);
+    forgetSeenMarksRead();
     defaults.remove(kVotesKey);
     defaults.remove(kCurrentSeasonEpisodeKey);
     defaults.remove(kCurrentSeasonEpisodeTitleKey);

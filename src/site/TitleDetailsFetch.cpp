@@ -9,6 +9,7 @@
 #include "platform/net/HttpSession.h"
 #include "site/Account.h"
 #include "site/ContinuePosition.h"
+#include "site/KnownMarks.h"
 #include "site/PageDefinition.h"
 #include "site/Scrapper.h"
 #include "site/SessionLapse.h"
@@ -199,6 +200,8 @@ void parseTitlePage(const net::HttpResponse& answer, db::ThreadSafeReference<Med
                       ? storeNewTitleDetails(*database, media, scraped, takeMark)
                       : database->write([&] { updateTitleDetails(media, scraped, *database, takeMark); });
     if (!stored) return answerOnce(answered, completion, true);
+    // From now on a mark stored unseen for this series is the account's word.
+    if (scraped.isSerie) noteSeenMarksRead(media->id(), asked.session);
     // The account's vote as the site gives it (voted on another device, or before a sign-out).
     if (scraped.userVote)
         if (auto stars = starsForVote(*scraped.userVote, scraped.isSerie))

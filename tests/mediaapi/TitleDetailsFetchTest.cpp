@@ -6,6 +6,7 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "site/Account.h"
+#include "site/KnownMarks.h"
 #include "site/SeasonsPage.h"
 #include "site/SessionLapse.h"
 #include "site/TitleDetailsFetch.h"
@@ -583,6 +584,8 @@ TEST_F(TitleDetailsFetch, ATitlePageOfASessionThatEndedStoresNothingOfTheAccount
         EXPECT_EQ(seenOf(id, {1, 2, 3}), std::set<int>{});
         EXPECT_FALSE(site::currentSeasonEpisode(id));
         EXPECT_EQ(Scrapper::shared().loginToken, "next");
+        // Nor are the series' marks read for the account signed in now.
+        EXPECT_FALSE(site::seenMarksRead(id));
 
         // The same page asked by the session signed in now is that account's.
         if (!c.nextUser) account.signedIn(testkit::FakeSite::otherUserName);
@@ -590,8 +593,10 @@ TEST_F(TitleDetailsFetch, ATitlePageOfASessionThatEndedStoresNothingOfTheAccount
         // Stored once the page is read, however long that takes on this machine.
         EXPECT_TRUE(testkit::waitUntil([&] { return seenOf(id, {1, 2, 3}) == std::set<int>{1, 2}; }));
         EXPECT_TRUE(testkit::waitUntil([&] { return site::currentSeasonEpisode(id) == std::optional<std::string>("1x3"); }));
+        EXPECT_TRUE(site::seenMarksRead(id));
     }
     account.signOut();
+    EXPECT_FALSE(site::seenMarksRead("nube1"));
 }
 
 // The title page gives the account's own vote (".user-vote", on the scale of the title's kind):

@@ -15,6 +15,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "screens/AudioLanguageSheet.h"
+#include "screens/CapitulosCell.h"
 #include "screens/ChapterCell.h"
 
 #include <QBuffer>
@@ -284,4 +285,41 @@ TEST_F(ChapterCellTest, DownloadFromACellOffersTheSheetAndAllLinksOpenTheLinksSc
     sheet->pressAction(kAllLinksChoice);
     ASSERT_TRUE(testkit::waitUntil([&] { return linksScreen() != nullptr; }));
     EXPECT_EQ(linksScreen()->finalMedia->id(), "c6");
+}
+
+// The series' marks were never read for this account (signed out and in again, its page not
+// read since) and nothing of it is stored seen: an episode stored unseen is not known to be
+// unseen, in the episodes grid and in the seasons table alike. Read for the account, or with a
+// mark stored seen, the same episode is "No visto".
+TEST_F(ChapterCellTest, AMarkNotReadForTheAccountShowsAsNotKnown) {
+    struct Case {
+        const char* what;
+        std::set<int> seen;
+        bool read;
+        bool known;
+    };
+    const Case cases[] = {
+        {"never read, nothing seen", {}, false, false},
+        {"read for the account", {}, true, true},
+        {"never read, one episode stored seen", {2}, false, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string id = std::string("k").append(std::to_string(++n));
+        auto series = storeSeries(id, {{1, {1, 2}, c.seen}}, c.read);
+        auto* screen = show<ChapterView>(series);
+        ASSERT_NE(screen, nullptr);
+        ChapterCell* first = nullptr;
+        ASSERT_TRUE(testkit::waitUntil([&] { return (first = cellAt(*screen, 0)) != nullptr; }));
+        EXPECT_TRUE(showsUnseen(*first));
+        EXPECT_EQ(first->seenUnseen->alpha() == 1.0, c.known);
+        EXPECT_EQ(first->seenUnseen->accessibleInfo().name == kUnknownSeenText, !c.known);
+
+        auto* table = show<TemporadasYcapitulos>(series);
+        ASSERT_NE(table, nullptr);
+        auto* row = dynamic_cast<CapitulosCell*>(table->tableView->cellForRow({0, 0}));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->status->text(), c.known ? "No visto" : kUnknownSeenText);
+    }
 }

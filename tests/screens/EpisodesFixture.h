@@ -22,6 +22,8 @@
 #include "screens/ChapterView.h"
 #include "screens/SeenImages.h"
 #include "screens/TemporadasYcapitulos.h"
+#include "site/Account.h"
+#include "site/KnownMarks.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -65,6 +67,7 @@ protected:
         site->reset();
         DatabaseTest::SetUp();
         UserDefaults::standard().set("user", "ana@example.com");
+        UserDefaults::standard().remove("seenMarksRead");
         registerSeenImages();
         auto& board = ui::Storyboard::named(kBoard);
         if (!board.hasScene("ChapterView")) {
@@ -87,8 +90,12 @@ protected:
     }
 
     // Stores series `id` with the seasons in the order given; episode ids are
-    // "<id>-<season>-<episode>", names "Episodio <n>", links "<n>" (numeroEnlaces).
-    std::shared_ptr<Media> storeSeries(const std::string& id, const std::vector<SeasonSpec>& seasons) {
+    // "<id>-<season>-<episode>", names "Episodio <n>", links "<n>" (numeroEnlaces). Its marks
+    // count as read for the account, as those of a series whose page was read, unless
+    // `marksRead` is false.
+    std::shared_ptr<Media> storeSeries(const std::string& id, const std::vector<SeasonSpec>& seasons,
+                                       bool marksRead = true) {
+        if (marksRead) site::noteSeenMarksRead(id, site::Account::shared().session());
         auto title = Media::initFromScrape(id, "Fargo", "2014", "", "8.9", site->url() + "/serie/" + id);
         auto details = MediaDetails::initFromScrape("Una serie.", "", "15/04/2014", "50 min", "tt2802850", "269613",
                                                     "", true, "");
