@@ -15,6 +15,7 @@
 #include "support/LoadWait.h"
 #include "support/LoadingOverlay.h"
 
+#include <QLocale>
 #include <QPointer>
 
 #include <algorithm>
@@ -55,9 +56,10 @@ void MediaManager::viewWillAppear(bool animated) {
 
 void MediaManager::showTitleLogo() {
     if (!finalMedia) return;
-    // Until a logo comes (or when none does) the bar names the title, unless the screen gave
-    // the bar a title of its own.
-    if (navigationItem().title().empty() && !navigationItem().titleView()) navigationItem().setTitle(finalMedia->title());
+    // Until a logo comes (or when none does) the bar names the title in capitals, as the logos
+    // write it, unless the screen gave the bar a title of its own.
+    if (navigationItem().title().empty() && !navigationItem().titleView())
+        navigationItem().setTitle(QLocale().toUpper(QString::fromStdString(finalMedia->title())).toStdString());
     auto details = finalMedia->mediaDetails();
     const bool serie = details && details->isSerie();
     const std::string id = !details ? std::string() : serie ? details->thetvdb() : details->imdb();

@@ -15,12 +15,18 @@ std::string pngBytes() {
     return testkit::pngBytes(image);
 }
 
+// One artwork service for the whole program: it points the setting at itself once.
+testkit::FakeFanart& fanart() {
+    static testkit::FakeFanart service;
+    return service;
+}
+
 }  // namespace
 
 using TitleLogo = MediaScreenTest;
 
 TEST_F(TitleLogo, SeriesLogoBecomesTheTitleView) {
-    static testkit::FakeFanart fanart;
+    auto& fanart = ::fanart();
     videoHost->server().text("GET", "/logo.png", pngBytes(), "image/png");
     fanart.setShow("81189", {{"hdtvlogo", {{{"url", videoHost->url() + "/logo.png"}, {"lang", "en"}}}}});
 
@@ -40,4 +46,42 @@ TEST_F(TitleLogo, SeriesLogoBecomesTheTitleView) {
     ASSERT_TRUE(testkit::waitUntil([&] { return !fanart.server.requestsTo("/v3/movies/").empty(); }));
     testkit::pumpFor(100ms);
     EXPECT_EQ(other->navigationItem().titleView(), nullptr);
+}
+
+// No logo to show (the service knows none, or its picture does not load): the bar names the
+// title in capitals, as the logos write it, and keeps no picture.
+TEST_F(TitleLogo, WithoutALogoTheBarNamesTheTitleInCapitals) {
+    fanart().setShow("90001", {{"hdtvlogo", {{{"url", videoHost->url() + "/no-such-logo.png"}, {"lang", "en"}}}}});
+    struct Case {
+        const char* what;
+        std::string title;
+        bool serie;  // a series whose logo address does not load; else a film the service does not know
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"no logo known", "La casa de papel", false, "LA CASA DE PAPEL"},
+        {"the logo does not load", "\u00c9lite: a\u00f1o uno", true, "\u00c9LITE: A\u00d1O UNO"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string id = std::string("u").append(std::to_string(++n));
+        auto title = c.serie ? storeSerie(id) : storeFilm(id, {});
+        write([&] {
+            title->setTitle(c.title);
+            if (c.serie) title->mediaDetails()->setThetvdb("90001");
+        });
+        auto other = ui::Storyboard::named("ResolutionTests").instantiate<TestScreen>("screen");
+        other->finalMedia = title;
+        other->viewWillAppear(false);
+        EXPECT_EQ(other->navigationItem().title(), c.shown);
+        if (c.serie) {
+            ASSERT_TRUE(testkit::waitUntil([&] { return !videoHost->server().requestsTo("/no-such-logo.png").empty(); }));
+        } else {
+            ASSERT_TRUE(testkit::waitUntil([&] { return !fanart().server.requestsTo("/v3/movies/").empty(); }));
+        }
+        testkit::pumpFor(100ms);
+        EXPECT_EQ(other->navigationItem().titleView(), nullptr);
+        EXPECT_EQ(other->navigationItem().title(), c.shown);
+    }
 }

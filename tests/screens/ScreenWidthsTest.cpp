@@ -231,7 +231,7 @@ TEST_F(ScreenWidthsTest, TheBarNamesAFilmWithoutLogoUntilALogoComes) {
     auto* screen = showDetails(film);
     ASSERT_NE(screen, nullptr);
     ui::NavigationBar& bar = navigation->navigationBar();
-    EXPECT_EQ(bar.shownTitle(), "Fargo");
+    EXPECT_EQ(bar.shownTitle(), "FARGO");
     // The logo takes the title's place.
     screen->navigationItem().setTitleView(std::make_unique<ui::ImageView>(ui::Rect(0, 0, 120, 40)));
     testkit::pumpFor(10ms);
