@@ -6,6 +6,7 @@
 #include "platform/ui/Wait.h"
 #include "platform/ui/ViewController.h"
 #include "site/Scrapper.h"
+#include "site/SiteReach.h"
 #include "site/TitleDetailsFetch.h"
 #include "support/ErrorAlert.h"
 #include "support/LoadingOverlay.h"
@@ -110,6 +111,8 @@ std::shared_ptr<Media> resolveTitle(const db::ThreadSafeReference<Media>& refere
 }
 
 std::string titleNotLoadedMessage(const std::string& title) {
+    // The site out of reach: that is what happened, as every load alert says.
+    if (auto failure = site::siteFailure()) return site::failureMessage(*failure);
     return "No han llegado los datos de \u00ab" + title +
            "\u00bb. Comprueba tu conexi\u00f3n e int\u00e9ntalo de nuevo.";
 }

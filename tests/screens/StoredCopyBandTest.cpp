@@ -10,8 +10,10 @@
 #include "platform/ui/TabBar.h"
 #include "screens/BaseTabBarController.h"
 #include "screens/SeriesViewController.h"
+#include "screens/TitleOpening.h"
 #include "site/SiteReach.h"
 #include "site/SiteRequest.h"
+#include "support/LoadWait.h"
 
 namespace {
 
@@ -105,6 +107,34 @@ TEST_F(StoredCopyBandTest, TheBandGoesByItselfWhenTheSiteComesBack) {
     site->setDown(false);
     EXPECT_TRUE(testkit::waitUntil([&] { return !bandShown(); }, BaseTabBarController::kReachProbeInterval + 5s));
     EXPECT_FALSE(site::siteOutOfReach());
+}
+
+// While the site is out of reach a load alert says what put it out of reach, the opening of a
+// title's details included; once the site answers, the alerts say the load did not come.
+TEST_F(StoredCopyBandTest, LoadAlertsNameWhatPutTheSiteOutOfReach) {
+    const std::string generic = "No han llegado las listas. Comprueba tu conexi\u00f3n e int\u00e9ntalo de nuevo.";
+    const std::string title = "No han llegado los datos de \u00abFargo\u00bb. Comprueba tu conexi\u00f3n e int\u00e9ntalo de nuevo.";
+    EXPECT_EQ(loadFailedMessage("las listas"), generic);
+    EXPECT_EQ(titleNotLoadedMessage("Fargo"), title);
+    struct Case {
+        const char* what;
+        int status;  // 0: the site is down
+        std::string message;
+    };
+    for (const Case& c : {Case{"down", 0, "No se puede conectar con la web. Comprueba tu conexi\u00f3n."},
+                          Case{"failing", 503, "La web no responde ahora (error 503)."}}) {
+        SCOPED_TRACE(c.what);
+        if (c.status) site->serveText("/", "<html>error</html>", c.status);
+        site->setDown(c.status == 0);
+        answerOnce();
+        EXPECT_EQ(loadFailedMessage("las listas"), c.message);
+        EXPECT_EQ(titleNotLoadedMessage("Fargo"), c.message);
+        site->setDown(false);
+        site->reset();
+        answerOnce();
+        EXPECT_EQ(loadFailedMessage("las listas"), generic);
+        EXPECT_EQ(titleNotLoadedMessage("Fargo"), title);
+    }
 }
 
 }  // namespace
