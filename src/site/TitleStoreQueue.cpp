@@ -4,8 +4,6 @@
 #include "platform/db/ObjectDatabase.h"
 #include "platform/dispatch/SerialQueue.h"
 
-#include <unordered_map>
-
 namespace site {
 
 dispatch::Queue& titleStoreQueue() {
@@ -18,35 +16,36 @@ TitlesHandOver::TitlesHandOver(std::vector<std::shared_ptr<Media>> titles) {
     for (auto& title : titles) {
         if (!title) continue;
         if (title->isManaged()) {
-            items_.push_back({title->id(), nullptr});
+            items_.push_back({db::ThreadSafeReference<Media>::withValues(title), nullptr});
         } else {
-            items_.push_back({std::string(), std::move(title)});
+            items_.push_back({std::nullopt, std::move(title)});
         }
     }
 }
 
 std::optional<std::vector<std::shared_ptr<Media>>> TitlesHandOver::resolve() && {
-    std::vector<std::string> keys;
+    std::vector<db::ThreadSafeReference<Media>> references;
     for (const auto& item : items_) {
-        if (!item.unstored) keys.push_back(item.key);
+        if (item.stored) references.push_back(*item.stored);
     }
-    std::unordered_map<std::string, std::shared_ptr<Media>> stored;
-    if (!keys.empty()) {
+    std::vector<std::shared_ptr<Media>> stored;
+    if (!references.empty()) {
         auto database = db::Database::open();
         if (!database) return std::nullopt;
         try {
-            stored = database->objectsByKey<Media>(keys);
+            stored = database->resolveAll(references);
         } catch (const db::Error&) {
             return std::nullopt;
         }
     }
     std::vector<std::shared_ptr<Media>> titles;
     titles.reserve(items_.size());
+    std::size_t next = 0;
     for (auto& item : items_) {
         if (item.unstored) {
             titles.push_back(std::move(item.unstored));
-        } else if (auto found = stored.find(item.key); found != stored.end()) {
-            titles.push_back(found->second);
+        } else if (auto& title = stored[next++]) {
+            titles.push_back(std::move(title));
         }
     }
     return titles;

@@ -39,6 +39,58 @@ TEST_F(DatabaseTest, ThreadSafeReferenceResolvesOnAGlobalQueueThread) {
     EXPECT_TRUE(episode->visto());
 }
 
+// Titles stored on another thread reach this handle with their values: while nothing else
+// commits, they are built without a read; after a commit they are read again and show it.
+// A reference made inside a write carries nothing, since its values may not commit.
+TEST_F(DatabaseTest, ReferencesWithValuesResolveWithoutAReadUntilACommitComesBetween) {
+    std::vector<db::ThreadSafeReference<Media>> references;
+    std::vector<db::ThreadSafeReference<Media>> madeInWrite;
+    std::atomic<bool> done{false};
+    dispatch::global().async([&] {
+        auto handle = db::Database::open();
+        std::vector<std::shared_ptr<Media>> titles;
+        for (int i = 0; i < 60; ++i) {
+            titles.push_back(Media::initFromScrape(std::string("m").append(std::to_string(i)),
+                                                   std::string("Título ").append(std::to_string(i)), "2020", "", "", ""));
+        }
+        if (handle && handle->write([&] {
+                handle->add(titles);
+                madeInWrite.push_back(db::ThreadSafeReference<Media>::withValues(titles[0]));
+            })) {
+            for (const auto& title : titles) references.push_back(db::ThreadSafeReference<Media>::withValues(title));
+        }
+        done = true;
+    });
+    ASSERT_TRUE(testkit::waitUntil([&] { return done.load(); }));
+    ASSERT_EQ(references.size(), 60u);
+    ASSERT_EQ(madeInWrite.size(), 1u);
+    EXPECT_FALSE(madeInWrite[0].values());
+
+    const auto readsBefore = database->readQueries();
+    auto titles = database->resolveAll(references);
+    ASSERT_EQ(titles.size(), 60u);
+    EXPECT_EQ(database->readQueries(), readsBefore);
+    EXPECT_EQ(titles[59]->title(), "Título 59");
+    EXPECT_EQ(database->readQueries(), readsBefore);
+    EXPECT_TRUE(titles[59]->isManaged());
+    // The objects belong to this handle: they change in it.
+    write([&] { titles[0]->setYear("1999"); });
+    EXPECT_EQ(titles[0]->year(), "1999");
+
+    // A commit since the values were read: they are read again, with one query.
+    write([&] { database->object<Media>("m59")->setTitle("Renombrada"); });
+    const auto readsAfterCommit = database->readQueries();
+    auto again = database->resolveAll(references);
+    EXPECT_EQ(database->readQueries(), readsAfterCommit + 1);
+    ASSERT_TRUE(again[59]);
+    EXPECT_EQ(again[59]->title(), "Renombrada");
+    EXPECT_EQ(again[0]->year(), "1999");
+    // The reference made in the write resolves all the same, by its key.
+    auto first = database->resolveAll(madeInWrite);
+    ASSERT_TRUE(first[0]);
+    EXPECT_EQ(first[0]->title(), "Título 0");
+}
+
 TEST_F(DatabaseTest, HandlesRefuseUseFromAnotherThread) {
     std::atomic<bool> refused{false};
     std::atomic<bool> done{false};

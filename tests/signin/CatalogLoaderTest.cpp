@@ -32,6 +32,8 @@ public:
         bool failed;
         std::vector<std::string> ids;
         bool last;
+        // The read queries of the main thread's handle once the answer's titles were read.
+        std::uint64_t mainReads = 0;
     };
     void showCatalogPage(bool failed, std::vector<std::shared_ptr<Media>> titles, bool last) override {
         record(false, failed, titles, last);
@@ -51,6 +53,7 @@ private:
             EXPECT_NO_THROW(title->title());
             answer.ids.push_back(title->id());
         }
+        if (auto database = db::Database::open()) answer.mainReads = database->readQueries();
         answers.push_back(std::move(answer));
     }
 };
@@ -143,6 +146,26 @@ TEST_F(CatalogLoader, FirstPageFromTheSiteIsStoredThenAnsweredFromStorage) {
     EXPECT_EQ(screen->answers[1].ids, (Ids{"p-301", "p-302"}));
     EXPECT_TRUE(screen->answers[1].last);
     EXPECT_EQ(FakeSite::shared().requestsTo("/pelis/all/0").size(), 2u);
+}
+
+// A site page is read and stored off the GUI thread, and its titles reach the main thread
+// with their stored values: from the load's start to its titles read there, the main thread's
+// handle runs no query.
+TEST_F(CatalogLoader, ThePagesTitlesReachTheMainThreadWithTheirValuesAndNoReadThere) {
+    Ids site60;
+    for (int i = 1; i <= 60; ++i) site60.push_back(std::string("r").append(std::to_string(i)));
+    FakeSite::shared().serveTitles("/pelis/index/3", site60);
+    FakeMediaApi::shared().answers().close();
+    auto database = db::Database::open();
+    ASSERT_TRUE(database);
+    load(CatalogType::peli, CatalogSection::novedades, 3, true);
+    const auto readsAtStart = database->readQueries();
+    ASSERT_TRUE(testkit::waitUntil([&] { return !screen->answers.empty(); }));
+    ASSERT_EQ(screen->answers.size(), 1u);
+    EXPECT_EQ(screen->answers[0].ids, site60);
+    EXPECT_EQ(screen->answers[0].mainReads, readsAtStart);
+    FakeMediaApi::shared().answers().open();
+    ASSERT_TRUE(finished());
 }
 
 TEST_F(CatalogLoader, AsksTheSectionsAddressAndKey) {

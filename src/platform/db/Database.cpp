@@ -508,6 +508,7 @@ std::optional<Row> Database::loadRow(const ObjectSchema& schema, std::string_vie
     });
     sqlite::StatementUse use(select);
     use->bindText(1, key);
+    ++readQueries_;
     if (!use->step()) return std::nullopt;
     return readRow(schema, *use);
 }
@@ -537,6 +538,7 @@ void Database::selectByKeys(const ObjectSchema& schema, const std::vector<std::s
         });
         sqlite::StatementUse use(query);
         for (std::size_t i = 0; i < count; ++i) use->bindText(static_cast<int>(i + 1), keys[first + i]);
+        ++readQueries_;
         while (use->step()) eachRow(*use);
     }
 }
@@ -779,6 +781,7 @@ std::vector<Row> Database::select(const ObjectSchema& schema, const Predicate* p
     sqlite::StatementUse use(query);
     for (std::size_t i = 0; i < binds.size(); ++i) use->bind(static_cast<int>(i + 1), binds[i]);
     std::vector<Row> rows;
+    ++readQueries_;
     while (use->step()) rows.push_back(readRow(schema, *use));
     return rows;
 }
@@ -807,6 +810,7 @@ std::vector<std::string> Database::listItems(const ListScope& scope) {
     sqlite::StatementUse use(query);
     use->bindText(1, scope.ownerKey);
     std::vector<std::string> items;
+    ++readQueries_;
     while (use->step()) items.push_back(use->text(0));
     return items;
 }
@@ -818,6 +822,7 @@ std::size_t Database::listCount(const ListScope& scope) {
     });
     sqlite::StatementUse use(query);
     use->bindText(1, scope.ownerKey);
+    ++readQueries_;
     return use->step() ? static_cast<std::size_t>(use->integer(0)) : 0;
 }
 

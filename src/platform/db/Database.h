@@ -114,6 +114,13 @@ public:
     }
     // The object a reference made on another thread stands for, or null when it is not stored.
     template <class T> std::shared_ptr<T> resolve(const ThreadSafeReference<T>& reference);
+    // The objects of several references, in their order (null where one is not stored). A
+    // reference that carries its object's values, current at the commit this handle sees now,
+    // is built from them without a read; the others are read with one query for the lot.
+    template <class T>
+    std::vector<std::shared_ptr<T>> resolveAll(const std::vector<ThreadSafeReference<T>>& references);
+    // The read queries this handle has run since it was opened: what a piece of work read.
+    std::uint64_t readQueries() const { return readQueries_; }
 
     const std::string& path() const { return path_; }
     // Moves every page the write-ahead log holds into the database file and empties the log
@@ -232,6 +239,7 @@ private:
     bool transactionLost_ = false;
     std::size_t savepoints_ = 0;
     std::uint64_t localChanges_ = 0;
+    std::uint64_t readQueries_ = 0;
     // The stamp of the last write transaction after its last change, and the stamp its
     // commit gave: what was read at the first is still current at the second.
     struct CarriedStamp {

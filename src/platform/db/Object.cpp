@@ -58,6 +58,14 @@ const Row& Object::currentRow() const {
     return state.row;
 }
 
+std::optional<Object::CommittedRow> Object::committedRow() const {
+    if (!isManaged() || state_->database->isInWriteTransaction()) return std::nullopt;
+    // The count first: a commit between it and the row's check makes the count older than the
+    // row, and a handle comparing it with its own later count reads the row again.
+    const auto commits = state_->database->stamp().commits;
+    return CommittedRow{currentRow(), commits};
+}
+
 Value Object::fieldValue(std::size_t property) const {
     const auto& schemaProperty = state_->schema->property(property);
     if (!isManaged()) return state_->values[property];

@@ -5,7 +5,9 @@
 #include "platform/db/Row.h"
 #include "platform/db/Value.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -77,6 +79,15 @@ public:
     bool isSameObject(const Object& other) const;
 
     const std::shared_ptr<detail::ObjectState>& state() const { return state_; }
+
+    // A managed object's stored values as its handle reads them now (read again when the cached
+    // ones are stale), with the count of commits they are current at; nullopt for a standalone
+    // object and inside a write transaction, whose values are not committed yet.
+    struct CommittedRow {
+        Row row;
+        std::uint64_t commits = 0;
+    };
+    std::optional<CommittedRow> committedRow() const;
 
 protected:
     // Standalone with every field at its default (empty text, 0, false, no object, empty list).
