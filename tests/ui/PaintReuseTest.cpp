@@ -144,3 +144,82 @@ TEST(PaintReuse, APlainBackgroundIsFilledAsOneShapeFillWouldFillIt) {
         EXPECT_EQ(drawn.convertToFormat(QImage::Format_ARGB32), expected.convertToFormat(QImage::Format_ARGB32));
     }
 }
+
+// A rounded poster view keeps its cut picture, and another view that shows the same picture
+// at the same size paints the kept one (the grid's cells scrolled back): the same pixels as a
+// picture painted and cut anew. A new picture or background paints anew; a view with a
+// subview's shadow on it keeps nothing, since the shadow is no part of its key.
+TEST(PaintReuse, RoundedPostersShareTheirCutPictureWhileTheirKeyStays) {
+    // A picture smaller than the view, in its middle, so that the background shows around it.
+    auto rounded = [](ui::ImageView& view) {
+        view.setClipsToBounds(true);
+        view.layer().setCornerRadius(5);
+        view.setContentMode(ui::ContentMode::center);
+    };
+    const QImage image = poster(58, 88, 3);
+    ui::ImageView first(ui::Rect(0, 0, 118, 176));
+    first.setBackgroundColor(QColor(30, 60, 90));
+    rounded(first);
+    first.setImage(image);
+    const auto keptBefore = ui::CutPictures::shared().count();
+    const QImage drawn = ui::renderToImage(first);
+    EXPECT_EQ(ui::CutPictures::shared().count(), keptBefore + 1);
+
+    // Another view, the same picture: painted from what was kept.
+    ui::ImageView second(ui::Rect(0, 0, 118, 176));
+    second.setBackgroundColor(QColor(30, 60, 90));
+    rounded(second);
+    second.setImage(image);
+    const QImage shared = ui::renderToImage(second);
+    EXPECT_EQ(ui::CutPictures::shared().count(), keptBefore + 1);
+    // What a paint of its own makes: the rounded background, the picture, the corners cut.
+    QImage expected(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::transparent);
+    {
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(0, 0, 118, 176), 5, 5);
+        painter.fillPath(shape, QColor(30, 60, 90));
+        painter.drawImage(QPointF(30, 44), image);
+    }
+    ui::CornerMask::of(expected.size(), 118, 176, 5, 1).apply(expected);
+    EXPECT_EQ(shared.convertToFormat(QImage::Format_ARGB32), expected.convertToFormat(QImage::Format_ARGB32));
+
+    // Another background or picture: painted anew.
+    second.setBackgroundColor(QColor(200, 0, 0));
+    const QImage otherBackground = ui::renderToImage(second);
+    EXPECT_NE(otherBackground, shared);
+    EXPECT_EQ(ui::CutPictures::shared().count(), keptBefore + 2);
+    second.setImage(poster(58, 88, 50));
+    EXPECT_NE(ui::renderToImage(second), otherBackground);
+    EXPECT_EQ(ui::CutPictures::shared().count(), keptBefore + 3);
+
+    // A subview with a shadow: nothing kept, and the shadow is painted.
+    ui::ImageView shadowed(ui::Rect(0, 0, 118, 176));
+    shadowed.setBackgroundColor(QColor(30, 60, 90));
+    rounded(shadowed);
+    shadowed.setImage(image);
+    auto* badge = shadowed.addSubview(std::make_unique<ui::View>(ui::Rect(40, 40, 30, 30)));
+    badge->setBackgroundColor(QColor(255, 255, 255));
+    badge->layer().setShadowOpacity(1);
+    badge->layer().setShadowRadius(4);
+    badge->layer().setShadowColor(QColor(0, 0, 0));
+    const auto keptNow = ui::CutPictures::shared().count();
+    EXPECT_NE(ui::renderToImage(shadowed), drawn);
+    EXPECT_EQ(ui::CutPictures::shared().count(), keptNow);
+}
+
+TEST(PaintReuse, CutPicturesKeepTheirBudgetDroppingTheLeastRecentlyPainted) {
+    ui::CutPictures pictures(3 * 100 * 100 * 4);
+    auto key = [](std::uint64_t content) { return ui::CutPictures::Key{content, 0, QSize(100, 100), 100, 100, 5, 1}; };
+    QImage picture(100, 100, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::red);
+    for (std::uint64_t content : {1, 2, 3}) pictures.insert(key(content), picture);
+    EXPECT_FALSE(pictures.find(key(1)).isNull());  // 1 painted last: 2 is now the oldest
+    pictures.insert(key(4), picture);
+    EXPECT_EQ(pictures.count(), 3u);
+    EXPECT_TRUE(pictures.find(key(2)).isNull());
+    for (std::uint64_t content : {1, 3, 4}) EXPECT_FALSE(pictures.find(key(content)).isNull());
+    EXPECT_EQ(pictures.bytes(), 3u * 100 * 100 * 4);
+}

@@ -74,4 +74,51 @@ void CornerMask::apply(QImage& picture) const {
     }
 }
 
+CutPictures& CutPictures::shared() {
+    // About two hundred posters of a phone-sized grid at twice the pixels, many more at one.
+    static CutPictures pictures(std::size_t{48} * 1024 * 1024);
+    return pictures;
+}
+
+CutPictures::CutPictures(std::size_t budgetBytes) : budget_(budgetBytes) {}
+
+std::size_t CutPictures::KeyHash::operator()(const Key& key) const {
+    std::size_t seed = 0;
+    auto mix = [&seed](std::size_t value) { seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); };
+    mix(std::hash<std::uint64_t>()(key.content));
+    mix(std::hash<std::uint64_t>()(key.background));
+    mix(std::hash<int>()(key.pixels.width()));
+    mix(std::hash<int>()(key.pixels.height()));
+    mix(std::hash<double>()(key.width));
+    mix(std::hash<double>()(key.height));
+    mix(std::hash<double>()(key.radius));
+    mix(std::hash<double>()(key.scale));
+    return seed;
+}
+
+QImage CutPictures::find(const Key& key) {
+    auto found = index_.find(key);
+    if (found == index_.end()) return QImage();
+    entries_.splice(entries_.begin(), entries_, found->second);
+    return found->second->second;
+}
+
+void CutPictures::insert(const Key& key, const QImage& picture) {
+    const auto size = static_cast<std::size_t>(picture.sizeInBytes());
+    if (picture.isNull() || size > budget_) return;
+    if (auto found = index_.find(key); found != index_.end()) {
+        bytes_ -= static_cast<std::size_t>(found->second->second.sizeInBytes());
+        entries_.erase(found->second);
+        index_.erase(found);
+    }
+    entries_.emplace_front(key, picture);
+    index_.emplace(key, entries_.begin());
+    bytes_ += size;
+    while (bytes_ > budget_ && !entries_.empty()) {
+        bytes_ -= static_cast<std::size_t>(entries_.back().second.sizeInBytes());
+        index_.erase(entries_.back().first);
+        entries_.pop_back();
+    }
+}
+
 }  // namespace ui

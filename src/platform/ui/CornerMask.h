@@ -2,7 +2,11 @@
 
 #include <QImage>
 
+#include <cstddef>
 #include <cstdint>
+#include <list>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace ui {
@@ -32,6 +36,41 @@ private:
     };
     std::vector<Pixel> pixels_;
     QSize size_;
+};
+
+// What a view with rounded corners paints, cut: for views whose own drawing is summed up by a key
+// (an image view: its picture and how it fits it), with the background, size, scale and radius
+// it was painted at. Kept while such a view paints again, and shared by views that show the same
+// picture the same way (the cells of a grid scrolled back and forth), so a paint of one is a copy
+// of its pixels. The least recently painted go first past a budget of bytes. Main thread only.
+class CutPictures {
+public:
+    struct Key {
+        std::uint64_t content = 0;
+        std::uint64_t background = 0;  // QRgba64 of the presentation background
+        QSize pixels;
+        double width = 0, height = 0, radius = 0, scale = 0;
+        bool operator==(const Key&) const = default;
+    };
+
+    static CutPictures& shared();
+    explicit CutPictures(std::size_t budgetBytes);
+
+    // The picture painted for `key`, or a null image.
+    QImage find(const Key& key);
+    void insert(const Key& key, const QImage& picture);
+    std::size_t bytes() const { return bytes_; }
+    std::size_t count() const { return index_.size(); }
+
+private:
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const;
+    };
+    using Entries = std::list<std::pair<Key, QImage>>;
+    std::size_t budget_;
+    std::size_t bytes_ = 0;
+    Entries entries_;  // the most recently painted first
+    std::unordered_map<Key, Entries::iterator, KeyHash> index_;
 };
 
 }  // namespace ui

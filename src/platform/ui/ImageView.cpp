@@ -24,6 +24,12 @@ void ImageView::setContentMode(ContentMode mode) {
     update();
 }
 
+std::optional<std::uint64_t> ImageView::contentKey() const {
+    // Qt's key names the pixels (a copy keeps it, a change makes a new one); shifted, it leaves
+    // the three low bits to the mode.
+    return (static_cast<std::uint64_t>(image_.cacheKey()) << 3) ^ static_cast<std::uint64_t>(mode_);
+}
+
 Size ImageView::sizeThatFits(Size) const { return image_.isNull() ? Size(0, 0) : Size(image_.size()); }
 
 void ImageView::draw(QPainter& painter) {

@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include <cstdint>
+#include <optional>
 #include <tuple>
 
 namespace ui {
@@ -33,6 +34,8 @@ public:
 protected:
     void describeForAccessibility(AccessibleInfo& info) const override;
     void draw(QPainter& painter) override;
+    // The picture and the way it fits the view.
+    std::optional<std::uint64_t> contentKey() const override;
 
 private:
     QImage image_;

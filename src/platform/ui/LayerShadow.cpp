@@ -68,6 +68,16 @@ ShadowImage makeShadow(const QImage& content, const QColor& color, double opacit
     return result;
 }
 
+bool hasSubviewShadows(const View& superview) {
+    for (const View* child : superview.subviews()) {
+        const Layer& layer = child->layer();
+        if (!child->isHidden() && layer.shadowOpacity() > 0 && layer.shadowColor().alpha() != 0 &&
+            !child->geometry().isEmpty())
+            return true;
+    }
+    return false;
+}
+
 void paintSubviewShadows(QPainter& painter, View& superview) {
     for (View* child : superview.subviews()) {
         const Layer& layer = child->layer();

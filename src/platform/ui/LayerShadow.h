@@ -21,5 +21,7 @@ ShadowImage makeShadow(const QImage& content, const QColor& color, double opacit
 // subview (a superview draws them, since a view cannot draw outside its own rectangle).
 // The shadow takes the shape of what the subview draws, its subviews included.
 void paintSubviewShadows(QPainter& painter, View& superview);
+// True when paintSubviewShadows would paint a shadow for one of the view's subviews.
+bool hasSubviewShadows(const View& superview);
 
 }  // namespace ui

@@ -522,15 +522,27 @@ void View::paintEvent(QPaintEvent*) {
         const qreal scale = std::max<qreal>(1, std::hypot(device.m11(), device.m12()));
         const QSize pixels(static_cast<int>(std::ceil(area.width() * scale)),
                            static_cast<int>(std::ceil(area.height() * scale)));
-        QImage content(pixels, QImage::Format_ARGB32_Premultiplied);
-        content.setDevicePixelRatio(scale);
-        content.fill(theme::color(theme::clear));
-        {
-            QPainter offscreen(&content);
-            offscreen.setRenderHint(QPainter::Antialiasing);
-            paintContent(offscreen, shape);
+        // A view whose drawing has a key, with nothing on it but its background, paints the cut
+        // picture kept for that key again.
+        std::optional<CutPictures::Key> key;
+        if (auto own = contentKey(); own && layer_.sublayers().empty() && !hasSubviewShadows(*this)) {
+            const QRgba64 background = presentationBackground_.rgba64();
+            key = CutPictures::Key{*own, static_cast<std::uint64_t>(background), pixels, area.width(), area.height(),
+                                   radius, scale};
         }
-        CornerMask::of(pixels, area.width(), area.height(), radius, scale).apply(content);
+        QImage content = key ? CutPictures::shared().find(*key) : QImage();
+        if (content.isNull()) {
+            content = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            content.setDevicePixelRatio(scale);
+            content.fill(theme::color(theme::clear));
+            {
+                QPainter offscreen(&content);
+                offscreen.setRenderHint(QPainter::Antialiasing);
+                paintContent(offscreen, shape);
+            }
+            CornerMask::of(pixels, area.width(), area.height(), radius, scale).apply(content);
+            if (key) CutPictures::shared().insert(*key, content);
+        }
         // Put in place in bands of a few rows: the widget's rounded mask makes the clip a region,
         // and Qt hands a picture of more rows under such a clip to its thread pool in pieces,
         // waking threads at every paint. The same pixels land in the same places.

@@ -327,6 +327,11 @@ protected:
     // Subclasses draw their content here, after the background; the painter already
     // carries the view's alpha.
     virtual void draw(QPainter& painter);
+    // A key that sums up everything draw() paints for the view's size, for a view whose drawing
+    // depends on nothing else (an image view: its picture and how it fits it). With rounded
+    // corners, such a view's cut picture is then kept and shared (CutPictures) while the key,
+    // background, size and scale stay. Nullopt (the default): drawn at every paint.
+    virtual std::optional<std::uint64_t> contentKey() const { return std::nullopt; }
     void paintEvent(QPaintEvent* event) override;
     // The background, sublayers, own drawing and subviews' shadows, in that order.
     void paintContent(QPainter& painter, const QPainterPath& shape);
