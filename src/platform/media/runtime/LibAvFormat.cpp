@@ -1,6 +1,6 @@
 #include "platform/media/runtime/LibAvFormat.h"
 
-#include "platform/media/runtime/LateLibrary.h"
+#include "platform/foundation/LateLibrary.h"
 
 #include <optional>
 

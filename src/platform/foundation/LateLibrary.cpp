@@ -1,4 +1,4 @@
-#include "platform/media/runtime/LateLibrary.h"
+#include "platform/foundation/LateLibrary.h"
 
 #include "platform/foundation/Log.h"
 
