@@ -17,4 +17,13 @@ public:
     LibmpvMissing& operator=(const LibmpvMissing&) = delete;
 };
 
+// The same for libcurl, which the HTTP client loads with its first request.
+class LibcurlMissing {
+public:
+    LibcurlMissing();
+    ~LibcurlMissing();
+    LibcurlMissing(const LibcurlMissing&) = delete;
+    LibcurlMissing& operator=(const LibcurlMissing&) = delete;
+};
+
 }  // namespace testkit

@@ -4,7 +4,7 @@
 
 #include <dlfcn.h>
 
-namespace media::late {
+namespace late {
 
 void* open(const std::string& soname) {
     void* library = ::dlopen(soname.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -21,4 +21,4 @@ void* symbol(void* library, const std::string& soname, const char* name) {
     return address;
 }
 
-}  // namespace media::late
+}  // namespace late

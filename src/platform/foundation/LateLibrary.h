@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace media::late {
+namespace late {
 
 // Opens a shared library by its soname when a feature first needs it (dlopen, symbols bound
 // at once, kept local to it), so the app starts without it and without everything it pulls in.
@@ -14,4 +14,4 @@ void* open(const std::string& soname);
 // line naming it, when it is missing.
 void* symbol(void* library, const std::string& soname, const char* symbol);
 
-}  // namespace media::late
+}  // namespace late

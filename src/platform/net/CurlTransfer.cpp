@@ -1,5 +1,7 @@
 #include "platform/net/CurlTransfer.h"
 
+#include "platform/foundation/LibCurl.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -72,42 +74,42 @@ std::unique_ptr<CurlTransfer> CurlTransfer::create(const Start& start, Accepted 
         error = makeError(download_error::cannotCreateFile, std::strerror(errno));
         return nullptr;
     }
-    transfer->easy_ = curl_easy_init();
+    transfer->easy_ = late::curl().easy_init();
     if (!transfer->easy_) {
         error = makeError(download_error::unknown, "cannot create a transfer");
         return nullptr;
     }
     CURL* easy = transfer->easy_;
-    curl_easy_setopt(easy, CURLOPT_URL, start.request.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 16L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 60L);
+    late::curl().easy_setopt(easy, CURLOPT_URL, start.request.url.c_str());
+    late::curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    late::curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    late::curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    late::curl().easy_setopt(easy, CURLOPT_MAXREDIRS, 16L);
+    late::curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    late::curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 60L);
     // A transfer that brings nothing for a minute has stalled.
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 60L);
-    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBuffer);
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, nullptr);  // bytes as served: ranges count them
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &CurlTransfer::onHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CurlTransfer::onBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+    late::curl().easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    late::curl().easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 60L);
+    late::curl().easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBuffer);
+    late::curl().easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, nullptr);  // bytes as served: ranges count them
+    late::curl().easy_setopt(easy, CURLOPT_HEADERFUNCTION, &CurlTransfer::onHeader);
+    late::curl().easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
+    late::curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CurlTransfer::onBody);
+    late::curl().easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
     for (const auto& [name, value] : start.request.headers) {
         // A caller's Range or If-Range would fight the session's own.
         if (equalsNoCase(name, "Range") || equalsNoCase(name, "If-Range")) continue;
         std::string line = name + ": " + value;
-        transfer->headers_ = curl_slist_append(transfer->headers_, line.c_str());
+        transfer->headers_ = late::curl().slist_append(transfer->headers_, line.c_str());
     }
     if (start.offset > 0) {
         std::string range = std::to_string(start.offset) + "-";
-        curl_easy_setopt(easy, CURLOPT_RANGE, range.c_str());  // copied by libcurl
+        late::curl().easy_setopt(easy, CURLOPT_RANGE, range.c_str());  // copied by libcurl
         if (std::string ifRange = ifRangeValue(start.validators); !ifRange.empty()) {
-            transfer->headers_ = curl_slist_append(transfer->headers_, ("If-Range: " + ifRange).c_str());
+            transfer->headers_ = late::curl().slist_append(transfer->headers_, ("If-Range: " + ifRange).c_str());
         }
     }
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers_);
+    late::curl().easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers_);
     return transfer;
 }
 
@@ -118,8 +120,8 @@ CurlTransfer::~CurlTransfer() {
     // A stopped transfer keeps what it received; a write failing here leaves a shorter file, and
     // the owner counts what the file holds.
     flush();
-    if (easy_) curl_easy_cleanup(easy_);
-    curl_slist_free_all(headers_);
+    if (easy_) late::curl().easy_cleanup(easy_);
+    late::curl().slist_free_all(headers_);
     if (fd_ >= 0) ::close(fd_);
 }
 
@@ -227,7 +229,7 @@ CurlTransfer::Outcome CurlTransfer::finish(CURLcode result) {
         return Outcome::failed;
     }
     if (result != CURLE_OK) {
-        error_ = makeError(codeFor(result), curl_easy_strerror(result));
+        error_ = makeError(codeFor(result), late::curl().easy_strerror(result));
         return Outcome::failed;
     }
     if (expected_ >= 0 && received_ != expected_) {

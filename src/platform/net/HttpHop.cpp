@@ -1,6 +1,7 @@
 #include "platform/net/HttpHop.h"
 
 #include "platform/foundation/AsciiText.h"
+#include "platform/foundation/LibCurl.h"
 
 #include "platform/net/CookieStorage.h"
 
@@ -86,37 +87,37 @@ const char* codingName(ContentCoding coding) {
 
 HttpHop::HttpHop(HopRequest request) : request_(std::move(request)), lastActivity_(std::chrono::steady_clock::now()), started_(lastActivity_) {
     if (request_.saveCookies || request_.sendCookies) siteSession_ = CookieStorage::shared().siteSession();
-    easy_ = curl_easy_init();
+    easy_ = late::curl().easy_init();
     if (!easy_) return;
     const std::string address = request_.url.toString(QUrl::FullyEncoded).toStdString();
-    curl_easy_setopt(easy_, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);  // every hop is checked by the caller
-    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy_, CURLOPT_PROXY, "");  // straight to the server, whatever the environment says
-    curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
+    late::curl().easy_setopt(easy_, CURLOPT_URL, address.c_str());
+    late::curl().easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
+    late::curl().easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);  // every hop is checked by the caller
+    late::curl().easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    late::curl().easy_setopt(easy_, CURLOPT_PROXY, "");  // straight to the server, whatever the environment says
+    late::curl().easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
+    late::curl().easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
     // The body arrives as served; ContentDecoder decodes it and tells a cut stream.
-    curl_easy_setopt(easy_, CURLOPT_HTTP_CONTENT_DECODING, 0L);
-    curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorText_);
-    curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &HttpHop::onHeader);
-    curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &HttpHop::onBody);
-    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(easy_, CURLOPT_XFERINFOFUNCTION, &HttpHop::onProgress);
-    curl_easy_setopt(easy_, CURLOPT_XFERINFODATA, this);
-    curl_easy_setopt(easy_, CURLOPT_NOPROGRESS, 0L);
+    late::curl().easy_setopt(easy_, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    late::curl().easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorText_);
+    late::curl().easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &HttpHop::onHeader);
+    late::curl().easy_setopt(easy_, CURLOPT_HEADERDATA, this);
+    late::curl().easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &HttpHop::onBody);
+    late::curl().easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+    late::curl().easy_setopt(easy_, CURLOPT_XFERINFOFUNCTION, &HttpHop::onProgress);
+    late::curl().easy_setopt(easy_, CURLOPT_XFERINFODATA, this);
+    late::curl().easy_setopt(easy_, CURLOPT_NOPROGRESS, 0L);
     // Counted by libcurl from when the stack starts the transfer; at least a millisecond (0 is
     // none).
-    curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<std::int64_t>(1, request_.timeLimit.count())));
+    late::curl().easy_setopt(easy_, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<std::int64_t>(1, request_.timeLimit.count())));
 
     const char* name = methodName(request_.method);
     switch (request_.method) {
         case HttpMethod::Get:
-            if (!request_.body) curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
+            if (!request_.body) late::curl().easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
             break;
         case HttpMethod::Head:
-            curl_easy_setopt(easy_, CURLOPT_NOBODY, 1L);
+            late::curl().easy_setopt(easy_, CURLOPT_NOBODY, 1L);
             break;
         case HttpMethod::Post:
         case HttpMethod::Put:
@@ -128,36 +129,36 @@ HttpHop::HttpHop(HopRequest request) : request_(std::move(request)), lastActivit
             break;
     }
     if (request_.body) {
-        curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.body->size()));
-        curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, request_.body->data());
+        late::curl().easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.body->size()));
+        late::curl().easy_setopt(easy_, CURLOPT_POSTFIELDS, request_.body->data());
     }
     if (request_.method != HttpMethod::Head && (request_.method != HttpMethod::Get || request_.body) &&
         request_.method != HttpMethod::Post) {
-        curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, name);
+        late::curl().easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, name);
     }
 
     for (const auto& [field, value] : request_.headers) {
         if (writtenByTheClient(field) || !sendable(field, value)) continue;
         // "Name;" is libcurl's way to send a field with an empty value.
         const std::string line = value.empty() ? field + ";" : field + ": " + value;
-        wireHeaders_ = curl_slist_append(wireHeaders_, line.c_str());
+        wireHeaders_ = late::curl().slist_append(wireHeaders_, line.c_str());
     }
-    wireHeaders_ = curl_slist_append(wireHeaders_, "Accept-Encoding: gzip, deflate");
-    wireHeaders_ = curl_slist_append(wireHeaders_, "Expect:");  // the body goes at once
+    wireHeaders_ = late::curl().slist_append(wireHeaders_, "Accept-Encoding: gzip, deflate");
+    wireHeaders_ = late::curl().slist_append(wireHeaders_, "Expect:");  // the body goes at once
     if (request_.body && !hasField(request_.headers, "Content-Type")) {
-        wireHeaders_ = curl_slist_append(wireHeaders_, "Content-Type:");  // none rather than libcurl's form type
+        wireHeaders_ = late::curl().slist_append(wireHeaders_, "Content-Type:");  // none rather than libcurl's form type
     }
     if (request_.sendCookies && !hasField(request_.headers, "Cookie")) {
         if (std::string cookies = cookieHeader(request_.url); !cookies.empty()) {
-            wireHeaders_ = curl_slist_append(wireHeaders_, ("Cookie: " + cookies).c_str());
+            wireHeaders_ = late::curl().slist_append(wireHeaders_, ("Cookie: " + cookies).c_str());
         }
     }
-    curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, wireHeaders_);
+    late::curl().easy_setopt(easy_, CURLOPT_HTTPHEADER, wireHeaders_);
 }
 
 HttpHop::~HttpHop() {
-    if (easy_) curl_easy_cleanup(easy_);
-    curl_slist_free_all(wireHeaders_);
+    if (easy_) late::curl().easy_cleanup(easy_);
+    late::curl().slist_free_all(wireHeaders_);
 }
 
 size_t HttpHop::onHeader(char* data, size_t size, size_t count, void* self) {
@@ -343,7 +344,7 @@ HopAnswer HttpHop::finish(CURLcode result) {
         answer.error = failure_;
         answer.failure = TransferFailure::broken;
     } else if (result != CURLE_OK) {
-        answer.error = errorText_[0] ? std::string(errorText_) : std::string(curl_easy_strerror(result));
+        answer.error = errorText_[0] ? std::string(errorText_) : std::string(late::curl().easy_strerror(result));
         answer.failure = transferFailure(result);
     } else if (!headDone_) {
         answer.error = "no response";

@@ -1,21 +1,17 @@
 #include "platform/net/HttpStack.h"
 
+#include "platform/foundation/LibCurl.h"
+
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <mutex>
 #include <vector>
 
 namespace net::detail {
 namespace {
 
 constexpr int kConnectionsPerOrigin = 6;
-
-void initialiseCurl() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 std::string originOf(const QUrl& url) {
     const int port = url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
@@ -26,26 +22,25 @@ std::string originOf(const QUrl& url) {
 }  // namespace
 
 HttpStack::HttpStack() : context_(std::make_unique<QObject>()), alive_(std::make_shared<bool>(true)) {
-    initialiseCurl();
-    multi_ = curl_multi_init();
+    multi_ = late::curl().multi_init();
     curlTimer_ = new QTimer(context_.get());
     curlTimer_->setSingleShot(true);
     QObject::connect(curlTimer_, &QTimer::timeout, context_.get(), [this] { act(CURL_SOCKET_TIMEOUT, 0); });
-    curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &HttpStack::onSocket);
-    curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
-    curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &HttpStack::onTimer);
-    curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
+    late::curl().multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &HttpStack::onSocket);
+    late::curl().multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
+    late::curl().multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &HttpStack::onTimer);
+    late::curl().multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
 }
 
 HttpStack::~HttpStack() {
     alive_.reset();
     // From here libcurl tells nothing more: the notifiers and timers go with the context.
-    curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, nullptr);
-    curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, nullptr);
-    for (auto& [easy, running] : running_) curl_multi_remove_handle(multi_, easy);
+    late::curl().multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, nullptr);
+    late::curl().multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, nullptr);
+    for (auto& [easy, running] : running_) late::curl().multi_remove_handle(multi_, easy);
     running_.clear();
     waiting_.clear();
-    curl_multi_cleanup(multi_);
+    late::curl().multi_cleanup(multi_);
     context_.reset();
 }
 
@@ -61,7 +56,7 @@ void HttpStack::start(std::unique_ptr<HttpHop> hop, std::chrono::milliseconds id
 
 void HttpStack::launch(std::string origin, Waiting waiting) {
     CURL* easy = waiting.hop->handle();
-    if (!easy || curl_multi_add_handle(multi_, easy) != CURLM_OK) {
+    if (!easy || late::curl().multi_add_handle(multi_, easy) != CURLM_OK) {
         // Ends like any transfer: later, from the event loop.
         auto hop = std::shared_ptr<HttpHop>(std::move(waiting.hop));
         QTimer::singleShot(0, context_.get(), [hop, done = std::move(waiting.done)] { done(hop->finish(CURLE_FAILED_INIT)); });
@@ -135,20 +130,20 @@ int HttpStack::onTimer(CURLM*, long milliseconds, void* self) {
 
 void HttpStack::act(curl_socket_t socket, int events) {
     int running = 0;
-    curl_multi_socket_action(multi_, socket, events, &running);
+    late::curl().multi_socket_action(multi_, socket, events, &running);
     collectFinished();
 }
 
 void HttpStack::collectFinished() {
     std::vector<std::pair<Running, HopAnswer>> ended;
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+    while (CURLMsg* message = late::curl().multi_info_read(multi_, &left)) {
         if (message->msg != CURLMSG_DONE) continue;
         CURL* easy = message->easy_handle;
         const CURLcode result = message->data.result;
         auto it = running_.find(easy);
         if (it == running_.end()) continue;
-        curl_multi_remove_handle(multi_, easy);
+        late::curl().multi_remove_handle(multi_, easy);
         Running running = std::move(it->second);
         running_.erase(it);
         HopAnswer answer = running.hop->finish(result);
@@ -166,7 +161,7 @@ void HttpStack::checkIdle(CURL* easy) {
         it->second.watchdog->start(it->second.idleLimit - idle);
         return;
     }
-    curl_multi_remove_handle(multi_, easy);
+    late::curl().multi_remove_handle(multi_, easy);
     Running running = std::move(it->second);
     running_.erase(it);
     HopAnswer answer = running.hop->finish(CURLE_OPERATION_TIMEDOUT);

@@ -1,5 +1,6 @@
 #include "platform/net/SessionCore.h"
 
+#include "platform/foundation/LibCurl.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PrivateFiles.h"
 
@@ -17,11 +18,6 @@ constexpr auto kProgressInterval = std::chrono::milliseconds(100);
 constexpr const char* kRunning = "running";
 constexpr const char* kSuspended = "suspended";
 constexpr const char* kInterrupted = "interrupted";
-
-void initialiseCurl() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 std::int64_t fileSize(const std::string& path) {
     std::error_code ec;
@@ -51,7 +47,6 @@ SessionCore::~SessionCore() {
 }
 
 void SessionCore::open() {
-    initialiseCurl();
     std::error_code ec;
     privatefiles::makeFolder(configuration_.directory, ec, true);
     journal_ = std::make_unique<DownloadJournal>((fs::path(configuration_.directory) / "journal.sqlite").string());
@@ -89,7 +84,7 @@ void SessionCore::open() {
         }
     }
 
-    multi_ = curl_multi_init();
+    multi_ = late::curl().multi_init();
     std::lock_guard lock(mutex_);
     // The thread keeps the core alive while it runs.
     thread_ = std::thread([self = shared_from_this()] {
@@ -119,7 +114,7 @@ void SessionCore::close() {
         closed_ = true;
         stopping_ = true;
     }
-    if (multi_) curl_multi_wakeup(multi_);
+    if (multi_) late::curl().multi_wakeup(multi_);
     if (isSessionThread()) {
         // Closed from one of its own reports: the loop ends after it, and the journal stays as
         // it is (running tasks continue at the next start).
@@ -135,7 +130,7 @@ void SessionCore::close() {
         stopTransfer(entry);
         save(entry);
     }
-    if (multi_) curl_multi_cleanup(multi_);
+    if (multi_) late::curl().multi_cleanup(multi_);
     multi_ = nullptr;
 }
 
@@ -145,7 +140,7 @@ void SessionCore::post(Work work) {
         if (stopping_) return;
         commands_.push_back(std::move(work));
     }
-    curl_multi_wakeup(multi_);
+    late::curl().multi_wakeup(multi_);
 }
 
 void SessionCore::run() {
@@ -163,7 +158,7 @@ void SessionCore::run() {
             return;
         }
         int running = 0;
-        curl_multi_perform(multi_, &running);
+        late::curl().multi_perform(multi_, &running);
         collectFinishedTransfers();
         auto now = std::chrono::steady_clock::now();
         if (now >= nextTick_) {
@@ -178,7 +173,7 @@ void SessionCore::run() {
             // server that holds the connection may send none for a long time).
             for (std::int64_t id : refused) transferEnded(id, CURLE_WRITE_ERROR);
         }
-        curl_multi_poll(multi_, nullptr, 0, running > 0 ? 50 : 1000, nullptr);
+        late::curl().multi_poll(multi_, nullptr, 0, running > 0 ? 50 : 1000, nullptr);
     }
 }
 
@@ -374,8 +369,8 @@ void SessionCore::startTransfer(Entry& entry) {
         completeWithError(id, std::move(error), true);
         return;
     }
-    curl_easy_setopt(transfer->handle(), CURLOPT_PRIVATE, reinterpret_cast<void*>(static_cast<intptr_t>(id)));
-    curl_multi_add_handle(multi_, transfer->handle());
+    late::curl().easy_setopt(transfer->handle(), CURLOPT_PRIVATE, reinterpret_cast<void*>(static_cast<intptr_t>(id)));
+    late::curl().multi_add_handle(multi_, transfer->handle());
     entry.transfer = std::move(transfer);
     entry.row.state = kRunning;
     busy_ = true;
@@ -383,7 +378,7 @@ void SessionCore::startTransfer(Entry& entry) {
 }
 
 void SessionCore::stopTransfer(Entry& entry) {
-    curl_multi_remove_handle(multi_, entry.transfer->handle());
+    late::curl().multi_remove_handle(multi_, entry.transfer->handle());
     entry.transfer.reset();
     entry.row.received = fileSize(entry.row.partialFile);
     entry.task->received_ = entry.row.received;
@@ -391,10 +386,10 @@ void SessionCore::stopTransfer(Entry& entry) {
 
 void SessionCore::collectFinishedTransfers() {
     int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+    while (CURLMsg* message = late::curl().multi_info_read(multi_, &queued)) {
         if (message->msg != CURLMSG_DONE) continue;
         void* key = nullptr;
-        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &key);
+        late::curl().easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &key);
         transferEnded(static_cast<std::int64_t>(reinterpret_cast<intptr_t>(key)), message->data.result);
     }
 }
@@ -413,7 +408,7 @@ void SessionCore::transferEnded(std::int64_t id, CURLcode result) {
     }
     reportProgress(entry);
     DownloadError error = transfer.error();
-    curl_multi_remove_handle(multi_, transfer.handle());
+    late::curl().multi_remove_handle(multi_, transfer.handle());
     entry.transfer.reset();
     entry.row.received = fileSize(entry.row.partialFile);
     entry.task->received_ = entry.row.received;
