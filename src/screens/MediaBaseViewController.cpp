@@ -316,9 +316,10 @@ void MediaBaseViewController::showNextPage(MediaList titles) {
         added = true;
     }
     if (!added) return;
+    // Only the new titles are laid out; the cells shown stay.
     QPointer<MediaBaseViewController> self(this);
     dispatch::main().async([self] {
-        if (self) self->collectionView->reloadData();
+        if (self) self->collectionView->appendedItems();
     });
 }
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -194,6 +195,66 @@ TEST(CollectionView, AReloadGivesEachItemBackTheCellThatShowedIt) {
     view.setContentOffset(ui::Point(0, 690));
     EXPECT_EQ(static_cast<TitleCell*>(view.cellForItem({0, 15}))->title->text(), "Title 15");
     EXPECT_LE(view.createdCellCount(), 12u);
+}
+
+// A next page added at the end lays out only the new items (and the last line they join), to
+// the places a whole layout gives them, and the cells shown stay; fewer items than laid out
+// lay the grid out anew.
+TEST(CollectionView, ItemsAddedAtTheEndAreLaidOutAloneAndTheShownCellsStay) {
+    struct SizedTitles : Titles {
+        int sized = 0;
+        std::optional<ui::Size> sizeForItemAt(ui::CollectionView&, const ui::FlowLayout&, ui::IndexPath) override {
+            ++sized;
+            return ui::Size(110, 220);
+        }
+    } titles;
+    titles.count = 61;  // twenty rows of three and one title
+    ui::CollectionView view{ui::Rect(0, 0, 375, 600), grid()};
+    view.registerClass<TitleCell>("MediaCell");
+    view.setDataSource(&titles);
+    view.setDelegate(&titles);
+    view.show();
+    QCoreApplication::sendPostedEvents();
+    view.setContentOffset(view.maximumContentOffset());
+    QCoreApplication::sendPostedEvents();
+    std::map<int, ui::CollectionViewCell*> shown;
+    std::map<int, int> reusesBefore;
+    for (auto p : view.indexPathsForVisibleItems()) {
+        shown[p.item] = view.cellForItem(p);
+        reusesBefore[p.item] = static_cast<TitleCell*>(shown[p.item])->reuses;
+    }
+    ASSERT_TRUE(shown.count(60));
+    const double heightBefore = view.contentSize().height();
+
+    titles.sized = 0;
+    titles.asked = 0;
+    titles.count = 121;
+    view.appendedItems();
+    EXPECT_EQ(titles.sized, 61);  // the sixty new titles and the one of the last line
+    EXPECT_EQ(view.numberOfItemsInSection(0), 121);
+    for (auto [item, cell] : shown) {
+        EXPECT_EQ(view.cellForItem({0, item}), cell) << item;
+        EXPECT_EQ(static_cast<TitleCell*>(cell)->reuses, reusesBefore[item]) << item;
+    }
+    EXPECT_GT(view.contentSize().height(), heightBefore + 19 * 230);
+    std::vector<ui::Rect> appended;
+    for (int i = 0; i < 121; ++i) appended.push_back(view.frameForItem({0, i}).value_or(ui::Rect()));
+    const auto appendedSize = view.contentSize();
+    view.reloadData();
+    QCoreApplication::sendPostedEvents();
+    for (int i = 0; i < 121; ++i) EXPECT_EQ(view.frameForItem({0, i}), appended[static_cast<std::size_t>(i)]) << i;
+    EXPECT_EQ(view.contentSize(), appendedSize);
+    view.setContentOffset(view.maximumContentOffset());
+    QCoreApplication::sendPostedEvents();
+    ASSERT_NE(view.cellForItem({0, 120}), nullptr);
+    EXPECT_EQ(static_cast<TitleCell*>(view.cellForItem({0, 120}))->title->text(), "Title 120");
+
+    // Fewer items: laid out anew.
+    titles.count = 10;
+    view.appendedItems();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(view.numberOfItemsInSection(0), 10);
+    EXPECT_EQ(view.cellForItem({0, 120}), nullptr);
 }
 
 TEST(CollectionView, HorizontalRowOfItems) {

@@ -146,6 +146,7 @@ int CollectionView::numberOfItemsInSection(int section) {
 void CollectionView::computeLayout() {
     frames_.clear();
     lines_.clear();
+    maxAcross_ = 0;
     laidOutFor_ = frame().size();
     if (!dataSource_) {
         setContentSize(Size(0, 0));
@@ -153,46 +154,77 @@ void CollectionView::computeLayout() {
     }
     const bool vertical = layout_.scrollDirection == ScrollDirection::vertical;
     const EdgeInsets& in = layout_.sectionInset;
-    // Along: the scroll axis; across: the other one, limited by the view's size.
-    const double limit = vertical ? frame().width() - in.right : frame().height() - in.bottom;
-    const double acrossStart = vertical ? in.left : in.top;
     double along = 0;
-    double maxAcross = 0;
     const int sections = std::max(0, dataSource_->numberOfSections(*this));
     frames_.resize(static_cast<std::size_t>(sections));
     for (int s = 0; s < sections; ++s) {
         const int count = std::max(0, dataSource_->numberOfItemsInSection(*this, s));
-        auto& frames = frames_[static_cast<std::size_t>(s)];
-        frames.reserve(static_cast<std::size_t>(count));
+        frames_[static_cast<std::size_t>(s)].reserve(static_cast<std::size_t>(count));
         along += vertical ? in.top : in.left;
-        double across = acrossStart;
-        double lineStart = along;
-        double lineDepth = 0;
-        int lineFirst = 0;
-        for (int i = 0; i < count; ++i) {
-            Size size = layout_.itemSize;
-            if (delegate_)
-                if (auto custom = delegate_->sizeForItemAt(*this, layout_, IndexPath{s, i})) size = *custom;
-            const double itemAcross = vertical ? size.width() : size.height();
-            const double itemAlong = vertical ? size.height() : size.width();
-            if (i > lineFirst && across + itemAcross > limit + 0.001) {
-                lines_.push_back({lineStart, lineStart + lineDepth, s, lineFirst, i - 1});
-                lineStart += lineDepth + layout_.minimumLineSpacing;
-                across = acrossStart;
-                lineDepth = 0;
-                lineFirst = i;
-            }
-            frames.push_back(vertical ? Rect(across, lineStart, size.width(), size.height())
-                                      : Rect(lineStart, across, size.width(), size.height()));
-            across += itemAcross + layout_.minimumInteritemSpacing;
-            maxAcross = std::max(maxAcross, across - layout_.minimumInteritemSpacing);
-            lineDepth = std::max(lineDepth, itemAlong);
-        }
-        if (count > lineFirst) lines_.push_back({lineStart, lineStart + lineDepth, s, lineFirst, count - 1});
-        along = (count > 0 ? lineStart + lineDepth : lineStart) + (vertical ? in.bottom : in.right);
+        along = layOutItems(s, 0, count, along) + (vertical ? in.bottom : in.right);
     }
-    setContentSize(vertical ? Size(std::max(frame().width(), maxAcross + in.right), along)
-                            : Size(along, std::max(frame().height(), maxAcross + in.bottom)));
+    setLaidOutContentSize(along);
+}
+
+double CollectionView::layOutItems(int section, int first, int count, double lineStart) {
+    const bool vertical = layout_.scrollDirection == ScrollDirection::vertical;
+    const EdgeInsets& in = layout_.sectionInset;
+    // Along: the scroll axis; across: the other one, limited by the view's size.
+    const double limit = vertical ? frame().width() - in.right : frame().height() - in.bottom;
+    const double acrossStart = vertical ? in.left : in.top;
+    auto& frames = frames_[static_cast<std::size_t>(section)];
+    double across = acrossStart;
+    double lineDepth = 0;
+    int lineFirst = first;
+    for (int i = first; i < count; ++i) {
+        Size size = layout_.itemSize;
+        if (delegate_)
+            if (auto custom = delegate_->sizeForItemAt(*this, layout_, IndexPath{section, i})) size = *custom;
+        const double itemAcross = vertical ? size.width() : size.height();
+        const double itemAlong = vertical ? size.height() : size.width();
+        if (i > lineFirst && across + itemAcross > limit + 0.001) {
+            lines_.push_back({lineStart, lineStart + lineDepth, section, lineFirst, i - 1});
+            lineStart += lineDepth + layout_.minimumLineSpacing;
+            across = acrossStart;
+            lineDepth = 0;
+            lineFirst = i;
+        }
+        frames.push_back(vertical ? Rect(across, lineStart, size.width(), size.height())
+                                  : Rect(lineStart, across, size.width(), size.height()));
+        across += itemAcross + layout_.minimumInteritemSpacing;
+        maxAcross_ = std::max(maxAcross_, across - layout_.minimumInteritemSpacing);
+        lineDepth = std::max(lineDepth, itemAlong);
+    }
+    if (count > lineFirst) lines_.push_back({lineStart, lineStart + lineDepth, section, lineFirst, count - 1});
+    return count > lineFirst ? lineStart + lineDepth : lineStart;
+}
+
+void CollectionView::setLaidOutContentSize(double along) {
+    const bool vertical = layout_.scrollDirection == ScrollDirection::vertical;
+    const EdgeInsets& in = layout_.sectionInset;
+    setContentSize(vertical ? Size(std::max(frame().width(), maxAcross_ + in.right), along)
+                            : Size(along, std::max(frame().height(), maxAcross_ + in.bottom)));
+}
+
+void CollectionView::appendedItems() {
+    const int sections = dataSource_ ? std::max(0, dataSource_->numberOfSections(*this)) : 0;
+    if (dirty_ || updating_ || frame().size() != laidOutFor_ || sections == 0 ||
+        sections != static_cast<int>(frames_.size()) || lines_.empty() || lines_.back().section != sections - 1)
+        return reloadData();
+    const int section = sections - 1;
+    auto& frames = frames_[static_cast<std::size_t>(section)];
+    const int count = std::max(0, dataSource_->numberOfItemsInSection(*this, section));
+    if (count < static_cast<int>(frames.size())) return reloadData();
+    if (count == static_cast<int>(frames.size())) return;
+    // The last line may take some of the new items: it is laid out again from its first item,
+    // to the same places.
+    const Line last = lines_.back();
+    lines_.pop_back();
+    frames.resize(static_cast<std::size_t>(last.first));
+    const bool vertical = layout_.scrollDirection == ScrollDirection::vertical;
+    const EdgeInsets& in = layout_.sectionInset;
+    setLaidOutContentSize(layOutItems(section, last.first, count, last.start) + (vertical ? in.bottom : in.right));
+    updateVisibleCells();
 }
 
 void CollectionView::updateVisibleCells() {

@@ -105,6 +105,11 @@ public:
     }
 
     void reloadData();
+    // Items were added at the end of the last section and nothing else changed (a next page of
+    // a catalogue): only the new ones (and the last line they may join) are laid out, and the
+    // cells shown stay as they are. A layout not made yet, another size or fewer items than
+    // laid out make it a reloadData.
+    void appendedItems();
     int numberOfSections();
     int numberOfItemsInSection(int section);
     std::vector<IndexPath> indexPathsForVisibleItems() { return shownPaths(); }
@@ -155,6 +160,12 @@ private:
     std::optional<Anchor> topAnchor() const;
     void keepAnchorInView(const Anchor& anchor);
     void computeLayout();
+    // Lays out the items of section `section` from `first` (the first item of a line that starts
+    // at `lineStart` along the scroll axis) to `count`, adding their frames and lines; gives where
+    // the section's items end along the scroll axis. Widens maxAcross_.
+    double layOutItems(int section, int first, int count, double lineStart);
+    // The content size, from where the last section ends along the scroll axis.
+    void setLaidOutContentSize(double along);
     void updateVisibleCells();
     // The index of the line that holds the item, in lines_.
     std::optional<std::size_t> lineOf(IndexPath path) const;
@@ -167,6 +178,8 @@ private:
     bool dirty_ = true;
     bool updating_ = false;
     Size laidOutFor_;
+    // How far across the scroll axis the items reach.
+    double maxAcross_ = 0;
 };
 
 }  // namespace ui
