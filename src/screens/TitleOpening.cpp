@@ -111,10 +111,10 @@ std::shared_ptr<Media> resolveTitle(const db::ThreadSafeReference<Media>& refere
 }
 
 std::string titleNotLoadedMessage(const std::string& title) {
-    // The site out of reach: that is what happened, as every load alert says.
-    if (auto failure = site::siteFailure()) return site::failureMessage(*failure);
-    return "No han llegado los datos de \u00ab" + title +
-           "\u00bb. Comprueba tu conexi\u00f3n e int\u00e9ntalo de nuevo.";
+    const std::string what = "No han llegado los datos de \u00ab" + title + "\u00bb.";
+    // The site out of reach: the title the user chose, and what put the site out of reach.
+    if (auto failure = site::siteFailure()) return what + " " + site::failureMessage(*failure);
+    return what + " Comprueba tu conexi\u00f3n e int\u00e9ntalo de nuevo.";
 }
 
 namespace {

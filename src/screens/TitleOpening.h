@@ -55,8 +55,8 @@ std::shared_ptr<Media> resolveTitle(const db::ThreadSafeReference<Media>& refere
 void openTitle(ui::ViewController& screen, const std::shared_ptr<Media>& media, std::shared_ptr<Media>& finalMedia);
 
 // The alert of a title whose details could not be loaded (support/LoadWait.h's failure alert):
-// "No han llegado los datos de «<title>». ...", or, while the site is out of reach
-// (site/SiteReach.h), what put it out of reach.
+// "No han llegado los datos de «<title>». ...", where, while the site is out of reach
+// (site/SiteReach.h), the rest says what put it out of reach.
 inline constexpr const char* kTitleNotLoadedTitle = kLoadFailedTitle;
 std::string titleNotLoadedMessage(const std::string& title);
 

@@ -110,7 +110,8 @@ TEST_F(StoredCopyBandTest, TheBandGoesByItselfWhenTheSiteComesBack) {
 }
 
 // While the site is out of reach a load alert says what put it out of reach, the opening of a
-// title's details included; once the site answers, the alerts say the load did not come.
+// title's details included (after the title's name); once the site answers, the alerts say the
+// load did not come.
 TEST_F(StoredCopyBandTest, LoadAlertsNameWhatPutTheSiteOutOfReach) {
     const std::string generic = "No han llegado las listas. Comprueba tu conexi\u00f3n e int\u00e9ntalo de nuevo.";
     const std::string title = "No han llegado los datos de \u00abFargo\u00bb. Comprueba tu conexi\u00f3n e int\u00e9ntalo de nuevo.";
@@ -128,7 +129,7 @@ TEST_F(StoredCopyBandTest, LoadAlertsNameWhatPutTheSiteOutOfReach) {
         site->setDown(c.status == 0);
         answerOnce();
         EXPECT_EQ(loadFailedMessage("las listas"), c.message);
-        EXPECT_EQ(titleNotLoadedMessage("Fargo"), c.message);
+        EXPECT_EQ(titleNotLoadedMessage("Fargo"), "No han llegado los datos de \u00abFargo\u00bb. " + c.message);
         site->setDown(false);
         site->reset();
         answerOnce();
