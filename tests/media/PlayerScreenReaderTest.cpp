@@ -16,12 +16,14 @@
 #include "platform/ui/Window.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QMenu>
 #include <QPointer>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -186,4 +188,56 @@ TEST_F(PlayerScreenReaderTest, TheTracksMenusEntriesSayTheirSection) {
         if (QAccessibleInterface* entry = iface->child(i); entry && entry->text(QAccessible::Name) == "Velocidad 1,5x")
             entry->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_TRUE(waitUntil([&] { return std::abs(player.rate() - 1.5) < 0.01; }));
+}
+
+// In full screen the bars hide when the mouse and keys rest; with a screen reader on, bars that
+// hold the focus stay, so the reader keeps its place and every control; bars hidden while the
+// focus was elsewhere come back with Tab, which lands on a control the reader hears.
+TEST_F(PlayerScreenReaderTest, InFullScreenTheBarsKeepTheReadersFocusAndTabReachesThem) {
+    playing();
+    const auto exposedButtons = [&] {
+        std::vector<std::string> names;
+        std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* iface) {
+            if (iface->role() == QAccessible::Button && iface->state().focusable && !iface->state().invisible)
+                names.push_back(iface->text(QAccessible::Name).toStdString());
+            for (int i = 0; i < iface->childCount(); ++i)
+                if (QAccessibleInterface* child = iface->child(i)) walk(child);
+        };
+        walk(of(window.get()));
+        return names;
+    };
+    shown->playPauseButton()->setFocus(Qt::TabFocusReason);
+    testkit::keyClick(*window, Qt::Key_F);
+    ASSERT_TRUE(waitUntil([&] { return window->isFullScreen(); }));
+    {
+        testkit::ScreenReaderLog reader;
+        testkit::pumpFor(std::chrono::milliseconds(3600));
+        EXPECT_TRUE(shown->areControlsShown());
+        EXPECT_TRUE(shown->playPauseButton()->hasFocus());
+        EXPECT_TRUE(of(shown->playPauseButton())->state().focused);
+        const auto buttons = exposedButtons();
+        for (const char* name : {"Cerrar", "Pausa", "10 s atrás", "10 s adelante", "Pistas y velocidad", "Pantalla completa"})
+            EXPECT_NE(std::find(buttons.begin(), buttons.end(), name), buttons.end()) << name;
+        // The focus off the bars: they hide, reader or not.
+        window->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(waitUntil([&] { return !shown->areControlsShown(); }, std::chrono::seconds(10)));
+        EXPECT_TRUE(exposedButtons().empty());
+        reader.clear();
+        testkit::keyClick(*window, Qt::Key_Tab);
+        EXPECT_TRUE(shown->areControlsShown());
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_TRUE(shown->view()->isAncestorOf(focus));
+        // Qt tells the widget that took the focus (the offscreen platform sends it for Qt).
+        QAccessibleEvent qtFocus(focus, QAccessible::Focus);
+        ui::sendAccessibleEvent(qtFocus);
+        const auto heard = reader.of(QAccessible::Focus);
+        ASSERT_FALSE(heard.empty());
+        EXPECT_EQ(heard.back().role, QAccessible::Button);
+        EXPECT_FALSE(heard.back().name.isEmpty());
+    }
+    // Without a reader, the bars hide on the idle mouse whatever holds the focus.
+    shown->playPauseButton()->setFocus(Qt::TabFocusReason);
+    testkit::keyClick(*window, Qt::Key_Up);
+    EXPECT_TRUE(waitUntil([&] { return !shown->areControlsShown(); }, std::chrono::seconds(10)));
 }

@@ -33,7 +33,8 @@ class VolumeSlider;
 // Its keys act whatever control has the focus, while it is the window's top screen and no
 // alert holds the keyboard (a focused button still takes Return and Space as a click); see
 // PlayerKeys.h. Each shows a short note that fades after about a second. In full screen the
-// bars and the pointer hide after 3 s without a move of the mouse or a key.
+// bars and the pointer hide after 3 s without a move of the mouse or a key (not while a screen
+// reader listens and the focus is on a control of the bars).
 //
 // The player keeps volume, mute and speed between plays (PlaybackPreferences.h).
 class PlayerViewController : public ui::ViewController {

@@ -232,10 +232,11 @@ void PlayerViewController::showControls() {
 
 void PlayerViewController::hideControlsIfIdle() {
     if (!isViewLoaded() || !view()->QWidget::window()->isFullScreen()) return;
-    // An open menu of the bar keeps it up, and so do a stopped player and a walk of the bars
-    // with Tab.
+    // An open menu of the bar keeps it up, and so do a stopped player, a walk of the bars with
+    // Tab and a screen reader whose focus is on a control of the bars: hidden, the control
+    // would leave the reader's tree and its focus would fall to the bare window.
     if ((tracksMenu_ && tracksMenu_->isVisible()) || (player_ && player_->isStopped()) ||
-        (walkingBars_ && barsHaveFocus())) {
+        ((walkingBars_ || ui::accessibleEventsWanted()) && barsHaveFocus())) {
         idleTimer_.start();
         return;
     }
