@@ -724,3 +724,51 @@ TEST(KeyboardFocus, TabAndTheArrowsMoveASheetsMarkAndReturnPressesTheMarkedActio
     // The window's own keys wait while the sheet is up: Tab moved nothing behind it.
     EXPECT_EQ(app.focus(), app.sections);
 }
+
+// The bar's back button stands for each screen of the stack in turn: used on a pushed screen, it
+// is no place to come back to on the screen beneath, whose focus goes back to what opened the
+// page.
+TEST(KeyboardFocus, BackWithTheBarsBackButtonTheFocusIsOnTheControlThatOpenedThePage) {
+    testkit::ManualClock clock;
+    ui::Window window(ui::Rect(0, 0, 375, 667));
+    auto stackOwned = std::make_unique<ui::NavigationController>(std::make_unique<Screen>([](Screen& self) {
+        self.view()->addSubview(std::make_unique<ui::Button>(ui::Rect(20, 100, 100, 40)))->setTitle("Series");
+    }));
+    ui::NavigationController* stack = stackOwned.get();
+    window.setRootViewController(std::move(stackOwned));
+    window.makeKeyAndVisible();
+    settle();
+    ui::Button* ver = nullptr;
+    stack->pushViewController(std::make_unique<Screen>([&](Screen& self) {
+        self.setTitle("Episodios");
+        self.view()->addSubview(std::make_unique<ui::Button>(ui::Rect(20, 100, 100, 40)))->setTitle("Temporadas");
+        ver = self.view()->addSubview(std::make_unique<ui::Button>(ui::Rect(20, 200, 100, 40)));
+        ver->setTitle("Ver");
+        ver->addTarget([&](ui::Control&) {
+            stack->pushViewController(std::make_unique<Screen>([](Screen& page) {
+                page.setTitle("Enlaces");
+                page.view()->addSubview(std::make_unique<ui::Button>(ui::Rect(20, 300, 100, 40)))->setTitle("Enlace");
+            }), false);
+        }, ui::ControlEvent::touchUpInside);
+    }), false);
+    clock->finishAll();
+    settle();
+    ASSERT_NE(ver, nullptr);
+    ui::Button* back = nullptr;
+    ver->setFocus(Qt::TabFocusReason);
+    testkit::keyClick(window, Qt::Key_Return);
+    clock->finishAll();
+    settle();
+    ASSERT_EQ(stack->viewControllers().size(), 3u);
+    // On the links, the focus on the bar's back button; Return takes it back.
+    for (auto* button : stack->navigationBar().findChildren<ui::Button*>())
+        if (button->isVisible() && button->focusPolicy() != Qt::NoFocus && !back) back = button;
+    ASSERT_NE(back, nullptr);
+    back->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(back->hasFocus());
+    testkit::keyClick(window, Qt::Key_Return);
+    clock->finishAll();
+    settle();
+    ASSERT_EQ(stack->viewControllers().size(), 2u);
+    EXPECT_EQ(window.focusWidget(), ver);
+}

@@ -329,9 +329,14 @@ void Window::settleFocus() {
     if (focus && focus->isVisible() && within(area, focus)) return;
     // The control that last had the focus there, else the area's first useful control.
     const auto chain = focusChain(*area);
+    ViewController* areaScreen = nullptr;
+    if (auto* view = qobject_cast<View*>(area)) areaScreen = view->owningViewController();
     for (auto it = focusHistory_.rbegin(); it != focusHistory_.rend(); ++it) {
-        QWidget* earlier = *it;
+        QWidget* earlier = it->widget;
         if (!earlier || !inArea(earlier)) continue;
+        // A control of the bar counts for the screen it was used on, not for the one the bar
+        // shows now (back from a pushed screen, the focus goes to what opened it).
+        if (!within(area, earlier) && it->barScreen && it->barScreen != areaScreen) continue;
         if (std::find(chain.begin(), chain.end(), earlier) == chain.end() && !canTakeKeyboardFocus(*earlier)) continue;
         earlier->setFocus(Qt::OtherFocusReason);
         return;
@@ -358,8 +363,16 @@ void Window::settleFocus() {
 
 void Window::focusChanged(QWidget* now) {
     if (!now || now->window() != this) return;
-    std::erase_if(focusHistory_, [now](const QPointer<QWidget>& w) { return !w || w == now; });
-    focusHistory_.emplace_back(now);
+    std::erase_if(focusHistory_, [now](const FocusVisit& v) { return !v.widget || v.widget == now; });
+    QPointer<ViewController> barScreen;
+    for (QWidget* w = now->parentWidget(); w && w != this; w = w->parentWidget())
+        if (auto* bar = qobject_cast<NavigationBar*>(w)) {
+            auto* holder = qobject_cast<View*>(bar->parentWidget());
+            if (auto* stack = dynamic_cast<NavigationController*>(holder ? holder->owningViewController() : nullptr))
+                barScreen = stack->topViewController();
+            break;
+        }
+    focusHistory_.push_back({now, barScreen});
     constexpr std::size_t kKept = 32;
     while (focusHistory_.size() > kKept) focusHistory_.pop_front();
     focusRingMoved();

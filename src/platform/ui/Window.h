@@ -106,8 +106,14 @@ private:
     ActivationHold activationHold_;
     ResizeHold resizeHold_{*this};
     QPointer<FocusRing> ring_;
-    // The widgets of this window that had the focus, the latest last.
-    std::deque<QPointer<QWidget>> focusHistory_;
+    // The widgets of this window that had the focus, the latest last; a control of a
+    // navigation bar with the screen the bar showed then (the bar's back button stands for
+    // each screen of its stack in turn).
+    struct FocusVisit {
+        QPointer<QWidget> widget;
+        QPointer<ViewController> barScreen;
+    };
+    std::deque<FocusVisit> focusHistory_;
     std::vector<QPointer<ViewController>> appeared_;
     // The screen that arrived with nothing to focus (its lists still empty).
     QPointer<ViewController> waitingForStop_;
