@@ -783,3 +783,81 @@ TEST(Accessibility, TheSeenEyeIsAToggleThatSaysItsState) {
     eye->setImage(ui::imageNamed("accessibility-test-seen"));
     EXPECT_EQ(reader.of(QAccessible::StateChanged).size(), 1u);
 }
+
+// What a screen reader says of a name: no back chevron, line breaks as pauses, a decimal number
+// with its comma (thousands keep their point); a list's heading is a heading before its list;
+// a view wholly scrolled away or beyond the window is not showing.
+TEST(Accessibility, NamesSpeakWellHeadingsStandBeforeTheirListsAndWhatIsAwayIsNotShowing) {
+    ui::Window window{ui::Rect(0, 0, 375, 667)};
+    const struct {
+        const char* shown;
+        const char* said;
+    } names[] = {
+        {"\u2039 Cat\u00e1logo", "Cat\u00e1logo"},
+        {"Seguir viendo\n4x1", "Seguir viendo, 4x1"},
+        {"6.4", "6,4"},
+        {"Nota 7.25", "Nota 7,25"},
+        {"1.234 votos", "1.234 votos"},
+        {"1:03 de 10:00", "1:03 de 10:00"},
+    };
+    for (const auto& name : names) {
+        SCOPED_TRACE(name.shown);
+        auto* button = window.addSubview(std::make_unique<ui::Button>(ui::Rect(10, 10, 100, 30)));
+        button->setTitle(name.shown);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name), QString(name.said));
+        auto* label = window.addSubview(std::make_unique<ui::Label>(ui::Rect(10, 50, 100, 30)));
+        label->setText(name.shown);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name), QString(name.said));
+        delete button;
+        delete label;
+    }
+
+    auto* heading = window.addSubview(std::make_unique<ui::Label>(ui::Rect(10, 100, 150, 20)));
+    heading->setText("Pendientes");
+    auto* grid = window.addSubview(std::make_unique<ui::CollectionView>(ui::Rect(0, 130, 375, 200), ui::FlowLayout{}));
+    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(&window);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(heading)->role(), QAccessible::StaticText);
+    grid->setHeading(heading);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(heading)->role(), QAccessible::Heading);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(grid)->text(QAccessible::Name), "Pendientes");
+    const int headingAt = root->indexOfChild(QAccessible::queryAccessibleInterface(heading));
+    ASSERT_GE(headingAt, 0);
+    EXPECT_LT(headingAt, root->indexOfChild(QAccessible::queryAccessibleInterface(grid)));
+
+    auto* inside = window.addSubview(std::make_unique<ui::Button>(ui::Rect(10, 600, 100, 30)));
+    inside->setTitle("Dentro");
+    auto* below = window.addSubview(std::make_unique<ui::Button>(ui::Rect(10, 700, 100, 30)));
+    below->setTitle("Debajo");
+    auto* page = window.addSubview(std::make_unique<ui::View>(ui::Rect(0, 340, 375, 100)));
+    auto* scrolledAway = page->addSubview(std::make_unique<ui::Button>(ui::Rect(10, -60, 100, 30)));
+    scrolledAway->setTitle("Arriba");
+    window.makeKeyAndVisible();
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(inside)->state().offscreen);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(below)->state().offscreen);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(scrolledAway)->state().offscreen);
+}
+
+// An alert's title and message are read once, with the alert (not again as its texts), and the
+// alert that is up is the window a reader is in (no "unfocused dialog" beside it).
+TEST(Accessibility, AnAlertSaysItsTitleAndMessageOnceAndIsTheActiveWindow) {
+    EveryControl app;
+    auto alert = ui::AlertView::make();
+    alert->showInfo("Error", "Usuario o contrase\u00f1a incorrecto", "\u00a1De acuerdo!");
+    ASSERT_TRUE(testkit::mainQueuePassed());
+    QAccessibleInterface* shown = EveryControl::of(&app.window)->child(0);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->role(), QAccessible::AlertMessage);
+    EXPECT_TRUE(shown->state().active);
+    std::vector<QString> texts;
+    walk(shown, [&](QAccessibleInterface* iface) {
+        if (iface != shown && iface->role() == QAccessible::StaticText) texts.push_back(iface->text(QAccessible::Name));
+    });
+    EXPECT_TRUE(texts.empty()) << texts.front().toStdString();
+    bool button = false;
+    walk(shown, [&](QAccessibleInterface* iface) { button |= iface->text(QAccessible::Name) == "\u00a1De acuerdo!"; });
+    EXPECT_TRUE(button);
+    // A plain screen's pane is no active window.
+    alert->hideView();
+    ASSERT_TRUE(testkit::waitUntil([&] { return EveryControl::of(&app.window)->child(0)->role() != QAccessible::AlertMessage; }));
+    EXPECT_FALSE(EveryControl::of(app.first->view())->state().active);
+}

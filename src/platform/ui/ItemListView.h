@@ -45,7 +45,11 @@ public:
     void setStepsOutOfEdges(bool steps) { stepsOut_ = steps; }
     // The view that names the list (its section's title, a sibling above it): it stays in view
     // with the item the keyboard moves to, when the views around the list scroll to show it.
-    void setHeading(View* heading) { heading_ = heading; }
+    // A screen reader meets it as a heading, which it can jump to.
+    void setHeading(View* heading) {
+        heading_ = heading;
+        if (heading) heading->setAccessibilityRole(QAccessible::Heading);
+    }
     bool offersKeyboardFocus() const override {
         return const_cast<ItemListView*>(this)->firstItem().has_value();
     }
@@ -112,7 +116,7 @@ protected:
         // The section's heading names the list (the lists tab's "Pendientes"), wherever the
         // reading order puts it.
         if (heading_ && !heading_->isHidden())
-            if (const AccessibleInfo heading = heading_->accessibleInfo(); heading.role == QAccessible::StaticText)
+            if (const AccessibleInfo heading = heading_->accessibleInfo(); !heading.name.empty())
                 info.name = heading.name;
     }
     // The sections and their items, as the data source counts them.

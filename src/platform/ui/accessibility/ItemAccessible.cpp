@@ -2,6 +2,7 @@
 
 #include "platform/ui/View.h"
 #include "platform/ui/accessibility/Accessibility.h"
+#include "platform/ui/accessibility/ViewAccessible.h"
 
 #include <QWidget>
 
@@ -62,8 +63,8 @@ QString ItemAccessible::text(QAccessible::Text t) const {
     if (!list || !isValid()) return {};
     if (QAccessibleInterface* shown = cell()) return shown->text(t);
     const AccessibleInfo info = list->accessibleItem(index_);
-    if (t == QAccessible::Name) return QString::fromStdString(info.name);
-    if (t == QAccessible::Description) return QString::fromStdString(info.description);
+    if (t == QAccessible::Name) return spokenText(QString::fromStdString(info.name));
+    if (t == QAccessible::Description) return spokenText(QString::fromStdString(info.description));
     if (t == QAccessible::Value) return QString::fromStdString(info.value);
     return {};
 }
@@ -101,7 +102,8 @@ QAccessible::State ItemAccessible::state() const {
     s.disabled = info.disabled;
     // An item of a list that is not on screen now.
     const QRect local = list->accessibleItemRect(index_);
-    s.offscreen = local.isEmpty() || !container_->rect().intersects(local);
+    QAccessibleInterface* shownList = QAccessible::queryAccessibleInterface(container_.data());
+    s.offscreen = local.isEmpty() || !container_->rect().intersects(local) || (shownList && shownList->state().offscreen);
     s.invisible = !container_->isVisible() || s.offscreen;
     return s;
 }

@@ -8,6 +8,7 @@
 #include "platform/ui/accessibility/ReaderNotices.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -41,7 +42,8 @@ bool hasForeignControl(const QWidget& widget) {
 
 // A plain container: nothing of its own to read, its children stand in its place.
 bool leftOut(const View& view, const AccessibleInfo& info) {
-    return (info.role == QAccessible::Client || info.role == QAccessible::Graphic) && info.name.empty() &&
+    return (info.role == QAccessible::Client || info.role == QAccessible::Graphic || info.role == QAccessible::Heading) &&
+           info.name.empty() &&
            !accessibleItems(const_cast<View*>(&view)) &&
            !hasForeignControl(view);
 }
@@ -77,6 +79,31 @@ std::vector<QWidget*> uncoveredChildren(QWidget& window) {
     return children;
 }
 
+bool isText(QAccessible::Role role) { return role == QAccessible::StaticText || role == QAccessible::Heading; }
+
+// A text an alert or a sheet around it already says as its title or message: read once, with
+// the alert.
+bool saidByAlert(const QWidget& widget, const std::string& text) {
+    for (const QWidget* p = widget.parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+        if (const auto* view = qobject_cast<const View*>(p)) {
+            const AccessibleInfo info = view->accessibleInfo();
+            if (info.role == QAccessible::AlertMessage || info.role == QAccessible::Dialog)
+                return text == info.name || text == info.description;
+        }
+    return false;
+}
+
+// Wholly outside what its ancestors show (scrolled away, beyond the window's edge).
+bool clippedAway(const QWidget& widget) {
+    QRect shown = widget.rect();
+    for (const QWidget* at = &widget; !at->isWindow() && at->parentWidget(); at = at->parentWidget()) {
+        shown.translate(at->pos());
+        shown &= at->parentWidget()->rect();
+        if (shown.isEmpty()) return true;
+    }
+    return shown.isEmpty();
+}
+
 void collect(QWidget& parent, bool controlsOnly, std::vector<QWidget*>& out) {
     std::vector<QWidget*> children;
     if (parent.isWindow()) {
@@ -97,7 +124,8 @@ void collect(QWidget& parent, bool controlsOnly, std::vector<QWidget*>& out) {
             collect(*child, controlsOnly, out);
             continue;
         }
-        if (controlsOnly && (info.role == QAccessible::StaticText || info.role == QAccessible::Graphic)) continue;
+        if (controlsOnly && (isText(info.role) || info.role == QAccessible::Graphic)) continue;
+        if (info.role == QAccessible::StaticText && saidByAlert(*child, info.name)) continue;
         out.push_back(child);
     }
 }
@@ -122,7 +150,7 @@ std::string contentText(QWidget& widget) {
         if (!view) continue;
         const AccessibleInfo info = view->accessibleInfo();
         std::string part;
-        if (info.role == QAccessible::StaticText || info.role == QAccessible::Graphic) part = info.name;
+        if (isText(info.role) || info.role == QAccessible::Graphic) part = info.name;
         else if (leftOut(*view, info)) part = contentText(*child);
         if (part.empty()) continue;
         if (!text.empty()) text += ", ";
@@ -154,7 +182,7 @@ std::string captionBefore(const QWidget& widget) {
             const AccessibleInfo info = view->accessibleInfo();
             // A caption is a few words (a synopsis above a list names nothing).
             constexpr int kLongestCaption = 60;
-            if (info.role == QAccessible::StaticText)
+            if (isText(info.role))
                 caption = QString::fromStdString(info.name).size() <= kLongestCaption ? info.name : std::string();
             else if (info.role != QAccessible::Client && info.role != QAccessible::Graphic) caption.clear();
         }
@@ -171,6 +199,16 @@ bool isMarkedButton(QWidget& widget) {
 }
 
 }  // namespace
+
+QString spokenText(QString text) {
+    // A line break reads as a pause; the chevron of a back button ("‹ Catálogo") not at all.
+    text.replace(QRegularExpression(QStringLiteral("\\s*\\n+\\s*")), QStringLiteral(", "));
+    text.remove(QRegularExpression(QStringLiteral("^[\u2039\u00ab]\\s*|\\s*[\u203a\u00bb]$")));
+    // A decimal number as it is said in Spanish: "6,4", not "6 punto 4" (a point before three
+    // digits groups thousands: "1.234" stays).
+    text.replace(QRegularExpression(QStringLiteral("(\\d)\\.(\\d{1,2})(?!\\d)")), QStringLiteral("\\1,\\2"));
+    return text.trimmed();
+}
 
 std::vector<QWidget*> accessibleChildren(QWidget& parent) {
     std::vector<QWidget*> out;
@@ -212,9 +250,9 @@ QString ViewAccessible::text(QAccessible::Text t) const {
     const AccessibleInfo i = info();
     switch (t) {
     case QAccessible::Name:
-        return qtext(i.name);
+        return spokenText(qtext(i.name));
     case QAccessible::Description:
-        return qtext(i.description);
+        return spokenText(qtext(i.description));
     case QAccessible::Value:
         if (!i.value.empty()) return qtext(i.value);
         if (i.range) return QString::number(i.range->value);
@@ -233,6 +271,10 @@ QAccessible::State ViewAccessible::state() const {
         s.focusable = false;
     }
     if (!shownToReader(*v) && !v->isWindow()) s.invisible = true;
+    else if (!v->isWindow() && clippedAway(*v)) s.offscreen = true;
+    // An alert or a sheet that is up is the window a reader is in (not one more dialog
+    // beside the focus).
+    if (i.modal && (i.role == QAccessible::AlertMessage || i.role == QAccessible::Dialog) && !s.invisible) s.active = true;
     s.checkable = i.checkable;
     s.checked = i.checked;
     s.selectable = i.selectable;

@@ -55,4 +55,8 @@ private:
 // reader meets below `parent`, in reading order, plain containers left out.
 std::vector<QWidget*> accessibleChildren(QWidget& parent);
 
+// A name as a screen reader should say it: line breaks as pauses, no back chevron, a decimal
+// number with its comma ("6,4").
+QString spokenText(QString text);
+
 }  // namespace ui
