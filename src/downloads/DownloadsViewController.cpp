@@ -123,6 +123,7 @@ void DownloadsViewController::viewDidLoad() {
     ui::TableViewController::viewDidLoad();
     setTitle("Descargas");
     tableView()->registerClass<DownloadingCell>(DownloadingCell::reuseIdentifier);
+    tableView()->setAccessibilityLabel("Descargas");
     receiver_ = std::make_shared<ScreenReceiver>(this);
     Config::shared().setConfigDownloadManagerDelegate(receiver_);
 

@@ -34,6 +34,7 @@ void Enlaces::loadView() {
     tableView->setBackgroundColor(ui::theme::color(ui::theme::screenBackground));
     tableView->setRowHeight(EnlacesCell::rowHeight);
     tableView->registerClass<EnlacesCell>(EnlacesCell::reuseIdentifier);
+    tableView->setAccessibilityLabel("Enlaces");
     tableView->setDataSource(this);
     tableView->setDelegate(this);
     table = root->addSubview(std::move(tableView));

@@ -55,6 +55,11 @@ void EnlacesCell::configure(const std::string& idioma, const std::string& subtit
     if (languageOutlet) languageOutlet->setImage(linkrow::bundledImage(linkrow::languageImageName(idioma)));
     if (subtitleOutletImage) subtitleOutletImage->setImage(linkrow::bundledImage(linkrow::subtitleImageName(subtitulos)));
     if (sourceImage) sourceImage->setImage(linkrow::bundledImage(linkrow::hostImageName(host)));
+    // The pictures say the languages and the host: a screen reader reads them in the row's name.
+    if (languageOutlet) languageOutlet->setAccessibilityLabel(idioma.empty() ? std::string() : "Idioma: " + linkrow::languageWords(idioma));
+    if (subtitleOutletImage)
+        subtitleOutletImage->setAccessibilityLabel(subtitulos.empty() ? "Sin subt\u00edtulos" : "Subt\u00edtulos: " + linkrow::languageWords(subtitulos));
+    if (sourceImage) sourceImage->setAccessibilityLabel(host.empty() ? std::string() : "Servidor: " + host);
 }
 
 void EnlacesCell::layoutSubviews() {

@@ -47,6 +47,13 @@ bool isPlainName(const std::string& name) {
 
 std::string lowercased(const std::string& text) { return QString::fromStdString(text).toLower().toStdString(); }
 
+std::string languageWords(const std::string& idioma) {
+    static constexpr std::array<Entry, 4> kWords{{
+        {"spanish", "Castellano"}, {"english", "Ingl\u00e9s"}, {"latino", "Latino"}, {"catalan", "Catal\u00e1n"}}};
+    const std::string words = lookUp(kWords, lowercased(idioma));
+    return words.empty() ? idioma : words;
+}
+
 std::string languageImageName(const std::string& idioma) { return lookUp(kLanguages, lowercased(idioma)); }
 
 std::string subtitleImageName(const std::string& subtitulos) { return lookUp(kSubtitles, lowercased(subtitulos)); }

@@ -22,6 +22,10 @@ std::string hostImageName(const std::string& host);
 // The bundled image of that name; a null image for an empty name or when the app has none.
 QImage bundledImage(const std::string& name);
 
+// What a language picture says, in words ("spanish" -> "Castellano", "english" -> "Inglés");
+// a language outside the table as the page names it.
+std::string languageWords(const std::string& idioma);
+
 // Unicode lower-casing, the same whatever the user's language.
 std::string lowercased(const std::string& text);
 

@@ -48,6 +48,34 @@ QDate dayOfStart(std::int64_t startMilliseconds, const QTimeZone& zone) {
     return QDateTime::fromMSecsSinceEpoch(startMilliseconds, zone).date();
 }
 
+std::string colorWords(const QColor& color) {
+    const QColor hsl = color.toHsl();
+    const double lightness = hsl.lightnessF();
+    const double saturation = hsl.hslSaturationF();
+    if (lightness < 0.12) return "negro";
+    if (lightness > 0.92) return "blanco";
+    std::string name;
+    if (saturation < 0.15) {
+        name = "gris";
+    } else {
+        // Hue bands of the names a person gives a colour.
+        const int hue = hsl.hslHue();
+        static constexpr struct {
+            int below;
+            const char* name;
+        } kHues[] = {{15, "rojo"}, {40, "naranja"}, {65, "amarillo"}, {160, "verde"}, {195, "turquesa"},
+                     {255, "azul"}, {290, "morado"}, {335, "rosa"}, {361, "rojo"}};
+        for (const auto& band : kHues)
+            if (hue < band.below) {
+                name = band.name;
+                break;
+            }
+    }
+    if (lightness < 0.3) name += " oscuro";
+    else if (lightness > 0.75) name += " claro";
+    return name;
+}
+
 QColor dotColor(std::string_view colorText) {
     if (!colorText.empty() && colorText.front() == '#') colorText.remove_prefix(1);
     return colorInitFromHex(colorText);

@@ -33,5 +33,7 @@ QDate dayOfStart(std::int64_t startMilliseconds, const QTimeZone& zone = QTimeZo
 
 // The colour of a "#RRGGBB" or "#RGB"-style text as the dots draw it: the digits after the "#".
 QColor dotColor(std::string_view colorText);
+// The colour in words, as a legend's dot is said: "rojo", "azul oscuro", "gris claro".
+std::string colorWords(const QColor& color);
 
 }  // namespace calendar

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/ui/Font.h"
+#include "screens/CalendarEntries.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +26,15 @@ void CalendarLegend::configure(const std::string& seriesName, const std::string&
     console::debug(seriesName + " " + colorText);
     if (name_) name_->setText(seriesName);
     if (dot_) dot_->setColor(colorText);
+}
+
+void CalendarLegend::describeForAccessibility(ui::AccessibleInfo& info) const {
+    if (!name_ || name_->text().empty()) return;
+    info.role = QAccessible::StaticText;
+    info.name = name_->text();
+    if (dot_) info.name += ", " + calendar::colorWords(dot_->color());
+    // Its label and dot are said in its name, not again on their own.
+    info.namedByContent = true;
 }
 
 double CalendarLegend::heightForWidth(double width) const {

@@ -25,6 +25,8 @@ public:
     double heightForWidth(double width) const;
     void layoutSubviews() override;
     ui::Size intrinsicContentSize() const override;
+    // One text for a screen reader: the name and its dot's colour ("Los días de Cartagena, rojo").
+    void describeForAccessibility(ui::AccessibleInfo& info) const override;
 
 private:
     QPointer<ui::Label> name_;

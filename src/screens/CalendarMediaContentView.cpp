@@ -52,6 +52,7 @@ void CalendarMediaContentView::setDay(const QDate& day, std::vector<CalendarDayT
 void CalendarMediaContentView::viewDidLoad() {
     tableView()->setBackgroundColor(ui::theme::color(ui::theme::screenBackground));
     tableView()->registerClass<DayTitleCell>("CalendarTitleCell");
+    tableView()->setAccessibilityLabel("Estrenos del d\u00eda");
     showEmptyNote();
 }
 

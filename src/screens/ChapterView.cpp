@@ -79,6 +79,7 @@ void ChapterView::loadView() {
     strip.sectionInset = ui::EdgeInsets(10, 10, 10, 10);
     seasonCollectionView = root->addSubview(std::make_unique<ui::CollectionView>(ui::Rect(), strip));
     seasonCollectionView->setTag(kSeasonStripTag);
+    seasonCollectionView->setAccessibilityLabel("Temporadas");
     seasonCollectionView->setBackgroundColor(ui::theme::color(ui::theme::clear));
     seasonCollectionView->registerClass<SeasonCell>(SeasonCell::reuseIdentifier);
 

@@ -106,6 +106,8 @@ void DetailsViewController::loadView() {
     puntuacionOutlet = content->addSubview(makeThemedLabel(ui::theme::cellTitle, ui::theme::accent));
     markButton = content->addSubview(makeAccentButton("Marcar"));
     markButton->addTarget([this](ui::Control&) { MarkAction(); }, ui::ControlEvent::touchUpInside);
+    // What it marks, for a screen reader: the title's state in the user's lists.
+    markButton->setAccessibilityLabel("Marcar estado");
 
     PlayButton = content->addSubview(makeAccentButton("Ver"));
     PlayButton->addTarget([this](ui::Control&) { ShowTemporadasOrEnalcesAction(); }, ui::ControlEvent::touchUpInside);
@@ -130,6 +132,7 @@ void DetailsViewController::loadView() {
     castStrip = content->addSubview(std::make_unique<ui::CollectionView>(ui::Rect(), layout));
     castStrip->setBackgroundColor(ui::theme::color(ui::theme::clear));
     castStrip->registerClass<ArtistaCell>("Reparto");
+    castStrip->setAccessibilityLabel("Reparto");
     castStrip->setDataSource(this);
     castStrip->setDelegate(this);
 

@@ -10,6 +10,7 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Theme.h"
+#include "platform/ui/accessibility/ReaderNotices.h"
 #include "playback/MediaManager.h"
 #include "screens/CastBarButton.h"
 #include "screens/CatalogPaging.h"
@@ -31,6 +32,13 @@ namespace {
 constexpr const char* kCellIdentifier = "MediaCell";
 constexpr double kMargin = 8;
 constexpr double kControlHeight = 29;
+
+// What a screen reader hears as a search's results arrive: "12 resultados", or the note of a
+// search that found nothing.
+std::string resultsText(int count, const std::string& emptyNote) {
+    if (count <= 0) return emptyNote;
+    return std::to_string(count) + (count == 1 ? " resultado" : " resultados");
+}
 
 // The name of the note over an empty grid ("No hay resultados para «sol»").
 constexpr const char* kEmptyNoteName = "catalogueEmptyNote";
@@ -138,6 +146,7 @@ void MediaBaseViewController::loadView() {
     layout.sectionInset = ui::EdgeInsets(5, 5, 5, 5);
     collectionView = root->addSubview(std::make_unique<ui::CollectionView>(ui::Rect(), layout));
     collectionView->registerClass<MediaCollectionViewCell>(kCellIdentifier);
+    collectionView->setAccessibilityLabel("T\u00edtulos");
     collectionView->setDataSource(this);
     collectionView->setDelegate(this);
 
@@ -160,12 +169,14 @@ void MediaBaseViewController::loadView() {
     segmentedControlSeries_o_pelis =
         root->addSubview(std::make_unique<ui::SegmentedControl>(std::vector<std::string>{"Series", "Pelis"}));
     segmentedControlSeries_o_pelis->setSelectedSegmentIndex(0);
+    segmentedControlSeries_o_pelis->setAccessibilityLabel("Tipo");
     segmentedControlSeries_o_pelis->setTintColor(ui::theme::color(ui::theme::accent));
     segmentedControlSeries_o_pelis->addTarget([this](ui::Control&) { didChangeSerie_o_peli(); },
                                               ui::ControlEvent::valueChanged);
     segmentedControlVisto_novedades_todo = root->addSubview(
         std::make_unique<ui::SegmentedControl>(std::vector<std::string>{"Más vistos", "Novedades", "Todo"}));
     segmentedControlVisto_novedades_todo->setSelectedSegmentIndex(0);
+    segmentedControlVisto_novedades_todo->setAccessibilityLabel("Listado");
     segmentedControlVisto_novedades_todo->setTintColor(ui::theme::color(ui::theme::accent));
     segmentedControlVisto_novedades_todo->addTarget([this](ui::Control&) { didChangeVisto_novedades_todo(); },
                                                     ui::ControlEvent::valueChanged);
@@ -438,11 +449,14 @@ void MediaBaseViewController::showSearchResults(const MediaList& titles) {
     // A search that found nothing says so, with the words searched for.
     const std::string note = titles.empty() ? "No hay resultados para \u00ab" + searchText_ + "\u00bb" : "";
     QPointer<MediaBaseViewController> self(this);
-    dispatch::main().async([self, changed, note] {
+    const int count = static_cast<int>(titles.size());
+    dispatch::main().async([self, changed, note, count] {
         if (!self) return;
         hideLoadingOverlay(self->view());
         self->searching = true;
         if (self->searchOpen_) setGridNote(*self->view(), note);
+        // A screen reader hears that the results came, and how many.
+        if (self->searchOpen_) ui::announceItems(*self->collectionView, resultsText(count, note), count);
         if (changed) self->collectionView->reloadData();
     });
 }

@@ -76,6 +76,7 @@ void MiCuentaTableViewController::viewDidLoad() {
         return cell;
     });
     table->setTableFooterView(std::make_unique<ui::View>(ui::Rect()));
+    table->setAccessibilityLabel("Cuenta");
     auto header = std::make_unique<AccountHeader>();
     header->setFrame(ui::Rect(0, 0, table->bounds().width(), kAccountHeaderHeight));
     header->setBackgroundColor(ui::theme::color(ui::theme::screenBackground));

@@ -29,6 +29,8 @@ void SeasonCell::configure(const std::shared_ptr<Temporada>& season) {
     const std::string address = season ? season->imagen() : std::string();
     if (net::parseUrl(address)) ui::ImageLoader::shared().setImage(*seasonImage, address);
     seasonLabel->setText(season ? std::string("T").append(std::to_string(season->numero())) : std::string());
+    // "T1" on screen; a screen reader says the word.
+    seasonLabel->setAccessibilityLabel(season ? "Temporada " + std::to_string(season->numero()) : std::string());
 }
 
 void SeasonCell::setSelected(bool selected) {

@@ -45,3 +45,16 @@ TEST(CalendarEntries, PaletteWrapsAndDotColoursReadTheHexDigits) {
 }
 
 }  // namespace
+
+// A legend's dot is said by its colour's name, the shade when it is dark or light.
+TEST(CalendarEntries, ADotsColourIsSaidInWords) {
+    const struct {
+        const char* hex;
+        const char* said;
+    } colours[] = {{"#FF0000", "rojo"},     {"#FF8C00", "naranja"},  {"#FFE600", "amarillo"},   {"#00A000", "verde"},
+                   {"#00BFC0", "turquesa"}, {"#1E40FF", "azul"},     {"#8020C0", "morado"},     {"#FF40A0", "rosa"},
+                   {"#808080", "gris"},     {"#000000", "negro"},    {"#FFFFFF", "blanco"},     {"#00205A", "azul oscuro"},
+                   {"#A0FFA0", "verde claro"}};
+    for (const auto& colour : colours)
+        EXPECT_EQ(calendar::colorWords(calendar::dotColor(colour.hex)), colour.said) << colour.hex;
+}

@@ -5,9 +5,12 @@
 #include "platform/ui/Label.h"
 #include "playback/EnlacesCell.h"
 #include "playback/LinkRowImages.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/accessibility/Accessibility.h"
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QFontMetricsF>
 #include <QString>
 
@@ -113,4 +116,29 @@ TEST(EnlacesCell, EveryViewFitsTheRowFrom320PointsUp) {
                 EXPECT_LE(metrics.horizontalAdvance(line), label->frame().width()) << line.toStdString();
         }
     }
+}
+
+// The pictures carry the languages and the host: a screen reader hears them in the row's name,
+// so two rows that differ only there sound different.
+TEST(EnlacesCell, AScreenReaderHearsTheLanguagesAndTheHostInTheRowsName) {
+    ui::installAccessibility();
+    ui::TableView table(ui::Rect(0, 0, 375, 300));
+    table.registerClass<EnlacesCell>(EnlacesCell::reuseIdentifier);
+    struct Rows : ui::TableViewDataSource {
+        int numberOfRowsInSection(ui::TableView&, int) override { return 2; }
+        ui::TableViewCell* cellForRowAt(ui::TableView& view, ui::IndexPath p) override {
+            auto* cell = view.dequeue<EnlacesCell>(EnlacesCell::reuseIdentifier, p);
+            if (p.row() == 0) cell->configure("Spanish", "", "SD", "Excelente", "powvideo");
+            else cell->configure("latino", "english", "SD", "Excelente", "vidoza");
+            return cell;
+        }
+    } rows;
+    table.setDataSource(&rows);
+    table.layoutIfNeeded();
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&table);
+    ASSERT_EQ(list->childCount(), 2);
+    EXPECT_EQ(list->child(0)->text(QAccessible::Name).toStdString(),
+              "Idioma: Castellano, Sin subtítulos, Video, SD, Audio, Excelente, Servidor: powvideo");
+    EXPECT_EQ(list->child(1)->text(QAccessible::Name).toStdString(),
+              "Idioma: Latino, Subtítulos: Inglés, Video, SD, Audio, Excelente, Servidor: vidoza");
 }

@@ -1,4 +1,5 @@
 #include "LoadTimeLimit.h"
+#include "ScreenReaderLog.h"
 #include "ScreensTest.h"
 #include "UiScopes.h"
 
@@ -19,6 +20,8 @@
 #include "screens/MediaCollectionViewCell.h"
 
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 namespace {
 
@@ -644,6 +647,37 @@ TEST_F(CatalogueTest, ASearchShowsEachAnswerAndCancelBringsBackTheListBeforeIt) 
     api->answers().open();
     testkit::pumpFor(300ms);
     EXPECT_EQ(gridTitles(), catalogue);
+}
+
+// A screen reader hears each answer of a search as it arrives, with its count in the screen's
+// words, once (not again as the grid's count change); a search that finds nothing says so.
+TEST_F(CatalogueTest, ASearchsResultsAreHeardWithTheirCountAsTheyArrive) {
+    storeCatalogPage(4);
+    storeTitle("s-301", "La casa de papel", "", true, 9);
+    show();
+    api->answers().close();
+    site->pages().close();
+    testkit::ScreenReaderLog reader;
+    const auto said = [&](const std::string& text) {
+        const auto all = reader.announcements();
+        return std::count(all.begin(), all.end(), text);
+    };
+    screen->searchBar->setText("la casa");
+    screen->searchBar->pressSearch();
+    ASSERT_TRUE(testkit::waitUntil([&] { return said("1 resultado") == 1; }));
+    site->pages().open();
+    ASSERT_TRUE(testkit::waitUntil([&] { return gridTitles().size() > 1; }));
+    const std::string all = std::to_string(gridTitles().size()) + " resultados";
+    EXPECT_TRUE(testkit::waitUntil([&] { return said(all) == 1; }));
+    testkit::pumpFor(200ms);
+    screen->collectionView->layoutIfNeeded();
+    for (const std::string& text : reader.announcements())
+        EXPECT_EQ(text.find("elemento"), std::string::npos) << text;
+
+    reader.clear();
+    screen->searchBar->setText("zzz");
+    screen->searchBar->pressSearch();
+    EXPECT_TRUE(testkit::waitUntil([&] { return said("No hay resultados para \u00abzzz\u00bb") == 1; }));
 }
 
 TEST_F(CatalogueTest, CancelBeforeAnyAnswerRestoresTheListAndRemovesTheOverlay) {

@@ -861,3 +861,53 @@ TEST(Accessibility, AnAlertSaysItsTitleAndMessageOnceAndIsTheActiveWindow) {
     ASSERT_TRUE(testkit::waitUntil([&] { return EveryControl::of(&app.window)->child(0)->role() != QAccessible::AlertMessage; }));
     EXPECT_FALSE(EveryControl::of(app.first->view())->state().active);
 }
+
+namespace {
+
+// Rows in titled sections, as the downloads show them, with a line above the rows.
+struct SectionedRows : ui::TableViewDataSource {
+    int numberOfSections(ui::TableView&) override { return 3; }
+    int numberOfRowsInSection(ui::TableView&, int section) override { return section == 1 ? 2 : section == 0 ? 1 : 0; }
+    ui::TableViewCell* cellForRowAt(ui::TableView& view, ui::IndexPath p) override {
+        auto* cell = view.dequeue<ui::TableViewCell>("Row", p);
+        cell->textLabel()->setText("Fichero " + std::string(1, char('A' + p.section)) + std::to_string(p.row()));
+        return cell;
+    }
+    std::optional<std::string> titleForHeaderInSection(ui::TableView&, int section) override {
+        const char* titles[] = {"En proceso de descarga (1)", "Descargado (2)", "Fallido (0)"};
+        return std::string(titles[section]);
+    }
+};
+
+}  // namespace
+
+// A table's section titles are heard on the first row of each section, its header's line as
+// the list's description; a text field is no button around its editor; a screen that holds
+// screens (a navigation stack) is no second pane of the same name.
+TEST(Accessibility, SectionTitlesAndATablesHeaderLineAreHeardAndContainersAddNothing) {
+    EveryControl app;
+    SectionedRows rows;
+    auto* table = app.first->view()->addSubview(std::make_unique<ui::TableView>(ui::Rect(0, 400, 375, 250)));
+    table->registerClass<ui::TableViewCell>("Row");
+    auto header = std::make_unique<ui::View>(ui::Rect(0, 0, 375, 40));
+    header->addSubview(std::make_unique<ui::Label>(ui::Rect(10, 0, 300, 40)))->setText("Has iniciado sesión como ana@example.com");
+    table->setTableHeaderView(std::move(header));
+    table->setDataSource(&rows);
+    table->layoutIfNeeded();
+    QAccessibleInterface* list = EveryControl::of(table);
+    EXPECT_EQ(list->text(QAccessible::Description), "Has iniciado sesión como ana@example.com");
+    ASSERT_EQ(list->childCount(), 3);
+    const char* descriptions[] = {"En proceso de descarga (1)", "Descargado (2)", ""};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(list->child(i)->text(QAccessible::Description), QString(descriptions[i])) << i;
+    EXPECT_EQ(list->child(1)->text(QAccessible::Name), "Fichero B0");
+
+    QAccessibleInterface* field = EveryControl::of(app.field);
+    EXPECT_NE(field->role(), QAccessible::Button);
+    EXPECT_FALSE(actionsOf(field).contains(QAccessibleActionInterface::pressAction()));
+
+    int panes = 0;
+    for (QAccessibleInterface* iface = EveryControl::of(app.ver); iface; iface = iface->parent())
+        if (iface->role() == QAccessible::Pane) ++panes;
+    EXPECT_EQ(panes, 1);
+    EXPECT_NE(EveryControl::of(app.first->navigationController()->view())->role(), QAccessible::Pane);
+}

@@ -173,6 +173,10 @@ public:
     bool performSwipeAction(IndexPath indexPath, const std::string& title);
     // A screen reader offers a row's swipe actions as actions of the row.
     std::vector<std::string> accessibleItemActions(int index) override;
+    // The first row of a section with a title says the title ("Descargado (1)") after its name.
+    // A list; its header view's texts (the account's line above its rows) are its description.
+    void describeForAccessibility(AccessibleInfo& info) const override;
+    AccessibleInfo accessibleItem(int index) override;
     bool performAccessibleItemAction(int index, const std::string& title) override;
     // Reveals a row's swipe actions beside it, as a swipe does: one button per action in its
     // colour, with its image and title. False when the row has none.

@@ -82,6 +82,7 @@ public:
 
 protected:
     void draw(QPainter& painter) override;
+    void describeForAccessibility(AccessibleInfo& info) const override;
     void keyActivated() override {}
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -91,6 +91,12 @@ void focusEvent(QAccessibleEvent& event) {
     deliver(event);
 }
 
+// The lists whose next count a screen said in its own words, with that count.
+std::map<const View*, std::pair<QPointer<View>, int>>& countsToldByScreens() {
+    static std::map<const View*, std::pair<QPointer<View>, int>> told;
+    return told;
+}
+
 // A list's count changed (its reorder event): Qt's bridge drops that event, so a reader hears
 // the change in words, from the second count a list reports (its first filling says nothing).
 void countChanged(QObject* object) {
@@ -104,6 +110,13 @@ void countChanged(QObject* object) {
     const auto known = counts.find(list);
     const int before = known == counts.end() ? -1 : known->second.second;
     counts[list] = {QPointer<View>(list), now};
+    auto& told = countsToldByScreens();
+    for (auto it = told.begin(); it != told.end();) it = it->second.first ? std::next(it) : told.erase(it);
+    if (const auto said = told.find(list); said != told.end()) {
+        const int saidCount = said->second.second;
+        told.erase(said);
+        if (saidCount == now) return;
+    }
     if (before >= 0 && before != now && list->isVisible()) announce(*list, itemCountChangeText(before, now));
 }
 
@@ -227,6 +240,11 @@ void announce(QWidget& from, const std::string& text) {
     QAccessibleInterface* notice = Notice::make(from, QString::fromStdString(text));
     QAccessibleEvent event(notice, QAccessible::ObjectShow);
     sendAccessibleEvent(event);
+}
+
+void announceItems(View& list, const std::string& text, int count) {
+    countsToldByScreens()[&list] = {QPointer<View>(&list), count};
+    announce(list, text);
 }
 
 std::string itemCountChangeText(int before, int now) {

@@ -3,11 +3,13 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/PickerView.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/accessibility/ImageToggle.h"
 
 namespace ui {
@@ -40,6 +42,13 @@ void Button::describeForAccessibility(AccessibleInfo& info) const {
         info.checkable = true;
         info.checked = *checked;
     }
+}
+
+void TextField::describeForAccessibility(AccessibleInfo& info) const {
+    // Its editor is what a reader meets and types into; the field around it is a plain
+    // container, no button.
+    info.role = QAccessible::Client;
+    info.disabled = !isEnabled();
 }
 
 void Switch::describeForAccessibility(AccessibleInfo& info) const {
@@ -143,6 +152,25 @@ bool PickerView::accessibilityAdjust(int step) {
     if (to < 0 || to >= numberOfRowsInComponent(c)) return false;
     chooseRow(to, c);
     return true;
+}
+
+void TableView::describeForAccessibility(AccessibleInfo& info) const {
+    ItemListView<TableViewCell>::describeForAccessibility(info);
+    View* header = tableHeaderView();
+    if (!header || header->isHidden()) return;
+    for (const Label* label : header->findChildren<Label*>()) {
+        if (label->isHidden() || label->text().empty()) continue;
+        if (!info.description.empty()) info.description += ", ";
+        info.description += label->text();
+    }
+}
+
+AccessibleInfo TableView::accessibleItem(int index) {
+    AccessibleInfo info = ItemListView<TableViewCell>::accessibleItem(index);
+    const auto path = pathOfItem(index);
+    if (path && path->row() == 0 && dataSource_)
+        if (const auto title = dataSource_->titleForHeaderInSection(*this, path->section)) info.description = *title;
+    return info;
 }
 
 std::vector<std::string> TableView::accessibleItemActions(int index) {

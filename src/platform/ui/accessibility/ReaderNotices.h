@@ -23,6 +23,10 @@ void announce(QWidget& from, const std::string& text);
 // Says the title of the screen whose root is `root` (a screen that arrives over another).
 void announceScreen(View& root);
 
+// Says what a list holds now in its screen's own words ("12 resultados"), as its new items
+// arrive; its count change to `count` that follows is not said again in general words.
+void announceItems(View& list, const std::string& text, int count);
+
 // What a list whose count changed says: "60 elementos más, 120 en total" as a page arrives,
 // "12 elementos" when its content was replaced, "Ningún elemento".
 std::string itemCountChangeText(int before, int now);

@@ -238,7 +238,7 @@ AccessibleInfo ViewAccessible::info() const {
     if (own.name.empty() && namedByCaption(own.role)) own.name = captionBefore(*v);
     if (!list) return own;
     item.name = own.name;
-    item.description = own.description;
+    if (!own.description.empty()) item.description = own.description;
     if (item.value.empty()) item.value = own.value;
     item.namedByContent = true;
     return item;

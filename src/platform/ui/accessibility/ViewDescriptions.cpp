@@ -39,6 +39,13 @@ void View::describeForAccessibility(AccessibleInfo& info) const {
     if (info.name.empty()) info.name = screen->tabBarItem().title;
     // A presented screen (a sheet, a panel, a system alert) covers the screens behind it.
     info.modal = screen->presentingViewController() != nullptr;
+    // A screen that holds other screens (a navigation stack, the tabs) is no pane of its own:
+    // the screen it shows names itself ("Series", once).
+    if (!screen->childViewControllers().empty()) {
+        info.role = QAccessible::Client;
+        info.name.clear();
+        return;
+    }
     if (info.name.empty() && !info.modal) info.role = QAccessible::Client;
 }
 
