@@ -177,6 +177,8 @@ TEST_F(CalendarScreenTest, LegendRowsOfTheMonthLeftShowAndReadOnlyTheNextMonthsS
     const auto legendTexts = [&] {
         std::vector<std::string> texts;
         spokenTexts(QAccessible::queryAccessibleInterface(screenPtr->legend()), texts);
+        // A row says its dot's colour after the name: the names are compared here.
+        for (std::string& text : texts) text = text.substr(0, text.rfind(", "));
         return sorted(texts);
     };
     const auto columnPictures = [&] {

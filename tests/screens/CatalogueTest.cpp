@@ -675,6 +675,7 @@ TEST_F(CatalogueTest, ASearchsResultsAreHeardWithTheirCountAsTheyArrive) {
         EXPECT_EQ(text.find("elemento"), std::string::npos) << text;
 
     reader.clear();
+    site->serveTitles("/search/.*", {});
     screen->searchBar->setText("zzz");
     screen->searchBar->pressSearch();
     EXPECT_TRUE(testkit::waitUntil([&] { return said("No hay resultados para \u00abzzz\u00bb") == 1; }));
