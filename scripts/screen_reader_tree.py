@@ -3,7 +3,7 @@
 # every control that takes the focus: the login screen, an alert (a wrong captcha), the lists
 # and the catalogue after signing in, a title's details, and the calendar with today and a day
 # of releases; then a series' episodes, the Audio sheet and the player (in full screen after
-# its bars hid, and in a window), with the role, name and value of each focusable control. It
+# the bars' idle time, when they stay for the reader, and in a window), with the role, name and value of each focusable control. It
 # signs in and opens a title through the accessibility interfaces themselves (typing into the
 # fields with xdotool, pressing buttons, tabs and posters by their press action); the sheet and
 # the player are driven by keys, as a blind user does. Run by scripts/screen-reader-tree.sh.
