@@ -11,7 +11,7 @@
 #include "model/CatalogueDatabase.h"
 #include "model/Media.h"
 #include "platform/db/ObjectDatabase.h"
-#include "platform/ui/Render.h"
+#include "platform/ui/controllers/Render.h"
 #include "screens/MediaBaseViewController.h"
 
 #include <QApplication>

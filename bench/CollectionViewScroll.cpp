@@ -5,8 +5,8 @@
 // Target on the development machine: a scroll step (about a third of a screen) under 1 ms,
 // a reload of the 10,000 items under 5 ms.
 
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/controls/Label.h"
 
 #include <QApplication>
 

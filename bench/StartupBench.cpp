@@ -29,8 +29,8 @@
 #include "platform/db/ObjectDatabase.h"
 
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/Storyboard.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controllers/Storyboard.h"
+#include "platform/ui/app/Window.h"
 #include "screens/BaseTabBarController.h"
 #include "screens/CastShell.h"
 #include "screens/LoginController.h"

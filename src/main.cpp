@@ -4,7 +4,7 @@
 #include "platform/foundation/RuntimeFolder.h"
 #include "platform/foundation/StartupTiming.h"
 #include "platform/services/NotificationInbox.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/app/Application.h"
 #include "screens/AppDelegate.h"
 #include "screens/LaunchArguments.h"
 #include "screens/MainStoryboard.h"

@@ -20,8 +20,8 @@
 
 #include "support/Processes.h"
 
-#include "platform/ui/AnimationClock.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/core/AnimationClock.h"
+#include "platform/ui/app/Window.h"
 
 #include <QCoreApplication>
 

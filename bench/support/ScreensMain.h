@@ -6,7 +6,7 @@
 
 #include "support/WorkFolder.h"
 
-#include "platform/ui/Font.h"
+#include "platform/ui/core/Font.h"
 #include "screens/MainStoryboard.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "model/StoredLists.h"
 #include "model/Temporada.h"
 #include "platform/db/ObjectDatabase.h"
-#include "platform/ui/PictureDiskCache.h"
+#include "platform/ui/controls/PictureDiskCache.h"
 #include "site/CatalogType.h"
 #include "site/ListPages.h"
 #include "site/TitleDetailsStore.h"

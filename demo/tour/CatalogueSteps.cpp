@@ -3,8 +3,8 @@
 #include "TourHelpers.h"
 
 #include "model/Media.h"
-#include "platform/ui/SearchBar.h"
-#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/controls/SearchBar.h"
+#include "platform/ui/controls/SegmentedControl.h"
 #include "screens/MediaBaseViewController.h"
 #include "screens/SeriesViewController.h"
 #include "support/LoadingOverlay.h"

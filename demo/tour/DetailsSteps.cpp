@@ -4,12 +4,12 @@
 #include "TourHelpers.h"
 
 #include "model/MyMedia.h"
-#include "platform/ui/AlertController.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/SegmentedControl.h"
 #include "screens/DetailsViewController.h"
 #include "screens/MediaBaseViewController.h"
 

@@ -5,7 +5,7 @@
 
 #include "downloads/DownloadsViewController.h"
 #include "downloads/engine/Config.h"
-#include "platform/ui/TableView.h"
+#include "platform/ui/lists/TableView.h"
 #include "screens/BaseTabBarController.h"
 #include "screens/MiCuentaTableViewController.h"
 #include "world/DownloadFiles.h"

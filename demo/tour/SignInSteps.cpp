@@ -3,7 +3,7 @@
 #include "StepLists.h"
 #include "TourHelpers.h"
 
-#include "platform/ui/TableView.h"
+#include "platform/ui/lists/TableView.h"
 #include "screens/BaseTabBarController.h"
 #include "screens/LoginController.h"
 #include "screens/MiCuentaTableViewController.h"

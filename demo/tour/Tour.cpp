@@ -1,6 +1,6 @@
 #include "Tour.h"
 
-#include "platform/ui/Render.h"
+#include "platform/ui/controllers/Render.h"
 
 #include <QAccessible>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/Window.h"
+#include "platform/ui/app/Window.h"
 
 #include <chrono>
 #include <functional>

@@ -4,8 +4,8 @@
 
 #include "Tour.h"
 
-#include "platform/ui/AlertView.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/controllers/AlertView.h"
+#include "platform/ui/controllers/NavigationController.h"
 
 #include <memory>
 #include <string>

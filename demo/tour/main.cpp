@@ -5,7 +5,7 @@
 
 #include "metadata/TheTVDBEnrichment.h"
 #include "platform/dispatch/Dispatch.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/app/Application.h"
 #include "playback/PlayerHandOff.h"
 #include "screens/AppDelegate.h"
 #include "screens/MainStoryboard.h"

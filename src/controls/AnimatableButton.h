@@ -2,7 +2,7 @@
 
 #include "controls/Animatable.h"
 #include "controls/SpringEngine.h"
-#include "platform/ui/Button.h"
+#include "platform/ui/controls/Button.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "controls/SpringEngine.h"
 
-#include "platform/ui/ViewAnimationOptions.h"
+#include "platform/ui/view/ViewAnimationOptions.h"
 
 #include <array>
 

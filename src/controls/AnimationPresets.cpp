@@ -1,8 +1,8 @@
 #include "controls/SpringEngine.h"
 
-#include "platform/ui/LayerAnimation.h"
-#include "platform/ui/Transform3D.h"
-#include "platform/ui/View.h"
+#include "platform/ui/view/LayerAnimation.h"
+#include "platform/ui/core/Transform3D.h"
+#include "platform/ui/view/View.h"
 
 #include <array>
 #include <numbers>

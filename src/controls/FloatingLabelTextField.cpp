@@ -1,9 +1,9 @@
 #include "controls/FloatingLabelTextField.h"
 
-#include "platform/ui/DisplayTraits.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/SystemColors.h"
-#include "platform/ui/ViewAnimationOptions.h"
+#include "platform/ui/core/DisplayTraits.h"
+#include "platform/ui/core/Font.h"
+#include "platform/ui/core/SystemColors.h"
+#include "platform/ui/view/ViewAnimationOptions.h"
 
 #include <QLocale>
 

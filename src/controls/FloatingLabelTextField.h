@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/Label.h"
-#include "platform/ui/TextField.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/TextField.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,7 +1,7 @@
 #include "controls/FloatingLabelTextFieldWithIcon.h"
 
 #include "platform/foundation/Log.h"
-#include "platform/ui/SystemColors.h"
+#include "platform/ui/core/SystemColors.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/FloatingLabelTextField.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/controls/ImageView.h"
 
 #include <QImage>
 

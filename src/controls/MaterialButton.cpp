@@ -1,10 +1,10 @@
 #include "controls/MaterialButton.h"
 
-#include "platform/ui/LayerAnimation.h"
-#include "platform/ui/ShapeLayer.h"
-#include "platform/ui/SpringViewAnimation.h"
-#include "platform/ui/SystemColors.h"
-#include "platform/ui/ViewAnimationOptions.h"
+#include "platform/ui/view/LayerAnimation.h"
+#include "platform/ui/view/ShapeLayer.h"
+#include "platform/ui/view/SpringViewAnimation.h"
+#include "platform/ui/core/SystemColors.h"
+#include "platform/ui/view/ViewAnimationOptions.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #include "controls/MonthCalendarView.h"
 
 #include "controls/CalendarDates.h"
-#include "platform/ui/ItemSelection.h"
+#include "platform/ui/controls/ItemSelection.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -2,9 +2,9 @@
 
 #include "controls/CalendarDayCell.h"
 #include "controls/MonthCalendarTypes.h"
-#include "platform/ui/CellReuse.h"
-#include "platform/ui/View.h"
-#include "platform/ui/accessibility/AccessibleInfo.h"
+#include "platform/ui/lists/CellReuse.h"
+#include "platform/ui/view/View.h"
+#include "platform/ui/view/AccessibleInfo.h"
 
 #include <functional>
 #include <optional>

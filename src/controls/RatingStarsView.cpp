@@ -2,7 +2,7 @@
 
 #include "platform/ui/accessibility/Accessibility.h"
 
-#include "platform/ui/Theme.h"
+#include "platform/ui/core/Theme.h"
 #include "platform/ui/accessibility/ReaderNotices.h"
 
 #include <QKeyEvent>

@@ -1,9 +1,9 @@
 #include "controls/SpringEngine.h"
 
-#include "platform/ui/Application.h"
-#include "platform/ui/SpringViewAnimation.h"
-#include "platform/ui/View.h"
-#include "platform/ui/ViewAnimationOptions.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/view/SpringViewAnimation.h"
+#include "platform/ui/view/View.h"
+#include "platform/ui/view/ViewAnimationOptions.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "controls/Animatable.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/AffineTransform.h"
-#include "platform/ui/MediaTimingFunction.h"
+#include "platform/ui/core/AffineTransform.h"
+#include "platform/ui/core/MediaTimingFunction.h"
 
 #include <array>
 #include <functional>

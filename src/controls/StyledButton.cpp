@@ -1,6 +1,6 @@
 #include "controls/StyledButton.h"
 
-#include "platform/ui/SystemColors.h"
+#include "platform/ui/core/SystemColors.h"
 
 StyledButton::StyledButton(const ui::Rect& frame)
     : AnimatableButton(frame), borderColor_(ui::systemColor::clear()), shadowColor_(ui::systemColor::clear()) {}

@@ -1,7 +1,7 @@
 #include "controls/ThemedTextField.h"
 
-#include "platform/ui/Font.h"
-#include "platform/ui/SystemColors.h"
+#include "platform/ui/core/Font.h"
+#include "platform/ui/core/SystemColors.h"
 
 namespace {
 

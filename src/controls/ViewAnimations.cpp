@@ -1,7 +1,7 @@
 #include "controls/ViewAnimations.h"
 
-#include "platform/ui/SpringViewAnimation.h"
-#include "platform/ui/ViewAnimationOptions.h"
+#include "platform/ui/view/SpringViewAnimation.h"
+#include "platform/ui/view/ViewAnimationOptions.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "downloads/DownloadingCell.h"
 
 #include "downloads/engine/DownloadModel.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/ProgressView.h"
-#include "platform/ui/SystemColors.h"
+#include "platform/ui/core/Font.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/ProgressView.h"
+#include "platform/ui/core/SystemColors.h"
 
 #include <QRegularExpression>
 

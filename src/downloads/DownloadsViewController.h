@@ -2,7 +2,7 @@
 
 #include "downloads/engine/ConfigDownloadManagerDelegate.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/TableViewController.h"
+#include "platform/ui/controllers/TableViewController.h"
 
 #include <QUrl>
 

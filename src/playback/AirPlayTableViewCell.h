@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/media/route/VolumeView.h"
-#include "platform/ui/TableViewCell.h"
+#include "platform/ui/lists/TableViewCell.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/TableView.h"
+#include "platform/ui/lists/TableView.h"
 #include "playback/MediaManager.h"
 #include "playback/StreamHandOff.h"
 #include "site/StoreFollower.h"

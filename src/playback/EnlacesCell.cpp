@@ -1,10 +1,10 @@
 #include "playback/EnlacesCell.h"
 
 #include "platform/foundation/Log.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Theme.h"
+#include "platform/ui/core/Font.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/core/Theme.h"
 #include "playback/LinkRowImages.h"
 
 #include <algorithm>

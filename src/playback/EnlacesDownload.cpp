@@ -14,7 +14,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/net/UrlEncoding.h"
 #include "platform/net/UrlSession.h"
-#include "platform/ui/AlertView.h"
+#include "platform/ui/controllers/AlertView.h"
 #include "playback/DownloadStart.h"
 #include "playback/Enlaces.h"
 #include "playback/SitePageAddress.h"

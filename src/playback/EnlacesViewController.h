@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/PickerView.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/lists/PickerView.h"
+#include "platform/ui/controllers/ViewController.h"
 
 #include <QPointer>
 

@@ -2,10 +2,10 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/media/cast/CastContext.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Theme.h"
+#include "platform/ui/core/Image.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/core/Theme.h"
 
 #include <algorithm>
 #include <limits>

@@ -2,8 +2,8 @@
 
 #include "platform/media/cast/CastDeviceScanner.h"
 #include "platform/media/cast/CastSessionManager.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TableViewController.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controllers/TableViewController.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #include "playback/LinkRowImages.h"
 
-#include "platform/ui/Image.h"
+#include "platform/ui/core/Image.h"
 
 #include <QString>
 

@@ -5,7 +5,7 @@
 #include "model/Media.h"
 #include "platform/media/player/NowPlaying.h"
 #include "platform/net/HttpSession.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controllers/ViewController.h"
 #include "playback/resolution/CandidateChain.h"
 #include "playback/resolution/LinkPreferences.h"
 #include "playback/resolution/StreamResult.h"

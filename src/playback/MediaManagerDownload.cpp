@@ -5,7 +5,7 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/net/UrlEncoding.h"
-#include "platform/ui/AlertView.h"
+#include "platform/ui/controllers/AlertView.h"
 #include "playback/DownloadStart.h"
 #include "playback/MediaManager.h"
 #include "playback/StreamHandOff.h"

@@ -3,7 +3,7 @@
 #include "downloads/engine/DownloadManager.h"
 #include "platform/services/PushMessaging.h"
 #include "platform/services/UserNotificationCenter.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/app/Application.h"
 
 #include <nlohmann/json.hpp>
 

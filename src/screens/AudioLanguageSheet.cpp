@@ -1,7 +1,7 @@
 #include "screens/AudioLanguageSheet.h"
 
-#include "platform/ui/AlertController.h"
-#include "platform/ui/VisualEffectView.h"
+#include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/controls/VisualEffectView.h"
 #include "playback/MediaManager.h"
 #include "support/FirstVisualEffectView.h"
 

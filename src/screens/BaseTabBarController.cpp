@@ -1,8 +1,8 @@
 #include "screens/BaseTabBarController.h"
 
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Storyboard.h"
-#include "platform/ui/Theme.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/Storyboard.h"
+#include "platform/ui/core/Theme.h"
 #include "site/PageDefinition.h"
 #include "site/SiteReach.h"
 #include "site/SiteRequest.h"

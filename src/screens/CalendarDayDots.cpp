@@ -1,8 +1,8 @@
 #include "screens/CalendarDayDots.h"
 
 #include "platform/foundation/Log.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/Theme.h"
+#include "platform/ui/core/Font.h"
+#include "platform/ui/core/Theme.h"
 #include "screens/DotView.h"
 
 #include <QFontMetricsF>

@@ -1,7 +1,7 @@
 #include "screens/CalendarLegend.h"
 
 #include "platform/foundation/Log.h"
-#include "platform/ui/Font.h"
+#include "platform/ui/core/Font.h"
 #include "screens/CalendarEntries.h"
 
 #include <algorithm>

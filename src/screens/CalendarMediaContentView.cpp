@@ -1,10 +1,10 @@
 #include "screens/CalendarMediaContentView.h"
 
 #include "controls/CalendarDates.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TableViewCell.h"
-#include "platform/ui/Theme.h"
+#include "platform/ui/core/Font.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/TableViewCell.h"
+#include "platform/ui/core/Theme.h"
 #include "screens/DotView.h"
 #include "support/EmptyListNote.h"
 

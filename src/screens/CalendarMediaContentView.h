@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/TableViewController.h"
+#include "platform/ui/controllers/TableViewController.h"
 #include "screens/CalendarioView.h"
 
 #include <QDate>

@@ -1,6 +1,6 @@
 #include "screens/CalendarScenes.h"
 
-#include "platform/ui/Storyboard.h"
+#include "platform/ui/controllers/Storyboard.h"
 #include "screens/CalendarMediaContentView.h"
 #include "screens/CalendarioView.h"
 

@@ -2,10 +2,10 @@
 
 #include "controls/MonthCalendarView.h"
 #include "screens/CalendarMonth.h"
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/StackView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controls/ScrollView.h"
+#include "platform/ui/controls/StackView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controllers/ViewController.h"
 #include "site/RequestFailure.h"
 
 #include <QPointer>

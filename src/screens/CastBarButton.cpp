@@ -1,8 +1,8 @@
 #include "screens/CastBarButton.h"
 
 #include "platform/media/cast/CastButton.h"
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/Theme.h"
+#include "platform/ui/controllers/BarButtonItem.h"
+#include "platform/ui/core/Theme.h"
 #include "support/HexColor.h"
 
 void appendCastButton(ui::NavigationItem& item) {

@@ -1,9 +1,9 @@
 #include "screens/CastDevicesScene.h"
 
 #include "platform/media/cast/CastButton.h"
-#include "platform/ui/LayoutView.h"
-#include "platform/ui/Storyboard.h"
-#include "platform/ui/Theme.h"
+#include "platform/ui/controls/LayoutView.h"
+#include "platform/ui/controllers/Storyboard.h"
+#include "platform/ui/core/Theme.h"
 #include "playback/GoogleCastTableViewController.h"
 
 CastDevicesPanel::CastDevicesPanel(std::unique_ptr<GoogleCastTableViewController> list) {

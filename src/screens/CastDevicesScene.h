@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controllers/ViewController.h"
 #include "playback/GoogleCastTableViewController.h"
 
 #include <QPointer>

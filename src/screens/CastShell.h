@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/media/cast/MiniMediaControlsView.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controllers/ViewController.h"
 
 #include <QPointer>
 

@@ -1,8 +1,8 @@
 #include "screens/CatalogueScenes.h"
 
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Storyboard.h"
-#include "platform/ui/TabBarController.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/Storyboard.h"
+#include "platform/ui/controllers/TabBarController.h"
 #include "screens/MediaBaseViewController.h"
 #include "screens/SeriesViewController.h"
 

@@ -3,7 +3,7 @@
 #include "model/Capitulo.h"
 #include "model/Temporada.h"
 #include "platform/db/ObjectDatabase.h"
-#include "platform/ui/CollectionView.h"
+#include "platform/ui/lists/CollectionView.h"
 #include "playback/MediaManager.h"
 #include "site/StoreFollower.h"
 

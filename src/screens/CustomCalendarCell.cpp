@@ -1,7 +1,7 @@
 #include "screens/CustomCalendarCell.h"
 
-#include "platform/ui/Font.h"
-#include "platform/ui/Theme.h"
+#include "platform/ui/core/Font.h"
+#include "platform/ui/core/Theme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

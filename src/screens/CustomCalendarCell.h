@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/CalendarDayCell.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/Label.h"
 #include "screens/CalendarDayDots.h"
 
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "screens/DetailsAlerts.h"
 
 #include "platform/dispatch/Dispatch.h"
-#include "platform/ui/AlertView.h"
+#include "platform/ui/controllers/AlertView.h"
 
 namespace details {
 

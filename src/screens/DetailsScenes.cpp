@@ -1,6 +1,6 @@
 #include "screens/DetailsScenes.h"
 
-#include "platform/ui/Storyboard.h"
+#include "platform/ui/controllers/Storyboard.h"
 #include "screens/DetailsViewController.h"
 
 void registerDetailsScenes() {

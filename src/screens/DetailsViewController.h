@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/db/ThreadSafeReference.h"
-#include "platform/ui/CollectionView.h"
+#include "platform/ui/lists/CollectionView.h"
 #include "playback/MediaManager.h"
 #include "site/StoreFollower.h"
 #include "support/LoadWait.h"

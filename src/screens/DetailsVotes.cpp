@@ -8,7 +8,7 @@
 #include "platform/foundation/Settings.h"
 #include "platform/json/Json.h"
 #include "platform/net/HttpSession.h"
-#include "platform/ui/AlertController.h"
+#include "platform/ui/controllers/AlertController.h"
 #include "screens/DetailsAlerts.h"
 #include "screens/DetailsTexts.h"
 #include "screens/DetailsViewController.h"

@@ -1,6 +1,6 @@
 #include "screens/EpisodesScenes.h"
 
-#include "platform/ui/Storyboard.h"
+#include "platform/ui/controllers/Storyboard.h"
 #include "screens/ChapterView.h"
 #include "screens/SeasonsTableButton.h"
 #include "screens/SeenImages.h"

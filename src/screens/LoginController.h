@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/SubmitButton.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Wait.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/SubmitButton.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/controllers/Wait.h"
 #include "screens/LoginTextField.h"
 #include "support/LoadWait.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/Geometry.h"
+#include "platform/ui/core/Geometry.h"
 
 // The lift of the login form for a keyboard frame change: 0 when the keyboard's top is at or
 // below the bottom of the screen (it is leaving), else the login button's y less the

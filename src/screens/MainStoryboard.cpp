@@ -1,10 +1,10 @@
 #include "screens/MainStoryboard.h"
 
 #include "downloads/DownloadsViewController.h"
-#include "platform/ui/Storyboard.h"
+#include "platform/ui/controllers/Storyboard.h"
 #include "playback/Enlaces.h"
 #include "playback/EnlacesViewController.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/app/Window.h"
 #include "screens/BaseTabBarController.h"
 #include "screens/CalendarScenes.h"
 #include "screens/CatalogueScenes.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/db/ThreadSafeReference.h"
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/SearchBar.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/controls/SearchBar.h"
+#include "platform/ui/controllers/ViewController.h"
 #include "site/CatalogType.h"
 #include "site/SearchResultsHandler.h"
 #include "support/LoadWait.h"

@@ -4,10 +4,10 @@
 
 #include "model/Media.h"
 #include "platform/net/UrlEncoding.h"
-#include "platform/ui/ImageLoader.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Theme.h"
+#include "platform/ui/controls/ImageLoader.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/core/Theme.h"
 
 #include <QFontMetricsF>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TableViewController.h"
+#include "platform/ui/controllers/BarButtonItem.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controllers/TableViewController.h"
 
 #include <QPointer>
 

@@ -1,13 +1,13 @@
 #include "screens/RegistroController.h"
 
 #include "platform/foundation/Log.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/DeviceProfile.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/GestureRecognizer.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Storyboard.h"
-#include "platform/ui/Theme.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/core/DeviceProfile.h"
+#include "platform/ui/core/Font.h"
+#include "platform/ui/view/GestureRecognizer.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controllers/Storyboard.h"
+#include "platform/ui/core/Theme.h"
 #include "screens/LoginController.h"
 
 void RegistroController::loadView() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controllers/ViewController.h"
 
 // The registration screen (scene "registro"): where to create an account, and the way back to
 // the login screen.

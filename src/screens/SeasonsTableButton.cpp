@@ -1,7 +1,7 @@
 #include "screens/SeasonsTableButton.h"
 
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controllers/BarButtonItem.h"
+#include "platform/ui/controllers/ViewController.h"
 
 #include <QPointer>
 

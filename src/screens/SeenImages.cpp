@@ -1,8 +1,8 @@
 #include "screens/SeenImages.h"
 
-#include "platform/ui/Image.h"
-#include "platform/ui/Theme.h"
-#include "platform/ui/accessibility/ImageToggle.h"
+#include "platform/ui/core/Image.h"
+#include "platform/ui/core/Theme.h"
+#include "platform/ui/core/ImageToggle.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/db/ThreadSafeReference.h"
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/controllers/ViewController.h"
 #include "screens/ListSectionPlacement.h"
 #include "screens/ShownTitles.h"
 #include "screens/TitlesDrawn.h"

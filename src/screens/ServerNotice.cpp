@@ -6,8 +6,8 @@
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/HttpSession.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/controllers/AlertView.h"
+#include "platform/ui/app/Application.h"
 #include "screens/NotificationAddress.h"
 
 namespace {

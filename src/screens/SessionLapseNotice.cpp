@@ -2,10 +2,10 @@
 
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Storyboard.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controllers/AlertView.h"
+#include "platform/ui/controllers/Storyboard.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/app/Window.h"
 #include "screens/LoginController.h"
 
 #include <string>

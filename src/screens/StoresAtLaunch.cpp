@@ -8,8 +8,8 @@
 #include "platform/foundation/PrivateFiles.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/CookieStorage.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controllers/AlertView.h"
+#include "platform/ui/app/Window.h"
 #include "support/ErrorAlert.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 #include "model/Capitulo.h"
 #include "model/Temporada.h"
 #include "platform/db/ObjectDatabase.h"
-#include "platform/ui/TableView.h"
+#include "platform/ui/lists/TableView.h"
 #include "playback/MediaManager.h"
 #include "site/StoreFollower.h"
 

@@ -1,7 +1,7 @@
 #include "screens/ThemedViews.h"
 
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
 
 std::unique_ptr<ui::Label> makeThemedLabel(const ui::theme::FontToken& font, const ui::theme::ColorToken& color,
                                            int lines) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/Theme.h"
+#include "platform/ui/core/Theme.h"
 
 #include <memory>
 #include <string>

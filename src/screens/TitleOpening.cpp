@@ -2,9 +2,9 @@
 
 #include "model/Media.h"
 #include "platform/dispatch/Dispatch.h"
-#include "platform/ui/AlertController.h"
-#include "platform/ui/Wait.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/controllers/Wait.h"
+#include "platform/ui/controllers/ViewController.h"
 #include "site/Scrapper.h"
 #include "site/SiteReach.h"
 #include "site/TitleDetailsFetch.h"

@@ -1,8 +1,8 @@
 #include "screens/TitlesDrawn.h"
 
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/PaintWatch.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/core/PaintWatch.h"
 #include "screens/MediaCollectionViewCell.h"
 
 void TitlesDrawn::cellConfigured(MediaCollectionViewCell& cell) {

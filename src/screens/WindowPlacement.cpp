@@ -1,7 +1,7 @@
 #include "screens/WindowPlacement.h"
 
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/app/Window.h"
 
 #include <QGuiApplication>
 #include <QScreen>

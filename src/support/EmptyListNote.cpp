@@ -1,8 +1,8 @@
 #include "support/EmptyListNote.h"
 
-#include "platform/ui/Label.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/Theme.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/core/Theme.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "support/FirstVisualEffectView.h"
 
-#include "platform/ui/VisualEffectView.h"
+#include "platform/ui/controls/VisualEffectView.h"
 
 ui::VisualEffectView* firstVisualEffectView(ui::View& view) {
     if (auto* effect = qobject_cast<ui::VisualEffectView*>(&view)) return effect;

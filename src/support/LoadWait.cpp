@@ -1,8 +1,8 @@
 #include "support/LoadWait.h"
 
 #include "platform/foundation/Settings.h"
-#include "platform/ui/AlertController.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/controllers/ViewController.h"
 #include "site/SiteReach.h"
 #include "support/LoadingOverlay.h"
 

@@ -1,9 +1,9 @@
 #include "support/LoadingOverlay.h"
 
 #include "platform/dispatch/Dispatch.h"
-#include "platform/ui/ActivityIndicatorView.h"
-#include "platform/ui/Theme.h"
-#include "platform/ui/VisualEffectView.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/core/Theme.h"
+#include "platform/ui/controls/VisualEffectView.h"
 #include "platform/ui/accessibility/Accessibility.h"
 #include "platform/ui/accessibility/ReaderNotices.h"
 

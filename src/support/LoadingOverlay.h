@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/Wait.h"
+#include "platform/ui/controllers/Wait.h"
 
 #include <functional>
 #include <memory>

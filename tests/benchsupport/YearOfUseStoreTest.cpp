@@ -10,7 +10,7 @@
 #include "model/MediaDetails.h"
 #include "model/StoredLists.h"
 #include "model/Temporada.h"
-#include "platform/ui/PictureDiskCache.h"
+#include "platform/ui/controls/PictureDiskCache.h"
 #include "site/CatalogType.h"
 #include "support/YearOfUseStore.h"
 

@@ -5,7 +5,7 @@
 
 #include "EventLoop.h"
 
-#include "platform/ui/Render.h"
+#include "platform/ui/controllers/Render.h"
 #include "screens/CalendarDayDots.h"
 #include "screens/CalendarEntries.h"
 #include "screens/CalendarLegend.h"

@@ -9,8 +9,8 @@
 #include "screens/CalendarLegend.h"
 #include "screens/CalendarMediaContentView.h"
 #include "support/EmptyListNote.h"
-#include "platform/ui/KeyboardFocus.h"
-#include "platform/ui/Render.h"
+#include "platform/ui/focus/KeyboardFocus.h"
+#include "platform/ui/controllers/Render.h"
 #include "platform/ui/accessibility/Accessibility.h"
 #include "support/LoadingOverlay.h"
 

@@ -4,8 +4,8 @@
 
 #include "CalendarScreenTest.h"
 
-#include "platform/ui/DeviceProfile.h"
-#include "platform/ui/Render.h"
+#include "platform/ui/core/DeviceProfile.h"
+#include "platform/ui/controllers/Render.h"
 #include "screens/CalendarMediaContentView.h"
 #include "UiScopes.h"
 #include "Screenshots.h"

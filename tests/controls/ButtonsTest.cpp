@@ -4,8 +4,8 @@
 #include "controls/MaterialButton.h"
 #include "controls/StyledButton.h"
 #include "controls/ViewAnimations.h"
-#include "platform/ui/LayerAnimation.h"
-#include "platform/ui/ShapeLayer.h"
+#include "platform/ui/view/LayerAnimation.h"
+#include "platform/ui/view/ShapeLayer.h"
 
 #include <QVariant>
 

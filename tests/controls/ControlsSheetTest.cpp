@@ -4,11 +4,11 @@
 #include "controls/MaterialButton.h"
 #include "controls/StyledButton.h"
 #include "controls/ThemedTextField.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Render.h"
-#include "platform/ui/Theme.h"
-#include "platform/ui/Transform3D.h"
+#include "platform/ui/core/Font.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controllers/Render.h"
+#include "platform/ui/core/Theme.h"
+#include "platform/ui/core/Transform3D.h"
 
 #include <QDir>
 #include <QImage>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/AnimationClock.h"
-#include "platform/ui/DisplayTraits.h"
+#include "platform/ui/core/AnimationClock.h"
+#include "platform/ui/core/DisplayTraits.h"
 
 #include <QColor>
 #include <QRectF>

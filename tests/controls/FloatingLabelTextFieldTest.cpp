@@ -2,8 +2,8 @@
 
 #include "controls/FloatingLabelTextField.h"
 #include "controls/ThemedTextField.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/SystemColors.h"
+#include "platform/ui/core/Font.h"
+#include "platform/ui/core/SystemColors.h"
 
 #include <QLineEdit>
 

@@ -1,7 +1,7 @@
 #include "ControlsTestKit.h"
 
 #include "controls/FloatingLabelTextFieldWithIcon.h"
-#include "platform/ui/SystemColors.h"
+#include "platform/ui/core/SystemColors.h"
 
 #include <gtest/gtest.h>
 

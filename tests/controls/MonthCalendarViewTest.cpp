@@ -4,9 +4,9 @@
 
 #include "controls/CalendarDates.h"
 #include "controls/MonthCalendarView.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/KeyboardFocus.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/focus/KeyboardFocus.h"
+#include "platform/ui/app/Window.h"
 
 #include <QApplication>
 #include <QMouseEvent>

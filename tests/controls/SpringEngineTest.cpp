@@ -3,9 +3,9 @@
 #include "controls/AnimatableButton.h"
 #include "controls/SpringEngine.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/LayerAnimation.h"
-#include "platform/ui/ViewAnimationOptions.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/view/LayerAnimation.h"
+#include "platform/ui/view/ViewAnimationOptions.h"
 
 #include <cmath>
 #include <numbers>

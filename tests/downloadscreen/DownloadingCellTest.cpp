@@ -1,7 +1,7 @@
 #include "downloads/DownloadingCell.h"
 #include "downloads/engine/DownloadModel.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/ProgressView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/ProgressView.h"
 
 #include <gtest/gtest.h>
 

@@ -12,12 +12,12 @@
 #include "platform/media/cast/ExpandedControlsViewController.h"
 #include "platform/media/player/PlayerViewController.h"
 #include "platform/media/server/LocalFileServer.h"
-#include "platform/ui/ActivityViewController.h"
-#include "platform/ui/AlertController.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controllers/ActivityViewController.h"
+#include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/controllers/AlertView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/app/Window.h"
 
 #include <httplib.h>
 

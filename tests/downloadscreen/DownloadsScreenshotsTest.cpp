@@ -6,10 +6,10 @@
 #include "downloads/DownloadsViewController.h"
 #include "downloads/engine/Config.h"
 #include "downloads/engine/DownloadUtility.h"
-#include "platform/ui/AnimationClock.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Render.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/core/AnimationClock.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/Render.h"
+#include "platform/ui/app/Window.h"
 
 #include <gtest/gtest.h>
 

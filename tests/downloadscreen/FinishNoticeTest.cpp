@@ -5,9 +5,9 @@
 #include "downloads/engine/Config.h"
 #include "platform/services/DesktopNotifications.h"
 #include "platform/services/UserNotificationCenter.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/app/Window.h"
 #include "screens/AppDelegate.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // The link row: which bundled image each language, subtitle and host shows, and a reused row
 // that keeps nothing of the link it showed before.
 
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
 #include "playback/EnlacesCell.h"
 #include "playback/LinkRowImages.h"
-#include "platform/ui/TableView.h"
+#include "platform/ui/lists/TableView.h"
 #include "platform/ui/accessibility/Accessibility.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "LinksFixture.h"
 
 #include "downloads/engine/Config.h"
-#include "platform/ui/Image.h"
+#include "platform/ui/core/Image.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "../resolution/MediaScreenFixture.h"
 
-#include "platform/ui/TableView.h"
+#include "platform/ui/lists/TableView.h"
 #include "playback/Enlaces.h"
 #include "playback/EnlacesCell.h"
 

@@ -2,7 +2,7 @@
 
 #include "LinksFixture.h"
 
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/controllers/NavigationController.h"
 #include "playback/EnlacesViewController.h"
 #include "screens/DetailsViewController.h"
 #include "screens/MainStoryboard.h"

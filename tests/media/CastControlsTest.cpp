@@ -6,10 +6,10 @@
 #include "platform/media/cast/CastContext.h"
 #include "platform/media/cast/ExpandedControlsViewController.h"
 #include "platform/media/cast/MiniMediaControlsView.h"
-#include "platform/ui/AlertController.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/app/Window.h"
 
 #include <gtest/gtest.h>
 

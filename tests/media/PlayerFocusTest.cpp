@@ -6,8 +6,8 @@
 
 #include "platform/media/player/SeekBar.h"
 #include "platform/media/player/VolumeSlider.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/KeyboardFocus.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/focus/KeyboardFocus.h"
 
 #include <QAction>
 #include <QMenu>

@@ -13,9 +13,9 @@
 #include "platform/media/player/VideoView.h"
 #include "platform/media/player/VolumeSlider.h"
 #include "platform/media/runtime/LibMpv.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/app/Window.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -11,8 +11,8 @@
 #include "platform/media/player/PlaybackPreferences.h"
 #include "platform/media/player/PlayerViewController.h"
 #include "platform/media/runtime/LibMpv.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/app/Window.h"
 
 #include <QPointer>
 

@@ -12,8 +12,8 @@
 #include "platform/media/player/PlayerViewController.h"
 #include "platform/media/player/SeekBar.h"
 #include "platform/media/player/VolumeSlider.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/app/Window.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -6,10 +6,10 @@
 #include "platform/media/player/PlayerViewController.h"
 #include "platform/media/player/SeekBar.h"
 #include "platform/media/player/VideoView.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/ResizeHold.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/app/ResizeHold.h"
+#include "platform/ui/app/Window.h"
 
 #include <QPointer>
 #include <QScreen>

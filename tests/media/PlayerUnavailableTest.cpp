@@ -6,9 +6,9 @@
 
 #include "platform/media/player/PlayerUnavailableNote.h"
 #include "platform/media/player/PlayerViewController.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/app/Window.h"
 
 #include <QPointer>
 

@@ -8,8 +8,8 @@
 #include "platform/media/player/Player.h"
 #include "platform/media/player/PlayerViewController.h"
 #include "platform/media/player/StreamText.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/app/Window.h"
 
 #include <QMenu>
 #include <QPointer>

@@ -5,16 +5,16 @@
 #include "FakeCastReceiver.h"
 
 #include "platform/media/cast/CastContext.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TableView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/TableView.h"
 #include "playback/GoogleCastTableViewController.h"
 #include "platform/media/cast/CastButton.h"
-#include "platform/ui/Storyboard.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controllers/Storyboard.h"
+#include "platform/ui/app/Window.h"
 #include "screens/CastBarButton.h"
 #include "screens/CastDevicesScene.h"
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/controllers/BarButtonItem.h"
+#include "platform/ui/controllers/NavigationController.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>

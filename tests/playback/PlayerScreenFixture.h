@@ -6,8 +6,8 @@
 #include "PlaybackFixture.h"
 
 #include "model/MyMedia.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controllers/AlertView.h"
+#include "platform/ui/app/Window.h"
 #include "playback/CustomAVPlayerViewController.h"
 #include "playback/MediaManager.h"
 #include "playback/PlayerHandOff.h"

@@ -6,9 +6,9 @@
 
 #include "platform/media/player/PlayerViewController.h"
 #include "platform/media/player/VideoView.h"
-#include "platform/ui/AnimationClock.h"
-#include "platform/ui/Render.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/core/AnimationClock.h"
+#include "platform/ui/controllers/Render.h"
+#include "platform/ui/app/Window.h"
 #include "playback/CustomAVPlayerViewController.h"
 #include "playback/GoogleCastTableViewController.h"
 #include "Screenshots.h"

@@ -7,8 +7,8 @@
 #include "MediaScreenFixture.h"
 
 #include "model/Temporada.h"
-#include "platform/ui/AlertController.h"
-#include "platform/ui/Wait.h"
+#include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/controllers/Wait.h"
 
 #include <functional>
 

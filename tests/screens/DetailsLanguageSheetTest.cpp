@@ -8,9 +8,9 @@
 #include "model/Enlace.h"
 #include "model/Media.h"
 #include "model/MediaDetails.h"
-#include "platform/ui/AlertController.h"
-#include "platform/ui/Storyboard.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/controllers/Storyboard.h"
+#include "platform/ui/app/Window.h"
 #include "screens/AudioLanguageSheet.h"
 #include "screens/DetailsViewController.h"
 

@@ -1,9 +1,9 @@
 #include "DatabaseTest.h"
 #include "EventLoop.h"
 #include "model/Media.h"
-#include "platform/ui/ImageLoader.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/ImageLoader.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
 #include "screens/MediaCollectionViewCell.h"
 
 #include <QBuffer>

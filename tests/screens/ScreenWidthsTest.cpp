@@ -5,11 +5,11 @@
 
 #include "controls/RatingStarsView.h"
 #include "model/Artistas.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationBar.h"
-#include "platform/ui/ScrollView.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/controls/ScrollView.h"
 #include "screens/CapitulosCell.h"
 #include "screens/DetailsViewController.h"
 

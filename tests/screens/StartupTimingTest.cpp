@@ -9,8 +9,8 @@
 #include "platform/foundation/StartupTiming.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/json/Json.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/PaintWatch.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/core/PaintWatch.h"
 #include "screens/BaseTabBarController.h"
 #include "screens/SeriesViewController.h"
 

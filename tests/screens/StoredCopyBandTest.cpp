@@ -5,9 +5,9 @@
 
 #include "downloads/engine/Config.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/TabBar.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/TabBar.h"
 #include "screens/BaseTabBarController.h"
 #include "screens/SeriesViewController.h"
 #include "screens/TitleOpening.h"

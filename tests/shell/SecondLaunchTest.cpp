@@ -2,7 +2,7 @@
 #include "platform/foundation/InstanceLock.h"
 #include "platform/net/CookieFile.h"
 #include "platform/services/InstanceChannel.h"
-#include "platform/ui/BrowserViewController.h"
+#include "platform/ui/controllers/BrowserViewController.h"
 #include "screens/AppDelegate.h"
 #include "screens/SecondLaunch.h"
 

@@ -6,11 +6,11 @@
 #include "FakeSite.h"
 #include "FakeVersionGate.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/AnimationClock.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Storyboard.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controllers/AlertView.h"
+#include "platform/ui/core/AnimationClock.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/controllers/Storyboard.h"
+#include "platform/ui/app/Window.h"
 #include "screens/MainStoryboard.h"
 
 #include <QUrl>

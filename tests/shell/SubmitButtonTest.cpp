@@ -1,6 +1,6 @@
 #include "EventLoop.h"
-#include "platform/ui/AnimationClock.h"
-#include "platform/ui/SubmitButton.h"
+#include "platform/ui/core/AnimationClock.h"
+#include "platform/ui/controls/SubmitButton.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/ui/AppEvents.h"
+#include "platform/ui/app/AppEvents.h"
 #include "site/SiteReach.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/AnimationClock.h"
-#include "platform/ui/DeviceProfile.h"
+#include "platform/ui/core/AnimationClock.h"
+#include "platform/ui/core/DeviceProfile.h"
 
 namespace testkit {
 

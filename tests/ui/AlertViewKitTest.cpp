@@ -1,12 +1,12 @@
 #include "EventLoop.h"
 #include "UiScopes.h"
 #include "UserInput.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controllers/AlertView.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/ScrollView.h"
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/app/Window.h"
 
 #include <gtest/gtest.h>
 

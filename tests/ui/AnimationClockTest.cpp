@@ -1,5 +1,5 @@
 #include "EventLoop.h"
-#include "platform/ui/AnimationClock.h"
+#include "platform/ui/core/AnimationClock.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 #include "TestFiles.h"
 #include "UiScopes.h"
 #include "platform/net/HttpResponse.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/DeviceProfile.h"
-#include "platform/ui/Theme.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/core/DeviceProfile.h"
+#include "platform/ui/core/Theme.h"
 #include "support/net/FinalURLCompletion.h"
 #include "support/HexColor.h"
 

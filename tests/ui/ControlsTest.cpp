@@ -1,12 +1,12 @@
 #include "UiScopes.h"
-#include "platform/ui/AnimationClock.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/PickerView.h"
-#include "platform/ui/SearchBar.h"
-#include "platform/ui/SegmentedControl.h"
-#include "platform/ui/StackView.h"
-#include "platform/ui/Switch.h"
-#include "platform/ui/TextField.h"
+#include "platform/ui/core/AnimationClock.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/lists/PickerView.h"
+#include "platform/ui/controls/SearchBar.h"
+#include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/controls/StackView.h"
+#include "platform/ui/controls/Switch.h"
+#include "platform/ui/controls/TextField.h"
 
 #include <gtest/gtest.h>
 

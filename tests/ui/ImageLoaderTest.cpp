@@ -7,10 +7,10 @@
 #include "PictureBomb.h"
 #include "UiScopes.h"
 #include "platform/net/BoundedImage.h"
-#include "platform/ui/ActivityIndicatorView.h"
-#include "platform/ui/DeviceProfile.h"
-#include "platform/ui/ImageLoader.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/core/DeviceProfile.h"
+#include "platform/ui/controls/ImageLoader.h"
+#include "platform/ui/controls/ImageView.h"
 
 #include <gtest/gtest.h>
 

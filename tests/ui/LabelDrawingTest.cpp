@@ -2,9 +2,9 @@
 // Qt's drawText, and a change (text, font, frame, alignment, lines, shrinking) shows at once,
 // in what is drawn and in what is measured.
 
-#include "platform/ui/Font.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Render.h"
+#include "platform/ui/core/Font.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controllers/Render.h"
 
 #include <gtest/gtest.h>
 

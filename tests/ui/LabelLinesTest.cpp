@@ -1,7 +1,7 @@
 // A label with a number of lines shows at most that many, the last one cut with an ellipsis.
 
-#include "platform/ui/Label.h"
-#include "platform/ui/Render.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controllers/Render.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 #include "UiScopes.h"
 
-#include "platform/ui/AffineTransform.h"
-#include "platform/ui/Control.h"
-#include "platform/ui/LayerAnimation.h"
-#include "platform/ui/MediaTimingFunction.h"
-#include "platform/ui/Render.h"
-#include "platform/ui/ShapeLayer.h"
-#include "platform/ui/SpringViewAnimation.h"
-#include "platform/ui/Transform3D.h"
-#include "platform/ui/View.h"
-#include "platform/ui/ViewAnimationOptions.h"
+#include "platform/ui/core/AffineTransform.h"
+#include "platform/ui/controls/Control.h"
+#include "platform/ui/view/LayerAnimation.h"
+#include "platform/ui/core/MediaTimingFunction.h"
+#include "platform/ui/controllers/Render.h"
+#include "platform/ui/view/ShapeLayer.h"
+#include "platform/ui/view/SpringViewAnimation.h"
+#include "platform/ui/core/Transform3D.h"
+#include "platform/ui/view/View.h"
+#include "platform/ui/view/ViewAnimationOptions.h"
 
 #include <gtest/gtest.h>
 

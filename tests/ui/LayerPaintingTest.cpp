@@ -1,8 +1,8 @@
 #include "EventLoop.h"
 #include "UiScopes.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Render.h"
-#include "platform/ui/View.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controllers/Render.h"
+#include "platform/ui/view/View.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "EventLoop.h"
 #include "UiScopes.h"
 #include "UserInput.h"
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/PickerView.h"
-#include "platform/ui/ScrollIndicators.h"
-#include "platform/ui/TableViewController.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/PickerView.h"
+#include "platform/ui/controls/ScrollIndicators.h"
+#include "platform/ui/controllers/TableViewController.h"
 
 #include <gtest/gtest.h>
 

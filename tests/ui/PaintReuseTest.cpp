@@ -1,6 +1,6 @@
-#include "platform/ui/CornerMask.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Render.h"
+#include "platform/ui/view/CornerMask.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controllers/Render.h"
 
 #include <gtest/gtest.h>
 

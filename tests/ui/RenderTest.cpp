@@ -1,8 +1,8 @@
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Render.h"
-#include "platform/ui/Theme.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/Render.h"
+#include "platform/ui/core/Theme.h"
 
 #include <gtest/gtest.h>
 

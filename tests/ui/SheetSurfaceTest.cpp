@@ -2,11 +2,11 @@
 // and the same dimming everywhere outside it.
 
 #include "UiScopes.h"
-#include "platform/ui/AlertController.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Render.h"
-#include "platform/ui/VisualEffectView.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controllers/Render.h"
+#include "platform/ui/controls/VisualEffectView.h"
+#include "platform/ui/app/Window.h"
 #include "support/FirstVisualEffectView.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "UiScopes.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationBar.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Storyboard.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/Storyboard.h"
+#include "platform/ui/app/Window.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "UiScopes.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/ProgressView.h"
-#include "platform/ui/Render.h"
-#include "platform/ui/TableViewController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/ProgressView.h"
+#include "platform/ui/controllers/Render.h"
+#include "platform/ui/controllers/TableViewController.h"
 
 #include <gtest/gtest.h>
 

@@ -25,7 +25,13 @@ TEST(Theme, NoLiteralStylesOutsideTheTheme) {
     int files = 0;
     for (const auto& folder : folders) {
         ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
-        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        // The view layer's files lie in the folders of its rooms.
+        std::vector<std::filesystem::directory_entry> entries;
+        if (folder.filename() == "ui")
+            entries.assign(std::filesystem::recursive_directory_iterator(folder), {});
+        else
+            entries.assign(std::filesystem::directory_iterator(folder), {});
+        for (const auto& entry : entries) {
             const auto name = entry.path().filename().string();
             if (!entry.is_regular_file() || name.rfind("Theme.", 0) == 0 || name.rfind("Font.", 0) == 0 ||
                 name.rfind("HexColor.", 0) == 0)

@@ -1,7 +1,7 @@
 #include "platform/services/DesktopNotifications.h"
 
 #include "platform/foundation/Log.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/app/Application.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -2,7 +2,7 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/services/DesktopNotifications.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/app/Application.h"
 
 #include <QCoreApplication>
 

@@ -1,9 +1,9 @@
 #include "platform/media/cast/CastButton.h"
 
 #include "platform/media/cast/CastContext.h"
-#include "platform/ui/AlertController.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Storyboard.h"
+#include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/Storyboard.h"
 
 #include <QPainter>
 #include <QPainterPath>

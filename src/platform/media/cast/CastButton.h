@@ -2,8 +2,8 @@
 
 #include "platform/media/cast/CastDeviceScanner.h"
 #include "platform/media/cast/CastSessionManager.h"
-#include "platform/ui/AlertController.h"
-#include "platform/ui/Control.h"
+#include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/controls/Control.h"
 
 #include <QPointer>
 

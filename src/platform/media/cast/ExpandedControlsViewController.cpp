@@ -2,11 +2,11 @@
 
 #include "platform/media/cast/CastContext.h"
 #include "platform/media/cast/CastControls.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/LayoutView.h"
-#include "platform/ui/Theme.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/core/Font.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/LayoutView.h"
+#include "platform/ui/core/Theme.h"
 
 #include <algorithm>
 

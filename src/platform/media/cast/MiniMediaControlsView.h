@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/media/cast/CastSessionManager.h"
-#include "platform/ui/View.h"
+#include "platform/ui/view/View.h"
 
 namespace ui {
 class Button;

@@ -7,8 +7,8 @@
 #include "platform/media/player/NowPlaying.h"
 #include "platform/media/player/Player.h"
 #include "platform/media/player/PlayerViewController.h"
-#include "platform/ui/View.h"
-#include "platform/ui/WindowRaise.h"
+#include "platform/ui/view/View.h"
+#include "platform/ui/core/WindowRaise.h"
 
 #include <QDBusMessage>
 #include <QPointer>

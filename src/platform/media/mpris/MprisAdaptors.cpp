@@ -2,7 +2,7 @@
 
 #include "platform/media/mpris/PanelState.h"
 #include "platform/media/player/Player.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/app/Application.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #include "platform/media/player/PictureInPictureWindow.h"
 
 #include "platform/media/player/VideoView.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Theme.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/core/Theme.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,9 +1,9 @@
 #include "platform/media/player/PlayerUnavailableNote.h"
 
 #include "platform/media/player/Player.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Theme.h"
+#include "platform/ui/core/Font.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/core/Theme.h"
 
 #include <algorithm>
 #include <memory>

@@ -9,11 +9,11 @@
 #include "platform/media/player/TracksMenu.h"
 #include "platform/media/player/VideoView.h"
 #include "platform/media/player/VolumeSlider.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/LayoutView.h"
-#include "platform/ui/Theme.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/core/Font.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/LayoutView.h"
+#include "platform/ui/core/Theme.h"
 
 #include <QApplication>
 

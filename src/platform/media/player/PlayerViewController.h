@@ -4,7 +4,7 @@
 #include "platform/media/player/PictureInPictureWindow.h"
 #include "platform/media/player/Player.h"
 #include "platform/media/player/PlayerKeys.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controllers/ViewController.h"
 
 #include <QMenu>
 #include <QPointer>

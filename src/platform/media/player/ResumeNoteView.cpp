@@ -2,10 +2,10 @@
 
 #include "platform/media/player/Player.h"
 #include "platform/media/player/PlayerViewController.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Theme.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/core/Font.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/core/Theme.h"
 
 namespace media {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/media/player/Player.h"
-#include "platform/ui/View.h"
+#include "platform/ui/view/View.h"
 
 #include <QPointer>
 #include <QShortcut>

@@ -1,6 +1,6 @@
 #include "platform/media/player/SeekBar.h"
 
-#include "platform/ui/Theme.h"
+#include "platform/ui/core/Theme.h"
 
 #include <QPainter>
 

@@ -2,7 +2,7 @@
 
 #include "platform/media/player/Player.h"
 #include "platform/media/player/PlayerNoteTexts.h"
-#include "platform/ui/Theme.h"
+#include "platform/ui/core/Theme.h"
 #include "platform/ui/accessibility/MenuEntryAccessible.h"
 
 #include <QActionGroup>

@@ -2,7 +2,7 @@
 
 #include "platform/media/player/GlVideoSurface.h"
 #include "platform/media/player/Player.h"
-#include "platform/ui/View.h"
+#include "platform/ui/view/View.h"
 
 #include <QImage>
 #include <QPointer>

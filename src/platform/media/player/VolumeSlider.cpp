@@ -1,7 +1,7 @@
 #include "platform/media/player/VolumeSlider.h"
 
-#include "platform/ui/Theme.h"
-#include "platform/ui/accessibility/AccessibleInfo.h"
+#include "platform/ui/core/Theme.h"
+#include "platform/ui/view/AccessibleInfo.h"
 
 #include <QPainter>
 

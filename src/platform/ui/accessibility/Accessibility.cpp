@@ -1,9 +1,9 @@
 #include "platform/ui/accessibility/Accessibility.h"
 
-#include "platform/ui/Button.h"
-#include "platform/ui/DefaultButtonMark.h"
-#include "platform/ui/KeyboardHold.h"
-#include "platform/ui/View.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controllers/DefaultButtonMark.h"
+#include "platform/ui/focus/KeyboardHold.h"
+#include "platform/ui/view/View.h"
 #include "platform/ui/accessibility/MenuEntryAccessible.h"
 #include "platform/ui/accessibility/Notice.h"
 #include "platform/ui/accessibility/ViewAccessible.h"

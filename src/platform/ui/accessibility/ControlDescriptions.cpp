@@ -1,16 +1,16 @@
 // What the controls of the UI layer are for a screen reader: buttons, switches, section
 // controls, the tab bar, pickers and a table's row actions.
-#include "platform/ui/Button.h"
-#include "platform/ui/Control.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/PickerView.h"
-#include "platform/ui/SegmentedControl.h"
-#include "platform/ui/Switch.h"
-#include "platform/ui/TabBar.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/accessibility/ImageToggle.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Control.h"
+#include "platform/ui/core/Image.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/PickerView.h"
+#include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/controls/Switch.h"
+#include "platform/ui/controllers/TabBar.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/core/ImageToggle.h"
 
 namespace ui {
 

@@ -1,6 +1,6 @@
 #include "platform/ui/accessibility/ItemAccessible.h"
 
-#include "platform/ui/View.h"
+#include "platform/ui/view/View.h"
 #include "platform/ui/accessibility/Accessibility.h"
 #include "platform/ui/accessibility/ViewAccessible.h"
 

@@ -1,8 +1,8 @@
 #include "platform/ui/accessibility/ViewAccessible.h"
 
-#include "platform/ui/Control.h"
-#include "platform/ui/KeyboardHold.h"
-#include "platform/ui/View.h"
+#include "platform/ui/controls/Control.h"
+#include "platform/ui/focus/KeyboardHold.h"
+#include "platform/ui/view/View.h"
 #include "platform/ui/accessibility/Accessibility.h"
 #include "platform/ui/accessibility/ItemAccessible.h"
 #include "platform/ui/accessibility/ReaderNotices.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/accessibility/AccessibleInfo.h"
+#include "platform/ui/view/AccessibleInfo.h"
 
 #include <QAccessibleWidget>
 

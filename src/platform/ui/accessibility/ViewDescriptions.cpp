@@ -1,14 +1,14 @@
 // What the views of the UI layer are for a screen reader: plain views, windows, screens,
 // labels, pictures, cells and progress bars.
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationBar.h"
-#include "platform/ui/ProgressView.h"
-#include "platform/ui/TableViewCell.h"
-#include "platform/ui/View.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/controls/ProgressView.h"
+#include "platform/ui/lists/TableViewCell.h"
+#include "platform/ui/view/View.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/app/Window.h"
 
 #include <cmath>
 

@@ -1,0 +1,78 @@
+#include "platform/ui/focus/FocusAfterEditing.h"
+
+#include "platform/ui/focus/KeyboardFocus.h"
+#include "platform/ui/controls/ScrollView.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/app/Window.h"
+#include "platform/ui/view/AccessibleInfo.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPointer>
+
+namespace ui {
+namespace {
+
+// The list a field handed the keyboard to before it had items, kept by its window.
+class AwaitedList : public QObject {
+public:
+    explicit AwaitedList(Window& window) : QObject(&window) { setObjectName(QStringLiteral("awaitedListAfterEditing")); }
+    QPointer<View> list;
+    QPointer<QWidget> field;
+};
+
+AwaitedList* awaitedOf(Window& window, bool make) {
+    auto* awaited = window.findChild<AwaitedList*>(QStringLiteral("awaitedListAfterEditing"), Qt::FindDirectChildrenOnly);
+    if (!awaited && make) awaited = new AwaitedList(window);
+    return awaited;
+}
+
+bool isList(const QWidget& widget) {
+    const auto* scroll = qobject_cast<const ScrollView*>(&widget);
+    return scroll && dynamic_cast<const AccessibleItemContainer*>(scroll) && (scroll->focusPolicy() & Qt::TabFocus);
+}
+
+// The list takes the keyboard on its first item (Home: its place goes there, scrolled into view).
+void focusFromStart(View& list) {
+    list.setFocus(Qt::OtherFocusReason);
+    QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+    QCoreApplication::sendEvent(&list, &home);
+}
+
+}  // namespace
+
+bool handKeyboardOnAfterEditing(Window& window, QWidget& field) {
+    ViewController* top = window.topmostViewController();
+    View* scope = top ? top->viewIfLoaded() : nullptr;
+    if (!scope || !scope->isAncestorOf(&field)) return false;
+    View* list = listAfter(*scope, field);
+    if (!list) return false;
+    AwaitedList* awaited = awaitedOf(window, true);
+    if (canTakeKeyboardFocus(*list)) {
+        awaited->list = nullptr;
+        focusFromStart(*list);
+    } else {
+        awaited->list = list;
+        awaited->field = &field;
+    }
+    return true;
+}
+
+bool takeKeyboardAwaitedAfterEditing(Window& window, View& list) {
+    AwaitedList* awaited = awaitedOf(window, false);
+    if (!awaited || awaited->list != &list) return false;
+    awaited->list = nullptr;
+    if (awaited->field && window.focusWidget() == awaited->field && canTakeKeyboardFocus(list)) focusFromStart(list);
+    return true;
+}
+
+void forgetListAwaitedAfterEditing(Window& window) {
+    if (AwaitedList* awaited = awaitedOf(window, false)) awaited->list = nullptr;
+}
+
+bool isEmptiedList(const QWidget& focus) {
+    const auto* view = qobject_cast<const View*>(&focus);
+    return view && isList(focus) && !view->offersKeyboardFocus();
+}
+
+}  // namespace ui
