@@ -2,8 +2,8 @@
 // sixty picture hosts, then one more answer of 900 and a request's lookup. The store stays within
 // its bounds (the counters), so an answer's handling and a lookup cost the same whatever came
 // before; the site's file is on disk and none of this writes it.
-#include "platform/net/CookieJar.h"
-#include "platform/net/CookieStorage.h"
+#include "platform/net/cookies/CookieJar.h"
+#include "platform/net/cookies/CookieStorage.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -25,8 +25,8 @@
 #include "support/DiskFolder.h"
 #include "support/NginxServer.h"
 #include "downloads/engine/FileMove.h"
-#include "platform/net/BackgroundSession.h"
-#include "platform/net/ResumeData.h"
+#include "platform/net/downloads/BackgroundSession.h"
+#include "platform/net/downloads/ResumeData.h"
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>

@@ -19,7 +19,7 @@
 #include "platform/db/ObjectDatabase.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/html/HtmlDocument.h"
-#include "platform/net/HttpResponse.h"
+#include "platform/net/http/HttpResponse.h"
 #include "site/ListPages.h"
 #include "site/PageDefinition.h"
 #include "site/SiteRequest.h"

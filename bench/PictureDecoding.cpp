@@ -12,7 +12,7 @@
 // before, so no picture of their size is ever held); `decoded_MiB` is what the picture kept takes; the time
 // is the decode's (or the refusal's). `peak_growth_MiB` is the largest of the iterations' peaks,
 // each read from the kernel's peak mark brought down before it (testkit::PeakGrowth).
-#include "platform/net/BoundedImage.h"
+#include "platform/net/pictures/BoundedImage.h"
 #include "../tests/support/JpegBomb.h"
 #include "../tests/support/PictureBomb.h"
 #include "PeakMemory.h"

@@ -35,7 +35,7 @@
 #include "controls/MonthCalendarView.h"
 #include "downloads/DownloadsViewController.h"
 #include "downloads/engine/Config.h"
-#include "platform/net/BackgroundSession.h"
+#include "platform/net/downloads/BackgroundSession.h"
 #include "screens/MiCuentaTableViewController.h"
 #include "screens/BaseTabBarController.h"
 #include "screens/CalendarioView.h"

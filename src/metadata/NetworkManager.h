@@ -1,7 +1,7 @@
 #pragma once
 
 #include "metadata/RawValue.h"
-#include "platform/net/HttpSession.h"
+#include "platform/net/http/HttpSession.h"
 
 #include <memory>
 #include <string_view>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "metadata/RawValue.h"
-#include "platform/net/HttpRequest.h"
+#include "platform/net/http/HttpRequest.h"
 
 #include <string>
 #include <string_view>

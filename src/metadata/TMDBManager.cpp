@@ -3,7 +3,7 @@
 #include "metadata/TraktManager.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Settings.h"
-#include "platform/net/UrlEncoding.h"
+#include "platform/net/http/UrlEncoding.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Settings.h"
-#include "platform/net/HttpSession.h"
+#include "platform/net/http/HttpSession.h"
 #include "site/Scrapper.h"
 #include "site/TitleDetailsFetch.h"
 

@@ -2,7 +2,7 @@
 
 #include "model/MediaDetails.h"
 #include "platform/foundation/Settings.h"
-#include "platform/net/UrlEncoding.h"
+#include "platform/net/http/UrlEncoding.h"
 
 namespace playback {
 

@@ -1,7 +1,7 @@
 #include "playback/DownloadStart.h"
 
 #include "downloads/engine/Config.h"
-#include "platform/net/UrlEncoding.h"
+#include "platform/net/http/UrlEncoding.h"
 
 namespace playback {
 

@@ -7,7 +7,7 @@
 #include "model/MediaDetails.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/net/UrlEncoding.h"
+#include "platform/net/http/UrlEncoding.h"
 #include "platform/ui/controls/ImageLoader.h"
 #include "platform/ui/controls/ImageView.h"
 #include "playback/DownloadsFolder.h"

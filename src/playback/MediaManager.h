@@ -4,7 +4,7 @@
 #include "model/Enlace.h"
 #include "model/Media.h"
 #include "platform/media/player/NowPlaying.h"
-#include "platform/net/HttpSession.h"
+#include "platform/net/http/HttpSession.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "playback/resolution/CandidateChain.h"
 #include "playback/resolution/LinkPreferences.h"

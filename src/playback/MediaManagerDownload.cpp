@@ -4,7 +4,7 @@
 #include "model/MediaDetails.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
-#include "platform/net/UrlEncoding.h"
+#include "platform/net/http/UrlEncoding.h"
 #include "platform/ui/controllers/AlertView.h"
 #include "playback/DownloadStart.h"
 #include "playback/MediaManager.h"

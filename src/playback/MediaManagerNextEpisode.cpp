@@ -6,7 +6,7 @@
 #include "platform/db/ObjectDatabase.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
-#include "platform/net/UrlEncoding.h"
+#include "platform/net/http/UrlEncoding.h"
 #include "platform/ui/controllers/AlertView.h"
 #include "playback/MediaManager.h"
 #include "playback/NextEpisode.h"

@@ -7,7 +7,7 @@
 #include "platform/db/ObjectDatabase.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
-#include "platform/net/UrlEncoding.h"
+#include "platform/net/http/UrlEncoding.h"
 #include "playback/MediaManager.h"
 #include "playback/resolution/LinkChoice.h"
 #include "site/LinksPages.h"

@@ -1,7 +1,7 @@
 #include "playback/SitePageAddress.h"
 
 #include "platform/foundation/Settings.h"
-#include "platform/net/UrlEncoding.h"
+#include "platform/net/http/UrlEncoding.h"
 
 namespace playback {
 

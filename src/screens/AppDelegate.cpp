@@ -8,7 +8,7 @@
 #include "platform/foundation/PrivateFiles.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/player/VideoReadyWindow.h"
-#include "platform/net/CookieStorage.h"
+#include "platform/net/cookies/CookieStorage.h"
 #include "platform/services/AudioSession.h"
 #include "platform/services/CrashReporter.h"
 #include "platform/services/InstanceChannel.h"

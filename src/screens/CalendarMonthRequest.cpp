@@ -4,7 +4,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/json/JsonText.h"
 #include "platform/foundation/Settings.h"
-#include "platform/net/HttpSession.h"
+#include "platform/net/http/HttpSession.h"
 #include "site/SiteReach.h"
 
 #include <deque>

@@ -3,7 +3,7 @@
 #include "model/Capitulo.h"
 #include "platform/db/ObjectDatabase.h"
 #include "platform/foundation/Log.h"
-#include "platform/net/UrlEncoding.h"
+#include "platform/net/http/UrlEncoding.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/core/Image.h"
 #include "platform/ui/controls/ImageLoader.h"

@@ -1,6 +1,6 @@
 #include "screens/DetailsTexts.h"
 
-#include "platform/net/UrlEncoding.h"
+#include "platform/net/http/UrlEncoding.h"
 
 #include <QUrl>
 

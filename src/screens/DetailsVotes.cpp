@@ -7,7 +7,7 @@
 #include "platform/json/JsonText.h"
 #include "platform/foundation/Settings.h"
 #include "platform/json/Json.h"
-#include "platform/net/HttpSession.h"
+#include "platform/net/http/HttpSession.h"
 #include "platform/ui/controllers/AlertController.h"
 #include "screens/DetailsAlerts.h"
 #include "screens/DetailsTexts.h"

@@ -3,7 +3,7 @@
 #include "screens/ShownTitles.h"
 
 #include "model/Media.h"
-#include "platform/net/UrlEncoding.h"
+#include "platform/net/http/UrlEncoding.h"
 #include "platform/ui/controls/ImageLoader.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"

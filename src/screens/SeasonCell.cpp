@@ -1,7 +1,7 @@
 #include "screens/SeasonCell.h"
 
 #include "model/Temporada.h"
-#include "platform/net/UrlEncoding.h"
+#include "platform/net/http/UrlEncoding.h"
 #include "platform/ui/controls/ImageLoader.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"

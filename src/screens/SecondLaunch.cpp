@@ -2,7 +2,7 @@
 
 #include "platform/foundation/InstanceLock.h"
 #include "platform/foundation/PrivateFiles.h"
-#include "platform/net/CookieFile.h"
+#include "platform/net/cookies/CookieFile.h"
 #include "platform/services/InstanceChannel.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "platform/json/JsonText.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/net/HttpSession.h"
+#include "platform/net/http/HttpSession.h"
 #include "platform/ui/controllers/AlertView.h"
 #include "platform/ui/app/Application.h"
 #include "screens/NotificationAddress.h"

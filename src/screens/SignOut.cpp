@@ -1,7 +1,7 @@
 #include "screens/SignOut.h"
 
 #include "platform/foundation/UserDefaults.h"
-#include "platform/net/CookieStorage.h"
+#include "platform/net/cookies/CookieStorage.h"
 #include "site/Account.h"
 
 void signOut() {

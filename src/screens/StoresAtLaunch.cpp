@@ -7,7 +7,7 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/PrivateFiles.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/net/CookieStorage.h"
+#include "platform/net/cookies/CookieStorage.h"
 #include "platform/ui/controllers/AlertView.h"
 #include "platform/ui/app/Window.h"
 #include "support/ErrorAlert.h"

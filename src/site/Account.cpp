@@ -2,7 +2,7 @@
 
 #include "model/MyMedia.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/net/CookieStorage.h"
+#include "platform/net/cookies/CookieStorage.h"
 #include "site/AccountWipe.h"
 #include "site/KnownMarks.h"
 #include "site/Scrapper.h"

@@ -4,7 +4,7 @@
 #include "model/StoredLists.h"
 #include "platform/db/ObjectDatabase.h"
 #include "platform/html/HtmlDocument.h"
-#include "platform/net/HttpResponse.h"
+#include "platform/net/http/HttpResponse.h"
 #include "site/Scrapper.h"
 #include "site/ServedPage.h"
 #include "site/SiteRequest.h"

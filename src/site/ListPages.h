@@ -2,7 +2,7 @@
 
 #include "model/Media.h"
 #include "platform/html/HtmlDocument.h"
-#include "platform/net/HttpResponse.h"
+#include "platform/net/http/HttpResponse.h"
 #include "site/Account.h"
 
 #include <functional>

@@ -5,7 +5,7 @@
 #include "platform/db/ObjectDatabase.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
-#include "platform/net/HttpSession.h"
+#include "platform/net/http/HttpSession.h"
 #include "site/Account.h"
 #include "site/ContinuePosition.h"
 #include "site/PageDefinition.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/net/HttpSession.h"
+#include "platform/net/http/HttpSession.h"
 
 #include <nlohmann/json.hpp>
 

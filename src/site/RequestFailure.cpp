@@ -1,7 +1,7 @@
 #include "site/RequestFailure.h"
 
-#include "platform/net/HttpResponse.h"
-#include "platform/net/TransferFailure.h"
+#include "platform/net/http/HttpResponse.h"
+#include "platform/net/http/TransferFailure.h"
 #include "site/SiteRequest.h"
 
 namespace site {

@@ -1,7 +1,7 @@
 #include "site/Scrapper.h"
 
-#include "platform/net/CookieStorage.h"
-#include "platform/net/HttpSession.h"
+#include "platform/net/cookies/CookieStorage.h"
+#include "platform/net/http/HttpSession.h"
 
 Scrapper& Scrapper::shared() {
     // A function-local static: one-time creation that is safe when threads race for it.

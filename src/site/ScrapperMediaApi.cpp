@@ -9,7 +9,7 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
-#include "platform/net/HttpSession.h"
+#include "platform/net/http/HttpSession.h"
 #include "site/MediaApiRequest.h"
 #include "site/SiteText.h"
 #include "site/StoreChanges.h"

@@ -1,7 +1,7 @@
 #include "site/SiteReach.h"
 
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/net/HttpResponse.h"
+#include "platform/net/http/HttpResponse.h"
 #include "site/RequestFailure.h"
 
 namespace site {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/html/HtmlDocument.h"
-#include "platform/net/HttpResponse.h"
+#include "platform/net/http/HttpResponse.h"
 
 #include <functional>
 #include <optional>

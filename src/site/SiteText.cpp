@@ -1,6 +1,6 @@
 #include "site/SiteText.h"
 
-#include "platform/net/UrlEncoding.h"
+#include "platform/net/http/UrlEncoding.h"
 
 #include <QString>
 

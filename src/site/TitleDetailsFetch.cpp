@@ -6,7 +6,7 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/html/HtmlDocument.h"
-#include "platform/net/HttpSession.h"
+#include "platform/net/http/HttpSession.h"
 #include "site/Account.h"
 #include "site/ContinuePosition.h"
 #include "site/KnownMarks.h"

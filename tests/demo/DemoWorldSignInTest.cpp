@@ -10,7 +10,7 @@
 #include "site/Scrapper.h"
 #include "site/UserListSync.h"
 #include "platform/media/player/DurationProbe.h"
-#include "platform/net/HttpSession.h"
+#include "platform/net/http/HttpSession.h"
 #include "platform/ui/controllers/AlertView.h"
 #include "playback/resolution/CandidateChain.h"
 #include "playback/resolution/StreamResult.h"

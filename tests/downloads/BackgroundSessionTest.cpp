@@ -4,8 +4,8 @@
 #include "PlantedSocket.h"
 #include "SessionRecorder.h"
 #include "SmallFileSystem.h"
-#include "platform/net/BackgroundSession.h"
-#include "platform/net/ResumeData.h"
+#include "platform/net/downloads/BackgroundSession.h"
+#include "platform/net/downloads/ResumeData.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

@@ -1,4 +1,4 @@
-#include "platform/net/RangeVerdict.h"
+#include "platform/net/downloads/RangeVerdict.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "EventLoop.h"
 #include "FakeFileHost.h"
 #include "SessionRecorder.h"
-#include "platform/net/BackgroundSession.h"
+#include "platform/net/downloads/BackgroundSession.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "EventLoop.h"
-#include "platform/net/BackgroundSession.h"
+#include "platform/net/downloads/BackgroundSession.h"
 
 #include <filesystem>
 #include <fstream>

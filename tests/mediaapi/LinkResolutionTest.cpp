@@ -2,7 +2,7 @@
 // URL session's thread and the post of the link.
 
 #include "ClientFixture.h"
-#include "platform/net/UrlSession.h"
+#include "platform/net/http/UrlSession.h"
 #include "site/LinkHostResolution.h"
 
 #include <QThread>

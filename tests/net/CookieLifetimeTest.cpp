@@ -1,5 +1,5 @@
-#include "platform/net/CookieJar.h"
-#include "platform/net/CookieStorage.h"
+#include "platform/net/cookies/CookieJar.h"
+#include "platform/net/cookies/CookieStorage.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -2,12 +2,12 @@
 #include "TestFiles.h"
 #include "FakeRawServer.h"
 #include "FakeServer.h"
-#include "platform/net/CookieFile.h"
-#include "platform/net/CookieJar.h"
-#include "platform/net/CookieRules.h"
-#include "platform/net/CookieStorage.h"
-#include "platform/net/HttpSession.h"
-#include "platform/net/UrlSession.h"
+#include "platform/net/cookies/CookieFile.h"
+#include "platform/net/cookies/CookieJar.h"
+#include "platform/net/cookies/CookieRules.h"
+#include "platform/net/cookies/CookieStorage.h"
+#include "platform/net/http/HttpSession.h"
+#include "platform/net/http/UrlSession.h"
 
 #include <QDateTime>
 #include <QLocale>

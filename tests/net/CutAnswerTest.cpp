@@ -4,10 +4,10 @@
 #include "FakeRawServer.h"
 #include "FakeServer.h"
 #include "PeakMemory.h"
-#include "platform/net/ContentDecoder.h"
-#include "platform/net/HttpHop.h"
-#include "platform/net/HttpSession.h"
-#include "platform/net/UrlSession.h"
+#include "platform/net/http/ContentDecoder.h"
+#include "platform/net/http/HttpHop.h"
+#include "platform/net/http/HttpSession.h"
+#include "platform/net/http/UrlSession.h"
 
 #include <QAbstractEventDispatcher>
 #include <QEventLoop>

@@ -2,7 +2,7 @@
 #include "FakeServer.h"
 #include "PictureBomb.h"
 #include "platform/dispatch/Dispatch.h"
-#include "platform/net/HttpSession.h"
+#include "platform/net/http/HttpSession.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -2,7 +2,7 @@
 #include "ChildTest.h"
 #include "FlockFailure.h"
 #include "platform/foundation/InstanceLock.h"
-#include "platform/net/CookieStorage.h"
+#include "platform/net/cookies/CookieStorage.h"
 
 #include <gtest/gtest.h>
 

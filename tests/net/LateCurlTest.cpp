@@ -3,7 +3,7 @@
 #include "FakeServer.h"
 #include "LibraryLoadFailure.h"
 
-#include "platform/net/HttpSession.h"
+#include "platform/net/http/HttpSession.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "FakePictures.h"
 #include "JpegBomb.h"
 #include "PictureBomb.h"
-#include "platform/net/BoundedImage.h"
-#include "platform/net/PictureSize.h"
+#include "platform/net/pictures/BoundedImage.h"
+#include "platform/net/pictures/PictureSize.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "EventLoop.h"
 #include "FakeServer.h"
-#include "platform/net/HttpSession.h"
+#include "platform/net/http/HttpSession.h"
 
 #include <gtest/gtest.h>
 

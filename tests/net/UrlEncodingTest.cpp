@@ -1,4 +1,4 @@
-#include "platform/net/UrlEncoding.h"
+#include "platform/net/http/UrlEncoding.h"
 
 #include <gtest/gtest.h>
 

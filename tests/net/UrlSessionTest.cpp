@@ -1,6 +1,6 @@
 #include "EventLoop.h"
 #include "FakeServer.h"
-#include "platform/net/UrlSession.h"
+#include "platform/net/http/UrlSession.h"
 
 #include <QThread>
 

@@ -4,7 +4,7 @@
 #include "FakeDescriptorService.h"
 #include "FakeJsonService.h"
 #include "FakeVideoHost.h"
-#include "platform/net/CookieStorage.h"
+#include "platform/net/cookies/CookieStorage.h"
 #include "playback/resolution/AddressPolicy.h"
 #include "playback/resolution/DescriptorExchange.h"
 #include "playback/resolution/StreamResult.h"

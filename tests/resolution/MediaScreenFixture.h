@@ -14,7 +14,7 @@
 #include "model/Media.h"
 #include "model/MediaDetails.h"
 #include "model/MyMedia.h"
-#include "platform/net/HttpSession.h"
+#include "platform/net/http/HttpSession.h"
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controllers/AlertView.h"
 #include "platform/ui/controllers/Storyboard.h"

@@ -1,6 +1,6 @@
 #include "ShellTest.h"
 #include "platform/foundation/InstanceLock.h"
-#include "platform/net/CookieFile.h"
+#include "platform/net/cookies/CookieFile.h"
 #include "platform/services/InstanceChannel.h"
 #include "platform/ui/controllers/BrowserViewController.h"
 #include "screens/AppDelegate.h"

@@ -5,9 +5,9 @@
 
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/net/CookieFile.h"
-#include "platform/net/CookieStorage.h"
-#include "platform/net/PictureQueue.h"
+#include "platform/net/cookies/CookieFile.h"
+#include "platform/net/cookies/CookieStorage.h"
+#include "platform/net/pictures/PictureQueue.h"
 #include "site/PageDefinition.h"
 #include "site/Scrapper.h"
 #include "site/SignIn.h"

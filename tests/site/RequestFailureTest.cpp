@@ -5,8 +5,8 @@
 #include "FakeRawServer.h"
 #include "FakeSite.h"
 
-#include "platform/net/HttpSession.h"
-#include "platform/net/TransferFailure.h"
+#include "platform/net/http/HttpSession.h"
+#include "platform/net/http/TransferFailure.h"
 #include "site/RequestFailure.h"
 #include "site/SiteRequest.h"
 

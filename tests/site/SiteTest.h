@@ -13,7 +13,7 @@
 #include "model/StoredLists.h"
 #include "platform/db/ObjectDatabase.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/net/CookieStorage.h"
+#include "platform/net/cookies/CookieStorage.h"
 #include "site/Account.h"
 #include "site/Scrapper.h"
 #include "site/SiteRequest.h"

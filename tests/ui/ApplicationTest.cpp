@@ -1,7 +1,7 @@
 #include "EventLoop.h"
 #include "TestFiles.h"
 #include "UiScopes.h"
-#include "platform/net/HttpResponse.h"
+#include "platform/net/http/HttpResponse.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/core/DeviceProfile.h"
 #include "platform/ui/core/Theme.h"

@@ -6,7 +6,7 @@
 #include "PeakMemory.h"
 #include "PictureBomb.h"
 #include "UiScopes.h"
-#include "platform/net/BoundedImage.h"
+#include "platform/net/pictures/BoundedImage.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/core/DeviceProfile.h"
 #include "platform/ui/controls/ImageLoader.h"

@@ -2,7 +2,7 @@
 
 #include "downloads/engine/DownloadManagerDelegate.h"
 #include "downloads/engine/DownloadModel.h"
-#include "platform/net/BackgroundSession.h"
+#include "platform/net/downloads/BackgroundSession.h"
 
 #include <cstdint>
 #include <functional>

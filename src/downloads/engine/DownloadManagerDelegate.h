@@ -1,7 +1,7 @@
 #pragma once
 
 #include "downloads/engine/DownloadModel.h"
-#include "platform/net/DownloadRequest.h"
+#include "platform/net/downloads/DownloadRequest.h"
 
 #include <cstdint>
 #include <memory>

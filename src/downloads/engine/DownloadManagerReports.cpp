@@ -8,7 +8,7 @@
 #include "downloads/engine/TaskDescription.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
-#include "platform/net/ResumeData.h"
+#include "platform/net/downloads/ResumeData.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 #include "playback/resolution/AddressPolicy.h"
 
 #include "platform/dispatch/Dispatch.h"
-#include "platform/net/UrlEncoding.h"
+#include "platform/net/http/UrlEncoding.h"
 
 #include <QCoreApplication>
 #include <QHostInfo>

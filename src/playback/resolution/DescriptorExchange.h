@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/json/Json.h"
-#include "platform/net/HttpSession.h"
+#include "platform/net/http/HttpSession.h"
 #include "playback/resolution/AddressPolicy.h"
 
 #include <chrono>

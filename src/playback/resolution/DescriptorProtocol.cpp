@@ -1,6 +1,6 @@
 #include "playback/resolution/DescriptorProtocol.h"
 
-#include "platform/net/UrlEncoding.h"
+#include "platform/net/http/UrlEncoding.h"
 #include "support/regex/Regex.h"
 
 namespace resolution {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/json/Json.h"
-#include "platform/net/HttpRequest.h"
+#include "platform/net/http/HttpRequest.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/net/HttpResponse.h"
+#include "platform/net/http/HttpResponse.h"
 
 #include <functional>
 #include <optional>

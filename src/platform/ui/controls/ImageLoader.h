@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/net/BoundedImage.h"
+#include "platform/net/pictures/BoundedImage.h"
 #include "platform/ui/controls/PictureDiskCache.h"
 
 #include <QByteArray>
