@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <link.h>
 
@@ -32,6 +33,34 @@ bool loaded(const char* name) {
                    return info->dlpi_name && std::strstr(info->dlpi_name, static_cast<const char*>(wanted)) ? 1 : 0;
                },
                const_cast<char*>(name)) != 0;
+}
+
+// A libmpv that holds the seeks it is given until the test runs them, newest first: libmpv may
+// run asynchronous commands in any order.
+struct HeldSeek {
+    mpv_handle* handle;
+    uint64_t reply;
+    std::vector<std::string> args;
+};
+std::vector<HeldSeek>& heldSeeks() {
+    static std::vector<HeldSeek> held;
+    return held;
+}
+int holdSeeks(mpv_handle* handle, uint64_t reply, const char** args) {
+    if (std::strcmp(args[0], "seek") != 0) return media::LibMpv::get()->mpv_command_async(handle, reply, args);
+    HeldSeek seek{handle, reply, {}};
+    for (const char** arg = args; *arg; ++arg) seek.args.emplace_back(*arg);
+    heldSeeks().push_back(std::move(seek));
+    return 0;
+}
+void runHeldSeeksNewestFirst() {
+    const auto held = std::exchange(heldSeeks(), {});
+    for (auto seek = held.rbegin(); seek != held.rend(); ++seek) {
+        std::vector<const char*> args;
+        for (const auto& arg : seek->args) args.push_back(arg.c_str());
+        args.push_back(nullptr);
+        media::LibMpv::get()->mpv_command_async(seek->handle, seek->reply, args.data());
+    }
 }
 
 // Read before main, when everything this program links is loaded: it links the player as the app does.
@@ -131,6 +160,42 @@ TEST(Player, PlaysPausesSeeksAndCloses) {
 
     player->close();
     EXPECT_EQ(player->status(), Player::Status::idle);
+}
+
+TEST(Player, SeeksLandWhereAskedInTheirOrderThoughLibmpvMayRunThemInAnyOrder) {
+    FakeStreamHost host;
+    media::LibMpv reordering = *media::LibMpv::get();
+    reordering.mpv_command_async = holdSeeks;
+    Player::Outputs outputs = kHeadless;
+    outputs.library = &reordering;
+    Player player(media::MediaItem{host.longClipUrl(), {}, 0}, outputs);
+    player.play();
+    ASSERT_TRUE(waitUntil([&] { return std::isfinite(player.duration()) && player.currentTime() > 0; }));
+    player.pause();
+    ASSERT_TRUE(waitUntil([&] { return !player.isPlaying(); }));
+
+    // To 5:00, then three skips before libmpv has taken the first: each counts from the last.
+    heldSeeks().clear();
+    player.seek(300);
+    player.seekBy(10);
+    player.seekBy(10);
+    player.seekBy(-5);
+    ASSERT_TRUE(waitUntil([&] {
+        runHeldSeeksNewestFirst();
+        return std::abs(player.currentTime() - 315) < 0.5;
+    })) << player.currentTime();
+    testkit::pumpFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(heldSeeks().empty());
+    EXPECT_NEAR(player.currentTime(), 315, 0.5);
+
+    // Once it has landed, a skip counts from where playback is.
+    player.seekBy(-15);
+    ASSERT_TRUE(waitUntil([&] {
+        runHeldSeeksNewestFirst();
+        return std::abs(player.currentTime() - 300) < 0.5;
+    })) << player.currentTime();
+    player.close();
+    runHeldSeeksNewestFirst();
 }
 
 TEST(Player, SendsTheItemsHeaderFields) {

@@ -23,6 +23,8 @@ namespace media {
 namespace {
 
 enum : uint64_t { kDuration = 1, kTimePos, kPause, kEofReached, kVolume, kMute, kSpeed, kTrackList, kAid, kSid };
+// The reply to a seek command.
+constexpr uint64_t kSeekReply = 100;
 
 void setOption(const LibMpv& lib, mpv_handle* mpv, const char* name, const std::string& value) {
     lib.mpv_set_option_string(mpv, name, value.c_str());
@@ -39,7 +41,7 @@ Player::Player(MediaItem item, Outputs outputs) : item_(std::move(item)) {
     // libmpv parses numbers with the C library; a locale with a decimal comma breaks it.
     std::setlocale(LC_NUMERIC, "C");
     // libmpv is loaded with the first player, not at the app's start.
-    lib_ = LibMpv::get();
+    lib_ = outputs.library ? outputs.library : LibMpv::get();
     if (!lib_) {
         console::line("cannot create the player");
         return;
@@ -181,18 +183,25 @@ void Player::pause() {
 
 void Player::seek(double seconds) {
     if (!mpv_ || !opened_) return;
-    const std::string target = std::to_string(seconds < 0 ? 0 : seconds);
-    const char* command[] = {"seek", target.c_str(), "absolute", nullptr};
-    lib_->mpv_command_async(mpv_, 0, command);
+    seekTarget_ = std::isfinite(seconds) && seconds > 0 ? seconds : 0.0;
+    if (!seekInFlight_) sendSeek();
     if (status_ == Status::ended) setStatus(Status::readyToPlay);
 }
 
 void Player::seekBy(double seconds) {
-    if (!mpv_ || !opened_) return;
-    const std::string amount = std::to_string(seconds);
-    const char* command[] = {"seek", amount.c_str(), "relative+exact", nullptr};
-    lib_->mpv_command_async(mpv_, 0, command);
+    if (!mpv_ || !opened_ || !std::isfinite(seconds)) return;
+    const double from = seekTarget_ ? *seekTarget_ : currentTime();
+    seekTarget_ = std::max(0.0, from + seconds);
+    if (!seekInFlight_) sendSeek();
     if (status_ == Status::ended && seconds < 0) setStatus(Status::readyToPlay);
+}
+
+void Player::sendSeek() {
+    sentSeek_ = *seekTarget_;
+    const std::string target = std::to_string(sentSeek_);
+    const char* command[] = {"seek", target.c_str(), "absolute+exact", nullptr};
+    seekInFlight_ = lib_->mpv_command_async(mpv_, kSeekReply, command) >= 0;
+    if (!seekInFlight_) seekTarget_.reset();
 }
 
 void Player::setVolume(double volume) {
@@ -314,6 +323,7 @@ void Player::close() {
     opened_ = false;
     paused_ = true;
     position_ = 0;
+    seekTarget_.reset();
     setStatus(Status::idle);
     emit playingChanged();
 }
@@ -350,7 +360,17 @@ void Player::drainEvents() {
         case MPV_EVENT_SEEK:
             seeking_ = true;
             break;
+        case MPV_EVENT_COMMAND_REPLY:
+            if (event->reply_userdata == kSeekReply) {
+                seekInFlight_ = false;
+                // A seek libmpv refused (nothing loaded yet) leaves the time where it is.
+                if (event->error < 0 && seekTarget_ && *seekTarget_ == sentSeek_) seekTarget_.reset();
+                // Asked while that one was on its way: the newest target goes now.
+                if (opened_ && seekTarget_ && *seekTarget_ != sentSeek_) sendSeek();
+            }
+            break;
         case MPV_EVENT_PLAYBACK_RESTART:
+            if (!seekInFlight_ && seekTarget_ && *seekTarget_ == sentSeek_) seekTarget_.reset();
             if (seeking_) {
                 seeking_ = false;
                 // The time the seek landed on, which the next time report may not bring yet.

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ public:
         std::string audio;
         // mpv's "hwdec": "auto-safe" (the app's default), "no" for software only.
         std::string hardwareDecoding = "no";
+        // The libmpv functions to call; null for libmpv itself, loaded with the first player.
+        const LibMpv* library = nullptr;
         static Outputs fromSettings();
     };
 
@@ -53,10 +56,11 @@ public:
     void play();
     void pause();
     bool isPlaying() const { return opened_ && !paused_ && status_ != Status::ended && status_ != Status::failed; }
-    // Moves to `seconds` from the start (clamped to 0).
+    // Moves to `seconds` from the start (clamped to 0), to the frame.
     void seek(double seconds);
-    // Moves `seconds` ahead (back when negative) of where playback is, to the frame; libmpv
-    // keeps it between the start and the end. Quick repeats add up.
+    // Moves `seconds` ahead (back when negative) of where playback is, or of where a seek still
+    // under way goes, to the frame; libmpv keeps it between the start and the end. Quick
+    // repeats add up.
     void seekBy(double seconds);
     // Stops and unloads the item; the player stays usable for another play(), which opens the
     // item at its start.
@@ -141,6 +145,13 @@ private:
     double rate_ = 1;
     std::vector<MediaTrack> tracks_;
     bool seeking_ = false;  // a seek began and playback has not restarted yet
+    // libmpv may run asynchronous commands in any order, so seeks go one at a time: the next is
+    // sent when libmpv has taken the last, and only the newest target is sent. The target stays
+    // until playback restarts there, so that a skip counts from it.
+    void sendSeek();
+    std::optional<double> seekTarget_;
+    double sentSeek_ = 0;
+    bool seekInFlight_ = false;
     // Set while a drain is queued, so a burst of wake-ups queues one call.
     std::atomic<bool> drainQueued_{false};
 };
