@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QLoggingCategory>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <thread>
 
@@ -424,6 +429,53 @@ TEST_F(ManagerTest, AFileNobodyTakesIsKeptAndAFileThatCannotBeMovedIsNotAnnounce
     EXPECT_EQ(list()[0]->status, "Failed");
     EXPECT_EQ(list()[0]->fileName, "Lost.mp4");
     EXPECT_EQ(recorder->of("failed")[0].error->domain, "FileManager");
+}
+
+// A console that takes its time: standard error is a full pipe, read only after a while, so
+// the first line written waits (debug lines switched on meanwhile).
+struct SlowConsole {
+    explicit SlowConsole(std::chrono::milliseconds wait) {
+        QLoggingCategory::setFilterRules("trevanto.debug=true");
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return;
+        ::fcntl(fds[1], F_SETFL, O_NONBLOCK);
+        const char byte = 0;
+        while (::write(fds[1], &byte, 1) == 1) {
+        }
+        ::fcntl(fds[1], F_SETFL, 0);
+        saved = ::dup(2);
+        ::dup2(fds[1], 2);
+        ::close(fds[1]);
+        reader = std::thread([fd = fds[0], wait] {
+            std::this_thread::sleep_for(wait);
+            char buffer[4096];
+            while (::read(fd, buffer, sizeof buffer) > 0) {
+            }
+            ::close(fd);
+        });
+    }
+    ~SlowConsole() {
+        if (saved >= 0) {
+            ::dup2(saved, 2);
+            ::close(saved);
+        }
+        if (reader.joinable()) reader.join();
+        QLoggingCategory::setFilterRules("trevanto.debug=false");
+    }
+    int saved = -1;
+    std::thread reader;
+};
+
+TEST_F(ManagerTest, ADownloadThatEndsBeforeItsAddingReturnsKeepsItsFile) {
+    const std::string body = patternBytes(20 * 1024, 21);
+    host.serve("/quick.mp4", served(body));
+    {
+        SlowConsole console(std::chrono::milliseconds(500));
+        manager->addDownloadTask("Quick.mp4", host.url("/quick.mp4"), downloads());
+    }
+    ASSERT_TRUE(waitFor("finished"));
+    EXPECT_TRUE(list().empty());
+    EXPECT_TRUE(readFile(downloads() + "/Quick.mp4") == body) << "a finished download lost its file";
 }
 
 TEST_F(ManagerTest, OptionalEventsGoOnlyToAReceiverThatImplementsThem) {

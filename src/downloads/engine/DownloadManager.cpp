@@ -153,17 +153,19 @@ void DownloadManager::addDownloadTask(const std::string& fileName, const net::Do
     const std::string& address = request.url;
     std::shared_ptr<net::DownloadTask> task = sessionManager_->downloadTask({address, request.headers});
     task->setTaskDescription(task_description::encode({fileName, address, destinationPath}));
-    task->resume();
-    // The address may carry a token: only its host goes to the console.
-    console::debug("session manager:" + sessionManager_->configuration().identifier + " url:" +
-                  net::parseUrl(address)->host().toStdString() + " request: GET");
-
+    // Listed before it runs: a file that finishes at once must find its record on the session's
+    // thread, or it would be taken for a download nobody knows and removed.
     auto record = std::make_shared<DownloadModel>(fileName, address, destinationPath);
     record->startTime = std::chrono::system_clock::now();
     record->status = status(TaskStatus::downloading);
     record->task = task;
     downloadingArray_.push_back(record);
     publish();
+    task->resume();
+    // The address may carry a token: only its host goes to the console.
+    console::debug("session manager:" + sessionManager_->configuration().identifier + " url:" +
+                  net::parseUrl(address)->host().toStdString() + " request: GET");
+
     const auto index = static_cast<std::int64_t>(downloadingArray_.size()) - 1;
     send(DownloadManagerDelegate::Event::started, [&](DownloadManagerDelegate& d) { d.downloadRequestStarted(record, index); });
 }
