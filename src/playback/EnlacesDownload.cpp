@@ -18,6 +18,8 @@
 #include "playback/DownloadStart.h"
 #include "playback/Enlaces.h"
 #include "playback/SitePageAddress.h"
+#include "playback/resolution/HostPageRedirect.h"
+#include "site/Account.h"
 #include "site/LinkHostResolution.h"
 #include "site/LinksPages.h"
 #include "site/RequestFailure.h"
@@ -25,7 +27,6 @@
 #include "site/SiteRequest.h"
 #include "support/ErrorAlert.h"
 #include "support/LoadingOverlay.h"
-#include "support/net/FinalURLCompletion.h"
 
 namespace {
 
@@ -70,14 +71,22 @@ void Enlaces::downloadRow(ui::TableView& tableView, ui::IndexPath indexPath) {
     if (!link->finalLink().empty()) return resolve();
 
     if (!net::parseUrl(link->href())) return endDownloadWithError();
-    site::getPage(link->href(), [request, link, resolve](const net::HttpResponse& answer) {
+    const site::SessionNumber asked = site::Account::shared().session();
+    site::getPage(link->href(), [request, link, resolve, asked](const net::HttpResponse& answer) {
+        if (auto failure = site::linkPageFailure(answer, asked)) {
+            if (auto self = alive(request)) self->requestFailed(*failure);
+            return;
+        }
         parseFinalLink(answer, link, [request, link, resolve, answer](bool failed) {
             auto self = alive(request);
             if (!self) return;
-            if (failed) return self->requestFailed(site::refusedPageFailure(answer));
+            // The page's own failure (its status) is the site's to name; a link that could not
+            // be kept here is not.
+            const auto pageFailure = failed ? site::answerFailure(answer) : std::nullopt;
+            if (pageFailure) return self->requestFailed(*pageFailure);
             // A page without a redirect path names no link: following an empty path would
             // only reach the site's home page.
-            if (link->finalLink().empty()) return self->endDownloadWithError();
+            if (failed || link->finalLink().empty()) return self->endDownloadWithError();
             resolve();
         });
     });
@@ -105,30 +114,13 @@ void Enlaces::fetchHostLinkForDownload(const std::shared_ptr<Enlace>& link, Stre
     auto address = site::redirectAddress(link->finalLink());
     if (!address) return completion({}, true);
     db::ThreadSafeReference<Enlace> reference(link);
-    net::UrlSession::shared().get(*address, [request, reference, describe, completion](const net::HttpResponse& answer) {
-        bool failed = true;
-        std::optional<std::string> hostPage;
-        finalURLCompletion(answer, [&](bool f, std::optional<std::string> reached) {
-            failed = f;
-            hostPage = std::move(reached);
-        });
-        auto siteFailure = site::siteHopFailure(answer);
-        // The link and the screen belong to the main queue.
-        dispatch::main().async([request, reference, describe, completion, failed, hostPage, siteFailure] {
-            auto self = alive(request);
-            if (!self) return;
-            if (siteFailure) return self->requestFailed(*siteFailure);
-            if (failed || !hostPage) return completion({}, true);
-            // A redirect that never left the site reached no host page: nothing to keep.
-            if (!playback::isSitePage(*hostPage)) {
-                auto database = db::Database::open();
-                auto stored = database ? database->resolve(reference) : nullptr;
-                if (stored && database->write([&] { stored->setHostLink(*hostPage); })) {
-                    Scrapper::shared().updateLink(stored);
-                }
-            }
-            describe(*hostPage);
-        });
+    resolution::followHostPageRedirect(*address, [request, reference, describe, completion](resolution::HostPageHop hop) {
+        auto self = alive(request);
+        if (!self) return;
+        if (hop.siteFailure) return self->requestFailed(*hop.siteFailure);
+        if (hop.failed || !hop.hostPage) return completion({}, true);
+        playback::keepHostPage(reference, *hop.hostPage);
+        describe(*hop.hostPage);
     });
 }
 

@@ -10,13 +10,14 @@
 #include "playback/MediaManager.h"
 #include "playback/SitePageAddress.h"
 #include "playback/StreamHandOff.h"
+#include "playback/resolution/HostPageRedirect.h"
+#include "site/Account.h"
 #include "site/LinksPages.h"
 #include "site/RequestFailure.h"
 #include "site/Scrapper.h"
 #include "site/SiteRequest.h"
 #include "support/ErrorAlert.h"
 #include "support/LoadingOverlay.h"
-#include "support/net/FinalURLCompletion.h"
 
 #include <QUrl>
 
@@ -93,12 +94,20 @@ void MediaManager::playEnlace(const std::shared_ptr<Enlace>& link) {
             showErrorAlert();
             return;
         }
-        site::getPage(link->href(), [weak, link](const net::HttpResponse& answer) {
+        const site::SessionNumber asked = site::Account::shared().session();
+        site::getPage(link->href(), [weak, link, asked](const net::HttpResponse& answer) {
+            if (auto failure = site::linkPageFailure(answer, asked)) {
+                if (auto self = weak.lock()) self->requestFailed(*failure);
+                return;
+            }
             parseFinalLink(answer, link, [weak, link, answer](bool failed) {
                 auto self = weak.lock();
                 if (!self) return;
                 if (link->finalLink().empty()) {
-                    if (failed) return self->requestFailed(site::refusedPageFailure(answer));
+                    // The page's own failure (its status) is the site's to name; a link that
+                    // could not be kept here is not.
+                    const auto pageFailure = failed ? site::answerFailure(answer) : std::nullopt;
+                    if (pageFailure) return self->requestFailed(*pageFailure);
                     hideLoadingOverlay(self->view());
                     showErrorAlert();
                     return;
@@ -121,35 +130,18 @@ void MediaManager::resolveHostPage(const std::shared_ptr<Enlace>& link) {
     const std::string host = link->host();
     db::ThreadSafeReference<Enlace> reference(link);
     std::weak_ptr<MediaManager> weak = weakSelf();
-    net::UrlSession::shared().get(*address, [weak, host, reference](const net::HttpResponse& answer) {
-        bool failed = true;
-        std::optional<std::string> hostPage;
-        finalURLCompletion(answer, [&](bool f, std::optional<std::string> reached) {
-            failed = f;
-            hostPage = std::move(reached);
-        });
-        auto siteFailure = site::siteHopFailure(answer);
-        // The link and the screen live on the main queue.
-        dispatch::main().async([weak, host, reference, failed, hostPage, siteFailure] {
-            auto self = weak.lock();
-            if (!self) return;
-            if (siteFailure) return self->requestFailed(*siteFailure);
-            if (failed || !hostPage) {
-                hideLoadingOverlay(self->view());
-                showErrorAlert();
-                return;
-            }
-            // A redirect that never left the site reached no host page: nothing to keep.
-            if (!playback::isSitePage(*hostPage)) {
-                auto database = db::Database::open();
-                auto stored = database ? database->resolve(reference) : nullptr;
-                if (stored && database->write([&] { stored->setHostLink(*hostPage); })) {
-                    Scrapper::shared().updateLink(stored);
-                }
-            }
-            self->requestDescriptor(host, *hostPage, [weak](bool failed, std::optional<Json> result) {
-                if (auto screen = weak.lock()) screen->enlaceResolved(failed, std::move(result));
-            });
+    resolution::followHostPageRedirect(*address, [weak, host, reference](resolution::HostPageHop hop) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (hop.siteFailure) return self->requestFailed(*hop.siteFailure);
+        if (hop.failed || !hop.hostPage) {
+            hideLoadingOverlay(self->view());
+            showErrorAlert();
+            return;
+        }
+        playback::keepHostPage(reference, *hop.hostPage);
+        self->requestDescriptor(host, *hop.hostPage, [weak](bool failed, std::optional<Json> result) {
+            if (auto screen = weak.lock()) screen->enlaceResolved(failed, std::move(result));
         });
     });
 }

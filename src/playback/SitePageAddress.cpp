@@ -1,7 +1,9 @@
 #include "playback/SitePageAddress.h"
 
+#include "platform/db/ObjectDatabase.h"
 #include "platform/foundation/Settings.h"
 #include "platform/net/http/UrlEncoding.h"
+#include "site/Scrapper.h"
 
 namespace playback {
 
@@ -15,6 +17,13 @@ bool isSitePage(const std::string& address) {
         }
     }
     return false;
+}
+
+void keepHostPage(const db::ThreadSafeReference<Enlace>& link, const std::string& hostPage) {
+    if (isSitePage(hostPage)) return;
+    auto database = db::Database::open();
+    auto stored = database ? database->resolve(link) : nullptr;
+    if (stored && database->write([&] { stored->setHostLink(hostPage); })) Scrapper::shared().updateLink(stored);
 }
 
 }  // namespace playback

@@ -166,3 +166,18 @@ void parseFinalLink(const net::HttpResponse& answer, const std::shared_ptr<Enlac
     bool written = database->write([&] { stored->setFinalLink(path); });
     finish(!written);
 }
+
+namespace site {
+
+std::optional<RequestFailure> linkPageFailure(const net::HttpResponse& answer, SessionNumber asked) {
+    if (auto failure = answerFailure(answer)) {
+        if (isSiteWide(*failure)) return failure;
+        return std::nullopt;
+    }
+    auto page = parsePage(answer);
+    if (!page || !isLoginForm(*page)) return std::nullopt;
+    noteServedInstead(ServedPage::loginForm, asked);
+    return RequestFailure{FailureKind::sessionLapsed, 0};
+}
+
+}  // namespace site

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "site/RequestFailure.h"
+#include "site/ServedPage.h"
+
 #include "model/Capitulo.h"
 #include "model/Enlace.h"
 #include "model/Media.h"
@@ -51,3 +54,10 @@ bool parseMediaEnlace(const HtmlElement& element, const std::shared_ptr<Media>& 
 // a path that could not be stored.
 void parseFinalLink(const net::HttpResponse& answer, const std::shared_ptr<Enlace>& link,
                     const std::function<void(bool failed)>& completion);
+
+namespace site {
+// The failure of a link page that is the site's as a whole: no answer, a 5xx, or the login form
+// in its place (which reports a lapse of the session `asked`). nullopt for any other answer,
+// which only the page's redirect path can judge.
+std::optional<RequestFailure> linkPageFailure(const net::HttpResponse& answer, SessionNumber asked);
+}  // namespace site

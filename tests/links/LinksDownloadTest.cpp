@@ -3,6 +3,7 @@
 // and every failure ends with the common error alert.
 
 #include "LinksFixture.h"
+#include "SessionLapses.h"
 
 #include "downloads/engine/Config.h"
 #include "platform/ui/core/Image.h"
@@ -111,6 +112,8 @@ TEST_F(LinksDownload, EpisodeIsNamedAtTheActionAndAStoredHostPageSkipsTheRedirec
 TEST_F(LinksDownload, FailuresEndWithAnAlertAndNoDownload) {
     site->serveText("/aportes/ver/sin-boton", "<html><body><p>Nada</p></body></html>");
     site->servePage("/aportes/ver/caida", "error-page.html", 500);
+    site->servePage("/aportes/ver/sesion", "login.html");
+    testkit::SessionLapses lapses;
     site->server().route("GET", "/ir-dead/.*", [](const httplib::Request&, httplib::Response& res) {
         res.status = 302;
         res.set_header("Location", "http://127.0.0.1:1/nothing");
@@ -124,6 +127,7 @@ TEST_F(LinksDownload, FailuresEndWithAnAlertAndNoDownload) {
         {"descriptor fails", "badx1", std::nullopt},
         {"link page names no redirect", "sin-boton", std::string()},
         {"link page fails", "caida", std::string()},
+        {"link page is the login form", "sesion", std::string()},
         {"redirect without response", "x4", std::string("/ir-dead/x4")},
     };
     const std::size_t listed = manager().downloadingArray().size();
@@ -136,7 +140,9 @@ TEST_F(LinksDownload, FailuresEndWithAnAlertAndNoDownload) {
         links->finalMedia = database->object<Media>(id);
         links->myDownloadPath = folderFor(id);
         ASSERT_TRUE(swipeDownload(0));
-        ASSERT_TRUE(waitForLinksEnd());
+        // A lapse ends the request with its report, no alert.
+        const bool lapse = std::string(c.code) == "sesion";
+        ASSERT_TRUE(lapse ? testkit::waitUntil([&] { return lapses.count() == 1; }) : waitForLinksEnd());
         testkit::pumpFor(50ms);
         if (std::string(c.code) == "caida") {
             // The site's own failure is said as it happened, with "Reintentar".
@@ -144,6 +150,11 @@ TEST_F(LinksDownload, FailuresEndWithAnAlertAndNoDownload) {
             EXPECT_EQ(linksFailureAlert()->message(), "La web no responde ahora (error 500).");
             EXPECT_TRUE(alertTexts().empty());
             linksFailureAlert()->pressAction("Cancelar");
+        } else if (lapse) {
+            // A lapsed session is reported, once; its notice and the login say it.
+            EXPECT_EQ(lapses.count(), 1);
+            EXPECT_EQ(linksFailureAlert(), nullptr);
+            EXPECT_TRUE(alertTexts().empty());
         } else {
             EXPECT_EQ(alertTexts(), std::vector<std::string>{defaultError()});
         }

@@ -2,6 +2,7 @@
 // a tapped row is resolved and played.
 
 #include "LinksFixture.h"
+#include "SessionLapses.h"
 
 #include "playback/LinkRowImages.h"
 #include "site/StoreChanges.h"
@@ -146,25 +147,35 @@ TEST_F(LinksScreen, TappedRowWithoutRedirectPathReadsItsLinkPageFirst) {
 }
 
 // A link page that shows no redirect path ends with the common error alert; one the site
-// fails to give says what happened, with "Reintentar".
+// fails to give says what happened, with "Reintentar"; the login form in its place is a lapsed
+// session, reported (its notice and the login say it) rather than shown as an error.
 TEST_F(LinksScreen, TappedRowWhoseLinkPageFailsOrNamesNoRedirectEndsWithTheAlert) {
     site->serveText("/aportes/ver/sin-boton", "<html><body><div class='link-info'>Nada</div></body></html>");
     site->servePage("/aportes/ver/caida", "error-page.html", 500);
-    for (const char* code : {"sin-boton", "caida"}) {
+    site->servePage("/aportes/ver/sesion", "login.html");
+    testkit::SessionLapses lapses;
+    for (const char* code : {"sin-boton", "caida", "sesion"}) {
         SCOPED_TRACE(code);
         site->server().clearRequests();
         auto link = makeLink(code, "openload", "HD", "latino", "", "");
         storeFilm(std::string("p-") + code, {link});
         links->finalMedia = database->object<Media>(std::string("p-") + code);
         table().touchRow(ui::IndexPath{0, 0});
-        ASSERT_TRUE(waitForLinksEnd());
+        // A lapse ends the request with its report, no alert.
+        const bool lapse = std::string(code) == "sesion";
+        ASSERT_TRUE(lapse ? testkit::waitUntil([&] { return lapses.count() == 1; }) : waitForLinksEnd());
         if (std::string(code) == "caida") {
             ASSERT_NE(linksFailureAlert(), nullptr);
             EXPECT_EQ(linksFailureAlert()->message(), "La web no responde ahora (error 500).");
             EXPECT_TRUE(alertTexts().empty());
             linksFailureAlert()->pressAction("Cancelar");
+        } else if (lapse) {
+            EXPECT_EQ(lapses.count(), 1);
+            EXPECT_EQ(linksFailureAlert(), nullptr);
+            EXPECT_TRUE(alertTexts().empty());
         } else {
             EXPECT_EQ(alertTexts(), std::vector<std::string>{defaultError()});
+            EXPECT_EQ(lapses.count(), 0);
         }
         EXPECT_TRUE(handOff->played.empty());
         EXPECT_EQ(link->finalLink(), "");

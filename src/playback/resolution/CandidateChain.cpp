@@ -4,12 +4,11 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Settings.h"
 #include "platform/net/http/UrlEncoding.h"
-#include "platform/net/http/UrlSession.h"
+#include "playback/resolution/HostPageRedirect.h"
 #include "site/LinkHostResolution.h"
 #include "site/LinksPages.h"
 #include "site/ServedPage.h"
 #include "site/SiteRequest.h"
-#include "support/net/FinalURLCompletion.h"
 
 namespace resolution {
 namespace {
@@ -38,19 +37,6 @@ void hostLinkFetched(ChainKind kind, const std::weak_ptr<ChainScreen>& screen, b
     });
 }
 
-// A link page's failure that is the site's as a whole: no answer, a 5xx, or the login form
-// (reported as a lapse of the session `asked`).
-std::optional<site::RequestFailure> sitePageFailure(const net::HttpResponse& answer, site::SessionNumber asked) {
-    if (auto failure = site::answerFailure(answer)) {
-        if (site::isSiteWide(*failure)) return failure;
-        return std::nullopt;
-    }
-    auto page = site::parsePage(answer);
-    if (!page || !site::isLoginForm(*page)) return std::nullopt;
-    site::noteServedInstead(site::ServedPage::loginForm, asked);
-    return site::RequestFailure{site::FailureKind::sessionLapsed, 0};
-}
-
 }  // namespace
 
 std::optional<std::string> hostPageRedirectAddress(const std::string& finalLink) {
@@ -68,7 +54,7 @@ void tryEnlace(ChainKind kind, std::weak_ptr<ChainScreen> screen, Candidates lis
     if (link && link->isManaged() && link->finalLink().empty() && net::parseUrl(link->href())) {
         const site::SessionNumber asked = site::Account::shared().session();
         site::getPage(link->href(), [kind, screen, list, index, link, asked](const net::HttpResponse& answer) {
-            if (auto failure = sitePageFailure(answer, asked)) {
+            if (auto failure = site::linkPageFailure(answer, asked)) {
                 return onMainQueue(screen, [failure = *failure](ChainScreen& s) { s.requestFailed(failure); });
             }
             // Whatever else the page gave, the redirect step decides: no path moves on.
@@ -95,26 +81,14 @@ void fetchHostLink(ChainKind kind, std::weak_ptr<ChainScreen> screen, const std:
     auto address = hostPageRedirectAddress(stored->finalLink());
     if (!address) return tryEnlace(kind, std::move(screen), std::move(list), index + 1);
 
-    // The answer comes on the URL session's thread: the chain goes on from the main queue,
-    // where its links and the screen live. The links are moved on to the main queue, never
-    // read or released on the session's thread.
-    net::UrlSession::shared().get(*address, [kind, screen, host, list = std::move(list), index, stored](
-                                                const net::HttpResponse& answer) mutable {
-        bool failed = true;
-        std::optional<std::string> hostPage;
-        finalURLCompletion(answer, [&](bool f, std::optional<std::string> reached) {
-            failed = f;
-            hostPage = std::move(reached);
-        });
-        auto siteFailure = site::siteHopFailure(answer);
-        dispatch::main().async([kind, screen, failed, hostPage, host, list = std::move(list), index,
-                                stored = std::move(stored), siteFailure]() mutable {
-            if (siteFailure) {
-                if (auto alive = screen.lock()) alive->requestFailed(*siteFailure);
-                return;
-            }
-            hostLinkFetched(kind, screen, failed, hostPage, host, std::move(list), index, stored);
-        });
+    // The chain goes on from the main queue, where its links and the screen live.
+    followHostPageRedirect(*address, [kind, screen, host, list = std::move(list), index,
+                                      stored = std::move(stored)](HostPageHop hop) mutable {
+        if (hop.siteFailure) {
+            if (auto alive = screen.lock()) alive->requestFailed(*hop.siteFailure);
+            return;
+        }
+        hostLinkFetched(kind, screen, hop.failed, hop.hostPage, host, std::move(list), index, stored);
     });
 }
 
