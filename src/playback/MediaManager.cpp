@@ -41,7 +41,7 @@ void MediaManager::beginRequest(const std::string& what, std::function<void()> r
             auto self = screen.lock();
             if (self && self->requestNumber_ == number) self->request_.reset();
         },
-        {loadFailedMessage(what), std::move(retry), {}});
+        {[what] { return loadFailedMessage(what); }, std::move(retry), {}});
 }
 
 void MediaManager::viewDidLoad() {

@@ -208,7 +208,7 @@ void LoginController::checkSession() {
 
 LoadFailure LoginController::sessionCheckFailure() {
     QPointer<LoginController> self(this);
-    return {loadFailedMessage("la p\u00e1gina de inicio de sesi\u00f3n"), [self] {
+    return {[] { return loadFailedMessage("la p\u00e1gina de inicio de sesi\u00f3n"); }, [self] {
                 if (self) self->checkSession();
             }, {}};
 }

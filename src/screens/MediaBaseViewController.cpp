@@ -215,7 +215,7 @@ void MediaBaseViewController::load() {
 LoadFailure MediaBaseViewController::catalogueFailure() {
     QPointer<MediaBaseViewController> self(this);
     const auto asked = std::make_pair(customSeries_o_pelis, cuestomVisto_novedades_todo);
-    return {loadFailedMessage("el cat\u00e1logo"),
+    return {[] { return loadFailedMessage("el cat\u00e1logo"); },
             [self, asked] {
                 // The same catalogue again, whatever the controls went back to meanwhile.
                 if (!self) return;
@@ -427,7 +427,7 @@ void MediaBaseViewController::search(const std::string& text) {
         [self] {
             if (self) self->setSearchAside();
         },
-        {loadFailedMessage("la b\u00fasqueda"),
+        {[] { return loadFailedMessage("la b\u00fasqueda"); },
          [self, text] {
              if (self) self->search(text);
          },

@@ -306,7 +306,7 @@ bool SeriesViewController::showsStoredTitles() const {
 
 LoadFailure SeriesViewController::refreshFailure() {
     QPointer<SeriesViewController> self(this);
-    return {loadFailedMessage("las listas"), [self] {
+    return {[] { return loadFailedMessage("las listas"); }, [self] {
                 if (self) self->load();
             },
             {}};

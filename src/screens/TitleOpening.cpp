@@ -123,7 +123,7 @@ namespace {
 LoadFailure titleFailure(ui::ViewController& screen, const std::shared_ptr<Media>& title, std::shared_ptr<Media>& finalMedia) {
     QPointer<ui::ViewController> weak(&screen);
     std::shared_ptr<Media>* target = &finalMedia;  // a member of the screen: used only while it lives
-    return {titleNotLoadedMessage(title ? title->title() : std::string()), [weak, title, target] {
+    return {[name = title ? title->title() : std::string()] { return titleNotLoadedMessage(name); }, [weak, title, target] {
                 if (weak) openTitle(*weak, title, *target);
             }, {}};
 }

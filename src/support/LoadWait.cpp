@@ -43,7 +43,7 @@ std::shared_ptr<ui::Wait> showLoadWait(ui::ViewController& screen, std::function
 }
 
 void offerRetry(ui::ViewController& screen, LoadFailure failure) {
-    auto alert = std::make_unique<ui::AlertController>(failure.title, failure.message, ui::AlertController::Style::alert);
+    auto alert = std::make_unique<ui::AlertController>(failure.title, failure.message.text(), ui::AlertController::Style::alert);
     alert->addAction({kRetryAction, ui::AlertActionStyle::defaultStyle, [retry = failure.retry](const ui::AlertAction&) {
                           if (retry) retry();
                       }});

@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 namespace ui {
 class ViewController;
@@ -22,10 +24,26 @@ inline constexpr const char* kLoadFailedTitle = "No se ha podido cargar";
 inline constexpr const char* kRetryAction = "Reintentar";
 inline constexpr const char* kCancelAction = "Cancelar";
 
+// An alert's message: fixed, or read when the alert shows, so that what it says of the site is
+// the site's state then, not when the load began.
+class LoadMessage {
+public:
+    LoadMessage(std::string fixed) : fixed_(std::move(fixed)) {}
+    LoadMessage(const char* fixed) : fixed_(fixed) {}
+    template <class Later>
+        requires std::is_invocable_r_v<std::string, Later>
+    LoadMessage(Later later) : later_(std::move(later)) {}
+    std::string text() const { return later_ ? later_() : fixed_; }
+
+private:
+    std::string fixed_;
+    std::function<std::string()> later_;
+};
+
 // What a wait that ends in failure says, and what its alert's buttons do.
 struct LoadFailure {
     // The alert's message ("No ha llegado el catálogo. Comprueba tu conexión e inténtalo de nuevo.").
-    std::string message;
+    LoadMessage message;
     // "Reintentar": the same load again.
     std::function<void()> retry;
     // "Cancelar" (and Escape): nothing more, or what the screen does to go back to what it
