@@ -33,9 +33,16 @@ public:
 BaseTabBarController::BaseTabBarController() {
     probe_ = new QTimer(this);
     probe_->setInterval(kReachProbeInterval);
-    connect(probe_, &QTimer::timeout, this, [] {
+    connect(probe_, &QTimer::timeout, this, [this] {
+        // One probe at a time: a site that takes connections and never answers would otherwise
+        // fill every connection to it, and the user's own requests would wait behind probes.
+        if (probing_) return;
+        probing_ = true;
+        QPointer<BaseTabBarController> self(this);
         // Any answer notes the site's reach; the page itself is not read.
-        site::getPage(PageDefinition::shared().baseURL, [](const net::HttpResponse&) {});
+        site::getPage(PageDefinition::shared().baseURL, [self](const net::HttpResponse&) {
+            if (self) self->probing_ = false;
+        });
     });
     reachObserver_ = NotificationCenter::defaultCenter().addObserver(site::kSiteReachChangedNotification,
                                                                       [this](const std::any&) { reachChanged(); });

@@ -32,6 +32,7 @@ private:
 
     NotificationCenter::Token reachObserver_ = 0;
     QPointer<QTimer> probe_;
+    bool probing_ = false;  // a probe has not been answered yet
 };
 
 // One tab: the scene of storyboard "Main" it shows (inside a navigation stack) and its title.

@@ -1,11 +1,13 @@
 // The band that says the app shows what it has stored while the site cannot be reached, over
 // the main tab bar: there as soon as a site request fails for the site as a whole, gone as soon
 // as the site answers again, and the stored lists shown whole meanwhile.
+#include "LoadTimeLimit.h"
 #include "ScreensTest.h"
 
 #include "downloads/engine/Config.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/TabBar.h"
 #include "screens/BaseTabBarController.h"
@@ -14,6 +16,8 @@
 #include "site/SiteReach.h"
 #include "site/SiteRequest.h"
 #include "support/LoadWait.h"
+
+#include <QTimer>
 
 namespace {
 
@@ -109,6 +113,35 @@ TEST_F(StoredCopyBandTest, TheBandGoesByItselfWhenTheSiteComesBack) {
     EXPECT_FALSE(site::siteOutOfReach());
 }
 
+// A site that takes connections and never answers gets one probe at a time, not one every
+// interval until every connection to it is taken.
+TEST_F(StoredCopyBandTest, TheSiteGetsOneProbeAtATimeWhenItNeverAnswers) {
+    // Every page fails, so that nothing but the probes' answers could bring the site back.
+    site->serveText(".*", "<html>error</html>", 503);
+    auto view = makeMainView();
+    mainView = view.get();
+    window = std::make_unique<ui::Window>(ui::mainScreenBounds());
+    window->setRootViewController(std::move(view));
+    window->makeKeyAndVisible();
+    answerOnce();
+    ASSERT_TRUE(testkit::waitUntil([&] { return bandShown(); }));
+    QTimer* probe = nullptr;
+    for (QTimer* timer : mainView->findChildren<QTimer*>()) {
+        if (timer->interval() == std::chrono::milliseconds(BaseTabBarController::kReachProbeInterval).count()) probe = timer;
+    }
+    ASSERT_NE(probe, nullptr);
+    probe->setInterval(50);
+    probe->start();
+
+    site->pages().close();
+    site->server().clearRequests();
+    testkit::pumpFor(1s);
+    EXPECT_EQ(site->requestsTo("/").size(), 1u);
+    // Answered, the next probe goes.
+    site->pages().open();
+    EXPECT_TRUE(testkit::waitUntil([&] { return site->requestsTo("/").size() >= 3; })) << site->requestsTo("/").size() << " active " << probe->isActive() << " band " << bandShown();
+}
+
 // While the site is out of reach a load alert says what put it out of reach, the opening of a
 // title's details included (after the title's name); once the site answers, the alerts say the
 // load did not come.
@@ -135,6 +168,40 @@ TEST_F(StoredCopyBandTest, LoadAlertsNameWhatPutTheSiteOutOfReach) {
         answerOnce();
         EXPECT_EQ(loadFailedMessage("las listas"), generic);
         EXPECT_EQ(titleNotLoadedMessage("Fargo"), title);
+    }
+}
+
+// A load alert says the site's state when it shows, not when the load began: begun while the
+// site was out of reach, the load that ran out of time after the site answered again did not come.
+TEST_F(StoredCopyBandTest, ALoadAlertSaysTheSitesStateWhenItShowsNotWhenTheLoadBegan) {
+    testkit::ShortLoadTimeLimit limit(400ms);
+    window = std::make_unique<ui::Window>(ui::mainScreenBounds());
+    window->setRootViewController(std::make_unique<ui::ViewController>());
+    window->makeKeyAndVisible();
+    ui::ViewController& screen = *window->rootViewController();
+    const std::string failing = "La web no responde ahora (error 503).";
+    const std::string generic = "No ha llegado la b\u00fasqueda. Comprueba tu conexi\u00f3n e int\u00e9ntalo de nuevo.";
+    for (const bool backMeanwhile : {true, false}) {
+        SCOPED_TRACE(backMeanwhile ? "the site back meanwhile" : "the site still failing");
+        site->serveText("/", "<html>error</html>", 503);
+        answerOnce();
+        ASSERT_TRUE(site::siteOutOfReach());
+        showLoadWait(screen, {}, {[] { return loadFailedMessage("la b\u00fasqueda"); }, {}, {}});
+        if (backMeanwhile) {
+            site->reset();
+            answerOnce();
+            ASSERT_FALSE(site::siteOutOfReach());
+        }
+        auto* alert = static_cast<ui::AlertController*>(nullptr);
+        ASSERT_TRUE(testkit::waitUntil([&] {
+            alert = dynamic_cast<ui::AlertController*>(screen.presentedViewController());
+            return alert != nullptr;
+        }));
+        EXPECT_EQ(alert->message(), backMeanwhile ? generic : failing);
+        alert->pressAction(kCancelAction);
+        ASSERT_TRUE(testkit::waitUntil([&] { return !screen.presentedViewController(); }));
+        site->reset();
+        answerOnce();
     }
 }
 
