@@ -93,6 +93,9 @@ void ChapterView::loadView() {
     grid.minimumInteritemSpacing = kGridMargin;
     chapterCollectionView = root->addSubview(std::make_unique<ui::CollectionView>(ui::Rect(), grid));
     chapterCollectionView->setBackgroundColor(ui::theme::color(ui::theme::clear));
+    // The season's title names the episodes' list: a heading a screen reader jumps to, said
+    // once, with the list.
+    chapterCollectionView->setHeading(chaptersLabel);
     chapterCollectionView->registerClass<ChapterCell>(ChapterCell::reuseIdentifier);
 
     for (ui::CollectionView* collection : {seasonCollectionView.data(), chapterCollectionView.data()}) {

@@ -24,6 +24,8 @@
 #include "screens/SeasonCell.h"
 #include "site/SeasonsPage.h"
 
+#include <QAccessible>
+
 using namespace episodes_test;
 using namespace std::chrono_literals;
 
@@ -135,6 +137,11 @@ TEST_F(ChapterViewTest, ATappedSeasonShowsItsEpisodesAndItsNumber) {
     EXPECT_EQ(screen->chapterCollectionView->numberOfItemsInSection(0), 5);
     EXPECT_EQ(labelAfterTheQueue(*screen), "Cap\u00edtulos Temporada 3");
     EXPECT_EQ(stripSelection(*screen), (std::vector<ui::IndexPath>{{0, 3}}));
+    // For a screen reader the season's title is the heading that names the episodes' list, so
+    // it is said once, with the list, not again as a loose text of the screen.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(screen->chaptersLabel)->role(), QAccessible::Heading);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(screen->chapterCollectionView)->text(QAccessible::Name),
+              "Cap\u00edtulos Temporada 3");
 }
 
 TEST_F(ChapterViewTest, CellSizesFollowTheGridNotTheDevice) {
