@@ -866,16 +866,17 @@ namespace {
 
 // Rows in titled sections, as the downloads show them, with a line above the rows.
 struct SectionedRows : ui::TableViewDataSource {
+    std::vector<int> rows{1, 2, 0};
     int numberOfSections(ui::TableView&) override { return 3; }
-    int numberOfRowsInSection(ui::TableView&, int section) override { return section == 1 ? 2 : section == 0 ? 1 : 0; }
+    int numberOfRowsInSection(ui::TableView&, int section) override { return rows[static_cast<std::size_t>(section)]; }
     ui::TableViewCell* cellForRowAt(ui::TableView& view, ui::IndexPath p) override {
         auto* cell = view.dequeue<ui::TableViewCell>("Row", p);
         cell->textLabel()->setText("Fichero " + std::string(1, char('A' + p.section)) + std::to_string(p.row()));
         return cell;
     }
     std::optional<std::string> titleForHeaderInSection(ui::TableView&, int section) override {
-        const char* titles[] = {"En proceso de descarga (1)", "Descargado (2)", "Fallido (0)"};
-        return std::string(titles[section]);
+        const char* titles[] = {"En proceso de descarga", "Descargado", "Fallido"};
+        return std::string(titles[section]) + " (" + std::to_string(rows[static_cast<std::size_t>(section)]) + ")";
     }
 };
 
@@ -897,9 +898,28 @@ TEST(Accessibility, SectionTitlesAndATablesHeaderLineAreHeardAndContainersAddNot
     QAccessibleInterface* list = EveryControl::of(table);
     EXPECT_EQ(list->text(QAccessible::Description), "Has iniciado sesión como ana@example.com");
     ASSERT_EQ(list->childCount(), 3);
-    const char* descriptions[] = {"En proceso de descarga (1)", "Descargado (2)", ""};
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(list->child(i)->text(QAccessible::Description), QString(descriptions[i])) << i;
     EXPECT_EQ(list->child(1)->text(QAccessible::Name), "Fichero B0");
+    // Every section's title is heard, an empty one's too: on the row after it, or on the last
+    // row when no row follows; a table without rows says them itself.
+    const struct {
+        std::vector<int> rows;
+        std::vector<QString> descriptions;
+        QString listDescription;
+    } cases[] = {
+        {{1, 2, 0}, {"En proceso de descarga (1)", "Descargado (2)", "Fallido (0)"}, ""},
+        {{0, 1, 0}, {"En proceso de descarga (0), Descargado (1), Fallido (0)"}, ""},
+        {{2, 0, 1}, {"En proceso de descarga (2)", "", "Descargado (0), Fallido (1)"}, ""},
+        {{0, 0, 0}, {}, ", En proceso de descarga (0), Descargado (0), Fallido (0)"},
+    };
+    for (const auto& c : cases) {
+        rows.rows = c.rows;
+        table->reloadData();
+        table->layoutIfNeeded();
+        std::vector<QString> descriptions;
+        for (int i = 0; i < list->childCount(); ++i) descriptions.push_back(list->child(i)->text(QAccessible::Description));
+        EXPECT_EQ(descriptions, c.descriptions) << c.rows[0] << c.rows[1] << c.rows[2];
+        EXPECT_EQ(list->text(QAccessible::Description), "Has iniciado sesión como ana@example.com" + c.listDescription);
+    }
 
     QAccessibleInterface* field = EveryControl::of(app.field);
     EXPECT_NE(field->role(), QAccessible::Button);

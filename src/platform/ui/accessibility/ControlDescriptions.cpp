@@ -154,22 +154,48 @@ bool PickerView::accessibilityAdjust(int step) {
     return true;
 }
 
+namespace {
+
+void addSpoken(std::string& text, const std::string& part) {
+    if (part.empty()) return;
+    if (!text.empty()) text += ", ";
+    text += part;
+}
+
+}  // namespace
+
+std::string TableView::sectionTitles(int first, int last) {
+    std::string titles;
+    if (!dataSource_) return titles;
+    for (int section = first; section <= last; ++section)
+        if (const auto title = dataSource_->titleForHeaderInSection(*this, section)) addSpoken(titles, *title);
+    return titles;
+}
+
 void TableView::describeForAccessibility(AccessibleInfo& info) const {
     ItemListView<TableViewCell>::describeForAccessibility(info);
-    View* header = tableHeaderView();
-    if (!header || header->isHidden()) return;
-    for (const Label* label : header->findChildren<Label*>()) {
-        if (label->isHidden() || label->text().empty()) continue;
-        if (!info.description.empty()) info.description += ", ";
-        info.description += label->text();
-    }
+    auto& self = const_cast<TableView&>(*this);
+    if (View* header = tableHeaderView(); header && !header->isHidden())
+        for (const Label* label : header->findChildren<Label*>())
+            if (!label->isHidden()) addSpoken(info.description, label->text());
+    // A table without rows has no item to say its sections' titles ("Fallido (0)"): it says
+    // them itself.
+    if (self.accessibleItemCount() == 0) addSpoken(info.description, self.sectionTitles(0, self.sectionCount() - 1));
 }
 
 AccessibleInfo TableView::accessibleItem(int index) {
     AccessibleInfo info = ItemListView<TableViewCell>::accessibleItem(index);
     const auto path = pathOfItem(index);
-    if (path && path->row() == 0 && dataSource_)
-        if (const auto title = dataSource_->titleForHeaderInSection(*this, path->section)) info.description = *title;
+    if (!path) return info;
+    // The first row of a section says its section's title, after the titles of the empty
+    // sections just above it; the last row says those of the empty sections below it. Every
+    // title on screen is heard, those of empty sections too.
+    if (path->row() == 0) {
+        int first = path->section;
+        while (first > 0 && itemCount(first - 1) == 0) --first;
+        info.description = sectionTitles(first, path->section);
+    }
+    if (index == accessibleItemCount() - 1) addSpoken(info.description, sectionTitles(path->section + 1, sectionCount() - 1));
     return info;
 }
 

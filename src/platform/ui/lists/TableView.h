@@ -173,7 +173,9 @@ public:
     bool performSwipeAction(IndexPath indexPath, const std::string& title);
     // A screen reader offers a row's swipe actions as actions of the row.
     std::vector<std::string> accessibleItemActions(int index) override;
-    // The first row of a section with a title says the title ("Descargado (1)") after its name.
+    // The first row of a section with a title says the title ("Descargado (1)") after its name,
+    // after the titles of the empty sections above it; the last row those of the empty sections
+    // below it.
     // A list; its header view's texts (the account's line above its rows) are its description.
     void describeForAccessibility(AccessibleInfo& info) const override;
     AccessibleInfo accessibleItem(int index) override;
@@ -208,6 +210,8 @@ protected:
     int itemCount(int section) override { return numberOfRowsInSection(section); }
 
 private:
+    // The titles of the sections from `first` to `last`, joined as they are said.
+    std::string sectionTitles(int first, int last);
     struct Entry {
         double top;
         double height;
