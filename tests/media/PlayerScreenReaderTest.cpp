@@ -119,6 +119,13 @@ TEST_F(PlayerScreenReaderTest, EveryControlIsNamedInWordsAndTheSlidersReadTheirV
             if (QAccessibleInterface* child = iface->child(i)) walk(child);
     };
     walk(of(shown->view()));
+
+    // The screen itself is named by what plays, said as a pause between its parts, and the
+    // focus that lands on its bars says it as the screen the reader came into.
+    EXPECT_EQ(of(shown->view())->role(), QAccessible::Pane);
+    EXPECT_EQ(of(shown->view())->text(QAccessible::Name), "Reproductor");
+    shown->setNowPlaying({"Fuegos artificiales", "El camino de Buenos Aires", 3, 1, {}});
+    EXPECT_EQ(of(shown->view())->text(QAccessible::Name), "El camino de Buenos Aires, 3x01, Fuegos artificiales");
 }
 
 TEST_F(PlayerScreenReaderTest, ASeekByKeyIsHeardAsATimeAndEveryNoteIsSaidButPlaybackAloneSaysNothing) {

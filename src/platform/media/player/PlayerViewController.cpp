@@ -65,6 +65,7 @@ std::string formatPlaybackTime(double seconds) {
 }
 
 PlayerViewController::PlayerViewController() {
+    setTitle("Reproductor");
     noteTimer_.setSingleShot(true);
     noteTimer_.setInterval(kNoteMilliseconds);
     idleTimer_.setSingleShot(true);
@@ -214,6 +215,9 @@ void PlayerViewController::toggleFullScreen() {
 
 void PlayerViewController::setNowPlaying(NowPlaying item) {
     nowPlaying_ = std::move(item);
+    // The screen's title (what plays), which names it to a screen reader as it arrives.
+    const std::string line = nowPlayingLine(nowPlaying_);
+    setTitle(line.empty() ? "Reproductor" : line);
     if (title_) title_->setText(nowPlayingLine(nowPlaying_));
     if (stoppedTitle_) stoppedTitle_->setText(nowPlayingLine(nowPlaying_));
     emit nowPlayingChanged();

@@ -204,6 +204,8 @@ QString spokenText(QString text) {
     // A line break reads as a pause; the chevron of a back button ("‹ Catálogo") not at all.
     text.replace(QRegularExpression(QStringLiteral("\\s*\\n+\\s*")), QStringLiteral(", "));
     text.remove(QRegularExpression(QStringLiteral("^[\u2039\u00ab]\\s*|\\s*[\u203a\u00bb]$")));
+    // A dot that separates parts of a line ("Serie · 3x01 · Título") is a pause too.
+    text.replace(QRegularExpression(QStringLiteral("\\s+\u00b7\\s+")), QStringLiteral(", "));
     // A decimal number as it is said in Spanish: "6,4", not "6 punto 4" (a point before three
     // digits groups thousands: "1.234" stays).
     text.replace(QRegularExpression(QStringLiteral("(\\d)\\.(\\d{1,2})(?!\\d)")), QStringLiteral("\\1,\\2"));
