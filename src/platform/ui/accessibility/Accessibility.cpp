@@ -8,11 +8,10 @@
 #include "platform/ui/accessibility/Notice.h"
 #include "platform/ui/accessibility/ViewAccessible.h"
 #include "platform/ui/accessibility/ReaderNotices.h"
+#include "platform/ui/accessibility/ReaderState.h"
 
 #include <QLineEdit>
 #include <QStyle>
-
-#include <map>
 
 namespace ui {
 namespace {
@@ -22,9 +21,10 @@ QAccessibleInterface* viewInterface(const QString&, QObject* object) {
     return MenuEntryAccessible::make(object);
 }
 
-std::function<void(QAccessibleEvent&)>& listener() {
-    static std::function<void(QAccessibleEvent&)> heard;
-    return heard;
+// The listener of tests, if one is set.
+const std::function<void(QAccessibleEvent&)>* listener() {
+    ReaderState* state = ReaderState::current();
+    return state && state->listener ? &state->listener : nullptr;
 }
 
 void readerEvent(QAccessibleEvent* event);
@@ -37,7 +37,7 @@ void deliver(QAccessibleEvent& event) {
         QAccessible::updateAccessibility(&event);
         QAccessible::installUpdateHandler(readerEvent);
     }
-    if (listener()) listener()(event);
+    if (const auto* heard = listener()) (*heard)(event);
 }
 
 // A field that shows its text masked (a password): what it shows instead of `length`
@@ -59,18 +59,6 @@ int focusedItemOf(QObject* object) {
     return item ? *item : -1;
 }
 
-// Where the last focus event went; the same place again is not said twice (Qt tells a widget
-// that takes the focus, and so does the focus model).
-struct FocusPlace {
-    QPointer<QObject> object;
-    QAccessible::Id id = 0;
-    int child = -1;
-};
-FocusPlace& lastFocus() {
-    static FocusPlace place;
-    return place;
-}
-
 void focusEvent(QAccessibleEvent& event) {
     QObject* object = event.object();
     // A list that takes the focus: the focus is its item (the focus model said so first).
@@ -82,7 +70,14 @@ void focusEvent(QAccessibleEvent& event) {
             return;
         }
     }
-    FocusPlace& last = lastFocus();
+    // The same place as the last focus event is not said twice (Qt tells a widget that takes
+    // the focus, and so does the focus model).
+    ReaderState* state = ReaderState::current();
+    if (!state) {
+        deliver(event);
+        return;
+    }
+    ReaderState::FocusPlace& last = state->lastFocus;
     const QAccessible::Id id = object ? 0 : event.uniqueId();
     if (last.object == object && last.id == id && last.child == event.child() && (object || id)) return;
     last.object = object;
@@ -91,10 +86,9 @@ void focusEvent(QAccessibleEvent& event) {
     deliver(event);
 }
 
-// The lists whose next count a screen said in its own words, with that count.
-std::map<const View*, std::pair<QPointer<View>, int>>& countsToldByScreens() {
-    static std::map<const View*, std::pair<QPointer<View>, int>> told;
-    return told;
+// Forgets the lists that are gone.
+void forgetGoneLists(std::map<const View*, ReaderState::ListCount>& lists) {
+    for (auto it = lists.begin(); it != lists.end();) it = it->second.list ? std::next(it) : lists.erase(it);
 }
 
 // A list's count changed (its reorder event): Qt's bridge drops that event, so a reader hears
@@ -102,18 +96,18 @@ std::map<const View*, std::pair<QPointer<View>, int>>& countsToldByScreens() {
 void countChanged(QObject* object) {
     auto* list = qobject_cast<View*>(object);
     AccessibleItemContainer* items = accessibleItems(list);
-    if (!items) return;
-    // The last count of each list, while the list lives.
-    static std::map<const View*, std::pair<QPointer<View>, int>> counts;
-    for (auto it = counts.begin(); it != counts.end();) it = it->second.first ? std::next(it) : counts.erase(it);
+    ReaderState* state = ReaderState::current();
+    if (!items || !state) return;
+    auto& counts = state->counts;
+    forgetGoneLists(counts);
     const int now = items->accessibleItemCount();
     const auto known = counts.find(list);
-    const int before = known == counts.end() ? -1 : known->second.second;
+    const int before = known == counts.end() ? -1 : known->second.count;
     counts[list] = {QPointer<View>(list), now};
-    auto& told = countsToldByScreens();
-    for (auto it = told.begin(); it != told.end();) it = it->second.first ? std::next(it) : told.erase(it);
+    auto& told = state->countsTold;
+    forgetGoneLists(told);
     if (const auto said = told.find(list); said != told.end()) {
-        const int saidCount = said->second.second;
+        const int saidCount = said->second.count;
         told.erase(said);
         if (saidCount == now) return;
     }
@@ -158,12 +152,12 @@ void readerEvent(QAccessibleEvent* event) {
     case QAccessible::ValueChanged: {
         // The same value of the same view twice in a row (a control that tells its own change,
         // reached by a reader's action that tells it too) is said once.
-        static QPointer<QObject> lastObject;
-        static QVariant lastValue;
+        ReaderState* state = ReaderState::current();
+        if (!state) break;
         const QVariant value = static_cast<QAccessibleValueChangeEvent*>(event)->value();
-        if (event->object() && lastObject == event->object() && lastValue == value) return;
-        lastObject = event->object();
-        lastValue = value;
+        if (event->object() && state->lastValueObject == event->object() && state->lastValue == value) return;
+        state->lastValueObject = event->object();
+        state->lastValue = value;
         break;
     }
     case QAccessible::ObjectReorder:
@@ -195,8 +189,10 @@ void sendAccessibleEvent(QAccessibleEvent& event) {
 }
 
 void setAccessibleEventListener(std::function<void(QAccessibleEvent&)> heard) {
-    listener() = std::move(heard);
-    lastFocus() = {};
+    ReaderState* state = ReaderState::current();
+    if (!state) return;
+    state->listener = std::move(heard);
+    state->lastFocus = {};
 }
 
 AccessibleItemContainer* accessibleItems(View* view) { return dynamic_cast<AccessibleItemContainer*>(view); }
@@ -243,7 +239,7 @@ void announce(QWidget& from, const std::string& text) {
 }
 
 void announceItems(View& list, const std::string& text, int count) {
-    countsToldByScreens()[&list] = {QPointer<View>(&list), count};
+    if (ReaderState* state = ReaderState::current()) state->countsTold[&list] = {QPointer<View>(&list), count};
     announce(list, text);
 }
 

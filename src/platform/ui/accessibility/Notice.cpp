@@ -1,17 +1,13 @@
 #include "platform/ui/accessibility/Notice.h"
 
-#include <deque>
+#include "platform/ui/accessibility/ReaderState.h"
 
 namespace ui {
 
 namespace {
 
-// The notices still answering a reader, oldest first.
+// How many notices still answer a reader.
 constexpr std::size_t kNoticesKept = 8;
-std::deque<QAccessible::Id>& kept() {
-    static std::deque<QAccessible::Id> ids;
-    return ids;
-}
 
 }  // namespace
 
@@ -19,8 +15,11 @@ Notice::Notice(QWidget& from, QString text) : window_(from.window()), text_(std:
 
 QAccessibleInterface* Notice::make(QWidget& from, QString text) {
     auto* notice = new Notice(from, std::move(text));
-    auto& ids = kept();
-    ids.push_back(QAccessible::registerAccessibleInterface(notice));
+    const QAccessible::Id id = QAccessible::registerAccessibleInterface(notice);
+    ReaderState* state = ReaderState::current();
+    if (!state) return notice;
+    auto& ids = state->notices;
+    ids.push_back(id);
     while (ids.size() > kNoticesKept) {
         QAccessible::deleteAccessibleInterface(ids.front());
         ids.pop_front();
