@@ -384,29 +384,33 @@ TEST(Accessibility, AListsItsItemsByIndexAndCountAndTheCountFollowsThePagesThatA
     ScreenReader reader;
     app.grid->reloadData();
     app.grid->layoutIfNeeded();
-    heard().clear();
-    app.titles.count = 90;
-    app.grid->reloadData();
-    app.grid->layoutIfNeeded();
+    const auto countChange = [&](int count, bool userActs) {
+        heard().clear();
+        if (userActs) testkit::keyClick(app.window, Qt::Key_Down);
+        app.titles.count = count;
+        app.grid->reloadData();
+        app.grid->layoutIfNeeded();
+        std::vector<QString> said;
+        for (const Heard& h : heard())
+            if (h.type == QAccessible::ObjectShow && h.role == QAccessible::Notification) said.push_back(h.name);
+        return said;
+    };
+    // Qt's bridge drops the reorder: a change the user caused is said in words.
+    EXPECT_EQ(countChange(90, true), std::vector<QString>{"30 elementos más, 90 en total"});
     EXPECT_EQ(grid->childCount(), 90);
     bool reordered = false;
-    std::vector<QString> said;
-    for (const Heard& h : heard()) {
-        reordered |= h.type == QAccessible::ObjectReorder && h.object == app.grid;
-        if (h.type == QAccessible::ObjectShow && h.role == QAccessible::Notification) said.push_back(h.name);
-    }
+    for (const Heard& h : heard()) reordered |= h.type == QAccessible::ObjectReorder && h.object == app.grid;
     EXPECT_TRUE(reordered);
-    // Qt's bridge drops the reorder: the change is said in words.
-    EXPECT_EQ(said, std::vector<QString>{"30 elementos más, 90 en total"});
     // Replaced by fewer (a search's results).
-    heard().clear();
-    app.titles.count = 12;
-    app.grid->reloadData();
-    app.grid->layoutIfNeeded();
-    said.clear();
-    for (const Heard& h : heard())
-        if (h.type == QAccessible::ObjectShow && h.role == QAccessible::Notification) said.push_back(h.name);
-    EXPECT_EQ(said, std::vector<QString>{"12 elementos"});
+    EXPECT_EQ(countChange(12, true), std::vector<QString>{"12 elementos"});
+    // A list that fills or changes while the user did nothing (the lists after signing in)
+    // does not chatter; the reorder still goes out.
+    EXPECT_EQ(countChange(0, false), std::vector<QString>{});
+    EXPECT_EQ(countChange(4, false), std::vector<QString>{});
+    reordered = false;
+    for (const Heard& h : heard()) reordered |= h.type == QAccessible::ObjectReorder && h.object == app.grid;
+    EXPECT_TRUE(reordered);
+    EXPECT_EQ(countChange(6, true), std::vector<QString>{"2 elementos más, 6 en total"});
 }
 
 TEST(Accessibility, TheFocusIsAnnouncedAsItMovesIntoGridsTablesTabsAndSectionsItemByItem) {

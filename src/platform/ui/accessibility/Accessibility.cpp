@@ -92,7 +92,8 @@ void forgetGoneLists(std::map<const View*, ReaderState::ListCount>& lists) {
 }
 
 // A list's count changed (its reorder event): Qt's bridge drops that event, so a reader hears
-// the change in words, from the second count a list reports (its first filling says nothing).
+// the change in words, from the second count a list reports (its first filling says nothing),
+// when the user acted since the count before.
 void countChanged(QObject* object) {
     auto* list = qobject_cast<View*>(object);
     AccessibleItemContainer* items = accessibleItems(list);
@@ -103,7 +104,8 @@ void countChanged(QObject* object) {
     const int now = items->accessibleItemCount();
     const auto known = counts.find(list);
     const int before = known == counts.end() ? -1 : known->second.count;
-    counts[list] = {QPointer<View>(list), now};
+    const quint64 actedBefore = known == counts.end() ? 0 : known->second.userActions;
+    counts[list] = {QPointer<View>(list), now, state->userActions()};
     auto& told = state->countsTold;
     forgetGoneLists(told);
     if (const auto said = told.find(list); said != told.end()) {
@@ -111,7 +113,10 @@ void countChanged(QObject* object) {
         told.erase(said);
         if (saidCount == now) return;
     }
-    if (before >= 0 && before != now && list->isVisible()) announce(*list, itemCountChangeText(before, now));
+    // A list that fills or changes while the user did nothing (the lists after signing in, a
+    // refresh) says nothing; a change the user caused since its last count is heard.
+    const bool userCaused = state->userActions() > actedBefore;
+    if (before >= 0 && before != now && userCaused && list->isVisible()) announce(*list, itemCountChangeText(before, now));
 }
 
 // Every accessibility event of the process on its way to the reader: a masked field's text
@@ -173,6 +178,8 @@ void readerEvent(QAccessibleEvent* event) {
 }  // namespace
 
 void installAccessibility() {
+    // It counts the user's actions from the first window on.
+    ReaderState::current();
     static const bool installed = [] {
         QAccessible::installFactory(viewInterface);
         QAccessible::installUpdateHandler(readerEvent);

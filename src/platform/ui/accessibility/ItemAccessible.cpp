@@ -1,5 +1,6 @@
 #include "platform/ui/accessibility/ItemAccessible.h"
 
+#include "platform/ui/accessibility/ReaderState.h"
 #include "platform/ui/view/View.h"
 #include "platform/ui/accessibility/Accessibility.h"
 #include "platform/ui/accessibility/ViewAccessible.h"
@@ -121,6 +122,8 @@ QStringList ItemAccessible::actionNames() const {
 }
 
 void ItemAccessible::doAction(const QString& actionName) {
+    // A reader acts for the user.
+    if (ReaderState* state = ReaderState::current()) state->userActed();
     AccessibleItemContainer* list = items();
     if (!list || !isValid()) return;
     if (actionName == pressAction()) list->activateAccessibleItem(index_);

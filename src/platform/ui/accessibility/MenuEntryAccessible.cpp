@@ -1,5 +1,7 @@
 #include "platform/ui/accessibility/MenuEntryAccessible.h"
 
+#include "platform/ui/accessibility/ReaderState.h"
+
 #include <QAction>
 #include <QMenu>
 
@@ -73,6 +75,8 @@ QStringList MenuEntryAccessible::actionNames() const {
 }
 
 void MenuEntryAccessible::doAction(const QString& actionName) {
+    // A reader acts for the user.
+    if (ReaderState* state = ReaderState::current()) state->userActed();
     if (!action_ || !action_->isEnabled() || actionName != pressAction()) return;
     const QPointer<QAction> action = action_;
     if (menu_) menu_->hide();

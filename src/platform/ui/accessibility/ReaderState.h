@@ -35,10 +35,11 @@ public:
     };
     FocusPlace lastFocus;
 
-    // A list's count, while the list lives.
+    // A list's count, while the list lives, and how many times the user had acted then.
     struct ListCount {
         QPointer<View> list;
         int count = 0;
+        quint64 userActions = 0;
     };
     // The last count each list reported.
     std::map<const View*, ListCount> counts;
@@ -52,8 +53,17 @@ public:
     // The notices still answering a reader, oldest first.
     std::deque<QAccessible::Id> notices;
 
+    // How many times the user acted so far: a key or a button pressed, a wheel turned, or a
+    // screen reader's action or value set on the user's behalf.
+    quint64 userActions() const { return userActions_; }
+    void userActed() { ++userActions_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     explicit ReaderState(QObject* application);
+    quint64 userActions_ = 0;
 };
 
 }  // namespace ui

@@ -6,6 +6,7 @@
 #include "platform/ui/accessibility/Accessibility.h"
 #include "platform/ui/accessibility/ItemAccessible.h"
 #include "platform/ui/accessibility/ReaderNotices.h"
+#include "platform/ui/accessibility/ReaderState.h"
 
 #include <QApplication>
 #include <QRegularExpression>
@@ -380,6 +381,8 @@ QStringList ViewAccessible::actionNames() const {
 }
 
 void ViewAccessible::doAction(const QString& actionName) {
+    // A reader acts for the user.
+    if (ReaderState* state = ReaderState::current()) state->userActed();
     View* v = view();
     if (info().disabled) return;
     const auto [list, index] = listShowing(*v);
@@ -405,6 +408,8 @@ QVariant ViewAccessible::currentValue() const {
 }
 
 void ViewAccessible::setCurrentValue(const QVariant& value) {
+    // A reader acts for the user.
+    if (ReaderState* state = ReaderState::current()) state->userActed();
     setValueBySteps(value.toDouble());
     notifyValueChanged(*view());
 }
