@@ -100,6 +100,9 @@ TEST_F(PlayerScreenReaderTest, EveryControlIsNamedInWordsAndTheSlidersReadTheirV
     QAccessibleInterface* volume = of(shown->volumeSlider());
     EXPECT_FALSE(volume->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     ASSERT_NE(volume->valueInterface(), nullptr);
+    // The number a reader takes from the range is the % too.
+    EXPECT_DOUBLE_EQ(volume->valueInterface()->currentValue().toDouble(), 55);
+    EXPECT_DOUBLE_EQ(volume->valueInterface()->maximumValue().toDouble(), 100);
     volume->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
     EXPECT_TRUE(waitUntil([&] { return std::abs(player.volume() - 60) < 0.5; }));
     // The seek bar reads as a time of the whole.

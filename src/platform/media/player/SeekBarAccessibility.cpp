@@ -19,7 +19,8 @@ void SeekBar::describeForAccessibility(ui::AccessibleInfo& info) const {
     info.adjustable = isEnabled();
     if (std::isfinite(duration_) && duration_ > 0) {
         // In seconds, so the number a reader takes from the range is a time too.
-        info.range = ui::AccessibleRange{value_ * duration_, 0, duration_, 0.05 * duration_};
+        // Whole seconds, as the time in words says them.
+        info.range = ui::AccessibleRange{std::floor(value_ * duration_), 0, duration_, 0.05 * duration_};
         info.value = formatPlaybackTime(value_ * duration_) + " de " + formatPlaybackTime(duration_);
         info.description = info.value;
     } else {

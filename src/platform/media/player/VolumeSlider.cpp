@@ -38,7 +38,8 @@ void VolumeSlider::describeForAccessibility(ui::AccessibleInfo& info) const {
     info.name = "Volumen";
     info.pressable = false;
     info.adjustable = isEnabled();
-    info.range = ui::AccessibleRange{value_, 0, 1, 0.05};
+    // In %, so the number a reader takes from the range is the one the note says.
+    info.range = ui::AccessibleRange{std::round(value_ * 100), 0, 100, 5};
     info.value = std::to_string(static_cast<int>(std::lround(value_ * 100))) + " %";
 }
 
