@@ -904,15 +904,17 @@ TEST(Accessibility, SectionTitlesAndATablesHeaderLineAreHeardAndContainersAddNot
     ASSERT_EQ(list->childCount(), 3);
     EXPECT_EQ(list->child(1)->text(QAccessible::Name), "Fichero B0");
     // Every section's title is heard, an empty one's too: on the row after it, or on the last
-    // row when no row follows; a table without rows says them itself.
+    // row when no row follows; a table without rows says them itself. The first row says the
+    // header's line too (entering a list, a reader says the row, not the list's description).
+    const QString line = "Has iniciado sesión como ana@example.com, ";
     const struct {
         std::vector<int> rows;
         std::vector<QString> descriptions;
         QString listDescription;
     } cases[] = {
-        {{1, 2, 0}, {"En proceso de descarga (1)", "Descargado (2)", "Fallido (0)"}, ""},
-        {{0, 1, 0}, {"En proceso de descarga (0), Descargado (1), Fallido (0)"}, ""},
-        {{2, 0, 1}, {"En proceso de descarga (2)", "", "Descargado (0), Fallido (1)"}, ""},
+        {{1, 2, 0}, {line + "En proceso de descarga (1)", "Descargado (2)", "Fallido (0)"}, ""},
+        {{0, 1, 0}, {line + "En proceso de descarga (0), Descargado (1), Fallido (0)"}, ""},
+        {{2, 0, 1}, {line + "En proceso de descarga (2)", "", "Descargado (0), Fallido (1)"}, ""},
         {{0, 0, 0}, {}, ", En proceso de descarga (0), Descargado (0), Fallido (0)"},
     };
     for (const auto& c : cases) {

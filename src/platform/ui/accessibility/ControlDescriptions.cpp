@@ -172,12 +172,18 @@ std::string TableView::sectionTitles(int first, int last) {
     return titles;
 }
 
+std::string TableView::headerText() const {
+    std::string text;
+    if (View* header = tableHeaderView(); header && !header->isHidden())
+        for (const Label* label : header->findChildren<Label*>())
+            if (!label->isHidden()) addSpoken(text, label->text());
+    return text;
+}
+
 void TableView::describeForAccessibility(AccessibleInfo& info) const {
     ItemListView<TableViewCell>::describeForAccessibility(info);
     auto& self = const_cast<TableView&>(*this);
-    if (View* header = tableHeaderView(); header && !header->isHidden())
-        for (const Label* label : header->findChildren<Label*>())
-            if (!label->isHidden()) addSpoken(info.description, label->text());
+    addSpoken(info.description, headerText());
     // A table without rows has no item to say its sections' titles ("Fallido (0)"): it says
     // them itself.
     if (self.accessibleItemCount() == 0) addSpoken(info.description, self.sectionTitles(0, self.sectionCount() - 1));
@@ -193,7 +199,10 @@ AccessibleInfo TableView::accessibleItem(int index) {
     if (path->row() == 0) {
         int first = path->section;
         while (first > 0 && itemCount(first - 1) == 0) --first;
-        info.description = sectionTitles(first, path->section);
+        // The first row says the header's line above it too (a reader entering the list
+        // hears the row, not the list's description).
+        if (index == 0) info.description = headerText();
+        addSpoken(info.description, sectionTitles(first, path->section));
     }
     if (index == accessibleItemCount() - 1) addSpoken(info.description, sectionTitles(path->section + 1, sectionCount() - 1));
     return info;

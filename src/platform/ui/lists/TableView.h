@@ -174,8 +174,8 @@ public:
     // A screen reader offers a row's swipe actions as actions of the row.
     std::vector<std::string> accessibleItemActions(int index) override;
     // The first row of a section with a title says the title ("Descargado (1)") after its name,
-    // after the titles of the empty sections above it; the last row those of the empty sections
-    // below it.
+    // after the titles of the empty sections above it (the first row after its header's line);
+    // the last row those of the empty sections below it.
     // A list; its header view's texts (the account's line above its rows) are its description.
     void describeForAccessibility(AccessibleInfo& info) const override;
     AccessibleInfo accessibleItem(int index) override;
@@ -212,6 +212,8 @@ protected:
 private:
     // The titles of the sections from `first` to `last`, joined as they are said.
     std::string sectionTitles(int first, int last);
+    // The texts of the header view, joined as they are said.
+    std::string headerText() const;
     struct Entry {
         double top;
         double height;
