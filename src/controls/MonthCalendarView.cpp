@@ -289,6 +289,11 @@ ui::AccessibleInfo MonthCalendarView::accessibleItem(int index) {
     return info;
 }
 
+std::string MonthCalendarView::accessibleItemKey(int index) {
+    const QDate date = shownDate(index);
+    return date.isValid() ? date.toString(Qt::ISODate).toStdString() : std::string();
+}
+
 ui::View* MonthCalendarView::accessibleItemView(int index) {
     const QDate date = shownDate(index);
     return date.isValid() ? cellForDate(date) : nullptr;

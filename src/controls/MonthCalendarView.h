@@ -79,6 +79,8 @@ public:
     void describeForAccessibility(ui::AccessibleInfo& info) const override;
     int accessibleItemCount() override;
     ui::AccessibleInfo accessibleItem(int index) override;
+    // A day is known by its date (its count of titles may come later).
+    std::string accessibleItemKey(int index) override;
     ui::View* accessibleItemView(int index) override;
     int accessibleIndexOfView(const ui::View& view) override;
     std::optional<int> accessibleFocusedItem() override;

@@ -8,6 +8,7 @@
 #include "platform/ui/focus/KeyboardFocus.h"
 #include "platform/ui/app/Window.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -54,6 +55,8 @@ public:
         selectedCells.push_back(cell);
     }
     void didScrollToMonth(MonthCalendarView&, const VisibleDates& dates) override { months.push_back(dates); }
+    std::string summary;
+    std::string accessibleSummary(MonthCalendarView&, const QDate&) override { return summary; }
 };
 
 class MonthCalendar : public controlstest::ControlsTest {
@@ -317,3 +320,32 @@ TEST(CalendarDates, MonthTitlesFollowTheLocaleAndTheCalendarYear) {
 }
 
 }  // namespace
+
+// A day is one object for a screen reader while its date stays at its place: the count of its
+// titles that arrives after the reader took it leaves the reader's object alive (a reader that
+// was told of the focus on it still reads it); another month puts another object there.
+TEST_F(MonthCalendar, ADayStaysOneObjectWhileItsTitlesArriveAndAnotherMonthIsAnotherObject) {
+    ui::Window window(ui::Rect(0, 0, 350, 300));
+    MonthCalendarView* shown = window.addSubview(std::move(calendar));
+    window.makeKeyAndVisible();
+    shown->scrollToDate(QDate(2026, 2, 1), false, false);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(shown);
+    ASSERT_NE(list, nullptr);
+    const int index = list->indexOfChild(QAccessible::queryAccessibleInterface(shown->cellForDate(QDate(2026, 2, 10))));
+    ASSERT_GE(index, 0);
+    QAccessibleInterface* day = list->child(index);
+    ASSERT_NE(day, nullptr);
+    const QAccessible::Id id = QAccessible::uniqueId(day);
+    EXPECT_EQ(day->text(QAccessible::Name), "10 de febrero");
+
+    recorder.summary = "2 estrenos";
+    EXPECT_EQ(list->child(index), day);
+    EXPECT_EQ(QAccessible::accessibleInterface(id), day);
+    EXPECT_EQ(day->text(QAccessible::Name), "10 de febrero, 2 estrenos");
+
+    shown->scrollToDate(QDate(2026, 3, 1), false, false);
+    QAccessibleInterface* other = list->child(index);
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(QAccessible::uniqueId(other), id);
+    EXPECT_TRUE(other->text(QAccessible::Name).contains("de marzo")) << other->text(QAccessible::Name).toStdString();
+}

@@ -10,6 +10,7 @@
 namespace ui {
 
 ItemAccessible::ItemAccessible(View& container, int index) : container_(&container), index_(index) {
+    if (AccessibleItemContainer* list = items()) key_ = list->accessibleItemKey(index_);
     name_ = text(QAccessible::Name);
 }
 
@@ -22,6 +23,8 @@ bool ItemAccessible::isValid() const {
 
 bool ItemAccessible::showsSameItem() const {
     if (!isValid()) return false;
+    // An item with a key is that item while the key stays, whatever it says meanwhile.
+    if (!key_.empty()) return items()->accessibleItemKey(index_) == key_;
     // An item away from the screen may have no name of its own (a grid's poster): it says
     // nothing against being the same item.
     const QString name = text(QAccessible::Name);

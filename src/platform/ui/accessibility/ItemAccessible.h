@@ -3,6 +3,8 @@
 #include <QAccessible>
 #include <QPointer>
 
+#include <string>
+
 namespace ui {
 
 class View;
@@ -18,8 +20,8 @@ public:
 
     int index() const { return index_; }
     View* container() const { return container_; }
-    // Still the item it was made for: the same name at its index (a list that scrolled or
-    // reloaded may show another item there).
+    // Still the item it was made for: the same key, or without one the same name, at its index
+    // (a list that scrolled or reloaded may show another item there).
     bool showsSameItem() const;
 
     bool isValid() const override;
@@ -47,6 +49,7 @@ private:
     QAccessibleInterface* cell() const;
     QPointer<View> container_;
     int index_;
+    std::string key_;
     mutable QString name_;
 };
 

@@ -57,6 +57,13 @@ public:
     virtual int accessibleItemCount() = 0;
     // Role, name and states of an item (its view, when it has one, adds its own name).
     virtual AccessibleInfo accessibleItem(int index) = 0;
+    // What the item is apart from what it says (a calendar day's date, while its count of
+    // titles may still come): another key at the same index is another item. Empty: the item
+    // is known by its name.
+    virtual std::string accessibleItemKey(int index) {
+        (void)index;
+        return {};
+    }
     // The view that shows the item now, or null.
     virtual View* accessibleItemView(int index) {
         (void)index;
