@@ -20,7 +20,6 @@
 #include "platform/foundation/Settings.h"
 #include "platform/media/player/Player.h"
 #include "platform/media/player/PlayerViewController.h"
-#include "platform/media/player/VideoReadyWindow.h"
 #include "platform/media/runtime/LibMpv.h"
 #include "platform/ui/app/Window.h"
 
@@ -260,7 +259,6 @@ Run runMpv(const fs::path& clip, const fs::path& work) {
 int playInTheApp(int argc, char** argv, const fs::path& clip, const fs::path& work) {
     QApplication app(argc, argv);
     ui::Window window(ui::Rect(0, 0, 1280, 720));
-    media::prepareWindowForVideo(window);
     window.setRootViewController(std::make_unique<ui::ViewController>());
     window.makeKeyAndVisible();
     auto made = std::make_unique<media::PlayerViewController>();

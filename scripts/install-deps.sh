@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
-  qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libqt6opengl6-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libqt6opengl6-dev libgl-dev libxcb1-dev
   libxml2-dev libsqlite3-dev libicu-dev nlohmann-json3-dev libcpp-httplib-dev libmicrohttpd-dev libssl-dev libcurl4-openssl-dev zlib1g-dev libpsl-dev publicsuffix
   libjpeg-dev libpng-dev libfontconfig-dev
   libmpv-dev libavformat-dev libprotobuf-dev protobuf-compiler libavahi-client-dev

@@ -7,7 +7,6 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PrivateFiles.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/media/player/VideoReadyWindow.h"
 #include "platform/net/cookies/CookieStorage.h"
 #include "platform/services/AudioSession.h"
 #include "platform/services/CrashReporter.h"
@@ -125,8 +124,6 @@ bool AppDelegate::didFinishLaunching(ui::Application& application) {
             });
     }
     if (ui::Window* window = this->window()) {
-        // Before it first shows: the player's video then comes into this same native window.
-        media::prepareWindowForVideo(*window);
         const ui::Size smallest = minimumWindowSize();
         if (!window->isVisible())
             restoreWindowPlacement(*window, QSize(static_cast<int>(smallest.width()), static_cast<int>(smallest.height())));

@@ -1,22 +1,27 @@
-// What video costs the window around it: the window keeps its native identity when the player's
-// OpenGL video comes into it (a real X display: Xvfb, in a process of its own), and the time and
-// the seek bar are not repainted with every frame.
+// What video costs the window around it: the player's OpenGL video comes into it as a child
+// window of its own under the bars, and the window keeps its native identity (a real X display:
+// Xvfb, in a process of its own); the time and the seek bar are not repainted with every frame.
 
 #include "ChildTest.h"
 #include "PlayerScreenOnLongClip.h"
 
 #include "platform/media/player/SeekBar.h"
-#include "platform/media/player/VideoReadyWindow.h"
+#include "platform/media/player/GlVideoSurface.h"
 #include "platform/media/player/VideoView.h"
+#include "platform/ui/controls/Button.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <xcb/xcb.h>
+
 #include <dlfcn.h>
 #include <link.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -107,35 +112,75 @@ TEST(PlayerVideoWindow, TheWindowKeepsItsNativeWindowWhenTheVideoComesIn) {
     EXPECT_NE(end.output.find("[  PASSED  ] 1 test"), std::string::npos) << end.output;
 }
 
-// A window prepared for video keeps its native window when the player screen's OpenGL video comes
-// in; one that was not is made again (what the preparation is for).
-TEST(PlayerVideoWindowChild, ThePreparedWindowKeepsItsIdAndTheOtherChangesIt) {
+// The player's OpenGL video comes into the window as a native child window of its own: the
+// window keeps its native window (no re-map) and stays a raster window that Qt never composes
+// through OpenGL, and the bars, native too, stack above the video.
+TEST(PlayerVideoWindowChild, TheVideoIsAChildWindowUnderTheBarsAndTheWindowKeepsItsId) {
     if (!std::getenv(kChildVariable)) GTEST_SKIP() << "run by PlayerVideoWindow on an X display of its own";
     testkit::FakeStreamHost host;
-    for (const bool prepared : {true, false}) {
-        SCOPED_TRACE(prepared ? "prepared" : "not prepared");
-        auto window = std::make_unique<ui::Window>(ui::Rect(0, 0, 640, 400));
-        if (prepared) media::prepareWindowForVideo(*window);
-        window->setRootViewController(std::make_unique<ui::ViewController>());
-        window->makeKeyAndVisible();
-        ASSERT_TRUE(waitUntil([&] { return window->isVisible() && window->windowHandle(); }));
-        testkit::pumpFor(std::chrono::milliseconds(200));
-        const WId before = window->winId();
+    auto window = std::make_unique<ui::Window>(ui::Rect(0, 0, 640, 400));
+    window->setRootViewController(std::make_unique<ui::ViewController>());
+    window->makeKeyAndVisible();
+    ASSERT_TRUE(waitUntil([&] { return window->isVisible() && window->windowHandle(); }));
+    testkit::pumpFor(std::chrono::milliseconds(200));
+    const WId before = window->winId();
 
-        auto screen = std::make_unique<PlayerViewController>();
-        screen->setPlayer(std::make_shared<Player>(media::MediaItem{host.longClipUrl(), {}, 0},
-                                                   Player::Outputs{"libmpv", "null"}));
-        auto* shown = static_cast<PlayerViewController*>(window->rootViewController()->present(std::move(screen), false));
-        ASSERT_TRUE(shown->videoView()->usesOpenGl());
-        shown->player()->play();
-        ASSERT_TRUE(waitUntil([&] { return shown->player()->currentTime() > 0.5; }, std::chrono::seconds(30)));
-        keepOpenGlDriversLoaded();
-        testkit::pumpFor(std::chrono::milliseconds(200));
-        if (prepared) EXPECT_EQ(window->winId(), before);
-        else EXPECT_NE(window->winId(), before);
-        window.reset();
-        testkit::pumpFor(std::chrono::milliseconds(50));
+    auto screen = std::make_unique<PlayerViewController>();
+    screen->setPlayer(std::make_shared<Player>(media::MediaItem{host.longClipUrl(), {}, 0},
+                                               Player::Outputs{"libmpv", "null"}));
+    auto* shown = static_cast<PlayerViewController*>(window->rootViewController()->present(std::move(screen), false));
+    ASSERT_TRUE(shown->videoView()->usesOpenGl());
+    shown->player()->play();
+    ASSERT_TRUE(waitUntil([&] { return shown->player()->currentTime() > 0.5; }, std::chrono::seconds(30)));
+    keepOpenGlDriversLoaded();
+    testkit::pumpFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(window->winId(), before);
+    EXPECT_EQ(window->windowHandle()->surfaceType(), QSurface::RasterSurface);
+
+    // The X server's stacking order of the window's children, bottom first.
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_NE(x11, nullptr);
+    xcb_connection_t* connection = x11->connection();
+    const auto expectBarsAboveTheVideo = [&] {
+        std::vector<xcb_window_t> children;
+        if (xcb_query_tree_reply_t* tree = xcb_query_tree_reply(
+                connection, xcb_query_tree(connection, static_cast<xcb_window_t>(before)), nullptr)) {
+            const xcb_window_t* list = xcb_query_tree_children(tree);
+            children.assign(list, list + xcb_query_tree_children_length(tree));
+            std::free(tree);
+        }
+        const auto place = [&children](WId id) {
+            return std::find(children.begin(), children.end(), static_cast<xcb_window_t>(id)) - children.begin();
+        };
+        const auto video = place(shown->videoView()->surface()->winId());
+        const auto controlBar = place(shown->playPauseButton()->parentWidget()->effectiveWinId());
+        const auto topBar = place(shown->closeButton()->parentWidget()->effectiveWinId());
+        const auto end = static_cast<std::ptrdiff_t>(children.size());
+        EXPECT_LT(video, end) << "the video is a child window of the app's window";
+        EXPECT_LT(controlBar, end) << "the control bar is a native child window of the app's window";
+        EXPECT_LT(topBar, end) << "the top bar is a native child window of the app's window";
+        EXPECT_GT(controlBar, video);
+        EXPECT_GT(topBar, video);
+    };
+    {
+        SCOPED_TRACE("in the window");
+        expectBarsAboveTheVideo();
     }
+    // Back from its own small window, the video goes under the bars again.
+    shown->setAllowsPictureInPicturePlayback(true);
+    shown->startPictureInPicture();
+    ASSERT_TRUE(shown->isPictureInPictureActive());
+    testkit::pumpFor(std::chrono::milliseconds(300));
+    shown->stopPictureInPicture();
+    ASSERT_TRUE(shown->videoView());
+    testkit::pumpFor(std::chrono::milliseconds(300));
+    {
+        SCOPED_TRACE("back from picture in picture");
+        expectBarsAboveTheVideo();
+        EXPECT_EQ(window->winId(), before);
+    }
+    window.reset();
+    testkit::pumpFor(std::chrono::milliseconds(50));
 }
 
 // At 60 frames a second the time and the seek bar are painted a few times a second, not 60.

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QOpenGLContext>
+#include <QShowEvent>
 #include <qpa/qplatformnativeinterface.h>
 
 #include <vector>
@@ -24,9 +25,13 @@ void* procAddress(void*, const char* name) {
 
 }  // namespace
 
-GlVideoSurface::GlVideoSurface(Player& player, QWidget* parent) : QOpenGLWidget(parent), player_(player) {
+GlVideoSurface::GlVideoSurface(Player& player, bool replacesAnother)
+    : QOpenGLWindow(QOpenGLWindow::NoPartialUpdate), player_(player), hadContext_(replacesAnother) {
+    // The view under the window takes the clicks, the wheel and the pointer's moves; the window
+    // of the app keeps the keyboard.
+    setFlags(flags() | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus);
     // mpv times its frames by the swaps it is told of.
-    connect(this, &QOpenGLWidget::frameSwapped, this, [this] {
+    connect(this, &QOpenGLWindow::frameSwapped, this, [this] {
         if (context_) player_.library()->mpv_render_context_report_swap(context_);
     });
 }
@@ -79,9 +84,15 @@ void GlVideoSurface::initializeGL() {
     hadContext_ = true;
 }
 
+void GlVideoSurface::showEvent(QShowEvent* event) {
+    QOpenGLWindow::showEvent(event);
+    // Below the native windows of the bars and notes that share its parent window.
+    lower();
+}
+
 void GlVideoSurface::paintGL() {
     if (!context_) return;
-    const qreal ratio = devicePixelRatioF();
+    const qreal ratio = devicePixelRatio();
     mpv_opengl_fbo fbo{static_cast<int>(defaultFramebufferObject()), static_cast<int>(width() * ratio),
                        static_cast<int>(height() * ratio), 0};
     int flip = 1;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QOpenGLWidget>
+#include <QOpenGLWindow>
 
 struct mpv_render_context;
 
@@ -8,20 +8,27 @@ namespace media {
 
 class Player;
 
-// The OpenGL widget a player draws into. The render context follows the widget's GL
-// context: freed when Qt destroys that context (a move to another window), created again
-// in initializeGL, after which the player re-selects its video track. It repaints only when
-// mpv has a new frame, draws it without waiting for the frame's time, and tells mpv of each
-// swap of the window, which times the next frames by them.
-class GlVideoSurface : public QOpenGLWidget {
+// The OpenGL window a player draws into: a native child window of the window that shows it
+// (VideoView embeds it), drawn straight to its own surface and swapped by itself, so Qt never
+// composes the video into the window. It takes no input (clicks, the wheel and the pointer go
+// to the view under it) and never the focus, and it stacks below its sibling windows, so the
+// player's bars and notes, made native where they stand over it, stay above it.
+//
+// The render context follows the window's GL context: freed when Qt destroys that context,
+// created again in initializeGL, after which the player re-selects its video track. It repaints
+// only when mpv has a new frame, draws it without waiting for the frame's time, and tells mpv of
+// each swap, which times the next frames by them.
+class GlVideoSurface : public QOpenGLWindow {
     Q_OBJECT
 public:
-    GlVideoSurface(Player& player, QWidget* parent);
+    // `replacesAnother`: the player drew through another render context before, gone now.
+    GlVideoSurface(Player& player, bool replacesAnother);
     ~GlVideoSurface() override;
 
 protected:
     void initializeGL() override;
     void paintGL() override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // The windowing system's connection the GL context draws through, for hardware decoding.
@@ -35,7 +42,7 @@ private:
 
     Player& player_;
     mpv_render_context* context_ = nullptr;
-    bool hadContext_ = false;
+    bool hadContext_;
 };
 
 }  // namespace media

@@ -38,6 +38,9 @@ PictureInPictureWindow::PictureInPictureWindow(std::unique_ptr<VideoView> video,
     video_ = addSubview(std::move(video));
     restore_ = addSubview(smallButton("⤢", std::move(restore)));
     close_ = addSubview(smallButton("✕", std::move(close)));
+    // Over the video's own native window.
+    liftAboveVideo(*restore_);
+    liftAboveVideo(*close_);
     // The lower right corner of the screen, where it covers the least.
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();

@@ -195,6 +195,12 @@ void PlayerViewController::viewDidLoad() {
     keysText_->setTextColor(ui::theme::color(ui::theme::white));
     keysText_->setFont(ui::systemFont(14));
 
+    // The video draws in a native window of its own: what stands over it is native too, above it.
+    for (QWidget* over : {static_cast<QWidget*>(stopped_), static_cast<QWidget*>(topBar_),
+                          static_cast<QWidget*>(controlBar_), static_cast<QWidget*>(note_),
+                          static_cast<QWidget*>(keysPanel_)})
+        liftAboveVideo(*over);
+
     connect(&navigationItem(), &ui::NavigationItem::changed, this, [this] { layoutPlayer(); });
     qApp->installEventFilter(this);
     attachPlayer();

@@ -16,6 +16,7 @@
 #include "platform/ui/accessibility/ReaderNotices.h"
 
 #include <QAccessible>
+#include <QChildEvent>
 #include <QKeyEvent>
 #include <QWheelEvent>
 
@@ -271,6 +272,12 @@ bool PlayerViewController::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     // A window that has the screen's size already gets no new size (and no layout pass) when it
     // goes full screen: its state change says so.
+    // A view added over the video later (the resume note) stands above it too.
+    if (type == QEvent::ChildAdded && isViewLoaded() && watched == view()) {
+        auto* added = qobject_cast<ui::View*>(static_cast<QChildEvent*>(event)->child());
+        if (added && !qobject_cast<VideoView*>(added)) liftAboveVideo(*added);
+        return false;
+    }
     if (type == QEvent::WindowStateChange && isViewLoaded() && watched == view()->QWidget::window()) {
         followFullScreen();
         return false;

@@ -26,9 +26,8 @@ VideoView::VideoView(std::shared_ptr<Player> player) : player_(std::move(player)
     setBackgroundColor(Qt::black);
     if (!player_ || !player_->handle()) return;
     if (openGlVideoAvailable()) {
-        gl_ = new GlVideoSurface(*player_, this);  // a child widget: Qt's parent owns it
-        gl_->setGeometry(rect());
-        gl_->show();
+        // The OpenGL window comes when the view is put in a window (event).
+        openGl_ = true;
         return;
     }
     mpv_render_param params[] = {
@@ -49,9 +48,38 @@ VideoView::VideoView(std::shared_ptr<Player> player) : player_(std::move(player)
         this);
 }
 
+bool VideoView::event(QEvent* event) {
+    // The OpenGL window lives in one window: a view taken out of it (into the picture in
+    // picture's window and back) leaves its OpenGL window behind and makes a new one where it
+    // goes. A native child window carried along would stay the X child of the window it left,
+    // and go with that window.
+    if (event->type() == QEvent::ParentChange && openGl_) {
+        dropSurface();
+        if (parentWidget()) makeSurface();
+    }
+    return View::event(event);
+}
+
+void VideoView::makeSurface() {
+    gl_ = new GlVideoSurface(*player_, surfacesMade_++ > 0);
+    // The container owns the window and stands for it among the widgets: it takes neither the
+    // focus nor the mouse, which the view gets as it did before the video came.
+    container_ = QWidget::createWindowContainer(gl_, this);
+    container_->setAttribute(Qt::WA_DontCreateNativeAncestors);
+    container_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    container_->setFocusPolicy(Qt::NoFocus);
+    container_->setGeometry(rect());
+    container_->show();
+}
+
+void VideoView::dropSurface() {
+    // The window goes with its container, and its render context with the window.
+    delete container_.data();
+}
+
 VideoView::~VideoView() {
     // Render contexts go before the player they belong to; the player may go with this view.
-    delete gl_.data();
+    dropSurface();
     if (software_) {
         const LibMpv& lib = *player_->library();
         lib.mpv_render_context_set_update_callback(software_, nullptr, nullptr);
@@ -60,12 +88,12 @@ VideoView::~VideoView() {
 }
 
 void VideoView::layoutSubviews() {
-    if (gl_) gl_->setGeometry(rect());
+    if (container_) container_->setGeometry(rect());
 }
 
 void VideoView::resizeEvent(QResizeEvent* event) {
     View::resizeEvent(event);
-    if (gl_) gl_->setGeometry(rect());
+    if (container_) container_->setGeometry(rect());
     if (software_) renderSoftwareFrame(true);
 }
 
@@ -97,6 +125,16 @@ void VideoView::renderSoftwareFrame(bool force) {
 
 void VideoView::draw(QPainter& painter) {
     if (!frame_.isNull()) painter.drawImage(rect(), frame_);
+}
+
+void liftAboveVideo(QWidget& view) {
+    if (!openGlVideoAvailable()) return;
+    // Qt would otherwise make the view's siblings native too, and with them their ancestors: the
+    // whole window's tree of widgets.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    view.setAttribute(Qt::WA_DontCreateNativeAncestors);
+    view.setAttribute(Qt::WA_NativeWindow);
+    view.raise();
 }
 
 }  // namespace media
