@@ -28,8 +28,10 @@ constexpr double kBar = 44;
 constexpr double kButton = 40;
 constexpr double kVolumeSlider = 80;
 // Below this width the control bar leaves out the skip buttons and the volume slider (the keys
-// and the wheel still do what they did).
+// and the wheel still do what they did), and the seek bar takes a row of its own above the
+// buttons, the bar's whole width: beside them it would be a few points wide.
 constexpr double kWideControls = 560;
+constexpr double kSeekRow = 28;
 constexpr int kNoteMilliseconds = 1000;
 constexpr double kNoteFadeSeconds = 0.3;
 constexpr int kIdleMilliseconds = 3000;
@@ -309,14 +311,16 @@ void PlayerViewController::layoutPlayer() {
     const double titleX = 4 + kButton + 8;
     title_->setFrame(ui::Rect(titleX, 2, std::max(0.0, right - 8 - titleX), kButton));
 
-    controlBar_->setFrame(ui::Rect(0, h - kBar, w, kBar));
     const bool wide = w >= kWideControls;
+    const double barHeight = controlBarHeight();
+    controlBar_->setFrame(ui::Rect(0, h - barHeight, w, barHeight));
+    const double row = wide ? 2 : 2 + kSeekRow;
     back_->setHidden(!wide);
     forward_->setHidden(!wide);
     volumeSlider_->setHidden(!wide);
     double x = 4;
-    const auto place = [&x](ui::View* view, double width) {
-        view->setFrame(ui::Rect(x, 2, width, kButton));
+    const auto place = [&x, row](ui::View* view, double width) {
+        view->setFrame(ui::Rect(x, row, width, kButton));
         x += width + 4;
     };
     place(playPause_, kButton);
@@ -326,24 +330,32 @@ void PlayerViewController::layoutPlayer() {
     }
     place(volumeButton_, kButton);
     if (wide) place(volumeSlider_, kVolumeSlider);
-    time_->setFrame(ui::Rect(x + 4, 2, 96, kButton));
+    time_->setFrame(ui::Rect(x + 4, row, 96, kButton));
     x += 104;
     double end = w - 4;
-    const auto placeFromEnd = [&end](ui::View* view) {
-        view->setFrame(ui::Rect(end - kButton, 2, kButton, kButton));
+    const auto placeFromEnd = [&end, row](ui::View* view) {
+        view->setFrame(ui::Rect(end - kButton, row, kButton, kButton));
         end -= kButton + 4;
     };
     placeFromEnd(fullScreen_);
     if (!pipButton_->isHidden()) placeFromEnd(pipButton_);
     placeFromEnd(tracksButton_);
-    seek_->setFrame(ui::Rect(x, 2, std::max(0.0, end - x - 8), kButton));
+    if (wide)
+        seek_->setFrame(ui::Rect(x, 2, std::max(0.0, end - x - 8), kButton));
+    else
+        seek_->setFrame(ui::Rect(12, 2, std::max(0.0, w - 24), kSeekRow));
 
     const double noteWidth = std::min(std::max(0.0, w - 40), 320.0);
     note_->setFrame(ui::Rect((w - noteWidth) / 2, kBar + 24, noteWidth, 44));
-    const ui::Size panel(std::min(std::max(0.0, w - 40), 460.0), std::min(std::max(0.0, h - 2 * kBar - 20), 330.0));
+    const ui::Size panel(std::min(std::max(0.0, w - 40), 460.0), std::min(std::max(0.0, h - kBar - barHeight - 20), 330.0));
     keysPanel_->setFrame(ui::Rect((w - panel.width()) / 2, (h - panel.height()) / 2, panel.width(), panel.height()));
     keysText_->setFrame(ui::Rect(20, 16, std::max(0.0, panel.width() - 40), std::max(0.0, panel.height() - 32)));
     followFullScreen();
+}
+
+double PlayerViewController::controlBarHeight() const {
+    const QWidget* root = viewIfLoaded();
+    return root && root->width() < kWideControls ? kBar + kSeekRow : kBar;
 }
 
 void PlayerViewController::startPictureInPicture() {

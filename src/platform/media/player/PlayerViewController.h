@@ -84,6 +84,9 @@ public:
     ui::Label* keysPanelText() const { return keysText_; }
     // Whether the bars are up (they hide in full screen when the mouse and keys rest).
     bool areControlsShown() const;
+    // The control bar's height at the screen's width: higher in a narrow window, where the seek
+    // bar has a row of its own.
+    double controlBarHeight() const;
 
     VideoView* videoView() const { return video_; }
     ui::Button* playPauseButton() const { return playPause_; }

@@ -15,8 +15,6 @@ constexpr double kWidth = 330;
 constexpr double kHeight = 40;
 constexpr double kLabelWidth = 150;
 constexpr double kMargin = 16;
-// The control bar's height, which the note stands above.
-constexpr double kControlBar = 44;
 
 }  // namespace
 
@@ -62,7 +60,7 @@ ResumeNoteView::ResumeNoteView(Player* player, double resumedAt)
 ResumeNoteView* ResumeNoteView::addTo(PlayerViewController& screen, double resumedAt) {
     ui::View* root = screen.view();
     auto note = std::make_unique<ResumeNoteView>(screen.player(), resumedAt);
-    note->setFrame(ui::Rect(kMargin, root->bounds().height() - kControlBar - kMargin - kHeight, kWidth, kHeight));
+    note->setFrame(ui::Rect(kMargin, root->bounds().height() - screen.controlBarHeight() - kMargin - kHeight, kWidth, kHeight));
     note->setAutoresizingMask(ui::autoresizing::flexibleTopMargin | ui::autoresizing::flexibleRightMargin);
     return root->addSubview(std::move(note));
 }
