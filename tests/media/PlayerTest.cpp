@@ -162,6 +162,33 @@ TEST(Player, PlaysPausesSeeksAndCloses) {
     EXPECT_EQ(player->status(), Player::Status::idle);
 }
 
+// A player waiting for its video (an OpenGL window not yet exposed) fetches nothing until the
+// wait ends, then loads; a close while waiting loads nothing.
+TEST(Player, AnOpeningWaitsForTheVideoAndAClosedOneNeverLoads) {
+    FakeStreamHost host;
+    Player player(media::MediaItem{host.clipUrl(), {}, 0}, kHeadless);
+    player.waitForVideo(true);
+    player.play();
+    EXPECT_TRUE(player.isPlaying());
+    EXPECT_EQ(player.status(), Player::Status::loading);
+    testkit::pumpFor(std::chrono::milliseconds(400));
+    EXPECT_TRUE(host.requests().empty());
+    EXPECT_EQ(player.status(), Player::Status::loading);
+    player.waitForVideo(false);
+    ASSERT_TRUE(waitUntil([&] { return player.currentTime() > 0.2; }));
+    EXPECT_FALSE(host.requests().empty());
+
+    Player closed(media::MediaItem{host.clipUrl(), {}, 0}, kHeadless);
+    const auto fetched = host.requests().size();
+    closed.waitForVideo(true);
+    closed.play();
+    closed.close();
+    closed.waitForVideo(false);
+    testkit::pumpFor(std::chrono::milliseconds(400));
+    EXPECT_EQ(host.requests().size(), fetched);
+    EXPECT_EQ(closed.status(), Player::Status::idle);
+}
+
 TEST(Player, SeeksLandWhereAskedInTheirOrderThoughLibmpvMayRunThemInAnyOrder) {
     FakeStreamHost host;
     media::LibMpv reordering = *media::LibMpv::get();

@@ -8,6 +8,7 @@
 #include "platform/media/player/SeekBar.h"
 #include "platform/media/player/GlVideoSurface.h"
 #include "platform/media/player/VideoView.h"
+#include "platform/media/runtime/LibMpv.h"
 #include "platform/ui/controls/Button.h"
 
 #include <QDir>
@@ -136,6 +137,15 @@ TEST(PlayerVideoWindowChild, TheVideoIsAChildWindowUnderTheBarsAndTheWindowKeeps
     testkit::pumpFor(std::chrono::milliseconds(200));
     EXPECT_EQ(window->winId(), before);
     EXPECT_EQ(window->windowHandle()->surfaceType(), QSurface::RasterSurface);
+    // The video output started with the window's render context (the opening waited for it).
+    const auto voConfigured = [&] {
+        Player& player = *shown->player();
+        char* value = player.library()->mpv_get_property_string(player.handle(), "vo-configured");
+        const std::string text = value ? value : "";
+        if (value) player.library()->mpv_free(value);
+        return text;
+    };
+    EXPECT_EQ(voConfigured(), "yes");
 
     // The X server's stacking order of the window's children, bottom first.
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -177,6 +187,7 @@ TEST(PlayerVideoWindowChild, TheVideoIsAChildWindowUnderTheBarsAndTheWindowKeeps
     {
         SCOPED_TRACE("back from picture in picture");
         expectBarsAboveTheVideo();
+        EXPECT_TRUE(waitUntil([&] { return voConfigured() == "yes"; }));
         EXPECT_EQ(window->winId(), before);
     }
     window.reset();

@@ -10,6 +10,7 @@
 #include <QMetaObject>
 #include <QOpenGLContext>
 #include <QShowEvent>
+#include <QTimer>
 #include <qpa/qplatformnativeinterface.h>
 
 #include <vector>
@@ -18,6 +19,8 @@ namespace media {
 
 namespace {
 
+constexpr int kVideoWaitMilliseconds = 2000;
+
 void* procAddress(void*, const char* name) {
     QOpenGLContext* context = QOpenGLContext::currentContext();
     return context ? reinterpret_cast<void*>(context->getProcAddress(name)) : nullptr;
@@ -25,8 +28,12 @@ void* procAddress(void*, const char* name) {
 
 }  // namespace
 
-GlVideoSurface::GlVideoSurface(Player& player, bool replacesAnother)
-    : QOpenGLWindow(QOpenGLWindow::NoPartialUpdate), player_(player), hadContext_(replacesAnother) {
+GlVideoSurface::GlVideoSurface(Player& player) : QOpenGLWindow(QOpenGLWindow::NoPartialUpdate), player_(player) {
+    // The render context comes with the first exposure: the player loads nothing before it,
+    // and at most kVideoWaitMilliseconds (a window kept from showing plays without its video
+    // until it shows).
+    player_.waitForVideo(true);
+    QTimer::singleShot(kVideoWaitMilliseconds, this, [this] { player_.waitForVideo(false); });
     // The view under the window takes the clicks, the wheel and the pointer's moves; the window
     // of the app keeps the keyboard.
     setFlags(flags() | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus);
@@ -43,10 +50,19 @@ GlVideoSurface::~GlVideoSurface() {
     makeCurrent();
     freeContext();
     doneCurrent();
+    player_.waitForVideo(false);
 }
 
 void GlVideoSurface::initializeGL() {
     if (!player_.handle() || context_) return;
+    makeContext();
+    // An item that opened before this context (another one, or none) shows its video again in
+    // this one; one that waited for it loads now.
+    player_.reloadVideo();
+    player_.waitForVideo(false);
+}
+
+void GlVideoSurface::makeContext() {
     mpv_opengl_init_params init{procAddress, nullptr};
     int advanced = 0;
     std::vector<mpv_render_param> params = {
@@ -80,8 +96,6 @@ void GlVideoSurface::initializeGL() {
         freeContext();
         doneCurrent();
     });
-    if (hadContext_) player_.reloadVideo();
-    hadContext_ = true;
 }
 
 void GlVideoSurface::showEvent(QShowEvent* event) {

@@ -15,14 +15,14 @@ class Player;
 // player's bars and notes, made native where they stand over it, stay above it.
 //
 // The render context follows the window's GL context: freed when Qt destroys that context,
-// created again in initializeGL, after which the player re-selects its video track. It repaints
+// created again in initializeGL, after which the player re-selects its video track. Until the
+// first context the player's opening waits (Player::waitForVideo). It repaints
 // only when mpv has a new frame, draws it without waiting for the frame's time, and tells mpv of
 // each swap, which times the next frames by them.
 class GlVideoSurface : public QOpenGLWindow {
     Q_OBJECT
 public:
-    // `replacesAnother`: the player drew through another render context before, gone now.
-    GlVideoSurface(Player& player, bool replacesAnother);
+    explicit GlVideoSurface(Player& player);
     ~GlVideoSurface() override;
 
 protected:
@@ -37,12 +37,12 @@ private:
         void* wayland = nullptr;
     };
     static NativeDisplay nativeDisplay();
+    void makeContext();
     void frameReady();
     void freeContext();
 
     Player& player_;
     mpv_render_context* context_ = nullptr;
-    bool hadContext_;
 };
 
 }  // namespace media

@@ -154,9 +154,9 @@ void Player::play() {
         lib_->mpv_set_property_string(mpv_, "start", startOption.c_str());
         int unpause = 0;
         lib_->mpv_set_property(mpv_, "pause", MPV_FORMAT_FLAG, &unpause);
-        const char* command[] = {"loadfile", item_.url.c_str(), "replace", nullptr};
-        if (lib_->mpv_command(mpv_, command) < 0) {
-            setStatus(Status::failed, "cannot open the stream");
+        if (waitingForVideo_) {
+            loadDue_ = true;
+        } else if (!load()) {
             return;
         }
         opened_ = true;
@@ -168,6 +168,24 @@ void Player::play() {
     if (status_ == Status::ended) seek(0);
     int unpause = 0;
     lib_->mpv_set_property(mpv_, "pause", MPV_FORMAT_FLAG, &unpause);
+}
+
+bool Player::load() {
+    loadDue_ = false;
+    const char* command[] = {"loadfile", item_.url.c_str(), "replace", nullptr};
+    if (lib_->mpv_command(mpv_, command) >= 0) return true;
+    setStatus(Status::failed, "cannot open the stream");
+    return false;
+}
+
+void Player::waitForVideo(bool waiting) {
+    waitingForVideo_ = waiting;
+    if (waiting || !loadDue_ || !mpv_) return;
+    if (!load()) {
+        opened_ = false;
+        paused_ = true;
+        emit playingChanged();
+    }
 }
 
 double Player::currentTime() const {
@@ -320,6 +338,7 @@ void Player::close() {
     if (!mpv_ || !opened_) return;
     const char* command[] = {"stop", nullptr};
     lib_->mpv_command(mpv_, command);
+    loadDue_ = false;
     opened_ = false;
     paused_ = true;
     position_ = 0;
@@ -335,7 +354,7 @@ void Player::setAutomaticallyWaitsToMinimizeStalling(bool waits) {
 }
 
 void Player::reloadVideo() {
-    if (!mpv_ || !opened_) return;
+    if (!mpv_ || !opened_ || loadDue_) return;
     lib_->mpv_set_property_string(mpv_, "vid", "no");
     lib_->mpv_set_property_string(mpv_, "vid", "auto");
 }

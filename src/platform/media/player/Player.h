@@ -107,8 +107,15 @@ public:
     mpv_handle* handle() const { return mpv_; }
     // libmpv's functions, loaded with the first player; null when it could not be loaded.
     const LibMpv* library() const { return lib_; }
-    // Re-selects the video track, after a render context replaced another one.
+    // Re-selects the video track, after a render context came while the item was open (mpv's
+    // video output could not start without one, or started with another one, gone now).
     void reloadVideo();
+    // While true, an opening waits for the video: play() goes on as ever but loads the stream
+    // only once it is set back to false. A view whose render context comes later (an OpenGL
+    // window's context comes with its first exposure) sets it, so that mpv's video output does
+    // not start without a render context and leave the item without video (or end an item
+    // with no sound at once).
+    void waitForVideo(bool waiting);
 
 signals:
     void statusChanged();
@@ -125,6 +132,7 @@ signals:
 
 private:
     void drainEvents();
+    bool load();
     void setStatus(Status status, std::string error = {});
     void applyHeaders();
     void readTracks();
@@ -144,6 +152,8 @@ private:
     bool muted_ = false;
     double rate_ = 1;
     std::vector<MediaTrack> tracks_;
+    bool waitingForVideo_ = false;
+    bool loadDue_ = false;  // play() opened the item while waiting for the video
     bool seeking_ = false;  // a seek began and playback has not restarted yet
     // libmpv may run asynchronous commands in any order, so seeks go one at a time: the next is
     // sent when libmpv has taken the last, and only the newest target is sent. The target stays

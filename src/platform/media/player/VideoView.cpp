@@ -61,7 +61,7 @@ bool VideoView::event(QEvent* event) {
 }
 
 void VideoView::makeSurface() {
-    gl_ = new GlVideoSurface(*player_, surfacesMade_++ > 0);
+    gl_ = new GlVideoSurface(*player_);
     // The container owns the window and stands for it among the widgets: it takes neither the
     // focus nor the mouse, which the view gets as it did before the video came.
     container_ = QWidget::createWindowContainer(gl_, this);

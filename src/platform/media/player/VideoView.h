@@ -53,7 +53,6 @@ private:
     QPointer<GlVideoSurface> gl_;
     QPointer<QWidget> container_;  // holds gl_ in this view; Qt's parent owns it, and it owns gl_
     bool openGl_ = false;          // frames go through OpenGL, while the view is in a window
-    int surfacesMade_ = 0;
     mpv_render_context* software_ = nullptr;
     QImage frame_;
 };
