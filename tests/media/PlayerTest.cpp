@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -187,6 +188,99 @@ TEST(Player, AnOpeningWaitsForTheVideoAndAClosedOneNeverLoads) {
     testkit::pumpFor(std::chrono::milliseconds(400));
     EXPECT_EQ(host.requests().size(), fetched);
     EXPECT_EQ(closed.status(), Player::Status::idle);
+}
+
+namespace {
+
+// A libmpv whose next reports can be made to include one of an older value (as when libmpv read
+// the value for its report before the player set a newer one): it is handed out before libmpv's
+// own events. The ids the player observes each property with are learnt from libmpv's reports.
+struct LateReport {
+    std::string property;
+    double number = 0;  // for a double
+    int flag = 0;       // for a flag
+};
+std::vector<LateReport>& lateReports() {
+    static std::vector<LateReport> reports;
+    return reports;
+}
+std::map<std::string, uint64_t>& observedIds() {
+    static std::map<std::string, uint64_t> ids;
+    return ids;
+}
+mpv_event* reportLate(mpv_handle* handle, double timeout) {
+    static mpv_event event;
+    static mpv_event_property property;
+    static std::string name;
+    static double number;
+    static int flag;
+    if (!lateReports().empty()) {
+        const LateReport report = lateReports().front();
+        lateReports().erase(lateReports().begin());
+        name = report.property;
+        number = report.number;
+        flag = report.flag;
+        const bool isFlag = name == "mute";
+        property = {name.c_str(), isFlag ? MPV_FORMAT_FLAG : MPV_FORMAT_DOUBLE, isFlag ? static_cast<void*>(&flag) : &number};
+        event = {MPV_EVENT_PROPERTY_CHANGE, 0, observedIds()[name], &property};
+        return &event;
+    }
+    mpv_event* real = media::LibMpv::get()->mpv_wait_event(handle, timeout);
+    if (real->event_id == MPV_EVENT_PROPERTY_CHANGE)
+        observedIds()[static_cast<mpv_event_property*>(real->data)->name] = real->reply_userdata;
+    return real;
+}
+
+}  // namespace
+
+// A late report of a setting older than the player's last one takes nothing back, not even for
+// a moment; a change made outside the player (in libmpv itself) is still followed.
+TEST(Player, ALateReportOfAnOlderSettingTakesNothingBack) {
+    media::LibMpv late = *media::LibMpv::get();
+    late.mpv_wait_event = reportLate;
+    Player::Outputs outputs = kHeadless;
+    outputs.library = &late;
+    Player player(media::MediaItem{}, outputs);
+    ASSERT_TRUE(player.isValid());
+    ASSERT_TRUE(waitUntil([] {
+        return observedIds().count("volume") && observedIds().count("mute") && observedIds().count("speed");
+    }));
+    std::vector<double> volumes;
+    std::vector<bool> mutes;
+    std::vector<double> rates;
+    QObject::connect(&player, &Player::volumeChanged, [&] { volumes.push_back(player.volume()); });
+    QObject::connect(&player, &Player::mutedChanged, [&] { mutes.push_back(player.isMuted()); });
+    QObject::connect(&player, &Player::rateChanged, [&] { rates.push_back(player.rate()); });
+
+    player.setVolume(40);
+    player.setMuted(true);
+    player.setRate(1.5);
+    testkit::pumpFor(std::chrono::milliseconds(200));
+    player.setVolume(50);
+    player.setMuted(false);
+    player.setRate(1.25);
+    lateReports() = {{"volume", 40, 0}, {"mute", 0, 1}, {"speed", 1.5, 0}};
+    testkit::pumpFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(lateReports().empty());
+    EXPECT_EQ(volumes, (std::vector<double>{40, 50}));
+    EXPECT_EQ(mutes, (std::vector<bool>{true, false}));
+    EXPECT_EQ(rates, (std::vector<double>{1.5, 1.25}));
+
+    // Set in libmpv itself: followed.
+    double volume = 60;
+    player.library()->mpv_set_property(player.handle(), "volume", MPV_FORMAT_DOUBLE, &volume);
+    int mute = 1;
+    player.library()->mpv_set_property(player.handle(), "mute", MPV_FORMAT_FLAG, &mute);
+    ASSERT_TRUE(waitUntil([&] { return player.volume() == 60 && player.isMuted(); }));
+    EXPECT_EQ(volumes.back(), 60);
+    // A setting back to the value libmpv last reported awaits no report: the next outside
+    // change is followed too.
+    player.setVolume(50);
+    player.setVolume(60);
+    testkit::pumpFor(std::chrono::milliseconds(200));
+    volume = 70;
+    player.library()->mpv_set_property(player.handle(), "volume", MPV_FORMAT_DOUBLE, &volume);
+    EXPECT_TRUE(waitUntil([&] { return player.volume() == 70; }));
 }
 
 TEST(Player, SeeksLandWhereAskedInTheirOrderThoughLibmpvMayRunThemInAnyOrder) {

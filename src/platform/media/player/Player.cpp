@@ -225,28 +225,22 @@ void Player::sendSeek() {
 void Player::setVolume(double volume) {
     if (!mpv_ || !std::isfinite(volume)) return;
     volume = std::clamp(volume, 0.0, 100.0);
-    lib_->mpv_set_property(mpv_, "volume", MPV_FORMAT_DOUBLE, &volume);
-    if (volume == volume_) return;
-    volume_ = volume;
-    emit volumeChanged();
+    if (lib_->mpv_set_property(mpv_, "volume", MPV_FORMAT_DOUBLE, &volume) < 0) return;
+    if (volume_.set(volume)) emit volumeChanged();
 }
 
 void Player::setMuted(bool muted) {
     if (!mpv_) return;
     int flag = muted ? 1 : 0;
-    lib_->mpv_set_property(mpv_, "mute", MPV_FORMAT_FLAG, &flag);
-    if (muted == muted_) return;
-    muted_ = muted;
-    emit mutedChanged();
+    if (lib_->mpv_set_property(mpv_, "mute", MPV_FORMAT_FLAG, &flag) < 0) return;
+    if (muted_.set(muted)) emit mutedChanged();
 }
 
 void Player::setRate(double rate) {
     if (!mpv_ || !std::isfinite(rate)) return;
     rate = std::clamp(rate, kMinimumRate, kMaximumRate);
-    lib_->mpv_set_property(mpv_, "speed", MPV_FORMAT_DOUBLE, &rate);
-    if (rate == rate_) return;
-    rate_ = rate;
-    emit rateChanged();
+    if (lib_->mpv_set_property(mpv_, "speed", MPV_FORMAT_DOUBLE, &rate) < 0) return;
+    if (rate_.set(rate)) emit rateChanged();
 }
 
 namespace {
@@ -434,23 +428,11 @@ void Player::drainEvents() {
                     emit playingChanged();
                 }
             } else if (event->reply_userdata == kVolume && property->format == MPV_FORMAT_DOUBLE) {
-                const double volume = *static_cast<double*>(property->data);
-                if (volume != volume_) {
-                    volume_ = volume;
-                    emit volumeChanged();
-                }
+                if (volume_.report(*static_cast<double*>(property->data))) emit volumeChanged();
             } else if (event->reply_userdata == kMute && property->format == MPV_FORMAT_FLAG) {
-                const bool muted = *static_cast<int*>(property->data) != 0;
-                if (muted != muted_) {
-                    muted_ = muted;
-                    emit mutedChanged();
-                }
+                if (muted_.report(*static_cast<int*>(property->data) != 0)) emit mutedChanged();
             } else if (event->reply_userdata == kSpeed && property->format == MPV_FORMAT_DOUBLE) {
-                const double rate = *static_cast<double*>(property->data);
-                if (rate != rate_) {
-                    rate_ = rate;
-                    emit rateChanged();
-                }
+                if (rate_.report(*static_cast<double*>(property->data))) emit rateChanged();
             } else if (event->reply_userdata == kTrackList || event->reply_userdata == kAid ||
                        event->reply_userdata == kSid) {
                 readTracks();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/media/player/EchoedSetting.h"
 #include "platform/media/player/MediaItem.h"
 #include "platform/media/player/MediaTrack.h"
 
@@ -81,12 +82,13 @@ public:
 
     // Volume from 0 to 100 (clamped), mute and speed (rate, clamped to kMinimumRate..kMaximumRate).
     // They hold for every item this player plays; a change made before the first play() holds
-    // from its start. Each setter reads back at once; the signals follow libmpv's reports.
-    double volume() const { return volume_; }
+    // from its start. Each setter reads back at once; the signals follow libmpv's reports, but for
+    // the late ones of an older setting (EchoedSetting.h).
+    double volume() const { return volume_.value(); }
     void setVolume(double volume);
-    bool isMuted() const { return muted_; }
+    bool isMuted() const { return muted_.value(); }
     void setMuted(bool muted);
-    double rate() const { return rate_; }
+    double rate() const { return rate_.value(); }
     void setRate(double rate);
     static constexpr double kMinimumRate = 0.5;
     static constexpr double kMaximumRate = 2.0;
@@ -148,9 +150,9 @@ private:
     bool opened_ = false;
     bool paused_ = true;
     bool stopped_ = false;
-    double volume_ = 100;
-    bool muted_ = false;
-    double rate_ = 1;
+    EchoedSetting<double> volume_{100};
+    EchoedSetting<bool> muted_{false};
+    EchoedSetting<double> rate_{1};
     std::vector<MediaTrack> tracks_;
     bool waitingForVideo_ = false;
     bool loadDue_ = false;  // play() opened the item while waiting for the video
