@@ -20,11 +20,13 @@
 #include "platform/foundation/Settings.h"
 #include "platform/media/player/Player.h"
 #include "platform/media/player/PlayerViewController.h"
+#include "platform/media/player/VideoView.h"
 #include "platform/media/runtime/LibMpv.h"
 #include "platform/ui/app/Window.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 
@@ -187,7 +189,18 @@ Run runApp(const std::string& self, const fs::path& clip, const fs::path& work) 
     if (auto cores = coresOver30s(pid, [&] { return fs::exists(playing); })) run.cores = *cores;
     std::ofstream(stop) << "stop\n";
     benchsupport::pollUntil([&] { return fs::exists(result) || ended(pid); }, 20s);
-    std::ifstream(result) >> run.drops >> run.delayed;
+    // A window that went full screen but whose player kept its window's layout (the video
+    // drawn in a corner) would cost less: such a run has no figure.
+    int videoWidth = 0;
+    int videoHeight = 0;
+    int screenWidth = -1;
+    int screenHeight = -1;
+    std::ifstream(result) >> run.drops >> run.delayed >> videoWidth >> videoHeight >> screenWidth >> screenHeight;
+    if (videoWidth != screenWidth || videoHeight != screenHeight) {
+        std::cerr << "the app drew " << clip.filename().string() << " at " << videoWidth << "x" << videoHeight
+                  << ", not the screen's " << screenWidth << "x" << screenHeight << ": no figure\n";
+        run.cores = -1;
+    }
     if (benchsupport::pollUntil([&] { return ::waitpid(pid, nullptr, WNOHANG) == pid; }, 10s)) return run;
     ::kill(pid, SIGKILL);
     benchsupport::waitFor(pid);
@@ -284,8 +297,12 @@ int playInTheApp(int argc, char** argv, const fs::path& clip, const fs::path& wo
             std::ofstream(work / "app-playing") << "playing\n";
         }
         if (!fs::exists(work / "app-stop")) return;
-        std::ofstream(work / "app-result.part") << property("frame-drop-count") << " "
-                                                << property("vo-delayed-frame-count") << "\n";
+        const QWidget* video = screen->videoView();
+        const QSize screenSize = window.screen() ? window.screen()->size() : QSize();
+        std::ofstream(work / "app-result.part")
+            << property("frame-drop-count") << " " << property("vo-delayed-frame-count") << " "
+            << (video ? video->width() : 0) << " " << (video ? video->height() : 0) << " " << screenSize.width()
+            << " " << screenSize.height() << "\n";
         fs::rename(work / "app-result.part", work / "app-result");
         QApplication::quit();
     });
