@@ -9,6 +9,7 @@
 #include "platform/media/player/GlVideoSurface.h"
 #include "platform/media/player/VideoView.h"
 #include "platform/media/runtime/LibMpv.h"
+#include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controls/Button.h"
 
 #include <QDir>
@@ -151,7 +152,7 @@ TEST(PlayerVideoWindowChild, TheVideoIsAChildWindowUnderTheBarsAndTheWindowKeeps
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     ASSERT_NE(x11, nullptr);
     xcb_connection_t* connection = x11->connection();
-    const auto expectBarsAboveTheVideo = [&] {
+    const auto stacking = [&] {
         std::vector<xcb_window_t> children;
         if (xcb_query_tree_reply_t* tree = xcb_query_tree_reply(
                 connection, xcb_query_tree(connection, static_cast<xcb_window_t>(before)), nullptr)) {
@@ -159,6 +160,10 @@ TEST(PlayerVideoWindowChild, TheVideoIsAChildWindowUnderTheBarsAndTheWindowKeeps
             children.assign(list, list + xcb_query_tree_children_length(tree));
             std::free(tree);
         }
+        return children;
+    };
+    const auto expectBarsAboveTheVideo = [&] {
+        const std::vector<xcb_window_t> children = stacking();
         const auto place = [&children](WId id) {
             return std::find(children.begin(), children.end(), static_cast<xcb_window_t>(id)) - children.begin();
         };
@@ -175,6 +180,23 @@ TEST(PlayerVideoWindowChild, TheVideoIsAChildWindowUnderTheBarsAndTheWindowKeeps
     {
         SCOPED_TRACE("in the window");
         expectBarsAboveTheVideo();
+    }
+    // A screen presented over the player (an alert, the Cast chooser) stands above the video.
+    {
+        SCOPED_TRACE("an alert over the player");
+        auto* alert = static_cast<ui::AlertController*>(shown->present(
+            std::make_unique<ui::AlertController>("Aviso", "Texto", ui::AlertController::Style::alert), false));
+        ASSERT_NE(alert, nullptr);
+        testkit::pumpFor(std::chrono::milliseconds(200));
+        const std::vector<xcb_window_t> children = stacking();
+        const auto place = [&children](WId id) {
+            return std::find(children.begin(), children.end(), static_cast<xcb_window_t>(id)) - children.begin();
+        };
+        const auto alertPlace = place(alert->view()->effectiveWinId());
+        EXPECT_LT(alertPlace, static_cast<std::ptrdiff_t>(children.size())) << "the alert is a native child window";
+        EXPECT_GT(alertPlace, place(shown->videoView()->surface()->winId()));
+        alert->dismiss(false);
+        testkit::pumpFor(std::chrono::milliseconds(100));
     }
     // Back from its own small window, the video goes under the bars again.
     shown->setAllowsPictureInPicturePlayback(true);

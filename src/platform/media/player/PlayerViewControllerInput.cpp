@@ -272,10 +272,13 @@ bool PlayerViewController::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     // A window that has the screen's size already gets no new size (and no layout pass) when it
     // goes full screen: its state change says so.
-    // A view added over the video later (the resume note) stands above it too.
-    if (type == QEvent::ChildAdded && isViewLoaded() && watched == view()) {
+    // A view added over the video later stands above its native window too: one of this screen
+    // (the resume note), or one of the window (a screen presented over the player: the Cast
+    // chooser, an alert).
+    if (type == QEvent::ChildAdded && isViewLoaded() &&
+        (watched == view() || watched == view()->QWidget::window())) {
         auto* added = qobject_cast<ui::View*>(static_cast<QChildEvent*>(event)->child());
-        if (added && !qobject_cast<VideoView*>(added)) liftAboveVideo(*added);
+        if (added && added != view() && !qobject_cast<VideoView*>(added)) liftAboveVideo(*added);
         return false;
     }
     if (type == QEvent::WindowStateChange && isViewLoaded() && watched == view()->QWidget::window()) {
