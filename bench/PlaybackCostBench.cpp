@@ -25,9 +25,11 @@
 #include "platform/ui/app/Window.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <QUrl>
 
 #include <chrono>
@@ -274,6 +276,12 @@ int playInTheApp(int argc, char** argv, const fs::path& clip, const fs::path& wo
     ui::Window window(ui::Rect(0, 0, 1280, 720));
     window.setRootViewController(std::make_unique<ui::ViewController>());
     window.makeKeyAndVisible();
+    // As in the app, whose window is up long before a play: a window asked for full screen
+    // before the window system first showed it may keep its first layout (the video in a corner).
+    QElapsedTimer shown;
+    shown.start();
+    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && shown.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     auto made = std::make_unique<media::PlayerViewController>();
     made->setEntersFullScreenWhenPlaybackBegins(true);
     made->setPlayer(std::make_shared<media::Player>(
