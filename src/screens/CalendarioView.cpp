@@ -125,8 +125,11 @@ void CalendarioView::loadView() {
     grid->setDelegate(this);
     calendar_ = root->calendar = root->addSubview(std::move(grid));
     legend_ = root->legend = root->addSubview(std::make_unique<ui::ScrollView>());
-    // A legend longer than its room is reached by Tab and scrolled by the arrows.
+    // A legend longer than its room is reached by Tab and scrolled by the arrows; a screen
+    // reader that lands on it hears a named group, which reads the rows it shows.
     legend_->setScrollsByKeyboard(true);
+    legend_->setAccessibilityLabel("Leyenda");
+    legend_->setAccessibilityRole(QAccessible::Grouping);
     legendStack_ = root->legendLeft = root->legend->addSubview(makeLegendColumn());
     legendStack2_ = root->legendRight = root->legend->addSubview(makeLegendColumn());
     auto note = std::make_unique<ui::Label>();

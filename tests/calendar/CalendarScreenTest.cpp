@@ -271,6 +271,11 @@ TEST_F(CalendarScreenTest, ALongLegendScrollsAndItsNamesWrap) {
     screenPtr->view()->layoutIfNeeded();
 
     ui::ScrollView* legend = screenPtr->legend();
+    // Reached by Tab, it is no unnamed stop for a screen reader.
+    QAccessibleInterface* group = QAccessible::queryAccessibleInterface(legend);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->role(), QAccessible::Grouping);
+    EXPECT_EQ(group->text(QAccessible::Name), "Leyenda");
     const ui::Rect screenArea = screenPtr->view()->bounds();
     EXPECT_LE(legend->frame().bottom(), screenArea.bottom());
     EXPECT_GE(legend->frame().top(), screenPtr->calendar()->frame().bottom());
