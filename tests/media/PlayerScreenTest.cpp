@@ -8,9 +8,11 @@
 #include "platform/media/player/VideoView.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/accessibility/Accessibility.h"
 #include "platform/ui/app/ResizeHold.h"
 #include "platform/ui/app/Window.h"
 
+#include <QAccessible>
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
@@ -89,6 +91,7 @@ TEST(PlayerScreen, AtTheEndTheTimeReadsTheDuration) {
 }
 
 TEST(PlayerScreen, PictureInPictureTakesTheVideoAndGivesItBack) {
+    ui::installAccessibility();
     FakeStreamHost host;
     auto screen = playerScreen(host);
     screen->player()->play();
@@ -103,6 +106,9 @@ TEST(PlayerScreen, PictureInPictureTakesTheVideoAndGivesItBack) {
     EXPECT_EQ(screen->videoView(), nullptr);
     // The video keeps drawing in the small window.
     ASSERT_TRUE(waitUntil([&] { return hasPicture(window->video()->lastFrame()); }));
+    // Its buttons are named in words for a screen reader, not by their symbols.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(window->restoreButton())->text(QAccessible::Name), "Volver al reproductor");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(window->closeButton())->text(QAccessible::Name), "Cerrar");
 
     window->restoreButton()->sendActions(ui::ControlEvent::touchUpInside);
     EXPECT_FALSE(screen->isPictureInPictureActive());

@@ -16,9 +16,11 @@ constexpr double kHeight = 180;
 constexpr double kButton = 28;
 constexpr double kMargin = 24;
 
-std::unique_ptr<ui::Button> smallButton(const std::string& title, std::function<void()> action) {
+std::unique_ptr<ui::Button> smallButton(const std::string& title, const std::string& spoken, std::function<void()> action) {
     auto button = std::make_unique<ui::Button>(ui::Rect(0, 0, kButton, kButton));
     button->setTitle(title);
+    // A screen reader says what it does, not its symbol.
+    button->setAccessibilityLabel(spoken);
     button->setTitleColor(ui::theme::color(ui::theme::white));
     button->setBackgroundColor(ui::theme::color(ui::theme::dimmedBackground));
     button->layer().setCornerRadius(kButton / 2);
@@ -36,8 +38,8 @@ PictureInPictureWindow::PictureInPictureWindow(std::unique_ptr<VideoView> video,
     setBackgroundColor(ui::theme::color(ui::theme::black));
     video->setFrame(bounds());
     video_ = addSubview(std::move(video));
-    restore_ = addSubview(smallButton("⤢", std::move(restore)));
-    close_ = addSubview(smallButton("✕", std::move(close)));
+    restore_ = addSubview(smallButton("⤢", "Volver al reproductor", std::move(restore)));
+    close_ = addSubview(smallButton("✕", "Cerrar", std::move(close)));
     // Over the video's own native window.
     liftAboveVideo(*restore_);
     liftAboveVideo(*close_);
