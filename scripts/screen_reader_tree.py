@@ -66,7 +66,7 @@ def print_screen(title):
             return
         if s.contains(pyatspi.STATE_FOCUSABLE) and role not in ("list item", "page tab"):
             lines.append("  %-14s %s" % (role, repr(obj.name)))
-        if role in ("alert", "dialog", "panel") and obj.name:
+        elif role in ("alert", "dialog", "panel") and obj.name:
             lines.append("  %-14s %s%s" % (role, repr(obj.name), (" - " + obj.description) if obj.description else ""))
 
     walk(app(), visit)
