@@ -517,6 +517,12 @@ TEST_F(CalendarScreenTest, AFailedOrMalformedAnswerShowsNothing) {
         const std::size_t before = calendarRequests();
         showScreen();
         ASSERT_TRUE(waitForRequests(before + 1));
+        // Handled when the month shows its entries or says why it has none (a 2 MB answer
+        // nested a million deep takes a while to be refused on a loaded machine); then a
+        // moment more for anything that would follow.
+        testkit::waitUntil([&] {
+            return c.entries > 0 ? screenPtr->currentCalendarData().size() == c.entries : !screenPtr->failureNote()->isHidden();
+        });
         testkit::pumpFor(std::chrono::milliseconds(150));
         EXPECT_EQ(screenPtr->currentCalendarData().size(), c.entries);
         EXPECT_EQ(screenPtr->legendRows(0).size(), c.entries);
