@@ -16,7 +16,7 @@ namespace {
 
 constexpr const char* kItemSelector = ".media-container";
 
-std::string firstText(const HtmlElement& item, const char* selector) {
+std::string firstText(const HtmlElement& item, const CssSelector& selector) {
     auto match = item.selectFirst(selector);
     return match ? match->text() : std::string();
 }
@@ -126,16 +126,20 @@ bool storeListPage(const net::HttpResponse& answer, const std::string& word, boo
 }  // namespace
 
 ListItem readListItem(const HtmlElement& element) {
+    // Compiled once for every item of every page.
+    static const CssSelector dropdownSelector(".media-dropdown"), titleSelector(".media-title"),
+        coverSelector(".media-cover-img"), yearSelector(".year"), ratingSelector(".value"), anchorSelector("a"),
+        subSelector(".media-sub");
     ListItem item;
-    if (auto dropdown = element.selectFirst(".media-dropdown")) item.id = dropdown->attr("data-id", "");
-    item.title = firstText(element, ".media-title");
-    if (auto cover = element.selectFirst(".media-cover-img")) {
+    if (auto dropdown = element.selectFirst(dropdownSelector)) item.id = dropdown->attr("data-id", "");
+    item.title = firstText(element, titleSelector);
+    if (auto cover = element.selectFirst(coverSelector)) {
         item.poster = cover->attr("data-src").value_or(cover->attr("src", ""));
     }
-    item.year = firstText(element, ".year");
-    item.rating = firstText(element, ".value");
-    if (auto anchors = element.selectAll("a"); !anchors.empty()) item.href = anchors.back().attr("href", "");
-    item.sub = firstText(element, ".media-sub");
+    item.year = firstText(element, yearSelector);
+    item.rating = firstText(element, ratingSelector);
+    if (auto anchors = element.selectAll(anchorSelector); !anchors.empty()) item.href = anchors.back().attr("href", "");
+    item.sub = firstText(element, subSelector);
     return item;
 }
 

@@ -42,10 +42,18 @@ bool showsSignedOutMenu(const HtmlNode& page) {
     const QUrl login(QString::fromStdString(PageDefinition::shared().login));
     const QString loginPath = pagePath(PageDefinition::shared().login);
     if (!login.isValid() || loginPath.isEmpty()) return false;
-    for (const auto& anchor : page.selectAll("a[href]")) {
+    // A page holds hundreds of links and few can lead to the login page: only a link whose text
+    // holds the login path's last segment, escapes characters ('%') or has no path of its own
+    // (it starts with '?': resolved against the login address, it keeps its path) is resolved.
+    const std::string lastSegment = loginPath.mid(loginPath.lastIndexOf(QLatin1Char('/')) + 1).toStdString();
+    // Every "a" found by walking the tree, its href read here: cheaper than the XPath query
+    // that "a[href]" takes.
+    for (const auto& anchor : page.selectAll("a")) {
         const std::string href = anchor.attr("href", "");
         // A link within the page ("#", "#top") goes nowhere.
         if (href.empty() || href[0] == '#') continue;
+        if (href[0] != '?' && href.find('%') == std::string::npos && href.find(lastSegment) == std::string::npos)
+            continue;
         const QUrl target = login.resolved(QUrl(QString::fromStdString(href)));
         if (target.host() != login.host() || target.port() != login.port()) continue;
         QString path = target.path(QUrl::FullyDecoded);

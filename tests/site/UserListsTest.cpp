@@ -250,6 +250,10 @@ TEST_F(UserLists, APageThatIsNotAListClearsNothing) {
          answer("<html><body><nav><a href=\"/login/\">Iniciar sesi\u00f3n</a></nav>" +
                 site->titlesPage({"s-901"}).substr(site->titlesPage({"s-901"}).find("<div"))),
          1},
+        {"a list page with titles and the signed-out menu (an escaped address)",
+         answer("<html><body><nav><a href=\"/l%6Fgin\">Iniciar sesi\u00f3n</a></nav>" +
+                site->titlesPage({"s-901"}).substr(site->titlesPage({"s-901"}).find("<div"))),
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
