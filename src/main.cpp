@@ -3,6 +3,7 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/RuntimeFolder.h"
 #include "platform/foundation/StartupTiming.h"
+#include "platform/net/http/FirstFrameHold.h"
 #include "platform/services/NotificationInbox.h"
 #include "platform/ui/app/Application.h"
 #include "screens/AppDelegate.h"
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -54,6 +56,9 @@ int main(int argc, char** argv) {
     // Resolved streams play in the player or on the connected Cast receiver.
     playback::registerPlayerHandOff();
     const int result = ui::applicationMain(argc, argv, [launchPayload] {
+        // Nothing the first screen draws waits for an answer: requests made before the
+        // window's first frame start after it, with libcurl loaded off the GUI thread.
+        net::holdRequestsUntilFirstFrame(std::chrono::seconds(1));
         auto delegate = std::make_unique<AppDelegate>();
         delegate->handedAtLaunch = launchPayload;
         // Runs once the event loop has started, after the launch sequence.

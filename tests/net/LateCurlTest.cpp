@@ -3,6 +3,9 @@
 #include "FakeServer.h"
 #include "LibraryLoadFailure.h"
 
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/StartupTiming.h"
+#include "platform/net/http/FirstFrameHold.h"
 #include "platform/net/http/HttpSession.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +44,8 @@ net::HttpResponse fetch(const std::string& url) {
 }  // namespace
 
 TEST(LateCurl, LoadedWithTheFirstRequestAndARequestWithoutItFails) {
-    for (const char* child : {"LateCurlChild.LoadedWithTheFirstRequest", "LateCurlChild.WithoutItARequestFails"}) {
+    for (const char* child : {"LateCurlChild.LoadedWithTheFirstRequest", "LateCurlChild.WithoutItARequestFails",
+                              "LateCurlChild.HeldUntilTheFirstFrame", "LateCurlChild.HeldUntilTheLimit"}) {
         SCOPED_TRACE(child);
         const auto end = testkit::runChildTest(child, {{kChildVariable, "1"}}, std::chrono::seconds(60));
         EXPECT_TRUE(end.ended);
@@ -68,4 +72,46 @@ TEST(LateCurlChild, WithoutItARequestFails) {
     EXPECT_TRUE(response.error.has_value());
     EXPECT_TRUE(server.requests().empty());
     EXPECT_FALSE(curlLoaded());
+}
+
+// Requests made before the app's first frame wait for it: neither is libcurl loaded nor does
+// the server hear of them until the frame is drawn; another milestone does not end the wait.
+TEST(LateCurlChild, HeldUntilTheFirstFrame) {
+    if (!std::getenv(kChildVariable)) GTEST_SKIP() << "run by LateCurl in a process of its own";
+    testkit::FakeServer server;
+    net::holdRequestsUntilFirstFrame(std::chrono::seconds(60));
+    std::vector<std::string> answered;
+    for (const char* path : {"/echo?n=1", "/echo?n=2"}) {
+        net::HttpSession::defaultSession().request(net::HttpRequest::get(server.url() + path),
+                                                   [&answered, path](const net::HttpResponse& response) {
+                                                       if (response.hasResponse()) answered.push_back(path);
+                                                   });
+    }
+    NotificationCenter::defaultCenter().post(startup::kMilestoneNotification, startup::Milestone::listsDrawn);
+    testkit::pumpFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(answered.empty());
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_FALSE(curlLoaded());
+    EXPECT_TRUE(net::requestsHeld());
+
+    NotificationCenter::defaultCenter().post(startup::kMilestoneNotification, startup::Milestone::firstFrame);
+    EXPECT_TRUE(testkit::waitUntil([&] { return answered.size() == 2; }));
+    EXPECT_EQ(answered, (std::vector<std::string>{"/echo?n=1", "/echo?n=2"}));  // in the order made
+    EXPECT_EQ(server.requests().size(), 2u);
+    EXPECT_TRUE(curlLoaded());
+    EXPECT_FALSE(net::requestsHeld());
+    // Later requests start at once.
+    EXPECT_TRUE(fetch(server.url() + "/echo").hasResponse());
+}
+
+// A window system that draws no first frame keeps no request waiting past the limit.
+TEST(LateCurlChild, HeldUntilTheLimit) {
+    if (!std::getenv(kChildVariable)) GTEST_SKIP() << "run by LateCurl in a process of its own";
+    testkit::FakeServer server;
+    net::holdRequestsUntilFirstFrame(std::chrono::milliseconds(400));
+    const auto asked = std::chrono::steady_clock::now();
+    const auto response = fetch(server.url() + "/echo");
+    EXPECT_TRUE(response.hasResponse()) << response.error.value_or("");
+    EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(400));
+    EXPECT_FALSE(net::requestsHeld());
 }

@@ -1,6 +1,7 @@
 #include "platform/net/http/HttpSession.h"
 
 #include "platform/dispatch/Dispatch.h"
+#include "platform/net/http/FirstFrameHold.h"
 #include "platform/net/http/HttpStack.h"
 #include "platform/net/http/NetworkReplies.h"
 
@@ -36,6 +37,13 @@ detail::HttpStack* mainStack() {
 }
 
 void start(std::shared_ptr<detail::PreparedRequest> prepared, HttpSession::TakingCompletion completion) {
+    // Before the app's first frame the request waits (FirstFrameHold.h).
+    if (requestsHeld()) {
+        detail::startAfterHold([prepared = std::move(prepared), completion = std::move(completion)]() mutable {
+            start(std::move(prepared), std::move(completion));
+        });
+        return;
+    }
     detail::HttpStack* stack = mainStack();
     if (!stack) return;  // no application: nothing can run the completion either
     detail::perform(*stack, std::move(prepared), [completion = std::move(completion)](HttpResponse response) {
