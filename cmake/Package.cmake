@@ -1,7 +1,8 @@
 # The Debian package (CPack's DEB generator): `bash scripts/package.sh` builds it. Its
 # dependencies are read from the installed binary's libraries (dpkg-shlibdeps), plus what the app
 # opens at run time without linking it (libmpv and libavformat, loaded by soname when the player
-# first needs them, and libcurl, with the first request) and the D-Bus service its desktop integration talks to.
+# first needs them, libcurl, with the first request, libmicrohttpd and Avahi's client, with the
+# file server and the receivers' browser) and the D-Bus service its desktop integration talks to.
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "trevanto")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
@@ -17,7 +18,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "video")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TREVANTO_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# libmpv, libavformat and libcurl are opened at run time by soname (see src/CMakeLists.txt), so shlibdeps
+# libmpv, libavformat, libcurl, libmicrohttpd and libavahi-client are opened at run time by soname (see src/CMakeLists.txt), so shlibdeps
 # cannot see them: the packages that hold the libraries built against are named instead.
 function(trevanto_library_package var library_name libraries)
   foreach(library IN LISTS libraries)
@@ -35,7 +36,9 @@ endfunction()
 trevanto_library_package(mpv_package mpv "${MPV_LINK_LIBRARIES}")
 trevanto_library_package(avformat_package avformat "${LIBAV_LINK_LIBRARIES}")
 trevanto_library_package(curl_package curl "${CURL_LINK_LIBRARIES}")
-set(runtime_packages ${mpv_package} ${avformat_package} ${curl_package})
+trevanto_library_package(microhttpd_package microhttpd "${MICROHTTPD_LINK_LIBRARIES}")
+trevanto_library_package(avahi_package avahi-client "${AVAHI_LINK_LIBRARIES}")
+set(runtime_packages ${mpv_package} ${avformat_package} ${curl_package} ${microhttpd_package} ${avahi_package})
 list(JOIN runtime_packages ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "dbus-user-session | dbus-x11, fonts-dejavu-core")
 set(CPACK_STRIP_FILES ON)

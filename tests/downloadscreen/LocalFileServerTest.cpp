@@ -707,3 +707,42 @@ TEST_F(LocalFileServerTest, ItsThreadsAreBoundedByTheConnectionLimit) {
     for (int peer : peers) ::close(peer);
     std::filesystem::remove(big);
 }
+
+namespace {
+
+bool mapped(const std::string& library) {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find("/" + library) != std::string::npos) return true;
+    return false;
+}
+
+constexpr const char* kLateServerChild = "TREVANTO_TEST_LATE_MICROHTTPD_CHILD";
+
+}  // namespace
+
+// libmicrohttpd (and the TLS libraries it pulls in) is loaded by the first server that starts,
+// not with the program; the server then answers. In a process of its own: a loaded library stays.
+TEST(LateMicrohttpd, LoadedByTheFirstServerThatStarts) {
+    const auto end = testkit::runChildTest("LateMicrohttpdChild.*", {{kLateServerChild, "1"}}, std::chrono::seconds(60));
+    EXPECT_TRUE(end.ended);
+    EXPECT_EQ(end.exitStatus, 0) << end.output;
+    EXPECT_NE(end.output.find("[  PASSED  ] 1 test"), std::string::npos) << end.output;
+}
+
+TEST(LateMicrohttpdChild, LoadedAtStart) {
+    if (!std::getenv(kLateServerChild)) GTEST_SKIP() << "run by LateMicrohttpd in a process of its own";
+    const auto file = std::filesystem::temp_directory_path() / ("trevanto-late-" + std::to_string(::getpid()) + ".mp4");
+    std::ofstream(file, std::ios::binary) << testkit::patternBytes(100);
+    EXPECT_FALSE(mapped("libmicrohttpd"));
+    media::LocalFileServer server(file.string(), {}, "127.0.0.1");
+    ASSERT_TRUE(server.start(0));
+    EXPECT_TRUE(mapped("libmicrohttpd"));
+    httplib::Client client("127.0.0.1", server.port());
+    const auto answer = client.Get(pathOf(*server.url()).c_str());
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_EQ(answer->body.size(), 100u);
+    server.stop();
+    std::filesystem::remove(file);
+}

@@ -1,10 +1,17 @@
+#include "ChildTest.h"
 #include "EventLoop.h"
 
+#include "platform/foundation/FirstFrameGate.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/StartupTiming.h"
 #include "platform/media/cast/CastDeviceScanner.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 
 using media::CastDevice;
 using media::CastDevicePtr;
@@ -88,4 +95,40 @@ TEST(CastDeviceScanner, ScanBringsTheReceiversOfTheSetting) {
     scanner.stopScan();
     EXPECT_FALSE(scanner.isScanning());
     unsetenv("TREVANTO_CAST_RECEIVERS");
+}
+
+namespace {
+
+constexpr const char* kLateAvahiChild = "TREVANTO_TEST_LATE_AVAHI_CHILD";
+
+bool avahiMapped() {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find("/libavahi-client") != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace
+
+// Avahi's client is loaded when receivers are first looked for on the network, not with the
+// program. In a process of its own: a loaded library stays.
+TEST(LateAvahi, LoadedByTheFirstScan) {
+    const auto end = testkit::runChildTest("LateAvahiChild.*", {{kLateAvahiChild, "1"}}, std::chrono::seconds(60));
+    EXPECT_TRUE(end.ended);
+    EXPECT_EQ(end.exitStatus, 0) << end.output;
+    EXPECT_NE(end.output.find("[  PASSED  ] 1 test"), std::string::npos) << end.output;
+}
+
+// At launch (a first-frame hold) the scan looks on the network only once the first frame is drawn.
+TEST(LateAvahiChild, LoadedByTheScanAfterTheFirstFrame) {
+    if (!std::getenv(kLateAvahiChild)) GTEST_SKIP() << "run by LateAvahi in a process of its own";
+    startup::holdUntilFirstFrame(std::chrono::seconds(60));
+    CastDeviceScanner scanner;
+    scanner.startScan();
+    EXPECT_TRUE(scanner.isScanning());
+    testkit::pumpFor(std::chrono::milliseconds(100));
+    EXPECT_FALSE(avahiMapped());
+    NotificationCenter::defaultCenter().post(startup::kMilestoneNotification, startup::Milestone::firstFrame);
+    EXPECT_TRUE(testkit::waitUntil([] { return avahiMapped(); }));
+    scanner.stopScan();
 }

@@ -1,7 +1,10 @@
 #include "platform/media/cast/CastDeviceScanner.h"
 
+#include "platform/foundation/FirstFrameGate.h"
 #include "platform/foundation/Settings.h"
 #include "platform/media/cast/AvahiBrowser.h"
+
+#include <QPointer>
 
 #include <algorithm>
 #include <charconv>
@@ -69,6 +72,15 @@ void CastDeviceScanner::startScan() {
     if (scanning_) return;
     scanning_ = true;
     for (auto& device : receiversFromSetting(settings::castReceivers.value())) deviceFound(std::move(device));
+    // Avahi's client is loaded and connects to its daemon after the first frame: the first
+    // screen's cast button starts the scan before it is drawn.
+    QPointer<CastDeviceScanner> self(this);
+    startup::afterFirstFrame([self] {
+        if (self && self->scanning_ && !self->browser_) self->browse();
+    });
+}
+
+void CastDeviceScanner::browse() {
     browser_ = AvahiBrowser::start(
         "_googlecast._tcp",
         [this](CastDevice device) {

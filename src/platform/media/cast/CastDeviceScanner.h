@@ -40,6 +40,8 @@ public:
     ~CastDeviceScanner() override;
 
     const DiscoveryCriteria& criteria() const { return criteria_; }
+    // The receivers of the setting at once; the network's (mDNS, through Avahi) once the
+    // launch's first frame is drawn (platform/foundation/FirstFrameGate.h).
     void startScan();
     void stopScan();
     bool isScanning() const { return scanning_; }
@@ -58,6 +60,7 @@ public:
 private:
     template <class Report>
     void tell(Report report);
+    void browse();
 
     DiscoveryCriteria criteria_;
     bool scanning_ = false;

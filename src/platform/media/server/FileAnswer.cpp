@@ -2,7 +2,7 @@
 
 #include "platform/media/server/ByteRange.h"
 
-#include <microhttpd.h>
+#include "platform/media/runtime/LibMicrohttpd.h"
 
 #include <cstdint>
 #include <cstring>
@@ -17,8 +17,11 @@ namespace media {
 
 namespace {
 
+// libmicrohttpd's functions: answers are made only by a server that started, which loaded it.
+const LibMicrohttpd& mhd() { return *LibMicrohttpd::get(); }
+
 struct ResponseRelease {
-    void operator()(MHD_Response* response) const { MHD_destroy_response(response); }
+    void operator()(MHD_Response* response) const { mhd().MHD_destroy_response(response); }
 };
 using Response = std::unique_ptr<MHD_Response, ResponseRelease>;
 
@@ -38,22 +41,22 @@ private:
     int fd_;
 };
 
-Response emptyResponse() { return Response(MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT)); }
+Response emptyResponse() { return Response(mhd().MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT)); }
 
 bool queue(MHD_Connection* connection, unsigned int status, const Response& response) {
-    return response && MHD_queue_response(connection, status, response.get()) == MHD_YES;
+    return response && mhd().MHD_queue_response(connection, status, response.get()) == MHD_YES;
 }
 
 Answered queueEmpty(MHD_Connection* connection, unsigned int status) {
     Response response = emptyResponse();
     if (response && status == MHD_HTTP_METHOD_NOT_ALLOWED)
-        MHD_add_response_header(response.get(), MHD_HTTP_HEADER_ALLOW, "GET, HEAD");
+        mhd().MHD_add_response_header(response.get(), MHD_HTTP_HEADER_ALLOW, "GET, HEAD");
     return {queue(connection, status, response) ? Answered::Kind::noBody : Answered::Kind::failed};
 }
 
 void addCacheFields(MHD_Response* response) {
-    MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "max-age=300");
-    MHD_add_response_header(response, MHD_HTTP_HEADER_ACCEPT_RANGES, "bytes");
+    mhd().MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "max-age=300");
+    mhd().MHD_add_response_header(response, MHD_HTTP_HEADER_ACCEPT_RANGES, "bytes");
 }
 
 }  // namespace
@@ -71,25 +74,25 @@ Answered answerFileRequest(MHD_Connection* connection, const char* path, const c
     const auto size = static_cast<std::uint64_t>(info.st_size);
 
     ByteRange range{0, size == 0 ? 0 : size - 1};
-    const char* rangeField = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_RANGE);
+    const char* rangeField = mhd().MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_RANGE);
     const RangeAnswer kind = rangeField ? resolveRange(rangeField, size, range) : RangeAnswer::whole;
     if (kind == RangeAnswer::unsatisfiable) {
         Response response = emptyResponse();
         if (!response) return {};
         addCacheFields(response.get());
-        MHD_add_response_header(response.get(), MHD_HTTP_HEADER_CONTENT_RANGE, ("bytes */" + std::to_string(size)).c_str());
+        mhd().MHD_add_response_header(response.get(), MHD_HTTP_HEADER_CONTENT_RANGE, ("bytes */" + std::to_string(size)).c_str());
         return {queue(connection, MHD_HTTP_RANGE_NOT_SATISFIABLE, response) ? Answered::Kind::noBody : Answered::Kind::failed};
     }
 
     const std::uint64_t length = size == 0 ? 0 : range.last - range.first + 1;
     // The response owns the descriptor from here on (the library closes it with the response).
-    Response response(MHD_create_response_from_fd_at_offset64(length, file.get(), range.first));
+    Response response(mhd().MHD_create_response_from_fd_at_offset64(length, file.get(), range.first));
     if (!response) return {};
     const int sent = file.release();
-    MHD_add_response_header(response.get(), MHD_HTTP_HEADER_CONTENT_TYPE, "video/mp4");
+    mhd().MHD_add_response_header(response.get(), MHD_HTTP_HEADER_CONTENT_TYPE, "video/mp4");
     addCacheFields(response.get());
     if (kind == RangeAnswer::partial)
-        MHD_add_response_header(response.get(), MHD_HTTP_HEADER_CONTENT_RANGE,
+        mhd().MHD_add_response_header(response.get(), MHD_HTTP_HEADER_CONTENT_RANGE,
                                 ("bytes " + std::to_string(range.first) + "-" + std::to_string(range.last) + "/" +
                                  std::to_string(size))
                                     .c_str());

@@ -1,6 +1,7 @@
 #include "platform/media/server/LocalFileServer.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/media/runtime/LibMicrohttpd.h"
 #include "platform/media/server/ConnectionWatch.h"
 #include "platform/media/server/FileAnswer.h"
 #include "platform/media/server/PeerAdmission.h"
@@ -8,8 +9,6 @@
 
 #include <QHostAddress>
 #include <QNetworkInterface>
-
-#include <microhttpd.h>
 
 #include <algorithm>
 #include <array>
@@ -30,6 +29,9 @@
 namespace media {
 
 namespace {
+
+// libmicrohttpd's functions, once start() has loaded it.
+const LibMicrohttpd& mhd() { return *LibMicrohttpd::get(); }
 
 // Threads that accept connections: one per core, each with its own copy of the listening socket.
 // Each connection then has a thread of its own from its start to its end. Fewer when the process
@@ -53,7 +55,7 @@ std::string randomToken() {
 }
 
 int socketOf(MHD_Connection* connection) {
-    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    const MHD_ConnectionInfo* info = mhd().MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
     return info ? info->connect_fd : -1;
 }
 
@@ -68,7 +70,7 @@ void holdSegments(int socket, bool hold) {
 }
 
 void setTimeout(MHD_Connection* connection, int seconds) {
-    MHD_set_connection_option(connection, MHD_CONNECTION_OPTION_TIMEOUT, static_cast<unsigned int>(seconds));
+    mhd().MHD_set_connection_option(connection, MHD_CONNECTION_OPTION_TIMEOUT, static_cast<unsigned int>(seconds));
 }
 
 // What a request is at, kept in the per-request pointer the library holds for us (and never
@@ -93,9 +95,9 @@ std::size_t argumentCount(const char* target) {
 // Whether the request comes with a body (which is never read: the answer then goes at once, and
 // the library ends the connection after it).
 bool hasBody(MHD_Connection* connection) {
-    const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+    const char* length = mhd().MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
     return (length && std::strcmp(length, "0") != 0) ||
-           MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_TRANSFER_ENCODING);
+           mhd().MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_TRANSFER_ENCODING);
 }
 
 // An open file descriptor, closed when it goes.
@@ -146,7 +148,7 @@ struct LocalFileServer::Running {
           admission(std::move(admitted), limits.connections, limits.connectionsPerPeer), listening(listening),
           watch(std::chrono::seconds(limits.headSeconds)) {}
     ~Running() {
-        for (MHD_Daemon* daemon : daemons) MHD_stop_daemon(daemon);
+        for (MHD_Daemon* daemon : daemons) mhd().MHD_stop_daemon(daemon);
     }
     Running(const Running&) = delete;
     Running& operator=(const Running&) = delete;
@@ -243,7 +245,7 @@ struct LocalFileServer::Running {
             return;
         }
         run.watch.closed(socketOf(connection));
-        const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+        const MHD_ConnectionInfo* info = mhd().MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
         if (info && info->client_addr && info->client_addr->sa_family == AF_INET) {
             sockaddr_in peer{};
             std::memcpy(&peer, info->client_addr, sizeof peer);
@@ -259,7 +261,7 @@ struct LocalFileServer::Running {
         // Each thread waits on its socket with poll(2) (select(2) cannot watch descriptors past
         // 1023), and on the daemon's event descriptor, by which stop() wakes it whatever it waits
         // for.
-        MHD_Daemon* daemon = MHD_start_daemon(
+        MHD_Daemon* daemon = mhd().MHD_start_daemon(
             MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_THREAD_PER_CONNECTION | MHD_USE_POLL | MHD_USE_ITC, 0,
             &Running::onAccept, this, &Running::onRequest, this,
             MHD_OPTION_LISTEN_SOCKET, copy,
@@ -308,6 +310,7 @@ std::optional<std::string> LocalFileServer::url() const {
 
 bool LocalFileServer::start(std::uint16_t port) {
     stop();
+    if (!LibMicrohttpd::get()) return false;  // the console says why
     const std::string host = host_.empty() ? localNetworkAddress() : host_;
     sockaddr_in address{};
     address.sin_family = AF_INET;

@@ -1,12 +1,9 @@
 #include "platform/net/http/FirstFrameHold.h"
 
 #include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/FirstFrameGate.h"
 #include "platform/foundation/LibCurl.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/StartupTiming.h"
 
-#include <any>
-#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -16,9 +13,6 @@ namespace {
 // Lives on the GUI thread.
 struct Hold {
     bool holding = false;
-    bool ending = false;  // libcurl is being loaded; the starts run once it is
-    std::uint64_t round = 0;  // which hold a time limit belongs to
-    std::uint64_t observer = 0;
     std::vector<std::function<void()>> waiting;
 };
 
@@ -30,21 +24,7 @@ Hold& hold() {
 void startWaiting() {
     Hold& state = hold();
     state.holding = false;
-    state.ending = false;
     for (auto& start : std::exchange(state.waiting, {})) start();
-}
-
-// The first frame is drawn (or the limit passed): libcurl is loaded off the GUI thread, then
-// the requests start.
-void endHold() {
-    Hold& state = hold();
-    if (!state.holding || state.ending) return;
-    state.ending = true;
-    if (state.observer) NotificationCenter::defaultCenter().removeObserver(std::exchange(state.observer, 0));
-    dispatch::global().async([] {
-        late::curl();
-        dispatch::main().async(startWaiting);
-    });
 }
 
 }  // namespace
@@ -53,13 +33,13 @@ void holdRequestsUntilFirstFrame(std::chrono::milliseconds limit) {
     Hold& state = hold();
     if (state.holding) return;
     state.holding = true;
-    const std::uint64_t round = ++state.round;
-    state.observer = NotificationCenter::defaultCenter().addObserver(startup::kMilestoneNotification, [](const std::any& object) {
-        const auto* milestone = std::any_cast<startup::Milestone>(&object);
-        if (milestone && *milestone == startup::Milestone::firstFrame) endHold();
-    });
-    dispatch::asyncAfter(limit, [round] {
-        if (hold().round == round) endHold();
+    startup::holdUntilFirstFrame(limit);
+    // After the first frame libcurl is loaded off the GUI thread, then the requests start.
+    startup::afterFirstFrame([] {
+        dispatch::global().async([] {
+            late::curl();
+            dispatch::main().async(startWaiting);
+        });
     });
 }
 

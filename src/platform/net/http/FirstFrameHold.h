@@ -11,7 +11,8 @@
 // were made. The GUI thread meanwhile draws what the stored data shows.
 namespace net {
 
-// Starts the hold; call on the GUI thread, with the application object made. When no first
+// Starts the hold, and the first-frame gate's (platform/foundation/FirstFrameGate.h); call on
+// the GUI thread, with the application object made. When no first
 // frame has been drawn within `limit`, the hold ends all the same.
 void holdRequestsUntilFirstFrame(std::chrono::milliseconds limit);
 
