@@ -10,11 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 // libcurl is loaded with the first request, not with the program: a start that makes none
 // loads neither it nor the libraries it pulls in. Without it a request fails with an error.
@@ -96,7 +98,9 @@ TEST(LateCurlChild, HeldUntilTheFirstFrame) {
 
     NotificationCenter::defaultCenter().post(startup::kMilestoneNotification, startup::Milestone::firstFrame);
     EXPECT_TRUE(testkit::waitUntil([&] { return answered.size() == 2; }));
-    EXPECT_EQ(answered, (std::vector<std::string>{"/echo?n=1", "/echo?n=2"}));  // in the order made
+    // Both answered (they run side by side, so either may come first).
+    std::sort(answered.begin(), answered.end());
+    EXPECT_EQ(answered, (std::vector<std::string>{"/echo?n=1", "/echo?n=2"}));
     EXPECT_EQ(server.requests().size(), 2u);
     EXPECT_TRUE(curlLoaded());
     EXPECT_FALSE(net::requestsHeld());
