@@ -301,10 +301,23 @@ TEST(Player, SeeksLandWhereAskedInTheirOrderThoughLibmpvMayRunThemInAnyOrder) {
     player.seekBy(10);
     player.seekBy(10);
     player.seekBy(-5);
+    // Under way, the time is the one asked for, never where the first seek of the row lands.
+    EXPECT_NEAR(player.currentTime(), 315, 0.5);
+    bool passedThrough = false;
+    int landings = 0;
+    QObject::connect(&player, &Player::timeChanged, [&] { passedThrough |= std::abs(player.currentTime() - 300) < 0.5; });
+    QObject::connect(&player, &Player::seeked, [&] { ++landings; });
+    // The first seek runs and lands while the newest target waits its turn.
+    runHeldSeeksNewestFirst();
+    ASSERT_TRUE(waitUntil([&] { return landings == 1; }));
+    EXPECT_EQ(heldSeeks().size(), 1u);
+    EXPECT_NEAR(player.currentTime(), 315, 0.5);
     ASSERT_TRUE(waitUntil([&] {
         runHeldSeeksNewestFirst();
-        return std::abs(player.currentTime() - 315) < 0.5;
-    })) << player.currentTime();
+        return heldSeeks().empty() && landings == 2;
+    }));
+    EXPECT_NEAR(player.currentTime(), 315, 0.5);
+    EXPECT_FALSE(passedThrough) << "the time showed where the first seek landed";
     testkit::pumpFor(std::chrono::milliseconds(300));
     EXPECT_TRUE(heldSeeks().empty());
     EXPECT_NEAR(player.currentTime(), 315, 0.5);

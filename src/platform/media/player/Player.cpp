@@ -189,6 +189,8 @@ void Player::waitForVideo(bool waiting) {
 }
 
 double Player::currentTime() const {
+    // Where a seek under way goes, not where an earlier one of a quick row landed on its way.
+    if (seekTarget_ && (seekInFlight_ || seeking_)) return *seekTarget_;
     if (status_ == Status::ended && std::isfinite(duration_) && duration_ > position_) return duration_;
     return position_;
 }
@@ -322,7 +324,9 @@ void Player::readTracks() {
 void Player::stop() {
     if (!mpv_ || !opened_) return;
     const bool ended = status_ == Status::ended;
-    item_.startPosition = !ended && std::isfinite(position_) && position_ > 0 ? position_ : 0.0;
+    // A seek under way counts: the next play begins where the user last asked to be.
+    const double at = currentTime();
+    item_.startPosition = !ended && std::isfinite(at) && at > 0 ? at : 0.0;
     // Set before the unloading's signals, so that what they reach sees the stop.
     stopped_ = true;
     close();
@@ -406,6 +410,7 @@ void Player::drainEvents() {
                 setStatus(Status::failed, lib_->mpv_error_string(end->error));
                 emit playingChanged();
             } else if (end->reason == MPV_END_FILE_REASON_EOF) {
+                seekTarget_.reset();
                 setStatus(Status::ended);
                 emit playingChanged();
             }
@@ -424,6 +429,8 @@ void Player::drainEvents() {
                 }
             } else if (event->reply_userdata == kEofReached && property->format == MPV_FORMAT_FLAG) {
                 if (*static_cast<int*>(property->data) != 0 && opened_) {
+                    // A seek past the end ends here, with no restart.
+                    seekTarget_.reset();
                     setStatus(Status::ended);
                     emit playingChanged();
                 }

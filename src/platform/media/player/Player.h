@@ -77,7 +77,8 @@ public:
     // Seconds; NaN until the stream reports its duration.
     double duration() const { return duration_; }
     // Seconds from the start. At the end of the stream it is the duration: the last frame's
-    // time stops short of it, and a finished clip shows its whole length.
+    // time stops short of it, and a finished clip shows its whole length. While a seek is under
+    // way, the time it goes to.
     double currentTime() const;
 
     // Volume from 0 to 100 (clamped), mute and speed (rate, clamped to kMinimumRate..kMaximumRate).
