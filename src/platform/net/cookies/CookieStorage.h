@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/net/http/HttpRequest.h"
+#include "platform/net/cookies/Fields.h"
 
 #include <QList>
 #include <QNetworkCookie>

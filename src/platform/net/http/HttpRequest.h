@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/net/cookies/Fields.h"
+
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -15,9 +17,6 @@ enum class HttpMethod { Get, Post, Put, Patch, Delete, Head, Options };
 
 // "GET", "POST", ...
 const char* methodName(HttpMethod method);
-
-// Ordered (name, value) pairs: request parameters and header fields. Order is kept on the wire.
-using Fields = std::vector<std::pair<std::string, std::string>>;
 
 enum class ParameterEncoding {
     // Query string for GET, HEAD and DELETE; an application/x-www-form-urlencoded body otherwise.
