@@ -1,0 +1,53 @@
+# The rooms of the UI and network layers: each layer's rooms from the bottom up, and for each
+# room the rooms of its own layer it may include. The build makes a static library of each room
+# from this (trevanto_rooms in the top CMakeLists.txt), linked to the rooms it may use only, and
+# the tests Rooms.* read the sources against it (cmake/CheckRooms.cmake): the order is written
+# here only.
+
+# src/platform/net: pictures and cookies stand alone, HTTP uses both, downloads stand alone.
+set(TREVANTO_ROOMS_platform/net pictures cookies http downloads)
+set(TREVANTO_ROOM_USES_platform/net/pictures "")
+set(TREVANTO_ROOM_USES_platform/net/cookies "")
+set(TREVANTO_ROOM_USES_platform/net/http cookies pictures)
+set(TREVANTO_ROOM_USES_platform/net/downloads "")
+
+# src/platform/ui: each room may use every room below it.
+set(TREVANTO_ROOMS_platform/ui core view controls focus lists controllers accessibility app)
+set(below "")
+foreach(room IN LISTS TREVANTO_ROOMS_platform/ui)
+  set(TREVANTO_ROOM_USES_platform/ui/${room} ${below})
+  list(APPEND below ${room})
+endforeach()
+unset(below)
+# The UI layer's includes that still run upwards ("file|header", both inside platform/ui). The
+# check fails on any other upward include, and on an entry here that is no longer in the code,
+# so this list only shrinks. While it is not empty the UI rooms build as one library.
+set(TREVANTO_ROOM_UPWARD_platform/ui
+  controllers/ActivityViewController.cpp|app/Application.h
+  controllers/AlertView.cpp|app/Window.h
+  controllers/BrowserViewController.cpp|app/Application.h
+  controllers/DefaultButtonMark.cpp|accessibility/Accessibility.h
+  controllers/DefaultButtonMark.cpp|accessibility/ReaderNotices.h
+  controllers/NavigationController.cpp|accessibility/Accessibility.h
+  controllers/NavigationController.cpp|app/Window.h
+  controllers/NavigationController.cpp|accessibility/ReaderNotices.h
+  controllers/Storyboard.cpp|app/Window.h
+  controllers/ViewController.cpp|app/Window.h
+  focus/FocusAfterEditing.cpp|controllers/ViewController.h
+  focus/FocusAfterEditing.cpp|app/Window.h
+  focus/KeyboardFocus.cpp|controllers/NavigationBar.h
+  focus/KeyboardFocus.cpp|lists/PickerView.h
+  focus/KeyboardFocus.cpp|controllers/TabBar.h
+  focus/KeyboardFocus.h|accessibility/Accessibility.h
+  focus/KeyboardHold.cpp|accessibility/Accessibility.h
+  focus/KeyboardHold.cpp|app/Window.h
+  accessibility/ViewDescriptions.cpp|app/Window.h
+  controls/Button.cpp|accessibility/Accessibility.h
+  lists/ItemListView.h|accessibility/Accessibility.h
+  lists/PickerView.cpp|accessibility/Accessibility.h
+  view/View.cpp|focus/FocusAfterEditing.h
+  view/View.cpp|controls/ImageView.h
+  view/View.cpp|controls/TextField.h
+  view/View.cpp|controllers/ViewController.h
+  view/View.cpp|app/Window.h
+)

@@ -1,0 +1,3 @@
+#pragma once
+  #  include "platform/net/cookies/Jar.h"
+struct Task {};

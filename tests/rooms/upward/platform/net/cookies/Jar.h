@@ -1,0 +1,3 @@
+#pragma once
+#include "platform/net/http/Request.h"
+struct Jar {};
