@@ -45,9 +45,10 @@ set(TREVANTO_ROOM_UPWARD_platform/ui
   controls/Button.cpp|accessibility/Accessibility.h
   lists/ItemListView.h|accessibility/Accessibility.h
   lists/PickerView.cpp|accessibility/Accessibility.h
-  view/View.cpp|focus/FocusAfterEditing.h
-  view/View.cpp|controls/ImageView.h
-  view/View.cpp|controls/TextField.h
   view/View.cpp|controllers/ViewController.h
-  view/View.cpp|app/Window.h
+  view/ViewAnimation.cpp|controls/ImageView.h
+  view/ViewEvents.cpp|focus/FocusAfterEditing.h
+  view/ViewEvents.cpp|controls/TextField.h
+  view/ViewEvents.cpp|controllers/ViewController.h
+  view/ViewEvents.cpp|app/Window.h
 )
