@@ -5,7 +5,7 @@
 #include "platform/ui/focus/KeyboardHold.h"
 #include "platform/ui/view/View.h"
 #include "platform/ui/accessibility/MenuEntryAccessible.h"
-#include "platform/ui/accessibility/Notice.h"
+#include "platform/ui/view/Notice.h"
 #include "platform/ui/accessibility/ViewAccessible.h"
 #include "platform/ui/accessibility/ReaderNotices.h"
 #include "platform/ui/accessibility/ReaderState.h"
