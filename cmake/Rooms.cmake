@@ -26,11 +26,7 @@ set(TREVANTO_ROOM_UPWARD_platform/ui
   controllers/ActivityViewController.cpp|app/Application.h
   controllers/AlertView.cpp|app/Window.h
   controllers/BrowserViewController.cpp|app/Application.h
-  controllers/DefaultButtonMark.cpp|accessibility/Accessibility.h
-  controllers/DefaultButtonMark.cpp|accessibility/ReaderNotices.h
-  controllers/NavigationController.cpp|accessibility/Accessibility.h
   controllers/NavigationController.cpp|app/Window.h
-  controllers/NavigationController.cpp|accessibility/ReaderNotices.h
   controllers/Storyboard.cpp|app/Window.h
   controllers/ViewController.cpp|app/Window.h
   focus/FocusAfterEditing.cpp|controllers/ViewController.h
@@ -38,13 +34,8 @@ set(TREVANTO_ROOM_UPWARD_platform/ui
   focus/KeyboardFocus.cpp|controllers/NavigationBar.h
   focus/KeyboardFocus.cpp|lists/PickerView.h
   focus/KeyboardFocus.cpp|controllers/TabBar.h
-  focus/KeyboardFocus.h|accessibility/Accessibility.h
-  focus/KeyboardHold.cpp|accessibility/Accessibility.h
   focus/KeyboardHold.cpp|app/Window.h
   accessibility/ViewDescriptions.cpp|app/Window.h
-  controls/Button.cpp|accessibility/Accessibility.h
-  lists/ItemListView.h|accessibility/Accessibility.h
-  lists/PickerView.cpp|accessibility/Accessibility.h
   view/View.cpp|controllers/ViewController.h
   view/ViewAnimation.cpp|controls/ImageView.h
   view/ViewEvents.cpp|focus/FocusAfterEditing.h

@@ -1,11 +1,8 @@
 #include "platform/ui/accessibility/Accessibility.h"
 
-#include "platform/ui/controls/Button.h"
-#include "platform/ui/controllers/DefaultButtonMark.h"
-#include "platform/ui/focus/KeyboardHold.h"
 #include "platform/ui/view/View.h"
 #include "platform/ui/accessibility/MenuEntryAccessible.h"
-#include "platform/ui/view/Notice.h"
+#include "platform/ui/accessibility/Notice.h"
 #include "platform/ui/accessibility/ViewAccessible.h"
 #include "platform/ui/accessibility/ReaderNotices.h"
 #include "platform/ui/accessibility/ReaderState.h"
@@ -28,6 +25,8 @@ const std::function<void(QAccessibleEvent&)>* listener() {
 }
 
 void readerEvent(QAccessibleEvent* event);
+
+bool listenerSet() { return listener() != nullptr; }
 
 // To the bridge of the platform (when a reader is on) and to the listener.
 void deliver(QAccessibleEvent& event) {
@@ -188,54 +187,13 @@ void installAccessibility() {
     (void)installed;
 }
 
-bool accessibleEventsWanted() { return QAccessible::isActive() || listener(); }
-
-void sendAccessibleEvent(QAccessibleEvent& event) {
-    if (QAccessible::isActive()) QAccessible::updateAccessibility(&event);
-    else if (listener()) readerEvent(&event);
-}
-
 void setAccessibleEventListener(std::function<void(QAccessibleEvent&)> heard) {
     ReaderState* state = ReaderState::current();
     if (!state) return;
     state->listener = std::move(heard);
     state->lastFocus = {};
-}
-
-AccessibleItemContainer* accessibleItems(View* view) { return dynamic_cast<AccessibleItemContainer*>(view); }
-
-QWidget* markedButtonIn(QWidget& held) {
-    for (auto* ring : held.findChildren<View*>(QLatin1String(kDefaultButtonMarkName))) {
-        if (ring->isHidden()) continue;
-        // The ring is centred on the button it marks, among its siblings.
-        const QPoint centre = ring->geometry().center();
-        QWidget* container = ring->parentWidget();
-        if (!container) continue;
-        for (auto* button : container->findChildren<Control*>(Qt::FindDirectChildrenOnly))
-            if (!button->isHidden() && (button->geometry().center() - centre).manhattanLength() <= 1) return button;
-    }
-    return nullptr;
-}
-
-void markedButtonChanged(View& container) {
-    if (!accessibleEventsWanted()) return;
-    QWidget* window = container.window();
-    QWidget* focus = window ? window->focusWidget() : nullptr;
-    if (!focus || !(focus == &container || focus->isAncestorOf(&container)) || !KeyboardHold::isHeldIn(*window)) return;
-    if (QWidget* button = markedButtonIn(*focus)) {
-        QAccessibleEvent event(button, QAccessible::Focus);
-        sendAccessibleEvent(event);
-    }
-}
-
-void announceAlert(View& view) {
-    if (!accessibleEventsWanted()) return;
-    QAccessibleEvent event(&view, QAccessible::Alert);
-    sendAccessibleEvent(event);
-    if (QWidget* button = markedButtonIn(view)) {
-        QAccessibleEvent focus(button, QAccessible::Focus);
-        sendAccessibleEvent(focus);
-    }
+    // Without a screen reader, what the views send reaches the listener through the filter.
+    setAccessibleEventsHeard(&listenerSet, &readerEvent);
 }
 
 void announce(QWidget& from, const std::string& text) {
@@ -270,22 +228,6 @@ void notifyValueChanged(View& view) {
     if (QAccessibleValueInterface* values = iface->valueInterface()) value = values->currentValue();
     else value = iface->text(QAccessible::Value);
     QAccessibleValueChangeEvent event(&view, value);
-    sendAccessibleEvent(event);
-}
-
-void AccessibleFocus::moved(QWidget* focus) {
-    AccessibleItemContainer* items = accessibleItems(qobject_cast<View*>(focus));
-    const auto item = items ? items->accessibleFocusedItem() : std::nullopt;
-    const int index = item ? *item : -1;
-    if (focus == widget_ && index == item_) return;
-    widget_ = focus;
-    item_ = index;
-    if (!focus || !accessibleEventsWanted()) return;
-    // An alert or a sheet that takes the keyboard tells its marked button itself, after it
-    // said what it is (announceAlert).
-    if (KeyboardHold::isHeldIn(*focus->window()) && markedButtonIn(*focus)) return;
-    QAccessibleEvent event(focus, QAccessible::Focus);
-    if (index >= 0) event.setChild(index);
     sendAccessibleEvent(event);
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/ui/focus/AccessibleFocus.h"
+#include "platform/ui/view/AccessibleEvents.h"
+
 #include <string>
 
 class QWidget;
@@ -9,7 +12,8 @@ namespace ui {
 class View;
 
 // What the UI layer tells a screen reader beyond the focus (Accessibility.h): words said as
-// something happens, a value that the user changed, and the button an alert's keys are on.
+// something happens, a value that the user changed, and the
+// button an alert's keys are on (AccessibleFocus.h).
 // Every event passes one filter on its way to the reader (installAccessibility): a masked
 // field's text goes out masked, a focus is told once, a list's focus is its item's, and a
 // list whose count changed (a grid's next page, a search's results) is said in words
@@ -35,12 +39,5 @@ std::string itemCountChangeText(int before, int now);
 // a picker's choice): its value as it reads now. A value the program sets (the time while
 // playing) sends nothing.
 void notifyValueChanged(View& view);
-
-// The control an alert or a sheet that holds the keyboard takes as its focus: the button its
-// ring marks (the one Return presses), or null.
-QWidget* markedButtonIn(QWidget& held);
-// The ring of an alert or a sheet that holds the keyboard came to a button of `container`:
-// that button is the focus now.
-void markedButtonChanged(View& container);
 
 }  // namespace ui

@@ -2,8 +2,7 @@
 
 #include "platform/ui/core/Theme.h"
 #include "platform/ui/view/View.h"
-#include "platform/ui/accessibility/Accessibility.h"
-#include "platform/ui/accessibility/ReaderNotices.h"
+#include "platform/ui/focus/AccessibleFocus.h"
 
 namespace ui {
 

@@ -1,5 +1,5 @@
 #include "platform/ui/controllers/NavigationController.h"
-#include "platform/ui/accessibility/Accessibility.h"
+#include "platform/ui/accessibility/ReaderNotices.h"
 
 #include "platform/ui/core/DeviceProfile.h"
 #include "platform/ui/controls/Button.h"
@@ -7,7 +7,6 @@
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/core/Theme.h"
 #include "platform/ui/app/Window.h"
-#include "platform/ui/accessibility/ReaderNotices.h"
 
 namespace ui {
 

@@ -2,9 +2,10 @@
 #include "platform/ui/core/Theme.h"
 
 #include "platform/ui/core/Font.h"
-#include "platform/ui/accessibility/Accessibility.h"
+#include "platform/ui/view/AccessibleEvents.h"
 #include "platform/ui/core/ImageToggle.h"
 
+#include <QAccessible>
 #include <QFontMetricsF>
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/ui/view/View.h"
-#include "platform/ui/accessibility/Accessibility.h"
+#include "platform/ui/focus/AccessibleFocus.h"
 
 #include <QPointer>
 #include <QWidget>

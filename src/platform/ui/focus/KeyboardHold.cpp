@@ -1,5 +1,5 @@
 #include "platform/ui/focus/KeyboardHold.h"
-#include "platform/ui/accessibility/Accessibility.h"
+#include "platform/ui/focus/AccessibleFocus.h"
 
 #include "platform/ui/view/View.h"
 #include "platform/ui/app/Window.h"

@@ -5,8 +5,9 @@
 #include "platform/ui/controls/ItemSelection.h"
 #include "platform/ui/focus/KeyboardFocus.h"
 #include "platform/ui/controls/ScrollView.h"
-#include "platform/ui/accessibility/Accessibility.h"
+#include "platform/ui/view/AccessibleEvents.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 

@@ -1,9 +1,10 @@
 #include "platform/ui/lists/PickerView.h"
-#include "platform/ui/accessibility/Accessibility.h"
+#include "platform/ui/view/AccessibleEvents.h"
 #include "platform/ui/core/Theme.h"
 
 #include "platform/ui/core/Font.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>

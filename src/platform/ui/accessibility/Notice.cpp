@@ -1,4 +1,4 @@
-#include "platform/ui/view/Notice.h"
+#include "platform/ui/accessibility/Notice.h"
 
 #include "platform/ui/accessibility/ReaderState.h"
 
