@@ -26,20 +26,8 @@ set(TREVANTO_ROOM_UPWARD_platform/ui
   controllers/ActivityViewController.cpp|app/Application.h
   controllers/AlertView.cpp|app/Window.h
   controllers/BrowserViewController.cpp|app/Application.h
-  controllers/NavigationController.cpp|app/Window.h
   controllers/Storyboard.cpp|app/Window.h
   controllers/ViewController.cpp|app/Window.h
-  focus/FocusAfterEditing.cpp|controllers/ViewController.h
-  focus/FocusAfterEditing.cpp|app/Window.h
-  focus/KeyboardFocus.cpp|controllers/NavigationBar.h
-  focus/KeyboardFocus.cpp|lists/PickerView.h
-  focus/KeyboardFocus.cpp|controllers/TabBar.h
-  focus/KeyboardHold.cpp|app/Window.h
   accessibility/ViewDescriptions.cpp|app/Window.h
-  view/View.cpp|controllers/ViewController.h
   view/ViewAnimation.cpp|controls/ImageView.h
-  view/ViewEvents.cpp|focus/FocusAfterEditing.h
-  view/ViewEvents.cpp|controls/TextField.h
-  view/ViewEvents.cpp|controllers/ViewController.h
-  view/ViewEvents.cpp|app/Window.h
 )

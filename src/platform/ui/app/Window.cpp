@@ -7,6 +7,7 @@
 #include "platform/ui/core/PaintWatch.h"
 
 #include "platform/ui/core/DeviceProfile.h"
+#include "platform/ui/controllers/FirstUsefulControl.h"
 #include "platform/ui/focus/FocusAfterEditing.h"
 #include "platform/ui/focus/KeyboardFocus.h"
 #include "platform/ui/focus/KeyboardHold.h"
@@ -269,6 +270,11 @@ void Window::screenAppeared(ViewController* screen) {
 QWidget* Window::focusScope() {
     ViewController* top = topmostViewController();
     return top && top->viewIfLoaded() ? static_cast<QWidget*>(top->viewIfLoaded()) : this;
+}
+
+bool Window::handKeyboardOnAfterEditing(QWidget& field) {
+    ViewController* top = topmostViewController();
+    return ui::handKeyboardOnAfterEditing(*this, top ? top->viewIfLoaded() : nullptr, field);
 }
 
 void Window::keyboardStopAppeared(View& stop) {

@@ -4,6 +4,7 @@
 #include "platform/ui/focus/KeyboardFocus.h"
 #include "platform/ui/app/ResizeHold.h"
 #include "platform/ui/view/View.h"
+#include "platform/ui/view/ViewHost.h"
 #include "platform/ui/controllers/ViewController.h"
 
 #include <QPointer>
@@ -17,7 +18,7 @@
 namespace ui {
 
 // A top-level window showing one root view controller (and what it presents).
-class Window : public View {
+class Window : public View, public ViewHost {
     Q_OBJECT
 public:
     // A window the size of the main screen unless a frame is given.
@@ -54,7 +55,7 @@ public:
     // What the window shows changed (a screen came or went, an alert showed): the presses of
     // the click that led to it are over (`ActivationHold`), and the keyboard focus settles on
     // the screen now on top once control returns to the event loop.
-    void screenChanged();
+    void screenChanged() override;
     // A screen finished appearing: once control returns to the event loop it takes the focus,
     // unless the focus is in it already: the control that last had it there when it comes
     // back, else its first useful control (`firstUsefulControl`).
@@ -63,9 +64,12 @@ public:
     // A list shows its first items (a grid or table that was empty). A screen that had nothing
     // to give the focus when it arrived takes it now, and one that gave it to its first useful
     // control gives it to a list now before that control; unless a key was pressed since.
-    void keyboardStopAppeared(View& stop);
+    void keyboardStopAppeared(View& stop) override;
     // The focused view's ring place changed (a grid's arrows moved its item).
-    void focusRingMoved();
+    void focusRingMoved() override;
+    // A field's editing ended: the keyboard goes on to the list after the field on the screen
+    // on top (`handKeyboardOnAfterEditing`, FocusAfterEditing.h).
+    bool handKeyboardOnAfterEditing(QWidget& field) override;
     // The ring around what has the focus; null before anything had it.
     const FocusRing* focusRing() const { return ring_; }
 

@@ -6,7 +6,7 @@
 #include "platform/ui/controls/LayoutView.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/core/Theme.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/view/ViewHost.h"
 
 namespace ui {
 
@@ -70,8 +70,9 @@ std::vector<ViewController*> NavigationController::visibleChildren() const {
 
 void NavigationController::show(ViewController* incoming, ViewController* outgoing, bool animated) {
     if (!isViewLoaded()) return;
+    // Loaded: its root view is there.
     if (outgoing)
-        if (Window* win = window()) win->screenChanged();
+        if (ViewHost* win = ViewHost::of(*viewIfLoaded())) win->screenChanged();
     const bool visible = isAppearing();
     if (visible && outgoing) outgoing->beginAppearanceTransition(false, animated);
     if (visible && incoming) incoming->beginAppearanceTransition(true, animated);

@@ -341,4 +341,23 @@ void ViewController::deliverMotion(Motion motion) {
     if (ViewController* responder = firstResponderSlot()) responder->motionEnded(motion);
 }
 
+void ViewController::describeRootView(AccessibleInfo& info) {
+    ViewController* screen = this;
+    // The root of a screen: a pane named by the screen's title, read as the focus moves into it.
+    info.role = QAccessible::Pane;
+    info.name = screen->title();
+    if (info.name.empty()) info.name = screen->navigationItem().title();
+    if (info.name.empty()) info.name = screen->tabBarItem().title;
+    // A presented screen (a sheet, a panel, a system alert) covers the screens behind it.
+    info.modal = screen->presentingViewController() != nullptr;
+    // A screen that holds other screens (a navigation stack, the tabs) is no pane of its own:
+    // the screen it shows names itself ("Series", once).
+    if (!screen->childViewControllers().empty()) {
+        info.role = QAccessible::Client;
+        info.name.clear();
+        return;
+    }
+    if (info.name.empty() && !info.modal) info.role = QAccessible::Client;
+}
+
 }  // namespace ui

@@ -2,6 +2,7 @@
 
 #include "platform/ui/controllers/BarButtonItem.h"
 #include "platform/ui/view/View.h"
+#include "platform/ui/view/ViewOwner.h"
 
 #include <QObject>
 #include <QPointer>
@@ -40,7 +41,7 @@ enum class KeyCommand {
 // Ownership: a container (window, navigation, tab bar) owns the controllers it shows, a
 // presenter owns what it presents (Qt parent-child). Controllers that leave are deleted
 // once control returns to the event loop, so a screen may remove or replace itself.
-class ViewController : public QObject {
+class ViewController : public QObject, public ViewOwner {
     Q_OBJECT
 public:
     ViewController();
@@ -67,11 +68,15 @@ public:
     virtual void viewWillDisappear(bool animated) { (void)animated; }
     virtual void viewDidDisappear(bool animated) { (void)animated; }
     // Around every layout pass of the root view (a size change, setNeedsLayout).
-    virtual void viewWillLayoutSubviews() {}
-    virtual void viewDidLayoutSubviews() {}
+    void viewWillLayoutSubviews() override {}
+    void viewDidLayoutSubviews() override {}
     // A press on the root view that none of its subviews took (a tap beside the fields),
     // at these points of the root view.
-    virtual void touchesBegan(const std::vector<Point>& touches) { (void)touches; }
+    void touchesBegan(const std::vector<Point>& touches) override { (void)touches; }
+    // The owner of the root view, as the view sees it (ViewOwner): a pane named by the title.
+    ViewController* ownerController() override { return this; }
+    View* ownedRootView() const override { return view_; }
+    void describeRootView(AccessibleInfo& info) override;
 
     // The size this screen would like when shown as a panel (form sheet, popover); empty for
     // no preference. A presented form sheet follows changes at once.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/view/TextEditing.h"
 #include "platform/ui/core/AttributedString.h"
 #include "platform/ui/controls/Control.h"
 #include "platform/ui/core/Theme.h"
@@ -28,7 +29,7 @@ struct TextRange {
 // Subclasses shape the field through the three rectangles: the text is drawn in
 // textRectForBounds while the field is not editing and in editingRectForBounds while it
 // is; the placeholder is drawn in placeholderRectForBounds while there is no text.
-class TextField : public Control {
+class TextField : public Control, public TextEditing {
     Q_OBJECT
 public:
     explicit TextField(const Rect& frame = {});
@@ -70,9 +71,9 @@ public:
     // Starts or ends editing; a click into the field starts it too. Both answer whether the
     // field took (or gave up) the keyboard.
     virtual bool becomeFirstResponder();
-    virtual bool resignFirstResponder();
+    bool resignFirstResponder() override;
     bool isFirstResponder() const { return editing_; }
-    bool isEditing() const { return editing_; }
+    bool isEditing() const override { return editing_; }
 
     void setEnabled(bool enabled) override;
     void layoutSubviews() override;

@@ -2,8 +2,6 @@
 
 #include "platform/ui/focus/KeyboardFocus.h"
 #include "platform/ui/controls/ScrollView.h"
-#include "platform/ui/controllers/ViewController.h"
-#include "platform/ui/app/Window.h"
 #include "platform/ui/view/AccessibleInfo.h"
 
 #include <QCoreApplication>
@@ -16,12 +14,12 @@ namespace {
 // The list a field handed the keyboard to before it had items, kept by its window.
 class AwaitedList : public QObject {
 public:
-    explicit AwaitedList(Window& window) : QObject(&window) { setObjectName(QStringLiteral("awaitedListAfterEditing")); }
+    explicit AwaitedList(QWidget& window) : QObject(&window) { setObjectName(QStringLiteral("awaitedListAfterEditing")); }
     QPointer<View> list;
     QPointer<QWidget> field;
 };
 
-AwaitedList* awaitedOf(Window& window, bool make) {
+AwaitedList* awaitedOf(QWidget& window, bool make) {
     auto* awaited = window.findChild<AwaitedList*>(QStringLiteral("awaitedListAfterEditing"), Qt::FindDirectChildrenOnly);
     if (!awaited && make) awaited = new AwaitedList(window);
     return awaited;
@@ -41,9 +39,7 @@ void focusFromStart(View& list) {
 
 }  // namespace
 
-bool handKeyboardOnAfterEditing(Window& window, QWidget& field) {
-    ViewController* top = window.topmostViewController();
-    View* scope = top ? top->viewIfLoaded() : nullptr;
+bool handKeyboardOnAfterEditing(QWidget& window, View* scope, QWidget& field) {
     if (!scope || !scope->isAncestorOf(&field)) return false;
     View* list = listAfter(*scope, field);
     if (!list) return false;
@@ -58,7 +54,7 @@ bool handKeyboardOnAfterEditing(Window& window, QWidget& field) {
     return true;
 }
 
-bool takeKeyboardAwaitedAfterEditing(Window& window, View& list) {
+bool takeKeyboardAwaitedAfterEditing(QWidget& window, View& list) {
     AwaitedList* awaited = awaitedOf(window, false);
     if (!awaited || awaited->list != &list) return false;
     awaited->list = nullptr;
@@ -66,7 +62,7 @@ bool takeKeyboardAwaitedAfterEditing(Window& window, View& list) {
     return true;
 }
 
-void forgetListAwaitedAfterEditing(Window& window) {
+void forgetListAwaitedAfterEditing(QWidget& window) {
     if (AwaitedList* awaited = awaitedOf(window, false)) awaited->list = nullptr;
 }
 

@@ -2,10 +2,7 @@
 
 #include "platform/ui/controls/Control.h"
 #include "platform/ui/focus/FocusAfterEditing.h"
-#include "platform/ui/controllers/NavigationBar.h"
-#include "platform/ui/lists/PickerView.h"
 #include "platform/ui/controls/ScrollView.h"
-#include "platform/ui/controllers/TabBar.h"
 #include "platform/ui/core/Theme.h"
 #include "platform/ui/view/AccessibleInfo.h"
 
@@ -74,13 +71,6 @@ void collect(const QWidget& parent, std::vector<QWidget*>& chain) {
     }
 }
 
-template <class T>
-bool inside(const QWidget& widget) {
-    for (const QWidget* w = &widget; w; w = w->isWindow() ? nullptr : w->parentWidget())
-        if (qobject_cast<const T*>(w)) return true;
-    return false;
-}
-
 }  // namespace
 
 std::vector<QWidget*> focusChain(QWidget& scope) {
@@ -96,14 +86,6 @@ bool canTakeKeyboardFocus(const QWidget& widget) {
     for (const QWidget* w = &widget; w && !w->isWindow(); w = w->parentWidget())
         if (!reachable(*w)) return false;
     return true;
-}
-
-QWidget* firstUsefulControl(QWidget& scope) {
-    const auto chain = focusChain(scope);
-    for (QWidget* widget : chain)
-        if (!inside<NavigationBar>(*widget) && !inside<TabBar>(*widget) && !qobject_cast<PickerView*>(widget))
-            return widget;
-    return chain.empty() ? nullptr : chain.front();
 }
 
 namespace {

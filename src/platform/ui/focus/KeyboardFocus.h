@@ -25,11 +25,6 @@ std::vector<QWidget*> focusChain(QWidget& scope);
 // True when the widget could be a stop of Tab now.
 bool canTakeKeyboardFocus(const QWidget& widget);
 
-// The control a screen that appears gives the focus: the first stop of its chain outside the
-// navigation and tab bars that is not a picker (the wheel over a picker turns it once it has
-// the focus, and arriving on a screen changes no setting); none when there is none.
-QWidget* firstUsefulControl(QWidget& scope);
-
 // Scrolls every scroll view around `view` as little as needed to show `rect` (in the view's
 // coordinates).
 void revealInScrollViews(View& view, const Rect& rect);

@@ -2,7 +2,7 @@
 #include "platform/ui/focus/AccessibleFocus.h"
 
 #include "platform/ui/view/View.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/view/ViewHost.h"
 
 #include <QKeyEvent>
 
@@ -74,7 +74,7 @@ void KeyboardHold::giveBack() {
     // screen arrived, the window holding the focus of the screen that left): the screen on top
     // settles it now.
     view_->clearFocus();
-    if (auto* window = qobject_cast<Window*>(view_->window())) window->screenChanged();
+    if (ViewHost* window = ViewHost::of(*view_)) window->screenChanged();
 }
 
 void KeyboardHold::release() {

@@ -5,7 +5,7 @@
 #include "platform/ui/view/GestureRecognizer.h"
 #include "platform/ui/view/LayerRendering.h"
 #include "platform/ui/view/ViewAnimationTransaction.h"
-#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/view/ViewOwner.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,8 +55,6 @@ View::View(const Rect& frame) {
 }
 
 View::~View() = default;
-
-void View::setOwningViewController(ViewController* controller) { controller_ = controller; }
 
 void View::setFrame(const Rect& frame) {
     const Rect old = frame_;
@@ -275,7 +273,7 @@ View* View::viewWithTag(int tag) {
 
 ViewController* View::owningViewController() const {
     for (const QWidget* w = this; w; w = w->parentWidget())
-        if (auto* v = qobject_cast<const View*>(w); v && v->controller_) return v->controller_;
+        if (auto* v = qobject_cast<const View*>(w); v && v->ownerObject_) return v->owner_->ownerController();
     return nullptr;
 }
 
@@ -294,15 +292,15 @@ void View::layoutIfNeeded() {
     runLayout();
 }
 
-ViewController* View::rootOf() const {
-    return controller_ && controller_->viewIfLoaded() == this ? controller_.data() : nullptr;
-}
+ViewOwner* View::rootOf() const { return ownerObject_ && owner_->ownedRootView() == this ? owner_ : nullptr; }
 
 void View::runLayout() {
-    QPointer<ViewController> screen = rootOf();
+    ViewOwner* screen = rootOf();
+    // The screen may go while its view lays out.
+    const QPointer<QObject> screenLives = screen ? ownerObject_ : nullptr;
     if (screen) screen->viewWillLayoutSubviews();
     layoutSubviews();
-    if (screen) screen->viewDidLayoutSubviews();
+    if (screen && screenLives) screen->viewDidLayoutSubviews();
 }
 
 Size View::sizeThatFits(Size) const { return frame_.size(); }

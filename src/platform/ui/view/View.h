@@ -25,6 +25,7 @@ namespace ui {
 
 class View;
 class ViewController;
+class ViewOwner;
 class LayerAnimation;
 class GestureRecognizer;
 struct LayerState;
@@ -223,7 +224,13 @@ public:
     View* viewWithTag(int tag);
     // The view controller whose root view this is, or the nearest one above.
     ViewController* owningViewController() const;
-    void setOwningViewController(ViewController* controller);
+    // Makes `controller` (a ViewController, as it loads its root view) the screen that owns
+    // this view.
+    template <class Controller>
+    void setOwningViewController(Controller* controller) {
+        ownerObject_ = controller;
+        owner_ = controller;
+    }
 
     // Ends text editing (drops keyboard focus) in this view and its subviews.
     bool endEditing(bool force);
@@ -362,7 +369,8 @@ private:
     void updateClipMask();
     // layoutSubviews, with the owning screen's will/did-layout calls around it for its root view.
     void runLayout();
-    ViewController* rootOf() const;
+    // The screen whose root view this is, or null.
+    ViewOwner* rootOf() const;
 
     Layer layer_{*this};
     Rect frame_;
@@ -390,7 +398,10 @@ private:
     unsigned transformGeneration_ = 0;
     AffineTransform transform_;
     AffineTransform presentationTransform_;
-    QPointer<ViewController> controller_;
+    // The screen that owns this view (`setOwningViewController`): the object, to know it
+    // lives, and the screen as the view sees it.
+    QPointer<QObject> ownerObject_;
+    ViewOwner* owner_ = nullptr;
     std::string accessibilityLabel_;
     std::string accessibilityHint_;
     std::optional<QAccessible::Role> accessibilityRole_;

@@ -1,10 +1,9 @@
 #include "platform/ui/view/View.h"
 
-#include "platform/ui/focus/FocusAfterEditing.h"
 #include "platform/ui/view/GestureRecognizer.h"
-#include "platform/ui/controls/TextField.h"
-#include "platform/ui/controllers/ViewController.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/view/TextEditing.h"
+#include "platform/ui/view/ViewHost.h"
+#include "platform/ui/view/ViewOwner.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -16,12 +15,12 @@ bool View::endEditing(bool) {
     // Only a field's editing ends: a button that has the keyboard keeps it.
     bool inField = false;
     for (QWidget* w = focused; w && !inField; w = w == this || w->isWindow() ? nullptr : w->parentWidget())
-        inField = qobject_cast<TextField*>(w) != nullptr;
+        inField = dynamic_cast<TextEditing*>(w) != nullptr;
     bool handedOn = false;
     if (inField && (focused == this || isAncestorOf(focused))) {
-        auto* win = qobject_cast<Window*>(focused->window());
+        ViewHost* win = ViewHost::of(*focused);
         // The keyboard goes on to the list the field's text feeds (the search's results).
-        handedOn = win && handKeyboardOnAfterEditing(*win, *focused);
+        handedOn = win && win->handKeyboardOnAfterEditing(*focused);
         if (!handedOn) {
             focused->clearFocus();
             // No ring stays on a field that no longer has the keyboard.
@@ -29,17 +28,21 @@ bool View::endEditing(bool) {
         }
     }
     // A field may be editing without holding the keyboard focus (its window is not active).
-    QList<TextField*> fields = findChildren<TextField*>();
-    if (auto* self = qobject_cast<TextField*>(this)) fields.push_back(self);
-    for (const QPointer<TextField>& field : std::vector<QPointer<TextField>>(fields.begin(), fields.end())) {
-        if (!field || !field->isEditing()) continue;
+    std::vector<std::pair<QPointer<QWidget>, TextEditing*>> fields;
+    for (QWidget* child : findChildren<QWidget*>())
+        if (auto* editing = dynamic_cast<TextEditing*>(child)) fields.emplace_back(child, editing);
+    if (auto* self = dynamic_cast<TextEditing*>(this)) fields.emplace_back(this, self);
+    for (const auto& [field, editing] : fields) {
+        if (!field || !editing->isEditing()) continue;
         // A field that keeps the keyboard until its list shows items goes on editing.
         QWidget* now = QApplication::focusWidget();
         if (handedOn && now && (now == field || field->isAncestorOf(now))) continue;
-        field->resignFirstResponder();
+        editing->resignFirstResponder();
     }
     return true;
 }
+
+ViewHost* ViewHost::of(const QWidget& widget) { return dynamic_cast<ViewHost*>(widget.window()); }
 
 QEvent::Type touchesCancelledEvent() {
     static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
@@ -49,11 +52,11 @@ QEvent::Type touchesCancelledEvent() {
 FocusRingPlace View::focusRingPlace() { return {this, Rect(0, 0, width(), height())}; }
 
 void View::focusRingMoved() {
-    if (auto* win = qobject_cast<Window*>(window())) win->focusRingMoved();
+    if (ViewHost* win = ViewHost::of(*this)) win->focusRingMoved();
 }
 
 void View::keyboardStopAppeared() {
-    if (auto* win = qobject_cast<Window*>(window())) win->keyboardStopAppeared(*this);
+    if (ViewHost* win = ViewHost::of(*this)) win->keyboardStopAppeared(*this);
 }
 
 bool View::event(QEvent* event) {
@@ -67,7 +70,7 @@ bool View::event(QEvent* event) {
 }
 
 void View::mousePressEvent(QMouseEvent* event) {
-    if (ViewController* screen = rootOf(); screen && isUserInteractionEnabled()) {
+    if (ViewOwner* screen = rootOf(); screen && isUserInteractionEnabled()) {
         screen->touchesBegan({Point(event->position())});
         event->accept();
         return;
