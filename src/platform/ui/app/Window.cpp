@@ -432,4 +432,9 @@ bool Window::focusNextPrevChild(bool next) {
     return true;
 }
 
+void Window::describeForAccessibility(AccessibleInfo& info) const {
+    info.role = QAccessible::Window;
+    info.name = windowTitle().toStdString();
+}
+
 }  // namespace ui
