@@ -22,7 +22,7 @@
 #include "platform/media/player/PlayerViewController.h"
 #include "platform/media/player/VideoView.h"
 #include "platform/media/runtime/LibMpv.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

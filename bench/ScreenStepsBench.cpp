@@ -31,7 +31,7 @@
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/Storyboard.h"
 #include "platform/ui/lists/TableView.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 #include "controls/MonthCalendarView.h"
 #include "downloads/DownloadsViewController.h"
 #include "downloads/engine/Config.h"

@@ -35,7 +35,7 @@
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/SearchBar.h"
 #include "platform/ui/controls/SegmentedControl.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 #include "screens/BaseTabBarController.h"
 #include "screens/MainStoryboard.h"
 #include "screens/MediaBaseViewController.h"

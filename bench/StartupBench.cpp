@@ -30,7 +30,7 @@
 
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/controllers/Storyboard.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 #include "screens/BaseTabBarController.h"
 #include "screens/CastShell.h"
 #include "screens/LoginController.h"

@@ -12,7 +12,7 @@ set(TREVANTO_ROOM_USES_platform/net/http cookies pictures)
 set(TREVANTO_ROOM_USES_platform/net/downloads "")
 
 # src/platform/ui: each room may use every room below it.
-set(TREVANTO_ROOMS_platform/ui core view controls focus lists controllers accessibility app)
+set(TREVANTO_ROOMS_platform/ui core view controls focus lists accessibility controllers app)
 set(below "")
 foreach(room IN LISTS TREVANTO_ROOMS_platform/ui)
   set(TREVANTO_ROOM_USES_platform/ui/${room} ${below})
@@ -23,11 +23,5 @@ unset(below)
 # check fails on any other upward include, and on an entry here that is no longer in the code,
 # so this list only shrinks. While it is not empty the UI rooms build as one library.
 set(TREVANTO_ROOM_UPWARD_platform/ui
-  controllers/ActivityViewController.cpp|app/Application.h
-  controllers/AlertView.cpp|app/Window.h
-  controllers/BrowserViewController.cpp|app/Application.h
-  controllers/Storyboard.cpp|app/Window.h
-  controllers/ViewController.cpp|app/Window.h
-  accessibility/ViewDescriptions.cpp|app/Window.h
   view/ViewAnimation.cpp|controls/ImageView.h
 )

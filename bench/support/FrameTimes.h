@@ -21,7 +21,7 @@
 #include "support/Processes.h"
 
 #include "platform/ui/core/AnimationClock.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 
 #include <chrono>
 #include <functional>

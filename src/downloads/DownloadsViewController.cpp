@@ -10,7 +10,7 @@
 #include "platform/media/cast/CastButton.h"
 #include "platform/media/server/LocalFileServer.h"
 #include "platform/net/http/HttpSession.h"
-#include "platform/ui/controllers/ActivityViewController.h"
+#include "platform/ui/app/ActivityViewController.h"
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controllers/BarButtonItem.h"
 #include "platform/ui/controls/Label.h"

@@ -16,7 +16,7 @@
 #include "platform/ui/controllers/Storyboard.h"
 #include "platform/ui/controllers/TabBarController.h"
 #include "platform/ui/core/Theme.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 #include "screens/CastShell.h"
 #include "screens/LoginKeyboard.h"
 #include "screens/ServerNotice.h"

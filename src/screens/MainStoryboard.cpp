@@ -4,7 +4,7 @@
 #include "platform/ui/controllers/Storyboard.h"
 #include "playback/Enlaces.h"
 #include "playback/EnlacesViewController.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 #include "screens/BaseTabBarController.h"
 #include "screens/CalendarScenes.h"
 #include "screens/CatalogueScenes.h"

@@ -14,7 +14,7 @@
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/lists/TableViewCell.h"
 #include "platform/ui/core/Theme.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 #include "screens/SignOut.h"
 #include "platform/ui/accessibility/ReaderNotices.h"
 

@@ -17,7 +17,7 @@
 #include "platform/ui/controllers/Storyboard.h"
 #include "platform/ui/controllers/TabBarController.h"
 #include "platform/ui/core/Theme.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 #include "playback/MediaManager.h"
 #include "screens/CastBarButton.h"
 #include "screens/MediaCollectionViewCell.h"

@@ -5,7 +5,7 @@
 #include "platform/ui/controllers/AlertView.h"
 #include "platform/ui/controllers/Storyboard.h"
 #include "platform/ui/controllers/ViewController.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 #include "screens/LoginController.h"
 
 #include <string>

@@ -9,7 +9,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/cookies/CookieStorage.h"
 #include "platform/ui/controllers/AlertView.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 #include "support/ErrorAlert.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "screens/WindowPlacement.h"
 
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -8,7 +8,7 @@
 #include "platform/ui/core/AnimationClock.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/Storyboard.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 #include "screens/CalendarMonthRequest.h"
 #include "screens/CalendarScenes.h"
 #include "screens/CalendarioView.h"

@@ -6,7 +6,7 @@
 #include "controls/MonthCalendarView.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/focus/KeyboardFocus.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 
 #include <QAccessible>
 #include <QApplication>

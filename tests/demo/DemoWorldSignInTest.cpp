@@ -15,7 +15,7 @@
 #include "playback/resolution/CandidateChain.h"
 #include "playback/resolution/StreamResult.h"
 #include "platform/ui/controllers/Storyboard.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 #include "screens/BaseTabBarController.h"
 #include "screens/CastShell.h"
 #include "screens/LoginController.h"

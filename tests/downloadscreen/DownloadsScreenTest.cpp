@@ -12,12 +12,12 @@
 #include "platform/media/cast/ExpandedControlsViewController.h"
 #include "platform/media/player/PlayerViewController.h"
 #include "platform/media/server/LocalFileServer.h"
-#include "platform/ui/controllers/ActivityViewController.h"
+#include "platform/ui/app/ActivityViewController.h"
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controllers/AlertView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controllers/NavigationController.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 
 #include <httplib.h>
 

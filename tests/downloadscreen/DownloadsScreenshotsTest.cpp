@@ -9,7 +9,7 @@
 #include "platform/ui/core/AnimationClock.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/Render.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "platform/services/UserNotificationCenter.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/controllers/NavigationController.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 #include "screens/AppDelegate.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/controllers/AlertView.h"
 #include "platform/ui/controls/Switch.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 #include "playback/EnlacesViewController.h"
 #include "playback/LanguagePreferences.h"
 

@@ -9,7 +9,7 @@
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 
 #include <gtest/gtest.h>
 

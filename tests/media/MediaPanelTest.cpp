@@ -9,7 +9,7 @@
 #include "platform/media/mpris/MediaPanel.h"
 #include "platform/media/mpris/PanelState.h"
 #include "platform/media/player/PlayerViewController.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 
 #include <QDBusObjectPath>
 #include <QDBusVariant>

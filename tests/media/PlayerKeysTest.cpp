@@ -15,7 +15,7 @@
 #include "platform/media/runtime/LibMpv.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 
 #include <QAction>
 #include <QCoreApplication>

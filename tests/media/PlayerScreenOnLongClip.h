@@ -12,7 +12,7 @@
 #include "platform/media/player/PlayerViewController.h"
 #include "platform/media/runtime/LibMpv.h"
 #include "platform/ui/controls/Label.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 
 #include <QPointer>
 

@@ -13,7 +13,7 @@
 #include "platform/media/player/SeekBar.h"
 #include "platform/media/player/VolumeSlider.h"
 #include "platform/ui/controls/Button.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 
 #include <QAccessible>
 #include <QApplication>

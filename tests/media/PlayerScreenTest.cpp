@@ -9,8 +9,8 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/accessibility/Accessibility.h"
-#include "platform/ui/app/ResizeHold.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/ResizeHold.h"
+#include "platform/ui/controllers/Window.h"
 
 #include <QAccessible>
 #include <QPointer>

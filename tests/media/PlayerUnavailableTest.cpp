@@ -8,7 +8,7 @@
 #include "platform/media/player/PlayerViewController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 
 #include <QPointer>
 

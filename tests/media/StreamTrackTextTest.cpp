@@ -9,7 +9,7 @@
 #include "platform/media/player/PlayerViewController.h"
 #include "platform/media/player/StreamText.h"
 #include "platform/ui/controls/Button.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 
 #include <QMenu>
 #include <QPointer>

@@ -10,7 +10,7 @@
 #include "playback/GoogleCastTableViewController.h"
 #include "platform/media/cast/CastButton.h"
 #include "platform/ui/controllers/Storyboard.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 #include "screens/CastBarButton.h"
 #include "screens/CastDevicesScene.h"
 #include "platform/ui/controllers/BarButtonItem.h"

@@ -13,7 +13,7 @@
 #include "platform/media/cast/CastContext.h"
 #include "platform/media/cast/ExpandedControlsViewController.h"
 #include "platform/ui/controllers/AlertView.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 #include "platform/ui/controls/Label.h"
 #include "playback/CustomAVPlayerViewController.h"
 #include "playback/MediaManager.h"

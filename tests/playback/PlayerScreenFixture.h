@@ -7,7 +7,7 @@
 
 #include "model/MyMedia.h"
 #include "platform/ui/controllers/AlertView.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 #include "playback/CustomAVPlayerViewController.h"
 #include "playback/MediaManager.h"
 #include "playback/PlayerHandOff.h"

@@ -18,7 +18,7 @@
 #include "platform/ui/controllers/AlertView.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 #include "playback/CustomAVPlayerViewController.h"
 #include "playback/MediaManager.h"
 #include "playback/PlayerHandOff.h"

@@ -8,7 +8,7 @@
 #include "platform/media/player/VideoView.h"
 #include "platform/ui/core/AnimationClock.h"
 #include "platform/ui/controllers/Render.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 #include "playback/CustomAVPlayerViewController.h"
 #include "playback/GoogleCastTableViewController.h"
 #include "Screenshots.h"

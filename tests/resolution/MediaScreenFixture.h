@@ -18,7 +18,7 @@
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controllers/AlertView.h"
 #include "platform/ui/controllers/Storyboard.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 #include "playback/MediaManager.h"
 #include "playback/StreamHandOff.h"
 #include "support/ErrorAlert.h"

@@ -10,7 +10,7 @@
 #include "model/MediaDetails.h"
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controllers/Storyboard.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 #include "screens/AudioLanguageSheet.h"
 #include "screens/DetailsViewController.h"
 

@@ -22,7 +22,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/ScrollView.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 #include "screens/AudioLanguageSheet.h"
 #include "screens/DetailsViewController.h"
 #include "screens/SignOut.h"

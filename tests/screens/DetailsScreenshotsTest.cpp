@@ -18,7 +18,7 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/Render.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 #include "screens/DetailsViewController.h"
 #include "site/SeasonsPage.h"
 

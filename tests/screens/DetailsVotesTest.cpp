@@ -18,7 +18,7 @@
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controllers/AlertView.h"
 #include "platform/ui/controls/Label.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 #include "screens/DetailsViewController.h"
 #include "site/Account.h"
 #include "site/Scrapper.h"

@@ -17,7 +17,7 @@
 #include "platform/ui/controllers/AlertView.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/Storyboard.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 #include "playback/Enlaces.h"
 #include "screens/ChapterView.h"
 #include "screens/SeenImages.h"

@@ -18,7 +18,7 @@
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/Storyboard.h"
 #include "platform/ui/controllers/TabBarController.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 #include "playback/MediaManager.h"
 #include "screens/CatalogueScenes.h"
 #include "screens/DetailsScenes.h"

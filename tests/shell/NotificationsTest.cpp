@@ -1,6 +1,6 @@
 #include "ShellTest.h"
 #include "platform/services/NotificationInbox.h"
-#include "platform/ui/controllers/BrowserViewController.h"
+#include "platform/ui/app/BrowserViewController.h"
 #include "screens/AppDelegate.h"
 #include "screens/NotificationAddress.h"
 

@@ -2,7 +2,7 @@
 #include "platform/foundation/InstanceLock.h"
 #include "platform/net/cookies/CookieFile.h"
 #include "platform/services/InstanceChannel.h"
-#include "platform/ui/controllers/BrowserViewController.h"
+#include "platform/ui/app/BrowserViewController.h"
 #include "screens/AppDelegate.h"
 #include "screens/SecondLaunch.h"
 

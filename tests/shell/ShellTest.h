@@ -10,7 +10,7 @@
 #include "platform/ui/core/AnimationClock.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/controllers/Storyboard.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 #include "screens/MainStoryboard.h"
 
 #include <QUrl>

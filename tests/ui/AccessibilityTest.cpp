@@ -23,7 +23,7 @@
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/lists/TableViewCell.h"
 #include "platform/ui/controls/TextField.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 #include "platform/ui/accessibility/Accessibility.h"
 #include "platform/ui/core/ImageToggle.h"
 

@@ -6,7 +6,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/ScrollView.h"
 #include "platform/ui/controls/TextField.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 #include "EventLoop.h"
 #include "UiScopes.h"
 #include "UserInput.h"
-#include "platform/ui/controllers/ActivityViewController.h"
+#include "platform/ui/app/ActivityViewController.h"
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controllers/AlertView.h"
 #include "platform/ui/controllers/DefaultButtonMark.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/app/Application.h"
-#include "platform/ui/controllers/BrowserViewController.h"
+#include "platform/ui/app/BrowserViewController.h"
 #include "platform/ui/core/DeviceProfile.h"
 #include "platform/ui/controls/VisualEffectView.h"
 #include "support/FirstVisualEffectView.h"
@@ -21,7 +21,7 @@
 #include "platform/ui/controllers/TableViewController.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/controllers/Wait.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "platform/ui/core/AnimationClock.h"
 #include "platform/ui/controls/VisualEffectView.h"
 #include "platform/ui/controllers/Wait.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 #include "support/ErrorAlert.h"
 #include "support/FirstVisualEffectView.h"
 #include "support/HexColor.h"

@@ -18,7 +18,7 @@
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/controllers/TableViewController.h"
 #include "platform/ui/controls/TextField.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 
 #include <gtest/gtest.h>
 

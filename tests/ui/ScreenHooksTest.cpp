@@ -7,12 +7,12 @@
 #include "platform/ui/core/Keyboard.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/core/PaintWatch.h"
-#include "platform/ui/app/ResizeHold.h"
+#include "platform/ui/controllers/ResizeHold.h"
 #include "platform/ui/controls/ProgressView.h"
 #include "platform/ui/controllers/Render.h"
 #include "platform/ui/controllers/TableViewController.h"
 #include "platform/ui/controls/TextField.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controllers/Render.h"
 #include "platform/ui/controls/VisualEffectView.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 #include "support/FirstVisualEffectView.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "platform/media/cast/CastContext.h"
 
 #include "platform/media/cast/ExpandedControlsViewController.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 
 #include <QCoreApplication>
 

@@ -11,7 +11,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/focus/KeyboardHold.h"
 #include "platform/ui/controls/Label.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 #include "platform/ui/accessibility/Accessibility.h"
 #include "platform/ui/accessibility/ReaderNotices.h"
 

@@ -9,7 +9,7 @@
 #include "platform/ui/core/DeviceProfile.h"
 #include "platform/ui/core/Font.h"
 #include "platform/ui/controllers/Storyboard.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 
 #include <QApplication>
 #include <QDesktopServices>

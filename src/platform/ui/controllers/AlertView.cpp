@@ -8,7 +8,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/ScrollView.h"
 #include "platform/ui/core/Theme.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 #include "platform/ui/controllers/DefaultButtonMark.h"
 
 #include <QKeyEvent>

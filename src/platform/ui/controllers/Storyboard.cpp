@@ -2,7 +2,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/ui/controllers/NavigationController.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 
 #include <mutex>
 

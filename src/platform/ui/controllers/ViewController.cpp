@@ -7,7 +7,7 @@
 #include "platform/ui/controllers/Storyboard.h"
 #include "platform/ui/controllers/TabBarController.h"
 #include "platform/ui/controllers/Wait.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 
 #include <algorithm>
 

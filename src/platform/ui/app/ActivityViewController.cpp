@@ -1,4 +1,4 @@
-#include "platform/ui/controllers/ActivityViewController.h"
+#include "platform/ui/app/ActivityViewController.h"
 
 #include "platform/ui/app/Application.h"
 

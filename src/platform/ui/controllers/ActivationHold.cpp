@@ -1,4 +1,4 @@
-#include "platform/ui/app/ActivationHold.h"
+#include "platform/ui/controllers/ActivationHold.h"
 
 #include "platform/dispatch/Dispatch.h"
 

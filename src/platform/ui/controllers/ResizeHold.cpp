@@ -1,4 +1,4 @@
-#include "platform/ui/app/ResizeHold.h"
+#include "platform/ui/controllers/ResizeHold.h"
 
 #include "platform/ui/core/Theme.h"
 

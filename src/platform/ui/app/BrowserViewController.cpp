@@ -1,4 +1,4 @@
-#include "platform/ui/controllers/BrowserViewController.h"
+#include "platform/ui/app/BrowserViewController.h"
 
 #include "platform/ui/app/Application.h"
 #include "platform/ui/controls/Button.h"

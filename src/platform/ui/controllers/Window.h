@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/ui/app/ActivationHold.h"
+#include "platform/ui/controllers/ActivationHold.h"
 #include "platform/ui/focus/KeyboardFocus.h"
-#include "platform/ui/app/ResizeHold.h"
+#include "platform/ui/controllers/ResizeHold.h"
 #include "platform/ui/view/View.h"
 #include "platform/ui/view/ViewHost.h"
 #include "platform/ui/controllers/ViewController.h"

@@ -1,4 +1,4 @@
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/Window.h"
 #include "platform/ui/core/Theme.h"
 
 #include "platform/dispatch/Dispatch.h"
