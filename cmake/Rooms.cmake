@@ -19,9 +19,3 @@ foreach(room IN LISTS TREVANTO_ROOMS_platform/ui)
   list(APPEND below ${room})
 endforeach()
 unset(below)
-# The UI layer's includes that still run upwards ("file|header", both inside platform/ui). The
-# check fails on any other upward include, and on an entry here that is no longer in the code,
-# so this list only shrinks. While it is not empty the UI rooms build as one library.
-set(TREVANTO_ROOM_UPWARD_platform/ui
-  view/ViewAnimation.cpp|controls/ImageView.h
-)

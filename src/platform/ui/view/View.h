@@ -284,7 +284,8 @@ public:
                         std::function<void(bool)> completion = {});
     static void animate(double duration, const std::function<void()>& animations,
                         std::function<void(bool)> completion = {});
-    // Runs `animations` at once and a cross-dissolve of `view` over `duration`.
+    // Runs `animations` at once and a cross-dissolve of `view` over `duration` (a picture view
+    // over it: controls/ViewTransition.cpp).
     static void transition(View* view, double duration, const std::function<void()>& animations,
                            std::function<void(bool)> completion = {});
 
