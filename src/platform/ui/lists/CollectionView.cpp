@@ -10,6 +10,20 @@
 
 namespace ui {
 
+namespace {
+
+// Scrolls `view` along its axis to `along`, kept within its content.
+void scrollAlong(ScrollView& view, bool vertical, double along) {
+    const Point min = view.minimumContentOffset();
+    const Point max = view.maximumContentOffset();
+    Point offset = view.contentOffset();
+    if (vertical) offset.setY(std::clamp(along, min.y(), std::max(min.y(), max.y())));
+    else offset.setX(std::clamp(along, min.x(), std::max(min.x(), max.x())));
+    if (offset != view.contentOffset()) view.setContentOffset(offset, false);
+}
+
+}  // namespace
+
 CollectionViewCell::CollectionViewCell(const Rect& frame) : View(frame) {
     content_ = addSubview(std::make_unique<View>(Rect(0, 0, frame.width(), frame.height())));
 }
@@ -79,12 +93,7 @@ void CollectionView::layoutSubviews() {
     double along = start;
     if (to - from > length || from < start) along = from;
     else if (to > start + length) along = to - length;
-    const Point min = minimumContentOffset();
-    const Point max = maximumContentOffset();
-    Point offset = contentOffset();
-    if (vertical) offset.setY(std::clamp(along, min.y(), std::max(min.y(), max.y())));
-    else offset.setX(std::clamp(along, min.x(), std::max(min.x(), max.x())));
-    if (offset != contentOffset()) setContentOffset(offset, false);
+    scrollAlong(*this, vertical, along);
     ensureLayout();
     selection_.setFocused(*keyboardItem);
     // The focus went to the grid, or to the window while the cells were handed out again: the
@@ -117,12 +126,7 @@ void CollectionView::keepAnchorInView(const Anchor& anchor) {
     for (const Line& line : lines_) {
         if (line.section != anchor.item.section || anchor.item.item < line.first || anchor.item.item > line.last) continue;
         const double along = line.start + std::clamp(anchor.into, 0.0, std::max(0.0, line.end - line.start));
-        const Point min = minimumContentOffset();
-        const Point max = maximumContentOffset();
-        Point offset = contentOffset();
-        if (vertical) offset.setY(std::clamp(along, min.y(), std::max(min.y(), max.y())));
-        else offset.setX(std::clamp(along, min.x(), std::max(min.x(), max.x())));
-        if (offset != contentOffset()) setContentOffset(offset, false);
+        scrollAlong(*this, vertical, along);
         return;
     }
 }
