@@ -25,11 +25,6 @@ AwaitedList* awaitedOf(QWidget& window, bool make) {
     return awaited;
 }
 
-bool isList(const QWidget& widget) {
-    const auto* scroll = qobject_cast<const ScrollView*>(&widget);
-    return scroll && dynamic_cast<const AccessibleItemContainer*>(scroll) && (scroll->focusPolicy() & Qt::TabFocus);
-}
-
 // The list takes the keyboard on its first item (Home: its place goes there, scrolled into view).
 void focusFromStart(View& list) {
     list.setFocus(Qt::OtherFocusReason);
@@ -68,7 +63,7 @@ void forgetListAwaitedAfterEditing(QWidget& window) {
 
 bool isEmptiedList(const QWidget& focus) {
     const auto* view = qobject_cast<const View*>(&focus);
-    return view && isList(focus) && !view->offersKeyboardFocus();
+    return view && isFocusList(focus) && !view->offersKeyboardFocus();
 }
 
 }  // namespace ui

@@ -32,4 +32,8 @@ bool isEmptiedList(const QWidget& focus);
 // order.)
 View* listAfter(QWidget& scope, const QWidget& widget);
 
+// True when `widget` is a grid or table that Tab reaches: a scroll view whose children a screen
+// reader reads as items. (KeyboardFocus.cpp.)
+bool isFocusList(const QWidget& widget);
+
 }  // namespace ui

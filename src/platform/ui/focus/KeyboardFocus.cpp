@@ -100,6 +100,11 @@ void inReadingOrder(const QWidget& parent, std::vector<QWidget*>& all) {
 
 }  // namespace
 
+bool isFocusList(const QWidget& widget) {
+    const auto* scroll = qobject_cast<const ScrollView*>(&widget);
+    return scroll && dynamic_cast<const AccessibleItemContainer*>(scroll) && (scroll->focusPolicy() & Qt::TabFocus);
+}
+
 View* listAfter(QWidget& scope, const QWidget& widget) {
     std::vector<QWidget*> all;
     inReadingOrder(scope, all);
@@ -108,11 +113,7 @@ View* listAfter(QWidget& scope, const QWidget& widget) {
     for (auto it = at + 1; it != all.end(); ++it) {
         QWidget* candidate = *it;
         if (widget.isAncestorOf(candidate)) continue;
-        // A grid or table: a scroll view whose children a screen reader reads as items.
-        auto* list = qobject_cast<ScrollView*>(candidate);
-        if (list && dynamic_cast<AccessibleItemContainer*>(list) && (list->focusPolicy() & Qt::TabFocus) &&
-            list->isEnabled())
-            return list;
+        if (isFocusList(*candidate) && candidate->isEnabled()) return qobject_cast<ScrollView*>(candidate);
     }
     return nullptr;
 }
