@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/view/ChildlessAccessible.h"
+
 #include <QAccessible>
 #include <QPointer>
 
@@ -17,7 +19,7 @@ void setSpokenName(QAction& action, const std::string& name);
 // An entry of a menu that has a spoken name (`setSpokenName`): a menu item read by that name,
 // with the entry's states (checked, focused as the keys move over it) and its press. Made by the
 // UI layer's factory in place of Qt's own menu item.
-class MenuEntryAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class MenuEntryAccessible : public ChildlessAccessible, public QAccessibleActionInterface {
 public:
     // The entry's interface when it has a spoken name, else null (Qt's own is used).
     static QAccessibleInterface* make(QObject* object);
@@ -26,12 +28,7 @@ public:
     QObject* object() const override;
     QWindow* window() const override;
     QAccessibleInterface* parent() const override;
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QString text(QAccessible::Text t) const override;
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override;
     QAccessible::Role role() const override { return QAccessible::MenuItem; }
     QAccessible::State state() const override;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/view/ChildlessAccessible.h"
+
 #include <QAccessible>
 #include <QPointer>
 #include <QString>
@@ -11,7 +13,7 @@ namespace ui {
 // in no view and takes no focus, shown as it is told. Each text is an object of its own, so a
 // reader never takes a new text for an old one it knows; the last few are kept for a reader
 // that asks after them, older ones are dropped.
-class Notice : public QAccessibleInterface {
+class Notice : public ChildlessAccessible {
 public:
     // Registered with Qt's accessibility, which owns it.
     static QAccessibleInterface* make(QWidget& from, QString text);
@@ -20,12 +22,7 @@ public:
     QObject* object() const override { return nullptr; }
     QWindow* window() const override;
     QAccessibleInterface* parent() const override;
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QString text(QAccessible::Text t) const override;
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override { return {}; }
     QAccessible::Role role() const override { return QAccessible::Notification; }
     QAccessible::State state() const override;
