@@ -1,0 +1,1 @@
+int lowerValue() { return 1; }

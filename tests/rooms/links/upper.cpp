@@ -1,0 +1,2 @@
+int lowerValue();
+int upperValue() { return lowerValue() + 1; }
