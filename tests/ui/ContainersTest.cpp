@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+
 #include <algorithm>
 
 #include <QCoreApplication>
@@ -361,6 +363,10 @@ TEST(NavigationBar, BackTitleTakesTheRoomBesideTheCentredTitle) {
         EXPECT_DOUBLE_EQ(back->frame().width(), back->sizeThatFits(ui::Size(c.width, 44)).width());
         EXPECT_LE(back->frame().right(), bar.titleLabel()->frame().left());
         EXPECT_EQ(bar.shownTitle(), c.title);
+        // Heard as the screen it goes back to, the chevron alone too.
+        QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(back);
+        ASSERT_NE(heard, nullptr);
+        EXPECT_EQ(heard->text(QAccessible::Name).toStdString(), c.below);
     }
 }
 

@@ -200,6 +200,8 @@ void NavigationBar::layoutSubviews() {
             if (width <= room) break;
         }
         back_->setFrame(Rect(left, 0, std::max(0.0, width), h));
+        // Whatever part of it shows, a screen reader hears where it goes back to.
+        back_->setAccessibilityLabel(backTitle_);
         left += back_->frame().width();
     }
     for (auto& v : left_) {
