@@ -20,6 +20,13 @@ ResumeRecorder::ResumeRecorder(media::Player& player, std::string key, QObject* 
     connect(&player, &Player::durationChanged, this, [this, &player] {
         if (std::isfinite(player.duration())) duration_ = player.duration();
     });
+    // A seek is a move the user made: where it lands is kept at once, however near the last
+    // kept point, so that a pause right after it (before it landed) does not keep the old place.
+    connect(&player, &Player::seeked, this, [this, &player] {
+        if (player.status() != Player::Status::readyToPlay && player.status() != Player::Status::ended) return;
+        heard(player);
+        record();
+    });
     connect(&player, &Player::playingChanged, this, [this, &player] {
         if (!player.isPlaying()) record();
     });
