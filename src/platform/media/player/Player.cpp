@@ -190,7 +190,7 @@ void Player::waitForVideo(bool waiting) {
 
 double Player::currentTime() const {
     // Where a seek under way goes, not where an earlier one of a quick row landed on its way.
-    if (seekTarget_ && (seekInFlight_ || seeking_)) return *seekTarget_;
+    if (seekTarget_) return *seekTarget_;
     if (status_ == Status::ended && std::isfinite(duration_) && duration_ > position_) return duration_;
     return position_;
 }

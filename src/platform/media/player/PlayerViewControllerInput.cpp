@@ -68,8 +68,8 @@ void PlayerViewController::perform(const PlayerKey& key) {
     case PlayerCommand::forward: {
         const double seconds = key.command == PlayerCommand::back ? -kSkipSeconds : kSkipSeconds;
         player.seekBy(seconds);
-        // From where the bar stands: a seek asked a moment ago may not have reached the time yet.
-        if (known) seekHeard(seek_->value() * duration + seconds);
+        // Where the player now goes: it counts from a seek asked a moment ago that has not landed yet.
+        if (known) seekHeard(std::clamp(player.currentTime(), 0.0, duration));
         showNote(skipNote(seconds));
         break;
     }
