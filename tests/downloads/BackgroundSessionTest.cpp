@@ -464,7 +464,9 @@ TEST(BackgroundSession, ATaskRunningWhenTheProcessDiedContinuesAfterTheListing) 
     EXPECT_EQ(sqlite3_changes(db), 1);
     sqlite3_close(db);
 
-    host.serve("/f.mp4", {body, "\"d\"", "", true, std::nullopt, std::chrono::milliseconds(0), 200});
+    // Sent slowly, so that the rest of the file cannot arrive before the listing answers, however
+    // busy the machine: the listing must find the task still running.
+    host.serve("/f.mp4", {body, "\"d\"", "", true, std::nullopt, std::chrono::milliseconds(25), 200});
     host.server().clearRequests();
     SessionRecorder recorder;
     BackgroundSession session(configIn(folder), recorder);

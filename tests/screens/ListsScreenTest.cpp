@@ -452,7 +452,8 @@ TEST_F(ListsScreenTest, ItemSizesAndGridHeightsFollowTheDevice) {
         ui::DeviceProfile::setCurrent(c.profile);
         MyMedia::shared().pendingSeries = titles("p", 1);
         show(0);
-        testkit::pumpFor(50ms);
+        // The grids take their heights in the next layout pass, which a busy machine can hold back.
+        ASSERT_TRUE(testkit::waitUntil([&] { return screen->pendientesCollectionView->frame().height() > 0; }));
         const auto size = screen->sizeForItemAt(*screen->vistasCollectionView, screen->vistasCollectionView->layout(),
                                                 ui::IndexPath{0, 0});
         ASSERT_TRUE(size);
