@@ -38,13 +38,17 @@ bool endsWhereAsked(const net::HttpResponse& answer) {
 
 }  // namespace
 
-bool showsSignedOutMenu(const HtmlNode& page) {
+bool showsSignedOutMenu(const HtmlNode& page, const std::string& pageAddress) {
     const QUrl login(QString::fromStdString(PageDefinition::shared().login));
     const QString loginPath = pagePath(PageDefinition::shared().login);
     if (!login.isValid() || loginPath.isEmpty()) return false;
+    // Links are read as the browser reads them, against the page's own address: "?page=2" is
+    // the page's next page, "login" a page beside it.
+    const QUrl base(QString::fromStdString(pageAddress));
+    if (!base.isValid()) return false;
     // A page holds hundreds of links and few can lead to the login page: only a link whose text
     // holds the login path's last segment, escapes characters ('%') or has no path of its own
-    // (it starts with '?': resolved against the login address, it keeps its path) is resolved.
+    // (it starts with '?' and keeps the page's path, which may be the login page's) is resolved.
     const std::string lastSegment = loginPath.mid(loginPath.lastIndexOf(QLatin1Char('/')) + 1).toStdString();
     // Every "a" found by walking the tree, its href read here: cheaper than the XPath query
     // that "a[href]" takes.
@@ -54,7 +58,7 @@ bool showsSignedOutMenu(const HtmlNode& page) {
         if (href.empty() || href[0] == '#') continue;
         if (href[0] != '?' && href.find('%') == std::string::npos && href.find(lastSegment) == std::string::npos)
             continue;
-        const QUrl target = login.resolved(QUrl(QString::fromStdString(href)));
+        const QUrl target = base.resolved(QUrl(QString::fromStdString(href)));
         if (target.host() != login.host() || target.port() != login.port()) continue;
         QString path = target.path(QUrl::FullyDecoded);
         while (path.endsWith(QLatin1Char('/'))) path.chop(1);
@@ -87,7 +91,7 @@ ServedPage servedListPage(const net::HttpResponse& answer, const HtmlNode& page,
     if (!endsWhereAsked(answer)) return isLoginForm(page) ? ServedPage::loginForm : ServedPage::other;
     // A list page served to a visitor (its menu offers the sign-in) holds nobody's lists: what
     // it lacks says nothing of the account's, and the session it was asked in has lapsed.
-    if (showsSignedOutMenu(page)) return ServedPage::loginForm;
+    if (showsSignedOutMenu(page, answer.url.empty() ? answer.requestUrl : answer.url)) return ServedPage::loginForm;
     if (items.found == 0) return servedBy(page, ".media-list");
     if (items.readable < items.found) {
         console::line(std::to_string(items.found - items.readable) + " of the " + std::to_string(items.found) +

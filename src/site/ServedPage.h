@@ -53,8 +53,9 @@ ServedPage servedListPage(const net::HttpResponse& answer, const HtmlNode& page,
 bool isLoginForm(const HtmlNode& page);
 
 // A page served to a visitor: its menu links to the site's login page (a signed-in user's
-// menu offers the sign-out instead).
-bool showsSignedOutMenu(const HtmlNode& page);
+// menu offers the sign-out instead). The page's links are read against `pageAddress`, where it
+// was served from.
+bool showsSignedOutMenu(const HtmlNode& page, const std::string& pageAddress);
 
 // A links page (an episode's or a film's): the page asked when it has the links' container
 // ("#online"), whether or not that holds any link.

@@ -280,6 +280,36 @@ TEST_F(UserLists, APageThatIsNotAListClearsNothing) {
     EXPECT_TRUE(MyMedia::shared().pendingMovies.empty());
 }
 
+// Links are read against the list page's own address: its next page ("?page=2") or a page beside
+// it named "login" do not lead to the login page, so the page is the list; "/login" does.
+TEST_F(UserLists, OnlyALinkToTheLoginPageItselfMakesAVisitorsPage) {
+    testkit::SessionLapses lapses;
+    struct Case {
+        const char* href;
+        bool visitors;
+    };
+    for (const Case c : {Case{"?page=2", false}, Case{"?order=title&amp;page=3", false}, Case{"login", false},
+                         Case{"./login/", false}, Case{"/login?next=%2Fseries%2Fpending", true},
+                         Case{"../login", true}}) {
+        SCOPED_TRACE(c.href);
+        lapses.rearm();
+        const int lapsesBefore = lapses.count();
+        site::Account::shared().readListsAgain();
+        MyMedia::shared().pendingSeries.clear();
+        const std::string titles = site->titlesPage({"s-901"});
+        site->serveText("/series/pending", "<html><body><nav><a href=\"" + std::string(c.href) +
+                                               "\">2</a></nav>" + titles.substr(titles.find("<div")));
+        auto reports = sync(syncSeriesList, "Pending");
+        ASSERT_EQ(reports.size(), 2u);
+        EXPECT_EQ(reports[1].failed, c.visitors);
+        if (!c.visitors) {
+            EXPECT_EQ(ids(MyMedia::shared().pendingSeries), std::vector<std::string>{"s-901"});
+        }
+        const int lapsesNow = lapses.count();
+        EXPECT_EQ(lapsesNow - lapsesBefore, c.visitors ? 1 : 0);
+    }
+}
+
 // A list page of which some items cannot be read (no id) is not the list: the stored list stays
 // whole and the load fails, said once on the console. Only a page whose every item reads is.
 TEST_F(UserLists, APageWithAnItemThatCannotBeReadIsNotTheList) {
