@@ -2,6 +2,7 @@
 #include "FakeStreamHost.h"
 
 #include "platform/media/player/DurationProbe.h"
+#include "platform/media/player/GlVideoSurface.h"
 #include "platform/media/player/HardwareDecoding.h"
 #include "platform/media/player/Player.h"
 #include "platform/media/runtime/LibMpv.h"
@@ -188,6 +189,47 @@ TEST(Player, AnOpeningWaitsForTheVideoAndAClosedOneNeverLoads) {
     testkit::pumpFor(std::chrono::milliseconds(400));
     EXPECT_EQ(host.requests().size(), fetched);
     EXPECT_EQ(closed.status(), Player::Status::idle);
+}
+
+// A stop before playback has begun (the stream still loading, or the opening waiting for its
+// video) keeps where the opening was to begin: the time says 0 then, which is not where the user is.
+TEST(Player, AStopBeforePlaybackBeganKeepsWhereItWasToBegin) {
+    FakeStreamHost host;
+    for (const bool waits : {false, true}) {
+        SCOPED_TRACE(waits ? "waiting for the video" : "loading");
+        Player player(media::MediaItem{host.longClipUrl(), {}, 0, 30}, kHeadless);
+        if (waits) player.waitForVideo(true);
+        player.play();
+        player.stop();
+        player.play();
+        if (waits) player.waitForVideo(false);
+        ASSERT_TRUE(waitUntil([&] { return player.currentTime() > 0.1; }));
+        EXPECT_GT(player.currentTime(), 29.5);
+        // Once playback began there, a stop keeps the time it reached.
+        player.seek(200);
+        ASSERT_TRUE(waitUntil([&] { return std::abs(player.currentTime() - 200) < 1; }));
+        player.stop();
+        player.play();
+        ASSERT_TRUE(waitUntil([&] { return player.status() == Player::Status::readyToPlay; }));
+        ASSERT_TRUE(waitUntil([&] { return player.currentTime() > 0.1; }));
+        EXPECT_NEAR(player.currentTime(), 200, 1.5);
+    }
+}
+
+// The video's surface going away (its screen closing) starts no opening that was waiting for it;
+// the next play() loads it.
+TEST(Player, AVideoSurfaceGoneLoadsNothingUntilTheNextPlay) {
+    FakeStreamHost host;
+    Player player(media::MediaItem{host.clipUrl(), {}, 0}, kHeadless);
+    auto surface = std::make_unique<media::GlVideoSurface>(player);
+    player.play();
+    player.pause();
+    surface.reset();
+    testkit::pumpFor(std::chrono::milliseconds(400));
+    EXPECT_TRUE(host.requests().empty());
+    player.play();
+    ASSERT_TRUE(waitUntil([&] { return player.currentTime() > 0.2; }));
+    EXPECT_FALSE(host.requests().empty());
 }
 
 namespace {

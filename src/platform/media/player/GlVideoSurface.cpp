@@ -50,7 +50,9 @@ GlVideoSurface::~GlVideoSurface() {
     makeCurrent();
     freeContext();
     doneCurrent();
-    player_.waitForVideo(false);
+    // An opening still due waits for the next surface, or the next play: it does not start
+    // here, when the screen may be closing.
+    player_.videoSurfaceGone();
 }
 
 void GlVideoSurface::initializeGL() {

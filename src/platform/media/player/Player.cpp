@@ -150,6 +150,8 @@ void Player::play() {
         applyHeaders();
         // A resumed play begins at its position; a later opening (after close) at the start.
         const double start = std::exchange(item_.startPosition, 0.0);
+        openedAt_ = start > 0 && std::isfinite(start) ? start : 0.0;
+        started_ = false;
         const std::string startOption = start > 0 && std::isfinite(start) ? std::to_string(start) : "none";
         lib_->mpv_set_property_string(mpv_, "start", startOption.c_str());
         int unpause = 0;
@@ -166,6 +168,12 @@ void Player::play() {
         return;
     }
     if (status_ == Status::ended) seek(0);
+    if (loadDue_ && !waitingForVideo_ && !load()) {
+        opened_ = false;
+        paused_ = true;
+        emit playingChanged();
+        return;
+    }
     int unpause = 0;
     lib_->mpv_set_property(mpv_, "pause", MPV_FORMAT_FLAG, &unpause);
 }
@@ -186,6 +194,10 @@ void Player::waitForVideo(bool waiting) {
         paused_ = true;
         emit playingChanged();
     }
+}
+
+void Player::videoSurfaceGone() {
+    waitingForVideo_ = false;
 }
 
 double Player::currentTime() const {
@@ -324,8 +336,9 @@ void Player::readTracks() {
 void Player::stop() {
     if (!mpv_ || !opened_) return;
     const bool ended = status_ == Status::ended;
-    // A seek under way counts: the next play begins where the user last asked to be.
-    const double at = currentTime();
+    // A seek under way counts: the next play begins where the user last asked to be. Before
+    // playback has started, where the opening was to begin.
+    const double at = seekTarget_ || started_ ? currentTime() : openedAt_;
     item_.startPosition = !ended && std::isfinite(at) && at > 0 ? at : 0.0;
     // Set before the unloading's signals, so that what they reach sees the stop.
     stopped_ = true;
@@ -387,6 +400,7 @@ void Player::drainEvents() {
             }
             break;
         case MPV_EVENT_PLAYBACK_RESTART:
+            if (opened_) started_ = true;
             if (!seekInFlight_ && seekTarget_ && *seekTarget_ == sentSeek_) seekTarget_.reset();
             if (seeking_) {
                 seeking_ = false;

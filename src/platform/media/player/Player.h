@@ -119,6 +119,10 @@ public:
     // not start without a render context and leave the item without video (or end an item
     // with no sound at once).
     void waitForVideo(bool waiting);
+    // The view's video surface went away: the player stops waiting for it without loading. An
+    // opening still due loads with the next surface's context (a view moved into another
+    // window makes a new one), or at the next play(); a screen that closed loads nothing.
+    void videoSurfaceGone();
 
 signals:
     void statusChanged();
@@ -148,6 +152,10 @@ private:
     std::string error_;
     double duration_ = std::numeric_limits<double>::quiet_NaN();
     double position_ = 0;
+    // Where the opening began, kept for a stop before playback has started there: until the
+    // first restart the time says nothing of where the user is.
+    double openedAt_ = 0;
+    bool started_ = false;
     bool opened_ = false;
     bool paused_ = true;
     bool stopped_ = false;
