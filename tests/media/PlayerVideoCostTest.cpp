@@ -10,6 +10,7 @@
 #include "platform/media/player/VideoView.h"
 #include "platform/media/runtime/LibMpv.h"
 #include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/controllers/ResizeHold.h"
 #include "platform/ui/controls/Button.h"
 
 #include <QDir>
@@ -197,6 +198,26 @@ TEST(PlayerVideoWindowChild, TheVideoIsAChildWindowUnderTheBarsAndTheWindowKeeps
         EXPECT_GT(alertPlace, place(shown->videoView()->surface()->winId()));
         alert->dismiss(false);
         testkit::pumpFor(std::chrono::milliseconds(100));
+    }
+    // While the window waits for its full-screen size, the black cover lies over the video too
+    // (a plain widget would lie under the video's native window, which then shows stretched).
+    {
+        SCOPED_TRACE("the cover while the window goes full screen");
+        window->showFullScreen();
+        auto* cover = window->findChild<QWidget*>(ui::ResizeHold::kCoverName);
+        ASSERT_NE(cover, nullptr);
+        ASSERT_TRUE(cover->isVisible());
+        xcb_flush(connection);
+        const std::vector<xcb_window_t> children = stacking();
+        const auto place = [&children](WId id) {
+            return std::find(children.begin(), children.end(), static_cast<xcb_window_t>(id)) - children.begin();
+        };
+        const auto coverPlace = place(cover->effectiveWinId());
+        EXPECT_LT(coverPlace, static_cast<std::ptrdiff_t>(children.size())) << "the cover is a native child window";
+        EXPECT_GT(coverPlace, place(shown->videoView()->surface()->winId()));
+        EXPECT_GT(coverPlace, place(shown->playPauseButton()->parentWidget()->effectiveWinId()));
+        window->showNormal();
+        ASSERT_TRUE(waitUntil([&] { return !cover->isVisible(); }, std::chrono::seconds(5)));
     }
     // Back from its own small window, the video goes under the bars again.
     shown->setAllowsPictureInPicturePlayback(true);

@@ -5,7 +5,19 @@
 #include <QPalette>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace ui {
+
+namespace {
+
+bool hasNativeChildWindow(const QWidget& window) {
+    const auto children = window.findChildren<QWidget*>();
+    return std::any_of(children.begin(), children.end(),
+                       [](const QWidget* child) { return child->testAttribute(Qt::WA_NativeWindow); });
+}
+
+}  // namespace
 
 ResizeHold::ResizeHold(QWidget& window) : window_(window) {
     longestWait_.setSingleShot(true);
@@ -27,6 +39,13 @@ void ResizeHold::hold(QSize from) {
         cover_->setAutoFillBackground(true);
         cover_->setAttribute(Qt::WA_TransparentForMouseEvents);
         cover_->setFocusPolicy(Qt::NoFocus);
+    }
+    // A native child window (a video drawn by OpenGL, the small windows over it) lies above
+    // anything the window itself draws: the cover is a native window too, then, stacked above
+    // them all, or the video would show stretched to the new size before it is drawn at it.
+    if (!cover_->testAttribute(Qt::WA_NativeWindow) && hasNativeChildWindow(window_)) {
+        cover_->setAttribute(Qt::WA_DontCreateNativeAncestors);
+        cover_->setAttribute(Qt::WA_NativeWindow);
     }
     cover_->setGeometry(window_.rect());
     cover_->raise();
