@@ -20,6 +20,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTest>
 
@@ -371,6 +372,28 @@ TEST(ScreenHooks, AHeldWindowDrawsBlackAtOnceThenItsOwnFrameAtItsNewSize) {
         EXPECT_EQ(recorder.paints[i].window, full);
         EXPECT_FALSE(recorder.paints[i].covered);
     }
+}
+
+// A window that goes full screen as it is first mapped gets from Qt the resize event of the
+// window system's first answer, which still says the old size, though the window has the
+// screen's by then, and no other: the window and its screens are laid out for the size it has.
+TEST(ScreenHooks, AResizeEventOlderThanTheWindowsSizeLaysItOutForTheSizeItHas) {
+    const QSize old(640, 400);
+    const QSize full(1024, 768);
+    ui::Window window(ui::Rect(0, 0, old.width(), old.height()));
+    window.setRootViewController(std::make_unique<ui::ViewController>());
+    window.makeKeyAndVisible();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ui::View* root = window.rootViewController()->view();
+    ASSERT_EQ(root->size(), old);
+    // The widget takes the new size without an event of its own (a hidden widget's resize
+    // waits for its next show), then the stale event comes.
+    window.QWidget::setVisible(false);
+    window.resize(full);
+    QResizeEvent stale(old, old);
+    QCoreApplication::sendEvent(&window, &stale);
+    EXPECT_EQ(window.frame().size(), ui::Size(full.width(), full.height()));
+    EXPECT_EQ(root->size(), full);
 }
 
 // A window not shown yet leaves its root's view unmade: a root replaced before the window shows

@@ -153,8 +153,12 @@ void Window::layoutSubviews() {
 void Window::resizeEvent(QResizeEvent* event) {
     View::resizeEvent(event);
     // The user resized the window: follow it, where the window now stands (the user may have
-    // moved it since its frame was set).
-    const QSize size = event->size();
+    // moved it since its frame was set). The widget's size, not the event's: Qt hands on the
+    // event of the window system's first answer with the size it reported then, though the
+    // window may have taken a later one by the time it is delivered (a window that goes full
+    // screen as it is first mapped: the event says its old size, the window has the screen's,
+    // and no other resize event comes).
+    const QSize size = this->size();
     if (size != QSize(static_cast<int>(frame().width()), static_cast<int>(frame().height())))
         setFrame(Rect(Point(geometry().x(), geometry().y()), Size(size.width(), size.height())));
     resizeHold_.resized(size);
