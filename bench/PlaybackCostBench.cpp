@@ -149,6 +149,19 @@ private:
     bool failed_ = false;
 };
 
+// TREVANTO_BENCH_ONLY: the clips to play, by name, separated by commas (all when unset).
+bool chosen(const Clip& clip) {
+    const char* only = std::getenv("TREVANTO_BENCH_ONLY");
+    if (!only || !*only) return true;
+    std::string list = ",";
+    list += only;
+    list += ",";
+    std::string name = ",";
+    name += clip.name;
+    name += ",";
+    return list.find(name) != std::string::npos;
+}
+
 int rounds() {
     const char* asked = std::getenv("TREVANTO_BENCH_ROUNDS");
     const int n = asked ? std::atoi(asked) : 2;
@@ -348,6 +361,7 @@ int main(int argc, char** argv) {
               << std::endl;
     std::vector<std::string> lines;
     for (const Clip& clip : kClips) {
+        if (!chosen(clip)) continue;
         const auto file = makeClip(clip);
         if (!file) continue;
         const std::string load = benchsupport::loadAverage();

@@ -125,7 +125,19 @@ void GlVideoSurface::paintGL() {
 
 void GlVideoSurface::frameReady() {
     if (!context_) return;
-    if (player_.library()->mpv_render_context_update(context_) & MPV_RENDER_UPDATE_FRAME) update();
+    if (!(player_.library()->mpv_render_context_update(context_) & MPV_RENDER_UPDATE_FRAME)) return;
+    // Drawn and swapped here, at once: update() would go through Qt's update request, which
+    // draws a few milliseconds later on a timer of its own, and mpv, which waits for each swap
+    // before it times the next frame, would find more of its frames late and drop them. A
+    // window not on screen draws when it is exposed again.
+    if (!isExposed()) {
+        update();
+        return;
+    }
+    makeCurrent();
+    paintGL();
+    context()->swapBuffers(this);
+    player_.library()->mpv_render_context_report_swap(context_);
 }
 
 GlVideoSurface::NativeDisplay GlVideoSurface::nativeDisplay() {

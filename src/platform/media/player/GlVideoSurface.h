@@ -16,9 +16,9 @@ class Player;
 //
 // The render context follows the window's GL context: freed when Qt destroys that context,
 // created again in initializeGL, after which the player re-selects its video track. Until the
-// first context the player's opening waits (Player::waitForVideo). It repaints
-// only when mpv has a new frame, draws it without waiting for the frame's time, and tells mpv of
-// each swap, which times the next frames by them.
+// first context the player's opening waits (Player::waitForVideo). It draws only when mpv
+// has a new frame, as soon as mpv says so (not at Qt's next update request) and without waiting
+// for the frame's time, and tells mpv of each swap, which times the next frames by them.
 class GlVideoSurface : public QOpenGLWindow {
     Q_OBJECT
 public:
