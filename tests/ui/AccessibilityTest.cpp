@@ -721,6 +721,56 @@ TEST(Accessibility, ASheetsMarkedButtonIsTheFocusAndReturnTakesTheOneHeard) {
     EXPECT_EQ(taken, std::vector<std::string>{"CASTELLANO"});
 }
 
+TEST(Accessibility, AKitAlertsButtonsAreReachedByTabAndTheArrowsAndReturnTakesTheOneHeard) {
+    EveryControl app;
+    testkit::ScreenReaderLog reader;
+    std::vector<std::string> taken;
+    ui::AlertViewAppearance appearance;
+    appearance.showCloseButton = false;
+    auto alert = ui::AlertView::make(appearance);
+    alert->addButton("\u00a1Claro!", [&taken] { taken.push_back("\u00a1Claro!"); });
+    alert->addButton("Ahora no", [&taken] { taken.push_back("Ahora no"); });
+    alert->setPreferredButton("\u00a1Claro!");
+    alert->setCancelButton("Ahora no");
+    alert->showSuccess("\u00a1Ey!", "\u00bfQuieres ver el pr\u00f3ximo cap\u00edtulo?");
+    app.clock->finishAll();
+    // It comes: the alert, then its marked button as the focus.
+    std::vector<std::string> said;
+    for (const auto& e : reader.events())
+        if (e.type == QAccessible::Alert || e.type == QAccessible::Focus)
+            said.push_back((e.type == QAccessible::Alert ? "alert " : "focus ") + e.name.toStdString());
+    EXPECT_EQ(said, (std::vector<std::string>{"alert \u00a1Ey!", "focus \u00a1Claro!"}));
+    const auto focusedButtons = [&] {
+        std::vector<std::string> names;
+        walk(EveryControl::of(&app.window), [&](QAccessibleInterface* iface) {
+            if (iface->role() == QAccessible::Button && iface->state().focused) names.push_back(iface->text(QAccessible::Name).toStdString());
+        });
+        return names;
+    };
+    const struct {
+        Qt::Key key;
+        const char* heard;
+    } moves[] = {{Qt::Key_Tab, "Ahora no"},   {Qt::Key_Tab, "\u00a1Claro!"}, {Qt::Key_Backtab, "Ahora no"},
+                 {Qt::Key_Right, "\u00a1Claro!"}, {Qt::Key_Up, "Ahora no"},  {Qt::Key_Left, "\u00a1Claro!"},
+                 {Qt::Key_Down, "Ahora no"}};
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.heard);
+        reader.clear();
+        testkit::keyClick(app.window, move.key);
+        const auto focus = reader.of(QAccessible::Focus);
+        ASSERT_EQ(focus.size(), 1u);
+        EXPECT_EQ(focus[0].role, QAccessible::Button);
+        EXPECT_EQ(focus[0].name.toStdString(), move.heard);
+        EXPECT_EQ(focusedButtons(), std::vector<std::string>{move.heard});
+    }
+    EXPECT_TRUE(alert->isShowing());
+    EXPECT_TRUE(taken.empty());
+    testkit::keyClick(app.window, Qt::Key_Return);
+    app.clock->finishAll();
+    EXPECT_EQ(taken, std::vector<std::string>{"Ahora no"});
+    EXPECT_FALSE(alert->isShowing());
+}
+
 TEST(Accessibility, ValuesChangedByTheUserAreHeard) {
     EveryControl app;
     testkit::ScreenReaderLog reader;

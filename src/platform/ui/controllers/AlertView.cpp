@@ -214,6 +214,8 @@ void AlertView::build() {
     const double rowWidth = vertical ? width - 24 : (width - 24 - buttonGap * (double(entries.size()) - 1)) / double(std::max<std::size_t>(1, entries.size()));
     double bx = 12;
     std::weak_ptr<AlertView> weak = weak_from_this();
+    buttonViews_.clear();
+    ring_ = nullptr;
     for (const auto& e : entries) {
         auto button = std::make_unique<Button>(Rect(bx, by, rowWidth, a.buttonHeight));
         button->setTitle(e.title);
@@ -226,8 +228,9 @@ void AlertView::build() {
             if (auto self = weak.lock()) self->press(index);
         }, ControlEvent::touchUpInside);
         Button* added = card->addSubview(std::move(button));
+        buttonViews_.emplace_back(added);
         if (enterIndex() == index)
-            markDefaultButton(*card, added->frame(), 3, a.buttonCornerRadius, theme::color(theme::defaultButtonMark));
+            ring_ = markDefaultButton(*card, added->frame(), 3, a.buttonCornerRadius, theme::color(theme::defaultButtonMark));
         if (vertical) by += a.buttonHeight + buttonGap;
         else bx += rowWidth + buttonGap;
     }
@@ -265,11 +268,32 @@ void AlertView::keyPressed(int key) {
         else if (appearance_.showCloseButton) index = buttons_.size();
     } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         index = enterIndex();
+    } else if (key == Qt::Key_Tab || key == Qt::Key_Down || key == Qt::Key_Right) {
+        moveMark(1);
+    } else if (key == Qt::Key_Backtab || key == Qt::Key_Up || key == Qt::Key_Left) {
+        moveMark(-1);
     }
     if (index) press(*index);
 }
 
+void AlertView::moveMark(int step) {
+    const std::size_t count = buttonViews_.size();
+    if (count == 0 || !card_) return;
+    const auto current = enterIndex();
+    std::size_t next = 0;
+    if (!current || *current >= count) next = step > 0 ? 0 : count - 1;
+    else next = (*current + (step > 0 ? 1 : count - 1)) % count;
+    View* button = buttonViews_[next];
+    if (!button) return;
+    marked_ = next;
+    // A new ring on the button (markDefaultButton tells a screen reader the button it marks).
+    if (ring_) ring_->removeFromSuperview();
+    ring_ = markDefaultButton(*card_, button->frame(), 3, appearance_.buttonCornerRadius,
+                              theme::color(theme::defaultButtonMark));
+}
+
 std::optional<std::size_t> AlertView::enterIndex() const {
+    if (marked_) return marked_;
     if (preferredTitle_) return buttonIndex(*preferredTitle_);
     // The alert's own close button answers it and does nothing else: Enter presses it when
     // no button is named, whatever other buttons the alert has.

@@ -71,7 +71,8 @@ struct AlertViewButton {
 // button closes the alert after its action when the appearance says so.
 //
 // A shown alert keeps itself alive until it is closed; callers can drop their pointer. While
-// it is up it holds the keyboard: Escape presses its cancel button and Enter its preferred one.
+// it is up it holds the keyboard: Escape presses its cancel button and Enter the one its ring
+// marks (the preferred one until Tab or an arrow moves the ring to another).
 class AlertView : public std::enable_shared_from_this<AlertView> {
 public:
     static std::shared_ptr<AlertView> make(AlertViewAppearance appearance = {});
@@ -137,6 +138,8 @@ private:
     void keyPressed(int key);
     // The button Enter presses (marked with a ring), if any.
     std::optional<std::size_t> enterIndex() const;
+    // Moves the ring to the next (1) or previous (-1) button, round the buttons in the order shown.
+    void moveMark(int step);
     void close(std::function<void()> completion);
 
     AlertViewAppearance appearance_;
@@ -153,6 +156,11 @@ private:
     QPointer<View> overlay_;
     QPointer<View> card_;
     QPointer<View> icon_;
+    // The buttons as shown (the close button last, when shown), and the ring on Enter's one.
+    std::vector<QPointer<View>> buttonViews_;
+    QPointer<View> ring_;
+    // Where Tab or an arrow put the ring; unset, the preferred button has it.
+    std::optional<std::size_t> marked_;
     bool showing_ = false;
 };
 
