@@ -465,6 +465,49 @@ TEST(Accessibility, AFocusedControlsAncestorsNameItsScreen) {
         EXPECT_GE(iface->parent()->indexOfChild(iface), 0) << iface->text(QAccessible::Name).toStdString();
 }
 
+// A screen that arrives is named once: with the focus that lands in it (a reader says the panes
+// around a new focus), or in words when the focus lands elsewhere or nowhere.
+TEST(Accessibility, AScreenThatArrivesIsNamedOnce) {
+    EveryControl app;
+    app.ver->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(testkit::mainQueuePassed());
+    ui::NavigationController* stack = app.first->navigationController();
+    ASSERT_NE(stack, nullptr);
+    testkit::ScreenReaderLog reader;
+    const auto paneOfFocus = [&]() -> std::string {
+        const auto focus = reader.of(QAccessible::Focus);
+        if (focus.empty()) return "(no focus)";
+        for (QAccessibleInterface* iface = EveryControl::of(focus.back().object); iface; iface = iface->parent())
+            if (iface->role() == QAccessible::Pane) return iface->text(QAccessible::Name).toStdString();
+        return "(no pane)";
+    };
+    const auto settle = [&] { testkit::pumpFor(std::chrono::milliseconds(600)); };
+
+    // Pushed with a control: the focus lands on it, inside the screen that names it.
+    auto detail = std::make_unique<Screen>("Detalle", [](Screen& self) {
+        auto* play = self.view()->addSubview(std::make_unique<ui::Button>(ui::Rect(10, 80, 100, 30)));
+        play->setTitle("Reproducir");
+    });
+    stack->pushViewController(std::move(detail), false);
+    settle();
+    EXPECT_TRUE(reader.announcements().empty()) << reader.announcements().front();
+    EXPECT_EQ(paneOfFocus(), "Detalle");
+
+    // Back: the focus goes to what opened it, in the screen that names it.
+    reader.clear();
+    stack->popViewController(false);
+    settle();
+    EXPECT_TRUE(reader.announcements().empty()) << reader.announcements().front();
+    EXPECT_EQ(paneOfFocus(), "Catálogo");
+    EXPECT_TRUE(app.ver->hasFocus());
+
+    // Pushed with nothing to focus: its title is said in words, once.
+    reader.clear();
+    stack->pushViewController(std::make_unique<Screen>("Vac\u00edo", nullptr), false);
+    settle();
+    EXPECT_EQ(reader.announcements(), std::vector<std::string>{"Vac\u00edo"});
+}
+
 TEST(Accessibility, AnAlertOrASheetIsAllThatIsExposedWhileItIsUpAndItAnnouncesItself) {
     EveryControl app;
     ScreenReader reader;

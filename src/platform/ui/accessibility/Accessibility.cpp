@@ -9,6 +9,7 @@
 
 #include <QLineEdit>
 #include <QStyle>
+#include <QTimer>
 
 namespace ui {
 namespace {
@@ -58,8 +59,22 @@ int focusedItemOf(QObject* object) {
     return item ? *item : -1;
 }
 
+// Says the title of the screen that arrived last, unless `focus` (where the focus goes now) is
+// in it: a reader says the screen's name with that focus.
+void sayArrivedScreen(ReaderState& state, QObject* focus) {
+    const QPointer<View> screen = state.arrivedScreen;
+    const std::string title = std::move(state.arrivedTitle);
+    state.arrivedScreen = nullptr;
+    state.arrivedTitle.clear();
+    if (!screen || title.empty()) return;
+    auto* widget = qobject_cast<QWidget*>(focus);
+    if (widget && (widget == screen || screen->isAncestorOf(widget))) return;
+    announce(*screen, title);
+}
+
 void focusEvent(QAccessibleEvent& event) {
     QObject* object = event.object();
+    if (ReaderState* state = ReaderState::current(); state && state->arrivedScreen) sayArrivedScreen(*state, object);
     // A list that takes the focus: the focus is its item (the focus model said so first).
     if (object && event.child() < 0) {
         if (const int item = focusedItemOf(object); item >= 0) {
@@ -217,7 +232,27 @@ std::string itemCountChangeText(int before, int now) {
 
 void announceScreen(View& root) {
     const AccessibleInfo info = root.accessibleInfo();
-    if (info.role == QAccessible::Pane) announce(root, info.name);
+    if (info.role != QAccessible::Pane || info.name.empty() || !accessibleEventsWanted()) return;
+    ReaderState* state = ReaderState::current();
+    if (!state) {
+        announce(root, info.name);
+        return;
+    }
+    // One that arrived before and still waits for the focus is said now.
+    if (state->arrivedScreen) sayArrivedScreen(*state, nullptr);
+    // The focus settles after the screen arrived (the window settles it on its next turn): a
+    // focus that lands in the screen is heard with the screen's name, so the title is said only
+    // when the focus lands outside it (the bar's back button) or nowhere soon.
+    QWidget* window = root.window();
+    QWidget* focus = window ? window->focusWidget() : nullptr;
+    if (focus && focus->isVisible() && (focus == &root || root.isAncestorOf(focus))) return;
+    state->arrivedScreen = &root;
+    state->arrivedTitle = info.name;
+    constexpr int kFocusWaitMs = 400;
+    QTimer::singleShot(kFocusWaitMs, &root, [screen = QPointer<View>(&root)] {
+        ReaderState* state = ReaderState::current();
+        if (state && screen && state->arrivedScreen == screen) sayArrivedScreen(*state, nullptr);
+    });
 }
 
 void notifyValueChanged(View& view) {

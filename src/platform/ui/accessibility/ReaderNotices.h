@@ -24,7 +24,9 @@ class View;
 // notification that shows (which a reader speaks as it comes), of the window of `from`.
 void announce(QWidget& from, const std::string& text);
 
-// Says the title of the screen whose root is `root` (a screen that arrives over another).
+// Says the title of the screen whose root is `root` (a screen that arrives over another), once:
+// not when the focus that follows lands in the screen, since a reader says the screen's name
+// with that focus (a screen's root is a pane named by its title).
 void announceScreen(View& root);
 
 // Says what a list holds now in its screen's own words ("12 resultados"), as its new items

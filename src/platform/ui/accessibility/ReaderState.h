@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <string>
 
 namespace ui {
 
@@ -49,6 +50,11 @@ public:
     // The last value change told, and of what.
     QPointer<QObject> lastValueObject;
     QVariant lastValue;
+
+    // A screen that arrived and its title, said unless the focus that follows lands in it (a
+    // reader names the screen around a new focus itself).
+    QPointer<View> arrivedScreen;
+    std::string arrivedTitle;
 
     // The notices still answering a reader, oldest first.
     std::deque<QAccessible::Id> notices;
