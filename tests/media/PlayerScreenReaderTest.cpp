@@ -170,9 +170,17 @@ TEST_F(PlayerScreenReaderTest, ASeekByKeyIsHeardAsATimeAndEveryNoteIsSaidButPlay
 TEST_F(PlayerScreenReaderTest, TheTracksMenusEntriesSayTheirSection) {
     Player& player = playing();
     ASSERT_TRUE(waitUntil([&] { return player.tracks().size() == 3; }));
+    testkit::ScreenReaderLog reader;
     shown->tracksButton()->sendActions(ui::ControlEvent::touchUpInside);
     QMenu* menu = shown->tracksMenu();
     ASSERT_NE(menu, nullptr);
+    // It is heard as it opens: its first entry, with its section, is the focus.
+    const auto opened = reader.of(QAccessible::Focus);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].object, menu);
+    EXPECT_EQ(opened[0].role, QAccessible::MenuItem);
+    EXPECT_EQ(opened[0].name.toStdString(), "Audio: Español");
+    EXPECT_EQ(menu->activeAction(), menu->actions().value(opened[0].child));
     QAccessibleInterface* iface = of(menu);
     ASSERT_NE(iface, nullptr);
     std::vector<std::string> entries;
@@ -251,3 +259,4 @@ TEST_F(PlayerScreenReaderTest, InFullScreenTheBarsKeepTheReadersFocusAndTabReach
     testkit::keyClick(*window, Qt::Key_Up);
     EXPECT_TRUE(waitUntil([&] { return !shown->areControlsShown(); }, std::chrono::seconds(10)));
 }
+

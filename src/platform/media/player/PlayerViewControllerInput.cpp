@@ -14,6 +14,7 @@
 #include "platform/ui/controllers/Window.h"
 #include "platform/ui/accessibility/Accessibility.h"
 #include "platform/ui/accessibility/ReaderNotices.h"
+#include "platform/ui/accessibility/MenuEntryAccessible.h"
 
 #include <QAccessible>
 #include <QChildEvent>
@@ -203,6 +204,8 @@ void PlayerViewController::openTracksMenu() {
     at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - size.width())));
     at.setY(std::max(area.top(), std::min(at.y(), area.bottom() + 1 - size.height())));
     tracksMenu_->popup(at);
+    // A screen reader hears the menu as it opens: on its first entry, with its section.
+    if (ui::accessibleEventsWanted()) ui::focusFirstMenuEntry(*tracksMenu_);
 }
 
 bool PlayerViewController::areControlsShown() const { return !controlsHidden_; }

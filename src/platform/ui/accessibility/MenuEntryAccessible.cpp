@@ -1,6 +1,7 @@
 #include "platform/ui/accessibility/MenuEntryAccessible.h"
 
 #include "platform/ui/accessibility/ReaderState.h"
+#include "platform/ui/view/AccessibleEvents.h"
 
 #include <QAction>
 #include <QMenu>
@@ -15,6 +16,19 @@ const char* const kSpokenNameProperty = "trevantoSpokenName";
 
 void setSpokenName(QAction& action, const std::string& name) {
     action.setProperty(kSpokenNameProperty, QString::fromStdString(name));
+}
+
+void focusFirstMenuEntry(QMenu& menu) {
+    const QList<QAction*> entries = menu.actions();
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        QAction* entry = entries[i];
+        if (entry->isSeparator() || !entry->isEnabled() || !entry->isVisible()) continue;
+        menu.setActiveAction(entry);
+        QAccessibleEvent focus(&menu, QAccessible::Focus);
+        focus.setChild(static_cast<int>(i));
+        sendAccessibleEvent(focus);
+        return;
+    }
 }
 
 MenuEntryAccessible::MenuEntryAccessible(QAction& action, QMenu& menu) : action_(&action), menu_(&menu) {}

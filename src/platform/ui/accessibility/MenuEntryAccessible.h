@@ -16,6 +16,11 @@ namespace ui {
 // (the tracks menu's "Español" under "Audio" and again under "Subtítulos": "Audio: Español").
 void setSpokenName(QAction& action, const std::string& name);
 
+// A menu that just opened for a screen reader: its first entry it can act on takes the keys'
+// place and is the focus a reader hears (Qt tells a menu's opening to no reader), as a menu
+// opened from the keyboard starts on its first entry.
+void focusFirstMenuEntry(QMenu& menu);
+
 // An entry of a menu that has a spoken name (`setSpokenName`): a menu item read by that name,
 // with the entry's states (checked, focused as the keys move over it) and its press. Made by the
 // UI layer's factory in place of Qt's own menu item.
