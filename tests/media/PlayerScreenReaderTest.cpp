@@ -3,6 +3,7 @@
 // and the notes said as they show.
 
 #include "EventLoop.h"
+#include "FakeAccessibilityBus.h"
 #include "FakeStreamHost.h"
 #include "ScreenReaderLog.h"
 #include "UserInput.h"
@@ -12,6 +13,7 @@
 #include "platform/media/player/PlayerViewController.h"
 #include "platform/media/player/SeekBar.h"
 #include "platform/media/player/VolumeSlider.h"
+#include "platform/ui/accessibility/ScreenReaderStatus.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controllers/Window.h"
 
@@ -260,3 +262,30 @@ TEST_F(PlayerScreenReaderTest, InFullScreenTheBarsKeepTheReadersFocusAndTabReach
     EXPECT_TRUE(waitUntil([&] { return !shown->areControlsShown(); }, std::chrono::seconds(10)));
 }
 
+// The desktop's accessibility alone (its bus on, as on many desktops, with no reader) is no
+// screen reader: a sighted user's bars hide whatever control has the focus. They stay while the
+// desktop says a reader runs, and hide again when it stops.
+TEST_F(PlayerScreenReaderTest, InFullScreenTheBarsStayOnlyWhileTheDesktopSaysAScreenReaderRuns) {
+    testkit::FakeAccessibilityBus desktop(false);
+    if (!desktop.running()) GTEST_SKIP() << "no dbus-daemon";
+    struct StatusBus {
+        explicit StatusBus(const std::string& address) { ui::setScreenReaderBus(address); }
+        ~StatusBus() { ui::setScreenReaderBus({}); }
+    } bus(desktop.busAddress());
+    playing();
+    shown->playPauseButton()->setFocus(Qt::TabFocusReason);
+    testkit::keyClick(*window, Qt::Key_F);
+    ASSERT_TRUE(waitUntil([&] { return window->isFullScreen(); }));
+    EXPECT_TRUE(waitUntil([&] { return !shown->areControlsShown(); }, std::chrono::seconds(10)));
+
+    desktop.setScreenReaderEnabled(true);
+    ASSERT_TRUE(waitUntil([] { return ui::screenReaderListens(); }));
+    testkit::keyClick(*window, Qt::Key_Up);
+    ASSERT_TRUE(shown->areControlsShown());
+    ASSERT_TRUE(shown->playPauseButton()->hasFocus());
+    testkit::pumpFor(std::chrono::milliseconds(3600));
+    EXPECT_TRUE(shown->areControlsShown());
+
+    desktop.setScreenReaderEnabled(false);
+    EXPECT_TRUE(waitUntil([&] { return !shown->areControlsShown(); }, std::chrono::seconds(10)));
+}

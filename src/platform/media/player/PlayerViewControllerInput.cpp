@@ -15,6 +15,7 @@
 #include "platform/ui/accessibility/Accessibility.h"
 #include "platform/ui/accessibility/ReaderNotices.h"
 #include "platform/ui/accessibility/MenuEntryAccessible.h"
+#include "platform/ui/accessibility/ScreenReaderStatus.h"
 
 #include <QAccessible>
 #include <QChildEvent>
@@ -238,9 +239,11 @@ void PlayerViewController::hideControlsIfIdle() {
     if (!isViewLoaded() || !view()->QWidget::window()->isFullScreen()) return;
     // An open menu of the bar keeps it up, and so do a stopped player, a walk of the bars with
     // Tab and a screen reader whose focus is on a control of the bars: hidden, the control
-    // would leave the reader's tree and its focus would fall to the bare window.
+    // would leave the reader's tree and its focus would fall to the bare window. Only a screen
+    // reader that runs counts, not the desktop's accessibility alone (a click on a bar button
+    // then leaves the bars to hide as usual).
     if ((tracksMenu_ && tracksMenu_->isVisible()) || (player_ && player_->isStopped()) ||
-        ((walkingBars_ || ui::accessibleEventsWanted()) && barsHaveFocus())) {
+        ((walkingBars_ || ui::screenReaderListens()) && barsHaveFocus())) {
         idleTimer_.start();
         return;
     }
@@ -256,8 +259,10 @@ void PlayerViewController::followFullScreen() {
     if (!view()->QWidget::window()->isFullScreen()) {
         idleTimer_.stop();
         if (controlsHidden_) showControls();
-    } else if (!controlsHidden_ && !idleTimer_.isActive()) {
-        idleTimer_.start();
+    } else {
+        // Whether a screen reader runs is known by the time the bars would hide.
+        ui::followScreenReader();
+        if (!controlsHidden_ && !idleTimer_.isActive()) idleTimer_.start();
     }
 }
 

@@ -8,11 +8,13 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace ui {
 
 class View;
+class ScreenReaderStatus;
 
 // What the UI layer keeps of what it told a screen reader: the last focus, each list's last
 // count, the last value, the notices a reader may still ask after, and the listener of tests.
@@ -55,6 +57,11 @@ public:
     // reader names the screen around a new focus itself).
     QPointer<View> arrivedScreen;
     std::string arrivedTitle;
+
+    // The desktop's word on whether a screen reader runs (ScreenReaderStatus.h), followed from
+    // the first question; the bus a test points it at instead of the session bus.
+    QPointer<ScreenReaderStatus> screenReader;
+    std::optional<std::string> screenReaderBus;
 
     // The notices still answering a reader, oldest first.
     std::deque<QAccessible::Id> notices;
