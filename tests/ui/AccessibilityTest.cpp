@@ -783,6 +783,25 @@ TEST(Accessibility, AKitAlertsButtonsAreReachedByTabAndTheArrowsAndReturnTakesTh
         if (e.type == QAccessible::Alert || e.type == QAccessible::Focus)
             said.push_back((e.type == QAccessible::Alert ? "alert " : "focus ") + e.name.toStdString());
     EXPECT_EQ(said, (std::vector<std::string>{"alert \u00a1Ey!", "focus \u00a1Claro!"}));
+    // The marked button is the one focused object (a reader that starts now lands on it, not on
+    // the alert), and Qt's own focus event on the alert, which holds the keyboard, is heard on it.
+    std::vector<std::string> focused;
+    walk(EveryControl::of(&app.window), [&](QAccessibleInterface* iface) {
+        if (iface->state().focused) focused.push_back(iface->text(QAccessible::Name).toStdString());
+    });
+    EXPECT_EQ(focused, std::vector<std::string>{"\u00a1Claro!"});
+    {
+        testkit::ScreenReaderLog lateReader;
+        ASSERT_TRUE(alert->view()->hasFocus());
+        QAccessibleEvent qtFocus(alert->view(), QAccessible::Focus);
+        ui::sendAccessibleEvent(qtFocus);
+        const auto heard = lateReader.of(QAccessible::Focus);
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_EQ(heard[0].role, QAccessible::Button);
+        EXPECT_EQ(heard[0].name.toStdString(), "\u00a1Claro!");
+    }
+    // Heard from here on.
+    testkit::ScreenReaderLog reader2;
     const auto focusedButtons = [&] {
         std::vector<std::string> names;
         walk(EveryControl::of(&app.window), [&](QAccessibleInterface* iface) {
@@ -798,9 +817,9 @@ TEST(Accessibility, AKitAlertsButtonsAreReachedByTabAndTheArrowsAndReturnTakesTh
                  {Qt::Key_Down, "Ahora no"}};
     for (const auto& move : moves) {
         SCOPED_TRACE(move.heard);
-        reader.clear();
+        reader2.clear();
         testkit::keyClick(app.window, move.key);
-        const auto focus = reader.of(QAccessible::Focus);
+        const auto focus = reader2.of(QAccessible::Focus);
         ASSERT_EQ(focus.size(), 1u);
         EXPECT_EQ(focus[0].role, QAccessible::Button);
         EXPECT_EQ(focus[0].name.toStdString(), move.heard);

@@ -1,5 +1,6 @@
 #include "platform/ui/accessibility/Accessibility.h"
 
+#include "platform/ui/focus/KeyboardHold.h"
 #include "platform/ui/view/View.h"
 #include "platform/ui/accessibility/MenuEntryAccessible.h"
 #include "platform/ui/accessibility/Notice.h"
@@ -72,6 +73,13 @@ void sayArrivedScreen(ReaderState& state, QObject* focus) {
     announce(*screen, title);
 }
 
+// The marked button of `object`, when it is an alert or a sheet that holds the keyboard.
+QWidget* markedButtonOfHolder(QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget || !widget->hasFocus() || !KeyboardHold::isHeldIn(*widget->window())) return nullptr;
+    return markedButtonIn(*widget);
+}
+
 void focusEvent(QAccessibleEvent& event) {
     QObject* object = event.object();
     if (ReaderState* state = ReaderState::current(); state && state->arrivedScreen) sayArrivedScreen(*state, object);
@@ -81,6 +89,13 @@ void focusEvent(QAccessibleEvent& event) {
             QAccessibleEvent onItem(object, QAccessible::Focus);
             onItem.setChild(item);
             focusEvent(onItem);
+            return;
+        }
+        // An alert or a sheet that takes the keyboard: the focus is its marked button (the one
+        // Return presses), which a reader hears inside the alert it names.
+        if (QWidget* button = markedButtonOfHolder(object)) {
+            QAccessibleEvent onButton(button, QAccessible::Focus);
+            focusEvent(onButton);
             return;
         }
     }

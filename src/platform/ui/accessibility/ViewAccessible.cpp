@@ -287,10 +287,13 @@ QAccessible::State ViewAccessible::state() const {
         s.focusable = true;
         s.focused = list->hasFocus() && accessibleItems(list)->accessibleFocusedItem() == index;
     }
-    // The button an alert or a sheet that holds the keyboard marks (Return presses it).
+    // The button an alert or a sheet that holds the keyboard marks (Return presses it) is the
+    // focus, not the alert around it (a reader that starts now looks for the one focused).
     if (qobject_cast<Control*>(v) && isMarkedButton(*v)) {
         s.focusable = true;
         s.focused = true;
+    } else if (s.focused && KeyboardHold::isHeldIn(*v->window()) && markedButtonIn(*v)) {
+        s.focused = false;
     }
     return s;
 }
