@@ -177,6 +177,8 @@ TEST_F(PlayerScreenReaderTest, TheTracksMenusEntriesSayTheirSection) {
     QMenu* menu = shown->tracksMenu();
     ASSERT_NE(menu, nullptr);
     // It is heard as it opens: its first entry, with its section, is the focus.
+    ASSERT_TRUE(waitUntil([&] { return !reader.of(QAccessible::Focus).empty(); }));
+    testkit::pumpFor(std::chrono::milliseconds(50));
     const auto opened = reader.of(QAccessible::Focus);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].object, menu);

@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
+#include <QTimer>
 
 namespace ui {
 
@@ -19,16 +21,22 @@ void setSpokenName(QAction& action, const std::string& name) {
 }
 
 void focusFirstMenuEntry(QMenu& menu) {
-    const QList<QAction*> entries = menu.actions();
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        QAction* entry = entries[i];
-        if (entry->isSeparator() || !entry->isEnabled() || !entry->isVisible()) continue;
-        menu.setActiveAction(entry);
-        QAccessibleEvent focus(&menu, QAccessible::Focus);
-        focus.setChild(static_cast<int>(i));
-        sendAccessibleEvent(focus);
-        return;
-    }
+    // A moment after it opened: the desktop's keyboard grab for the menu reaches a reader as the
+    // window's activation, which it says after a focus told before it, over the entry.
+    constexpr int kGrabSettleMs = 150;
+    QTimer::singleShot(kGrabSettleMs, &menu, [menu = QPointer<QMenu>(&menu)] {
+        if (!menu || !menu->isVisible() || menu->activeAction()) return;
+        const QList<QAction*> entries = menu->actions();
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            QAction* entry = entries[i];
+            if (entry->isSeparator() || !entry->isEnabled() || !entry->isVisible()) continue;
+            menu->setActiveAction(entry);
+            QAccessibleEvent focus(menu.data(), QAccessible::Focus);
+            focus.setChild(static_cast<int>(i));
+            sendAccessibleEvent(focus);
+            return;
+        }
+    });
 }
 
 MenuEntryAccessible::MenuEntryAccessible(QAction& action, QMenu& menu) : action_(&action), menu_(&menu) {}

@@ -18,7 +18,8 @@ void setSpokenName(QAction& action, const std::string& name);
 
 // A menu that just opened for a screen reader: its first entry it can act on takes the keys'
 // place and is the focus a reader hears (Qt tells a menu's opening to no reader), as a menu
-// opened from the keyboard starts on its first entry.
+// opened from the keyboard starts on its first entry; a moment later, once the menu has the
+// keyboard, unless the keys or the pointer already chose an entry.
 void focusFirstMenuEntry(QMenu& menu);
 
 // An entry of a menu that has a spoken name (`setSpokenName`): a menu item read by that name,
