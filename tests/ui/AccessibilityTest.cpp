@@ -506,6 +506,56 @@ TEST(Accessibility, AScreenThatArrivesIsNamedOnce) {
     stack->pushViewController(std::make_unique<Screen>("Vac\u00edo", nullptr), false);
     settle();
     EXPECT_EQ(reader.announcements(), std::vector<std::string>{"Vac\u00edo"});
+    stack->popViewController(false);
+    settle();
+
+    // Back from a screen of the same title: a reader whose focus was in the screen that left
+    // does not say the pane of the same name again, so the title is said in words.
+    app.ver->setFocus(Qt::TabFocusReason);
+    stack->pushViewController(std::make_unique<Screen>("Cat\u00e1logo", [](Screen& self) {
+        self.view()->addSubview(std::make_unique<ui::Button>(ui::Rect(10, 80, 100, 30)))->setTitle("Reproducir");
+    }), false);
+    settle();
+    reader.clear();
+    stack->popViewController(false);
+    settle();
+    EXPECT_EQ(reader.announcements(), std::vector<std::string>{"Cat\u00e1logo"});
+    EXPECT_TRUE(app.ver->hasFocus());
+}
+
+// What the tree leaves out (a plain container, a widget that is no view and takes no focus, as
+// the video's native container) is no news to a reader when it shows, hides or changes; a view
+// the tree exposes is.
+TEST(Accessibility, WhatTheTreeLeavesOutSendsNoEvents) {
+    EveryControl app;
+    ui::View* root = app.first->view();
+    auto* plain = root->addSubview(std::make_unique<ui::View>(ui::Rect(0, 600, 100, 20)));
+    auto* native = new QWidget(root);  // the root owns it
+    native->setGeometry(0, 620, 100, 20);
+    native->setFocusPolicy(Qt::NoFocus);
+    for (QWidget* widget : {static_cast<QWidget*>(plain), native})
+        EXPECT_EQ(EveryControl::of(root)->indexOfChild(EveryControl::of(widget)), -1);
+    testkit::ScreenReaderLog reader;
+    const struct {
+        const char* what;
+        QObject* object;
+        bool heard;
+    } cases[] = {{"a plain container", plain, false}, {"a native container", native, false}, {"a label", app.label, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (QAccessible::Event type : {QAccessible::ObjectShow, QAccessible::ObjectHide}) {
+            reader.clear();
+            QAccessibleEvent event(c.object, type);
+            ui::sendAccessibleEvent(event);
+            EXPECT_EQ(reader.of(type).size(), c.heard ? 1u : 0u);
+        }
+        reader.clear();
+        QAccessible::State changed;
+        changed.invisible = true;
+        QAccessibleStateChangeEvent event(c.object, changed);
+        ui::sendAccessibleEvent(event);
+        EXPECT_EQ(reader.of(QAccessible::StateChanged).size(), c.heard ? 1u : 0u);
+    }
 }
 
 TEST(Accessibility, AnAlertOrASheetIsAllThatIsExposedWhileItIsUpAndItAnnouncesItself) {

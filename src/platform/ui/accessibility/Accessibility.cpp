@@ -198,6 +198,14 @@ void readerEvent(QAccessibleEvent* event) {
         deliver(*event);
         countChanged(event->object());
         return;
+    case QAccessible::ObjectShow:
+    case QAccessible::ObjectHide:
+    case QAccessible::StateChanged:
+        // A widget the tree leaves out (a plain container, the video's native container) that
+        // shows, hides or changes is no news to a reader.
+        if (auto* widget = qobject_cast<QWidget*>(event->object()); widget && event->child() < 0 && leftOutOfTree(*widget))
+            return;
+        break;
     default:
         break;
     }
@@ -245,7 +253,7 @@ std::string itemCountChangeText(int before, int now) {
     return items(now);
 }
 
-void announceScreen(View& root) {
+void announceScreen(View& root, View* left) {
     const AccessibleInfo info = root.accessibleInfo();
     if (info.role != QAccessible::Pane || info.name.empty() || !accessibleEventsWanted()) return;
     ReaderState* state = ReaderState::current();
@@ -261,6 +269,12 @@ void announceScreen(View& root) {
     QWidget* window = root.window();
     QWidget* focus = window ? window->focusWidget() : nullptr;
     if (focus && focus->isVisible() && (focus == &root || root.isAncestorOf(focus))) return;
+    // Back from a screen of the same title (a series' episodes to its details), a reader whose
+    // focus was in the screen that left does not say the pane again: the title is said in words.
+    if (left && left->accessibleInfo().name == info.name) {
+        announce(root, info.name);
+        return;
+    }
     state->arrivedScreen = &root;
     state->arrivedTitle = info.name;
     constexpr int kFocusWaitMs = 400;

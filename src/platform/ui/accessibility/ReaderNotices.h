@@ -27,7 +27,10 @@ void announce(QWidget& from, const std::string& text);
 // Says the title of the screen whose root is `root` (a screen that arrives over another), once:
 // not when the focus that follows lands in the screen, since a reader says the screen's name
 // with that focus (a screen's root is a pane named by its title).
-void announceScreen(View& root);
+// `left` is the root of the screen it replaces when that one leaves (a pop): a reader whose
+// focus was in a screen that is gone does not say a pane of the same title again, so the title
+// is said then whatever the focus does.
+void announceScreen(View& root, View* left = nullptr);
 
 // Says what a list holds now in its screen's own words ("12 resultados"), as its new items
 // arrive; its count change to `count` that follows is not said again in general words.

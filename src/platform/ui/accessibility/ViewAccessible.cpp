@@ -213,6 +213,12 @@ QString spokenText(QString text) {
     return text.trimmed();
 }
 
+bool leftOutOfTree(QWidget& widget) {
+    if (widget.isWindow()) return false;
+    if (auto* view = qobject_cast<View*>(&widget)) return leftOut(*view, view->accessibleInfo());
+    return !foreignControl(widget) && qobject_cast<View*>(widget.parentWidget()) != nullptr;
+}
+
 std::vector<QWidget*> accessibleChildren(QWidget& parent) {
     std::vector<QWidget*> out;
     bool controlsOnly = false;

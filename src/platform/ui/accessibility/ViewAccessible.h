@@ -55,6 +55,11 @@ private:
 // reader meets below `parent`, in reading order, plain containers left out.
 std::vector<QWidget*> accessibleChildren(QWidget& parent);
 
+// A widget the tree leaves out: a plain container (its children stand in its place) or a widget
+// that is no view and takes no focus (drawing only, or a native container such as the video's).
+// What happens to it is not told to a reader: it would meet an unnamed object with no place.
+bool leftOutOfTree(QWidget& widget);
+
 // A name as a screen reader should say it: line breaks as pauses, no back chevron, a decimal
 // number with its comma ("6,4").
 QString spokenText(QString text);

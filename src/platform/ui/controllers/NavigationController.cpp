@@ -88,7 +88,9 @@ void NavigationController::show(ViewController* incoming, ViewController* outgoi
     if (visible && incoming) incoming->endAppearanceTransition();
     // A screen that arrives over another (a push, a pop) says its title to a screen reader,
     // which otherwise hears only the control the focus lands on.
-    if (visible && outgoing && incoming) announceScreen(*incoming->view());
+    // (One that leaves, a pop, is named for the case where both have the same title.)
+    const bool outgoingLeaves = outgoing && std::find(stack_.begin(), stack_.end(), QPointer<ViewController>(outgoing)) == stack_.end();
+    if (visible && outgoing && incoming) announceScreen(*incoming->view(), outgoingLeaves ? outgoing->viewIfLoaded() : nullptr);
 }
 
 void NavigationController::refreshBar() {
