@@ -16,6 +16,16 @@ import pyatspi
 USER, PASSWORD, CAPTCHA = sys.argv[1], sys.argv[2], sys.argv[3]
 
 
+def screen_reader_on():
+    # What a desktop's screen-reader switch does: the accessibility bus says a reader runs (the
+    # app keeps the player's bars up in full screen for one only).
+    from gi.repository import Gio, GLib
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
+                  GLib.Variant("(ssv)", ("org.a11y.Status", "ScreenReaderEnabled", GLib.Variant("b", True))),
+                  None, Gio.DBusCallFlags.NONE, -1, None)
+
+
 def app():
     for _ in range(300):
         desktop = pyatspi.Registry.getDesktop(0)
@@ -147,6 +157,7 @@ def fields():
             find(lambda o: o.getRoleName() == "text" and "captcha" in o.name.lower())]
 
 
+screen_reader_on()
 time.sleep(1)
 # The start-up notice (an alert over the login screen) comes first: read it, then press OK.
 notice = find(lambda o: o.getRoleName() in ("alert", "dialog") and shown(o), timeout=15)
