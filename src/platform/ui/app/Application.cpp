@@ -125,21 +125,30 @@ std::optional<std::string> Bundle::infoValue(const std::string& key) const {
 void Bundle::setInfoValue(const std::string& key, std::string value) { info_[key] = std::move(value); }
 
 int applicationMain(int argc, char** argv, const std::function<std::unique_ptr<ApplicationDelegate>()>& makeDelegate) {
-    // The fonts' configuration loads while the toolkit starts; the first screen needs it.
-    std::future<void> fontConfiguration = preloadFontConfiguration();
+    // The fonts load while the toolkit starts and the first screen is made.
+    FontPreload fonts;
     AppEvents app(argc, argv);
+    fonts.applicationMade();
+    // The icon's pictures decode on a worker while the first screen is made.
+    BundledIconPictures iconPictures;
     // The desktop finds the app's entry, name and icon by the id (on Wayland, the window's app
     // id). Qt's X11 windows take their class from the application name, as the entry's
     // StartupWMClass says.
     QGuiApplication::setDesktopFileName(QString::fromStdString(Bundle::main().bundleIdentifier()));
-    QGuiApplication::setWindowIcon(applicationIcon());
-    fontConfiguration.wait();
     Application& application = Application::shared();
     std::unique_ptr<ApplicationDelegate> delegate = makeDelegate ? makeDelegate() : nullptr;
     application.setDelegate(delegate.get());
     auto window = std::make_unique<Window>();
+    // The bundled icon is the window's as it is first shown, or before the event loop starts
+    // when the launch shows no window before it; the icon theme's, when it has one, replaces
+    // it once the first screen is drawn.
+    WindowIconAtFirstShow icon(*window, [&iconPictures] { return iconPictures.icon(); });
+    ThemedIconAfterStart themedIcon;
     if (delegate) delegate->setWindow(window.get());
-    if (!delegate || delegate->willFinishLaunching(application)) {
+    const bool launching = !delegate || delegate->willFinishLaunching(application);
+    // Before the first text of any screen.
+    fonts.wait();
+    if (launching) {
         if (auto initial = Storyboard::named("Main").instantiateInitialViewController())
             window->setRootViewController(std::move(initial));
         if (delegate) delegate->didFinishLaunching(application);
@@ -149,6 +158,7 @@ int applicationMain(int argc, char** argv, const std::function<std::unique_ptr<A
         return *status;
     }
     if (!window->isVisible()) window->makeKeyAndVisible();
+    icon.apply();
     application.setApplicationState(Application::State::active);
     const int result = QApplication::exec();
     if (delegate) delegate->willTerminate(application);

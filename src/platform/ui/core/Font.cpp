@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QStringList>
 
 #include <fontconfig/fontconfig.h>
 
@@ -35,10 +36,33 @@ double pointSize(const QFont& font) {
 
 double lineHeight(const QFont& font) { return QFontMetricsF(font).lineSpacing(); }
 
-std::future<void> preloadFontConfiguration() {
-    // The toolkit's font database reads the same configuration through FcInit, which takes the
-    // one loaded here once it is there (fontconfig keeps one current configuration per process).
-    return std::async(std::launch::async, [] { FcInit(); });
+FontPreload::FontPreload() {
+    std::future<bool> application = application_.get_future();
+    loaded_ = std::async(std::launch::async, [application = std::move(application)]() mutable {
+        // The toolkit reads the same configuration through FcInit, which takes the one loaded
+        // here once it is there (fontconfig keeps one current configuration per process).
+        FcInit();
+        // The toolkit's font database is safe to use from any thread; filled here, the first
+        // text on the GUI thread only picks its font from it.
+        if (application.get()) QFontDatabase::families();
+    });
+}
+
+FontPreload::~FontPreload() {
+    release(false);
+    wait();
+}
+
+void FontPreload::applicationMade() { release(true); }
+
+void FontPreload::release(bool applicationMade) {
+    if (released_) return;
+    released_ = true;
+    application_.set_value(applicationMade);
+}
+
+void FontPreload::wait() {
+    if (loaded_.valid()) loaded_.wait();
 }
 
 }  // namespace ui
