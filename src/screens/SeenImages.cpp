@@ -50,6 +50,7 @@ void registerSeenImages() {
     // A screen reader reads the seen mark's button by them: a toggle "Visto", checked or not.
     ui::setAccessibilityToggleForImageNamed("seen", "Visto", true);
     ui::setAccessibilityToggleForImageNamed("unseen", "Visto", false);
-    if (ui::imageNamed("seen").isNull()) ui::registerImage("seen", drawEye(true));
-    if (ui::imageNamed("unseen").isNull()) ui::registerImage("unseen", drawEye(false));
+    // Drawn when a screen first shows them: the launch's first screen has none.
+    if (ui::imageNamed("seen").isNull()) ui::registerImage("seen", [] { return drawEye(true); });
+    if (ui::imageNamed("unseen").isNull()) ui::registerImage("unseen", [] { return drawEye(false); });
 }

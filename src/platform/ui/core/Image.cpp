@@ -14,6 +14,8 @@ namespace {
 struct Registry {
     std::mutex mutex;
     std::map<std::string, QImage> images;
+    // Images drawn when first asked for, until then.
+    std::map<std::string, std::function<QImage()>> drawings;
     std::map<std::string, std::string> labels;
     std::map<std::string, bool> checked;
 };
@@ -38,7 +40,15 @@ Registry& registry() {
 void registerImage(const std::string& name, const QImage& image) {
     auto& r = registry();
     std::lock_guard lock(r.mutex);
+    r.drawings.erase(name);
     r.images[name] = image;
+}
+
+void registerImage(const std::string& name, std::function<QImage()> draw) {
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.images.erase(name);
+    r.drawings[name] = std::move(draw);
 }
 
 int registerImagesFromDirectory(const std::string& directory) {
@@ -83,6 +93,12 @@ QImage imageNamed(const std::string& name) {
         if (auto it = r.labels.find(name); it != r.labels.end()) label = it->second;
         QString checked;
         if (auto it = r.checked.find(name); it != r.checked.end()) checked = it->second ? QStringLiteral("1") : QStringLiteral("0");
+        if (auto it = r.drawings.find(name); it != r.drawings.end()) {
+            // Drawn under the lock: a second thread asking meanwhile waits for this drawing.
+            const std::function<QImage()> draw = std::move(it->second);
+            r.drawings.erase(it);
+            r.images[name] = draw ? draw() : QImage();
+        }
         if (auto it = r.images.find(name); it != r.images.end()) {
             // Labelled once and kept so: setText copies the picture, which a cell asking for
             // its mark at every configure would otherwise pay each time.

@@ -2,6 +2,7 @@
 
 #include <QImage>
 
+#include <functional>
 #include <string>
 
 namespace ui {
@@ -12,6 +13,10 @@ namespace ui {
 QImage imageNamed(const std::string& name);
 // Makes an image available under a name (the app registers its bundled artwork at start).
 void registerImage(const std::string& name, const QImage& image);
+// Makes an image available under a name, drawn by `draw` when it is first asked for (on the
+// thread that asks, once): artwork that takes milliseconds to draw costs the launch nothing
+// until a screen shows it.
+void registerImage(const std::string& name, std::function<QImage()> draw);
 // Registers every image file (.png, .jpg, .svg) of a folder under its name without the
 // extension; returns how many it registered.
 int registerImagesFromDirectory(const std::string& directory);
