@@ -173,14 +173,21 @@ TEST_F(Search, APageThatIsNotASearchPageFailsAndKeepsWhatIsShown) {
         ASSERT_TRUE(failed.has_value());
         EXPECT_EQ(*failed, c.failed);
         EXPECT_EQ(listed, c.results);
-        // The search keeps its stored match as its only report.
+        EXPECT_EQ(lapses.count() - before, c.lapses);
+        // The search keeps its stored match as its only report. Its page is the same: its lapse,
+        // told again after a sign-in, shows when the search has read it (a page read later would
+        // count in the next case).
+        lapses.rearm();
         RecordingScreen screen;
         searchMedia("casa", Scrapper::shared(), screen);
         ASSERT_TRUE(testkit::waitUntil([&] { return site->server().answering() == 0 && site->requestsTo("/search/casa").size() >= 2; }));
+        if (c.lapses > 0) {
+            ASSERT_TRUE(testkit::waitUntil([&] { return lapses.count() - before == 2 * c.lapses; }));
+        }
         testkit::pumpFor(std::chrono::milliseconds(100));
         EXPECT_EQ(screen.reports, std::vector<Ids>{Ids{"m-1"}});
         EXPECT_EQ(database->objects<Media>().count(), 1u);
-        EXPECT_EQ(lapses.count() - before, c.lapses);  // told once until the next sign-in
+        EXPECT_EQ(lapses.count() - before, 2 * c.lapses);
         site->server().clearRequests();
     }
 }
