@@ -20,6 +20,8 @@
 // at most 300 MB resident at the end.
 // The fonts are loaded before the first case, and each case starts from the window as the app's
 // launch shows it (its first tab: what the start-up benchmark measures), as the app has them.
+// Alerts shown (the maker's notice that the first launch gets) are closed before the
+// scrolling, as a user answers them: an alert lies over the grid and takes every press.
 // In the display of DISPLAY when there is one, else on Qt's offscreen platform.
 #include "support/DemoWorldProcess.h"
 #include "support/FrameTimes.h"
@@ -31,6 +33,7 @@
 #include "model/CatalogueDatabase.h"
 #include "platform/db/ObjectDatabase.h"
 #include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/controllers/AlertView.h"
 #include "platform/ui/controls/ImageLoader.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/SearchBar.h"
@@ -91,6 +94,24 @@ benchsupport::DemoWorldProcess& sharedWorld() {
     return *worldHolder();
 }
 
+// An alert over the window (the maker's notice the first lists screen asks for, a list that did
+// not come) is answered by a user before scrolling, since it takes every press: the notice is
+// waited for a few seconds after the launch (later cases get none), and every alert shown is
+// closed before the scrolling starts.
+void closeAlerts(std::chrono::milliseconds waitForNotice) {
+    const auto until = Clock::now() + waitForNotice;
+    while (Clock::now() < until) {
+        bool notice = false;
+        for (const auto& alert : ui::AlertView::visibleAlerts()) notice = notice || alert->title() == "IMPORTANTE";
+        if (notice) break;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    if (ui::AlertView::visibleAlerts().empty()) return;
+    for (const auto& alert : ui::AlertView::visibleAlerts()) alert->hideView();
+    const auto closed = Clock::now() + 1s;
+    while (Clock::now() < closed) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 // The app's tab bar in a 1024 x 768 window: launch() shows it as the app's launch does, on its
 // first tab (what the start-up benchmark measures), and show() then goes to the tab asked for.
 struct Shell {
@@ -101,6 +122,7 @@ struct Shell {
         window.setRootViewController(std::move(main));
         window.makeKeyAndVisible();
         QCoreApplication::processEvents();
+        closeAlerts(3s);
     }
     void show() {
         tabs->setSelectedIndex(tab);
@@ -130,6 +152,7 @@ void freshStore(const std::string& name) {
 // Scrolls `grid` down (or along, for a row) to its end, frame after frame; the end is where
 // the grid stops growing for kStall, or holds `expected` items with the offset at its end.
 void scrollToEnd(benchsupport::Frames& frames, ui::CollectionView& grid, bool across, int expected) {
+    closeAlerts(0s);
     const double step = scrollStep(frames.hertz());
     auto grown = Clock::now();
     int count = grid.numberOfItemsInSection(0);
