@@ -1,9 +1,11 @@
+#include "EventLoop.h"
 #include "platform/ui/view/CornerMask.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controllers/Render.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -222,4 +224,72 @@ TEST(PaintReuse, CutPicturesKeepTheirBudgetDroppingTheLeastRecentlyPainted) {
     EXPECT_TRUE(pictures.find(key(2)).isNull());
     for (std::uint64_t content : {1, 3, 4}) EXPECT_FALSE(pictures.find(key(content)).isNull());
     EXPECT_EQ(pictures.bytes(), 3u * 100 * 100 * 4);
+}
+
+namespace {
+
+// Counts the paint events a widget gets.
+class Paints : public QObject {
+public:
+    explicit Paints(QWidget& widget) { widget.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
+
+}  // namespace
+
+// A view that paints every pixel of itself (an opaque square background, drawn at full
+// strength) is painted alone when it changes: what lies beneath it is not painted, since it is
+// covered anyway. A see-through, rounded or fading view, or one inside a fading superview, has
+// what lies beneath painted first, and the window shows it through the view.
+TEST(PaintReuse, AViewThatCoversWhatIsBeneathIsPaintedAlone) {
+    const QColor screen(250, 250, 250), card(20, 90, 200);
+    struct Case {
+        const char* what;
+        QColor background;
+        double radius, alpha, middleAlpha;
+        bool beneathPainted;
+    };
+    const Case cases[] = {{"opaque", card, 0, 1, 1, false},
+                          {"see-through", QColor(20, 90, 200, 128), 0, 1, 1, true},
+                          {"rounded", card, 8, 1, 1, true},
+                          {"fading", card, 0, 0.5, 1, true},
+                          {"in a fading superview", card, 0, 1, 0.5, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::View root(ui::Rect(0, 0, 200, 200));
+        root.setBackgroundColor(screen);
+        auto* middle = root.addSubview(std::make_unique<ui::View>(ui::Rect(0, 0, 200, 200)));
+        auto* view = middle->addSubview(std::make_unique<ui::View>(ui::Rect(50, 50, 100, 100)));
+        view->setBackgroundColor(c.background);
+        view->layer().setCornerRadius(c.radius);
+        root.show();
+        ASSERT_TRUE(testkit::waitUntil([&] { return view->isPaintedWhereItStands(); }));
+        // Faded once painted: the pixels left there by the full-strength paint must not show.
+        view->setAlpha(c.alpha);
+        middle->setAlpha(c.middleAlpha);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        Paints beneath(root);
+        view->update();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        EXPECT_EQ(beneath.count > 0, c.beneathPainted);
+        const QImage shown = root.paintedPixels();
+        ASSERT_FALSE(shown.isNull());
+        QImage expected(1, 1, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(screen);
+        {
+            QPainter painter(&expected);
+            painter.setOpacity(c.alpha * c.middleAlpha);
+            painter.fillRect(QRect(0, 0, 1, 1), c.background);
+        }
+        const QColor centre = shown.pixelColor(100, 100), wanted = expected.pixelColor(0, 0);
+        EXPECT_NEAR(centre.red(), wanted.red(), 2);
+        EXPECT_NEAR(centre.green(), wanted.green(), 2);
+        EXPECT_NEAR(centre.blue(), wanted.blue(), 2);
+    }
 }

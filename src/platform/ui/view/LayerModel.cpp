@@ -91,6 +91,7 @@ Layer* Layer::superlayer() const { return state_->superlayer; }
 
 void Layer::setMask(std::shared_ptr<ShapeLayer> mask) {
     state_->mask = std::move(mask);
+    owner_.refreshOpaquePainting();
     owner_.update();
 }
 

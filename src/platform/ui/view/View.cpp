@@ -31,6 +31,7 @@ QRect toPixels(const Rect& r) {
 
 void Layer::setCornerRadius(double radius) {
     cornerRadius_ = radius;
+    owner_.refreshOpaquePainting();
     owner_.updateClipMask();
     owner_.update();
 }
@@ -143,8 +144,25 @@ void View::setAlpha(double alpha) {
 }
 
 void View::setPresentationAlpha(double alpha) {
+    const bool wasWhole = presentationAlpha_ >= 1;
     presentationAlpha_ = alpha;
+    // Its subviews are seen through it as it fades: none of them covers what lies beneath then.
+    if (wasWhole != (alpha >= 1)) refreshOpaquePaintingBelow();
     applyAlpha();
+}
+
+void View::refreshOpaquePainting() {
+    // A view that fills its whole rectangle with an opaque colour, drawn at full strength and
+    // untransformed, covers what lies beneath it: Qt then paints none of that (its superviews'
+    // backgrounds under it, the window's), and moves its pixels when it moves.
+    const bool opaque = presentationBackground_.alpha() == 255 && layer_.cornerRadius() <= 0 && !layer_.mask() &&
+                        presentationTransform_.isIdentity() && effectiveAlpha() >= 1;
+    if (testAttribute(Qt::WA_OpaquePaintEvent) != opaque) setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+}
+
+void View::refreshOpaquePaintingBelow() {
+    refreshOpaquePainting();
+    for (View* child : subviews()) child->refreshOpaquePaintingBelow();
 }
 
 void View::applyAlpha() {
@@ -184,11 +202,13 @@ void View::setTransform(const AffineTransform& transform) {
 
 void View::setPresentationTransform(const AffineTransform& transform) {
     presentationTransform_ = transform;
+    refreshOpaquePainting();
     refreshLayerEffect(*this);
 }
 
 void View::setPresentationBackground(const QColor& color) {
     presentationBackground_ = color;
+    refreshOpaquePainting();
     update();
 }
 
@@ -220,6 +240,8 @@ std::vector<View*> View::subviews() const {
 void View::adopt(View* view, int index) {
     if (!view) return;
     view->setParent(this);
+    // Seen through this view's alpha and its superviews' now.
+    view->refreshOpaquePaintingBelow();
     if (index >= 0) {
         auto list = subviews();
         if (index < static_cast<int>(list.size()) - 1) view->stackUnder(list[static_cast<std::size_t>(index)]);

@@ -368,6 +368,10 @@ private:
     void setPresentationTransform(const AffineTransform& transform);
     void updateShadow();
     void updateClipMask();
+    // Marks the view opaque to Qt (WA_OpaquePaintEvent) while it paints every pixel of its
+    // rectangle; the second also refreshes its subviews, whose drawn alpha follows this view's.
+    void refreshOpaquePainting();
+    void refreshOpaquePaintingBelow();
     // layoutSubviews, with the owning screen's will/did-layout calls around it for its root view.
     void runLayout();
     // The screen whose root view this is, or null.
