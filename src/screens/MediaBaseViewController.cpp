@@ -145,6 +145,9 @@ void MediaBaseViewController::loadView() {
     layout.minimumLineSpacing = 10;
     layout.sectionInset = ui::EdgeInsets(5, 5, 5, 5);
     collectionView = root->addSubview(std::make_unique<ui::CollectionView>(ui::Rect(), layout));
+    // The screen's colour painted by the grid itself: a grid that paints all of itself covers
+    // the screen beneath it, which is then not painted again at every scroll step.
+    collectionView->setBackgroundColor(ui::theme::color(ui::theme::screenBackground));
     collectionView->registerClass<MediaCollectionViewCell>(kCellIdentifier);
     collectionView->setAccessibilityLabel("T\u00edtulos");
     collectionView->setDataSource(this);

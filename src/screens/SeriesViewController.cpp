@@ -49,6 +49,9 @@ std::unique_ptr<ui::CollectionView> makeGrid(int tag) {
     layout.minimumLineSpacing = 15;
     layout.sectionInset = ui::EdgeInsets(0, kMargin, 0, kMargin);
     auto grid = std::make_unique<ui::CollectionView>(ui::Rect(), layout);
+    // The screen's colour painted by the row itself: a row that paints all of itself covers
+    // the screen beneath it, which is then not painted again at every scroll step.
+    grid->setBackgroundColor(ui::theme::color(ui::theme::screenBackground));
     grid->setTag(tag);
     grid->setHidden(true);
     return grid;
