@@ -243,11 +243,16 @@ TEST_F(ListsScreenTest, FilmsTabSyncsItsThreeListsOnceEachAndNeverShowsFollowing
     storeTitle("s1", "Serie pendiente", "Pending", true);
     site->pages().close();
     show(1);
-    testkit::pumpFor(150ms);
 
     EXPECT_EQ(screen->title(), "Pelis");
     EXPECT_EQ(screen->actualView, "Pelis");
-    // The stored films show before the pages answer; the stored series does not.
+    // The stored films show before the pages answer (held back until opened below, so nothing
+    // else can fill these sections); the stored series does not.
+    EXPECT_TRUE(testkit::waitUntil([&] {
+        return screen->pendientesCollectionView->numberOfItemsInSection(0) == 1 &&
+               screen->vistasCollectionView->numberOfItemsInSection(0) == 1;
+    }));
+    testkit::pumpFor(50ms);
     EXPECT_EQ(screen->pendientesCollectionView->numberOfItemsInSection(0), 1);
     EXPECT_EQ(screen->vistasCollectionView->numberOfItemsInSection(0), 1);
     // Lists never read for the account say they are loading, with their stored titles or none.
