@@ -3,6 +3,7 @@
 // Xvfb, in a process of its own); the time and the seek bar are not repainted with every frame.
 
 #include "ChildTest.h"
+#include "PaintCounter.h"
 #include "PlayerScreenOnLongClip.h"
 
 #include "platform/media/player/SeekBar.h"
@@ -79,19 +80,6 @@ void keepOpenGlDriversLoaded() {
         &drivers);
     for (const auto& driver : drivers) dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
-
-// Counts the paints a widget gets.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++count;
-        return false;
-    }
-};
 
 }  // namespace
 
@@ -260,8 +248,8 @@ TEST(PlayerTimeRefresh, TheTimeAndTheSeekBarFollowAFewTimesASecond) {
     QObject::connect(&player, &Player::timeChanged, [&] { ++times; });
     player.play();
     ASSERT_TRUE(waitUntil([&] { return player.currentTime() > 0.5; }, std::chrono::seconds(20)));
-    PaintCounter label(*screen->timeLabel());
-    PaintCounter seek(*screen->seekBar());
+    testkit::PaintCounter label(*screen->timeLabel());
+    testkit::PaintCounter seek(*screen->seekBar());
     times = 0;
     const double from = player.currentTime();
     testkit::pumpFor(std::chrono::milliseconds(2000));

@@ -1,4 +1,5 @@
 #include "EventLoop.h"
+#include "PaintCounter.h"
 #include "platform/ui/view/CornerMask.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controllers/Render.h"
@@ -226,23 +227,6 @@ TEST(PaintReuse, CutPicturesKeepTheirBudgetDroppingTheLeastRecentlyPainted) {
     EXPECT_EQ(pictures.bytes(), 3u * 100 * 100 * 4);
 }
 
-namespace {
-
-// Counts the paint events a widget gets.
-class Paints : public QObject {
-public:
-    explicit Paints(QWidget& widget) { widget.installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++count;
-        return false;
-    }
-};
-
-}  // namespace
-
 // A view that paints every pixel of itself (an opaque square background, drawn at full
 // strength) is painted alone when it changes: what lies beneath it is not painted, since it is
 // covered anyway. A see-through, rounded or fading view, or one inside a fading superview, has
@@ -274,7 +258,7 @@ TEST(PaintReuse, AViewThatCoversWhatIsBeneathIsPaintedAlone) {
         view->setAlpha(c.alpha);
         middle->setAlpha(c.middleAlpha);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-        Paints beneath(root);
+        testkit::PaintCounter beneath(root);
         view->update();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         EXPECT_EQ(beneath.count > 0, c.beneathPainted);
