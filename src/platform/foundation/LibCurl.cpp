@@ -70,13 +70,11 @@ LibCurl load() {
     void* library = open(soname);
     if (!library) return missing();
     LibCurl functions;
-    bool complete = true;
-#define TREVANTO_LIBCURL_RESOLVE(name)                                                                  \
-    functions.name = reinterpret_cast<decltype(&::curl_##name)>(symbol(library, soname, "curl_" #name)); \
-    complete = complete && functions.name != nullptr;
+    Resolver resolve(library, soname);
+#define TREVANTO_LIBCURL_RESOLVE(name) resolve(functions.name, "curl_" #name);
     TREVANTO_LIBCURL_FUNCTIONS(TREVANTO_LIBCURL_RESOLVE)
 #undef TREVANTO_LIBCURL_RESOLVE
-    if (!complete) return missing();
+    if (!resolve.complete()) return missing();
     // Once per process, before any handle (libcurl's global set-up is not thread-safe).
     functions.global_init(CURL_GLOBAL_DEFAULT);
     return functions;

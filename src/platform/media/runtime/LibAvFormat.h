@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/LateLibrary.h"
+
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
@@ -23,9 +25,7 @@ namespace media {
 // the codec libraries it pulls in are not loaded at start. The members have the libraries'
 // own names and types.
 struct LibAvFormat {
-#define TREVANTO_LIBAVFORMAT_MEMBER(name) decltype(&::name) name = nullptr;
-    TREVANTO_LIBAVFORMAT_FUNCTIONS(TREVANTO_LIBAVFORMAT_MEMBER)
-#undef TREVANTO_LIBAVFORMAT_MEMBER
+    TREVANTO_LIBAVFORMAT_FUNCTIONS(TREVANTO_LATE_MEMBER)
 
     // Loads the library on the first call (from any thread); null when it or one of its
     // functions is missing (one console line says which).

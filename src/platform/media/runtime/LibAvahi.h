@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/LateLibrary.h"
+
 #include <avahi-client/client.h>
 #include <avahi-client/lookup.h>
 #include <avahi-common/address.h>
@@ -30,9 +32,7 @@ namespace media {
 // Avahi's client, loaded when receivers are first looked for: the app does not link it, so it
 // is neither loaded nor relocated at start. The members have the library's own names and types.
 struct LibAvahi {
-#define TREVANTO_LIBAVAHI_MEMBER(name) decltype(&::name) name = nullptr;
-    TREVANTO_LIBAVAHI_FUNCTIONS(TREVANTO_LIBAVAHI_MEMBER)
-#undef TREVANTO_LIBAVAHI_MEMBER
+    TREVANTO_LIBAVAHI_FUNCTIONS(TREVANTO_LATE_MEMBER)
 
     // Loads the library on the first call (from any thread); null when it or one of its
     // functions is missing (one console line says which).

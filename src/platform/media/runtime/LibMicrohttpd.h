@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/LateLibrary.h"
+
 #include <microhttpd.h>
 
 namespace media {
@@ -22,9 +24,7 @@ namespace media {
 // GMP, p11-kit) are neither loaded nor relocated at start. The members have the library's own
 // names and types.
 struct LibMicrohttpd {
-#define TREVANTO_LIBMICROHTTPD_MEMBER(name) decltype(&::name) name = nullptr;
-    TREVANTO_LIBMICROHTTPD_FUNCTIONS(TREVANTO_LIBMICROHTTPD_MEMBER)
-#undef TREVANTO_LIBMICROHTTPD_MEMBER
+    TREVANTO_LIBMICROHTTPD_FUNCTIONS(TREVANTO_LATE_MEMBER)
 
     // Loads the library on the first call (from any thread); null when it or one of its
     // functions is missing (one console line says which).

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/LateLibrary.h"
+
 #include <mpv/client.h>
 #include <mpv/render.h>
 
@@ -34,9 +36,7 @@ namespace media {
 // nor the couple of hundred libraries it pulls in (codecs, outputs, their run-times) are loaded
 // at start. The members have libmpv's own names and types.
 struct LibMpv {
-#define TREVANTO_LIBMPV_MEMBER(name) decltype(&::name) name = nullptr;
-    TREVANTO_LIBMPV_FUNCTIONS(TREVANTO_LIBMPV_MEMBER)
-#undef TREVANTO_LIBMPV_MEMBER
+    TREVANTO_LIBMPV_FUNCTIONS(TREVANTO_LATE_MEMBER)
 
     // Loads libmpv on the first call (from any thread) and resolves every function; null when
     // the library or one of its functions is missing (one console line says which). Later
