@@ -1,6 +1,6 @@
 #include "platform/net/cookies/CookieRules.h"
 
-#include <libpsl.h>
+#include "platform/net/cookies/LibPsl.h"
 
 #include <algorithm>
 
@@ -24,10 +24,13 @@ bool isCookieOctet(unsigned char c) {
 }
 
 // The public suffix list that libpsl holds: the system's newest copy, else the one built in.
+// libpsl is opened at the first check; null without it, as without a list.
 const psl_ctx_t* suffixList() {
-    static const psl_ctx_t* const list = [] {
-        const psl_ctx_t* latest = psl_latest(nullptr);
-        return latest ? latest : psl_builtin();
+    static const psl_ctx_t* const list = []() -> const psl_ctx_t* {
+        const LibPsl* psl = LibPsl::get();
+        if (!psl) return nullptr;
+        const psl_ctx_t* latest = psl->psl_latest(nullptr);
+        return latest ? latest : psl->psl_builtin();
     }();
     return list;
 }
@@ -122,14 +125,14 @@ bool isPublicSuffix(std::string_view domain) {
     // A single label is a suffix whatever the list says ("localhost", an unlisted top level).
     if (text.find('.') == std::string::npos) return true;
     const psl_ctx_t* list = suffixList();
-    return list && psl_is_public_suffix2(list, text.c_str(), PSL_TYPE_ANY) != 0;
+    return list && LibPsl::get()->psl_is_public_suffix2(list, text.c_str(), PSL_TYPE_ANY) != 0;
 }
 
 std::string registrableDomain(std::string_view host) {
     std::string text = lowered(host);
     if (isAddress(text)) return text;
     const psl_ctx_t* list = suffixList();
-    const char* found = list ? psl_registrable_domain(list, text.c_str()) : nullptr;
+    const char* found = list ? LibPsl::get()->psl_registrable_domain(list, text.c_str()) : nullptr;
     return found ? std::string(found) : text;
 }
 

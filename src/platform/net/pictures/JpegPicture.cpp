@@ -1,9 +1,10 @@
 #include "platform/net/pictures/JpegPicture.h"
 
+#include "platform/net/pictures/LibJpeg.h"
+
 #include <csetjmp>
 #include <cstdio>
 
-#include <jpeglib.h>
 #include <jerror.h>
 
 namespace net {
@@ -94,10 +95,11 @@ void cmykToRgb(uchar* line, unsigned width) {
     }
 }
 
-bool run(Job& job, std::string_view bytes, const PictureBudget& budget, const PictureTarget& target) {
+bool run(const LibJpeg& jpeg, Job& job, std::string_view bytes, const PictureBudget& budget,
+         const PictureTarget& target) {
     jpeg_decompress_struct& info = job.info;
     if (setjmp(job.failure.jump)) return false;
-    jpeg_create_decompress(&info);
+    jpeg.jpeg_CreateDecompress(&info, JPEG_LIB_VERSION, sizeof info);
     // libjpeg's memory manager: the whole-picture buffers of a progressive or multi-scan picture
     // (two bytes a coefficient, at full size whatever the scaling) are refused past this.
     info.mem->max_memory_to_use = static_cast<long>(budget.maxWorkBytes);
@@ -105,12 +107,12 @@ bool run(Job& job, std::string_view bytes, const PictureBudget& budget, const Pi
     job.source.manager.init_source = startReading;
     job.source.manager.fill_input_buffer = moreBytes;
     job.source.manager.skip_input_data = skipBytes;
-    job.source.manager.resync_to_restart = jpeg_resync_to_restart;
+    job.source.manager.resync_to_restart = jpeg.jpeg_resync_to_restart;
     job.source.manager.term_source = stopReading;
     job.source.manager.next_input_byte = reinterpret_cast<const JOCTET*>(bytes.data());
     job.source.manager.bytes_in_buffer = bytes.size();
     info.src = &job.source.manager;
-    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) return false;
+    if (jpeg.jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) return false;
     const std::size_t pixels = std::size_t{info.image_width} * info.image_height;
     if (pixels == 0 || pixels > budget.maxSourcePixels) return false;
     job.sourceSize = QSize(static_cast<int>(info.image_width), static_cast<int>(info.image_height));
@@ -121,7 +123,7 @@ bool run(Job& job, std::string_view bytes, const PictureBudget& budget, const Pi
     unsigned chosen = 0;
     for (unsigned m = 1; m <= 8 && chosen == 0; ++m) {
         info.scale_num = m;
-        jpeg_calc_output_dimensions(&info);
+        jpeg.jpeg_calc_output_dimensions(&info);
         if (std::size_t{info.output_width} * info.output_height > budget.maxPixels) break;
         if (info.output_width >= static_cast<unsigned>(made.width()) &&
             info.output_height >= static_cast<unsigned>(made.height()))
@@ -129,26 +131,26 @@ bool run(Job& job, std::string_view bytes, const PictureBudget& budget, const Pi
     }
     for (unsigned m = 8; m >= 1 && chosen == 0; --m) {
         info.scale_num = m;
-        jpeg_calc_output_dimensions(&info);
+        jpeg.jpeg_calc_output_dimensions(&info);
         if (std::size_t{info.output_width} * info.output_height <= budget.maxPixels) chosen = m;
     }
     if (chosen == 0) return false;
     info.scale_num = chosen;
-    jpeg_calc_output_dimensions(&info);
+    jpeg.jpeg_calc_output_dimensions(&info);
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     // Blue, green, red, pad: RGB32's bytes on a little-endian machine.
     info.out_color_space = cmyk ? JCS_CMYK : (Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB);
-    jpeg_start_decompress(&info);
+    jpeg.jpeg_start_decompress(&info);
     if (info.output_components != 4) return false;
     job.image = QImage(static_cast<int>(info.output_width), static_cast<int>(info.output_height), QImage::Format_RGB32);
     if (job.image.isNull()) return false;
     while (info.output_scanline < info.output_height) {
         uchar* line = job.image.scanLine(static_cast<int>(info.output_scanline));
         JSAMPROW rows[1] = {line};
-        if (jpeg_read_scanlines(&info, rows, 1) != 1) return false;
+        if (jpeg.jpeg_read_scanlines(&info, rows, 1) != 1) return false;
         if (cmyk) cmykToRgb(line, info.output_width);
     }
-    jpeg_finish_decompress(&info);
+    jpeg.jpeg_finish_decompress(&info);
     if (!job.source.cutShort) job.used = bytes.size() - info.src->bytes_in_buffer;
     // From libjpeg's eighths to the size asked for; a picture the bound made smaller stays so.
     if (job.image.size() != made && job.image.width() >= made.width() && job.image.height() >= made.height())
@@ -161,16 +163,19 @@ bool run(Job& job, std::string_view bytes, const PictureBudget& budget, const Pi
 std::optional<DecodedPicture> decodeJpeg(std::string_view bytes, const PictureBudget& budget,
                                          const PictureTarget& target) {
     const DecodeClock clock(budget.maxTime);
+    // libjpeg is opened at the first picture; without it no JPEG is decoded.
+    const LibJpeg* jpeg = LibJpeg::get();
+    if (!jpeg) return std::nullopt;
     Job job;
-    job.info.err = jpeg_std_error(&job.failure.manager);
+    job.info.err = jpeg->jpeg_std_error(&job.failure.manager);
     job.failure.manager.error_exit = giveUp;
     job.failure.manager.emit_message = keepQuiet;
     job.failure.manager.output_message = printNothing;
     job.progress.manager.progress_monitor = watch;
     job.progress.budget = &budget;
     job.progress.clock = &clock;
-    const bool decoded = run(job, bytes, budget, target);
-    jpeg_destroy_decompress(&job.info);
+    const bool decoded = run(*jpeg, job, bytes, budget, target);
+    jpeg->jpeg_destroy_decompress(&job.info);
     if (!decoded) return std::nullopt;
     return DecodedPicture{std::move(job.image), job.used, !job.source.cutShort, job.sourceSize};
 }
