@@ -1,4 +1,5 @@
 #include "EventLoop.h"
+#include "ChildTest.h"
 #include "PaintCounter.h"
 #include "platform/ui/view/CornerMask.h"
 #include "platform/ui/controls/ImageView.h"
@@ -7,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+#include <cstdlib>
 #include <random>
 
 namespace {
@@ -275,5 +279,54 @@ TEST(PaintReuse, AViewThatCoversWhatIsBeneathIsPaintedAlone) {
         EXPECT_NEAR(centre.red(), wanted.red(), 2);
         EXPECT_NEAR(centre.green(), wanted.green(), 2);
         EXPECT_NEAR(centre.blue(), wanted.blue(), 2);
+    }
+}
+
+namespace {
+constexpr const char* kScaledChild = "TREVANTO_PAINT_REUSE_SCALED_CHILD";
+}
+
+// At a scale that is not whole (125 %, 150 %), a view's edge can fall inside a device pixel,
+// which the view covers only in part: what lies beneath is painted there first, so that no
+// colour of an earlier paint is left showing at the edge after the view changes.
+TEST(PaintReuse, AtAScaleThatIsNotWholeAViewsEdgesKeepNoEarlierPaint) {
+    for (const char* scale : {"1.25", "1.5"}) {
+        SCOPED_TRACE(scale);
+        const auto end = testkit::runChildTest("PaintReuseChild.EdgesMatchAFreshPaint",
+                                               {{kScaledChild, "1"}, {"QT_SCALE_FACTOR", scale}}, std::chrono::seconds(60));
+        EXPECT_TRUE(end.ended);
+        EXPECT_EQ(end.exitStatus, 0) << end.output;
+        EXPECT_NE(end.output.find("[  PASSED  ] 1 test"), std::string::npos) << end.output;
+    }
+}
+
+TEST(PaintReuseChild, EdgesMatchAFreshPaint) {
+    if (!std::getenv(kScaledChild)) GTEST_SKIP() << "run by PaintReuse in a process of its own";
+    const double scale = qGuiApp->devicePixelRatio();
+    ASSERT_NE(scale, std::floor(scale));
+    for (const ui::Rect& place : {ui::Rect(11, 11, 50, 50), ui::Rect(11, 11, 51, 51)}) {
+        ui::View root(ui::Rect(0, 0, 120, 120));
+        root.setBackgroundColor(QColor(255, 255, 255));
+        auto* view = root.addSubview(std::make_unique<ui::View>(place));
+        view->setBackgroundColor(QColor(0, 0, 255));
+        root.show();
+        ASSERT_TRUE(testkit::waitUntil([&] { return view->isPaintedWhereItStands(); }));
+        for (int round = 0; round < 4; ++round) {
+            view->setBackgroundColor(round % 2 ? QColor(0, 0, 255) : QColor(0, 200, 0));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        }
+        const QImage shown = root.paintedPixels().convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = root.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(shown.isNull());
+        ASSERT_EQ(shown.size(), fresh.size());
+        int differing = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor a = shown.pixelColor(x, y), b = fresh.pixelColor(x, y);
+                if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 6)
+                    ++differing;
+            }
+        EXPECT_EQ(differing, 0) << "view at " << place.x() << "," << place.y() << " " << place.width() << "x"
+                                << place.height();
     }
 }

@@ -154,9 +154,12 @@ void View::setPresentationAlpha(double alpha) {
 void View::refreshOpaquePainting() {
     // A view that fills its whole rectangle with an opaque colour, drawn at full strength and
     // untransformed, covers what lies beneath it: Qt then paints none of that (its superviews'
-    // backgrounds under it, the window's), and moves its pixels when it moves.
+    // backgrounds under it, the window's), and moves its pixels when it moves. Only at a whole
+    // scale: at 125 % or 150 % an edge can fall inside a device pixel, which the view then covers
+    // only in part, and what lies beneath must be painted there first.
+    const double scale = devicePixelRatioF();
     const bool opaque = presentationBackground_.alpha() == 255 && layer_.cornerRadius() <= 0 && !layer_.mask() &&
-                        presentationTransform_.isIdentity() && effectiveAlpha() >= 1;
+                        presentationTransform_.isIdentity() && effectiveAlpha() >= 1 && scale == std::floor(scale);
     if (testAttribute(Qt::WA_OpaquePaintEvent) != opaque) setAttribute(Qt::WA_OpaquePaintEvent, opaque);
 }
 

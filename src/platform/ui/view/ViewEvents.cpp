@@ -62,6 +62,8 @@ void View::keyboardStopAppeared() {
 bool View::event(QEvent* event) {
     // What its window shows there is no longer this view's (paintedPixels).
     if (event->type() == QEvent::Hide) paintedPlace_ = QRect();
+    // Moved to a screen of another scale: whether it covers whole device pixels may have changed.
+    if (event->type() == QEvent::ScreenChangeInternal) refreshOpaquePainting();
     if (event->type() == touchesCancelledEvent()) {
         touchesCancelled();
         return true;
