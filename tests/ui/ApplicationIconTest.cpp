@@ -89,8 +89,8 @@ TEST(ApplicationIcon, TheWindowHasItsIconBeforeItIsFirstShownAndItIsMadeOnce) {
     EXPECT_TRUE(hasSize(QGuiApplication::windowIcon(), 16));
 }
 
-// The icon theme is read only once the first screen has drawn its titles, and its icon then
-// takes the bundled one's place.
+// The icon theme is read only once the first screen has drawn its titles (or, in a launch that
+// draws none, after the longest wait), and its icon then takes the bundled one's place.
 TEST(ApplicationIcon, TheThemesIconIsLookedUpOnceTheTitlesAreDrawn) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -105,6 +105,13 @@ TEST(ApplicationIcon, TheThemesIconIsLookedUpOnceTheTitlesAreDrawn) {
     ASSERT_TRUE(themed.save(theme + "/20x20/apps/" + QString::fromStdString(ui::Bundle::main().bundleIdentifier()) +
                             ".png"));
 
+    const auto startWithTheBundledIcon = [&] {
+        QIcon::setThemeSearchPaths({folder.filePath("icons")});
+        QIcon::setThemeName("probe");
+        QPixmap bundled(48, 48);
+        bundled.fill(Qt::red);
+        QGuiApplication::setWindowIcon(QIcon(bundled));
+    };
     const struct {
         startup::Milestone milestone;
         bool lookedUp;
@@ -116,13 +123,9 @@ TEST(ApplicationIcon, TheThemesIconIsLookedUpOnceTheTitlesAreDrawn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.milestone));
         const KeptWindowIcon kept;
-        QIcon::setThemeSearchPaths({folder.filePath("icons")});
-        QIcon::setThemeName("probe");
-        QPixmap bundled(48, 48);
-        bundled.fill(Qt::red);
-        QGuiApplication::setWindowIcon(QIcon(bundled));
-
-        ui::ThemedIconAfterStart icon;
+        startWithTheBundledIcon();
+        // The longest wait out of reach, however slow the machine: only the milestone counts.
+        ui::ThemedIconAfterStart icon(std::chrono::hours(1));
         ASSERT_TRUE(testkit::mainQueuePassed());
         EXPECT_FALSE(icon.lookedUp());
         NotificationCenter::defaultCenter().post(startup::kMilestoneNotification, c.milestone);
@@ -130,6 +133,15 @@ TEST(ApplicationIcon, TheThemesIconIsLookedUpOnceTheTitlesAreDrawn) {
         EXPECT_EQ(icon.lookedUp(), c.lookedUp);
         EXPECT_EQ(hasSize(QGuiApplication::windowIcon(), 20), c.lookedUp);
         EXPECT_EQ(hasSize(QGuiApplication::windowIcon(), 48), !c.lookedUp);
+    }
+    {
+        SCOPED_TRACE("no titles drawn");
+        const KeptWindowIcon kept;
+        startWithTheBundledIcon();
+        ui::ThemedIconAfterStart icon(std::chrono::milliseconds(20));
+        EXPECT_TRUE(testkit::waitUntil([&] { return icon.lookedUp(); }));
+        EXPECT_TRUE(hasSize(QGuiApplication::windowIcon(), 20));
+        EXPECT_FALSE(hasSize(QGuiApplication::windowIcon(), 48));
     }
 }
 

@@ -73,7 +73,7 @@ bool WindowIconAtFirstShow::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-ThemedIconAfterStart::ThemedIconAfterStart() {
+ThemedIconAfterStart::ThemedIconAfterStart(std::chrono::milliseconds longestWait) {
     observer_ = NotificationCenter::defaultCenter().addObserver(
         startup::kMilestoneNotification, [this](const std::any& object) {
             const auto* milestone = std::any_cast<startup::Milestone>(&object);
@@ -81,7 +81,7 @@ ThemedIconAfterStart::ThemedIconAfterStart() {
             if (milestone && *milestone != startup::Milestone::firstFrame)
                 QMetaObject::invokeMethod(this, [this] { lookUp(); }, Qt::QueuedConnection);
         });
-    QTimer::singleShot(kLongestWait, this, [this] { lookUp(); });
+    QTimer::singleShot(longestWait, this, [this] { lookUp(); });
 }
 
 ThemedIconAfterStart::~ThemedIconAfterStart() {

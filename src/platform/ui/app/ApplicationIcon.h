@@ -62,14 +62,14 @@ private:
 
 // The app's icon from the icon theme (themedApplicationIcon()), looked up once the launch's
 // first screen no longer needs the GUI thread: when it has drawn its titles
-// (startup::Milestone::listsDrawn or catalogueDrawn posted), or kLongestWait after this is
+// (startup::Milestone::listsDrawn or catalogueDrawn posted), or `longestWait` after this is
 // made (a launch that shows no titles), whichever comes first. When the theme has one, it
 // becomes the window icon in place of the bundled copy. Once.
 class ThemedIconAfterStart : public QObject {
 public:
     static constexpr std::chrono::milliseconds kLongestWait{1000};
 
-    ThemedIconAfterStart();
+    explicit ThemedIconAfterStart(std::chrono::milliseconds longestWait = kLongestWait);
     ~ThemedIconAfterStart() override;
     ThemedIconAfterStart(const ThemedIconAfterStart&) = delete;
     ThemedIconAfterStart& operator=(const ThemedIconAfterStart&) = delete;
