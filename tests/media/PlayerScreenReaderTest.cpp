@@ -5,6 +5,7 @@
 #include "EventLoop.h"
 #include "FakeAccessibilityBus.h"
 #include "FakeStreamHost.h"
+#include "ScreenReaderBusInUse.h"
 #include "ScreenReaderLog.h"
 #include "UserInput.h"
 
@@ -270,10 +271,7 @@ TEST_F(PlayerScreenReaderTest, InFullScreenTheBarsKeepTheReadersFocusAndTabReach
 TEST_F(PlayerScreenReaderTest, InFullScreenTheBarsStayOnlyWhileTheDesktopSaysAScreenReaderRuns) {
     testkit::FakeAccessibilityBus desktop(false);
     if (!desktop.running()) GTEST_SKIP() << "no dbus-daemon";
-    struct StatusBus {
-        explicit StatusBus(const std::string& address) { ui::setScreenReaderBus(address); }
-        ~StatusBus() { ui::setScreenReaderBus({}); }
-    } bus(desktop.busAddress());
+    testkit::ScreenReaderBusInUse bus(desktop.busAddress());
     playing();
     shown->playPauseButton()->setFocus(Qt::TabFocusReason);
     testkit::keyClick(*window, Qt::Key_F);

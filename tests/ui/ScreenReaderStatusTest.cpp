@@ -2,24 +2,12 @@
 // followed as a reader starts or stops; a bus that has no accessibility status says no reader.
 #include "EventLoop.h"
 #include "FakeAccessibilityBus.h"
+#include "ScreenReaderBusInUse.h"
 #include "ScreenReaderLog.h"
 
 #include "platform/ui/accessibility/ScreenReaderStatus.h"
 
 #include <gtest/gtest.h>
-
-namespace {
-
-// The status is read from `address` while it lives (instead of the session bus).
-class StatusBus {
-public:
-    explicit StatusBus(const std::string& address) { ui::setScreenReaderBus(address); }
-    ~StatusBus() { ui::setScreenReaderBus({}); }
-    StatusBus(const StatusBus&) = delete;
-    StatusBus& operator=(const StatusBus&) = delete;
-};
-
-}  // namespace
 
 TEST(ScreenReaderStatus, TheBusSaysWhetherAReaderRunsAndEachChangeIsFollowed) {
     for (const bool enabled : {false, true}) {
@@ -40,7 +28,7 @@ TEST(ScreenReaderStatus, TheBusSaysWhetherAReaderRunsAndEachChangeIsFollowed) {
 TEST(ScreenReaderStatus, AReaderListensOnlyWhenTheDesktopSaysOneRunsOrATestListens) {
     testkit::FakeAccessibilityBus desktop(false);
     if (!desktop.running()) GTEST_SKIP() << "no dbus-daemon";
-    StatusBus bus(desktop.busAddress());
+    testkit::ScreenReaderBusInUse bus(desktop.busAddress());
     ui::followScreenReader();
     testkit::pumpFor(std::chrono::milliseconds(200));
     EXPECT_FALSE(ui::screenReaderListens());
@@ -54,7 +42,7 @@ TEST(ScreenReaderStatus, AReaderListensOnlyWhenTheDesktopSaysOneRunsOrATestListe
     }
     // A bus where nothing answers for the accessibility status: no reader.
     testkit::FakeNotificationService bare(false);
-    StatusBus nowhere(bare.busAddress());
+    testkit::ScreenReaderBusInUse nowhere(bare.busAddress());
     ui::followScreenReader();
     testkit::pumpFor(std::chrono::milliseconds(300));
     EXPECT_FALSE(ui::screenReaderListens());
