@@ -288,15 +288,16 @@ constexpr const char* kScaledChild = "TREVANTO_PAINT_REUSE_SCALED_CHILD";
 
 // At a scale that is not whole (125 %, 150 %), a view's edge can fall inside a device pixel,
 // which the view covers only in part: what lies beneath is painted there first, so that no
-// colour of an earlier paint is left showing at the edge after the view changes.
+// colour of an earlier paint is left showing at the edge after the view changes. Inside a
+// view, a tall background or a rounded poster shows no seam where its pieces meet.
 TEST(PaintReuse, AtAScaleThatIsNotWholeAViewsEdgesKeepNoEarlierPaint) {
     for (const char* scale : {"1.25", "1.5"}) {
         SCOPED_TRACE(scale);
-        const auto end = testkit::runChildTest("PaintReuseChild.EdgesMatchAFreshPaint",
+        const auto end = testkit::runChildTest("PaintReuseChild.*",
                                                {{kScaledChild, "1"}, {"QT_SCALE_FACTOR", scale}}, std::chrono::seconds(60));
         EXPECT_TRUE(end.ended);
         EXPECT_EQ(end.exitStatus, 0) << end.output;
-        EXPECT_NE(end.output.find("[  PASSED  ] 1 test"), std::string::npos) << end.output;
+        EXPECT_NE(end.output.find("[  PASSED  ] 2 tests"), std::string::npos) << end.output;
     }
 }
 
@@ -328,5 +329,38 @@ TEST(PaintReuseChild, EdgesMatchAFreshPaint) {
             }
         EXPECT_EQ(differing, 0) << "view at " << place.x() << "," << place.y() << " " << place.width() << "x"
                                 << place.height();
+    }
+}
+
+TEST(PaintReuseChild, TallViewsShowNoSeams) {
+    if (!std::getenv(kScaledChild)) GTEST_SKIP() << "run by PaintReuse in a process of its own";
+    const QColor screen(255, 255, 255), card(20, 90, 200);
+    QImage picture(117, 175, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(card);
+    ui::View root(ui::Rect(0, 0, 300, 240));
+    root.setBackgroundColor(screen);
+    auto* plain = root.addSubview(std::make_unique<ui::View>(ui::Rect(11, 11, 60, 201)));
+    plain->setBackgroundColor(card);
+    auto* poster = root.addSubview(std::make_unique<ui::ImageView>(ui::Rect(101, 11, 117, 175)));
+    poster->setClipsToBounds(true);
+    poster->layer().setCornerRadius(5);
+    poster->setImage(picture);
+    root.show();
+    ASSERT_TRUE(testkit::waitUntil([&] { return poster->isPaintedWhereItStands() && plain->isPaintedWhereItStands(); }));
+    const QImage shown = root.paintedPixels().convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(shown.isNull());
+    const double scale = shown.devicePixelRatio();
+    // Down the middle column of each, from two device pixels inside its top to two inside its bottom.
+    for (const ui::View* view : {static_cast<const ui::View*>(plain), static_cast<const ui::View*>(poster)}) {
+        const QRect place = view->geometry();
+        const int x = static_cast<int>((place.x() + place.width() / 2) * scale);
+        int seams = 0;
+        for (int y = static_cast<int>(std::ceil(place.y() * scale)) + 2;
+             y < static_cast<int>((place.y() + place.height()) * scale) - 2; ++y) {
+            const QColor at = shown.pixelColor(x, y);
+            if (std::abs(at.red() - card.red()) + std::abs(at.green() - card.green()) + std::abs(at.blue() - card.blue()) > 6)
+                ++seams;
+        }
+        EXPECT_EQ(seams, 0) << (view == plain ? "plain background" : "rounded poster");
     }
 }

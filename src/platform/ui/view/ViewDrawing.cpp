@@ -102,14 +102,19 @@ void View::paintEvent(QPaintEvent*) {
         }
         // Put in place in bands of a few rows: the widget's rounded mask makes the clip a region,
         // and Qt hands a picture of more rows under such a clip to its thread pool in pieces,
-        // waking threads at every paint. The same pixels land in the same places.
+        // waking threads at every paint. The same pixels land in the same places: drawn without
+        // antialiasing, each band's edges are rounded to whole device pixels, the same way for the
+        // band above and the band below (at 125 % or 150 % an edge can fall inside a pixel, which
+        // two antialiased bands would each cover only in part, leaving a seam).
         constexpr int kBandRows = 32;
         const double pointsPerRow = area.height() / pixels.height();
+        painter.setRenderHint(QPainter::Antialiasing, false);
         for (int top = 0; top < pixels.height(); top += kBandRows) {
             const int rows = std::min(kBandRows, pixels.height() - top);
             painter.drawImage(QRectF(0, top * pointsPerRow, area.width(), rows * pointsPerRow), content,
                               QRectF(0, top, pixels.width(), rows));
         }
+        painter.setRenderHint(QPainter::Antialiasing);
     } else {
         painter.save();
         paintContent(painter, shape);
