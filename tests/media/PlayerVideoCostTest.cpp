@@ -100,7 +100,7 @@ TEST(PlayerVideoWindow, TheWindowKeepsItsNativeWindowWhenTheVideoComesIn) {
     if (oldDisplay) setenv("DISPLAY", oldDisplay->c_str(), 1);
     ASSERT_TRUE(end.ended) << end.output;
     EXPECT_EQ(end.exitStatus, 0) << end.output;
-    EXPECT_NE(end.output.find("[  PASSED  ] 1 test"), std::string::npos) << end.output;
+    EXPECT_NE(end.output.find("[  PASSED  ] 2 tests"), std::string::npos) << end.output;
 }
 
 // The player's OpenGL video comes into the window as a native child window of its own: the
@@ -223,6 +223,69 @@ TEST(PlayerVideoWindowChild, TheVideoIsAChildWindowUnderTheBarsAndTheWindowKeeps
     }
     window.reset();
     testkit::pumpFor(std::chrono::milliseconds(50));
+}
+
+// The video is drawn on a thread of its own, which must let go of the window and of libmpv's
+// render context before they go: the window's native surface made again, picture in picture
+// (a new window, the old one gone) back and forth, and the screen closed, each while frames
+// are being drawn. Run under the sanitizers, a use after free shows here.
+TEST(PlayerVideoWindowChild, TheVideoWindowGoesAndComesBackWhileFramesAreDrawn) {
+    if (!std::getenv(kChildVariable)) GTEST_SKIP() << "run by PlayerVideoWindow on an X display of its own";
+    testkit::FakeStreamHost host;
+    auto window = std::make_unique<ui::Window>(ui::Rect(0, 0, 640, 400));
+    window->setRootViewController(std::make_unique<ui::ViewController>());
+    window->makeKeyAndVisible();
+    ASSERT_TRUE(waitUntil([&] { return window->isVisible() && window->windowHandle(); }));
+    auto made = std::make_unique<PlayerViewController>();
+    made->setPlayer(std::make_shared<Player>(media::MediaItem{host.longClipUrl(), {}, 0},
+                                             Player::Outputs{"libmpv", "null"}));
+    auto* shown = static_cast<PlayerViewController*>(window->rootViewController()->present(std::move(made), false));
+    std::shared_ptr<Player> player = shown->videoView()->sharedPlayer();
+    player->play();
+    ASSERT_TRUE(waitUntil([&] { return player->currentTime() > 0.5; }, std::chrono::seconds(30)));
+    keepOpenGlDriversLoaded();
+    const auto property = [&](const char* name) {
+        char* value = player->library()->mpv_get_property_string(player->handle(), name);
+        const std::string text = value ? value : "";
+        if (value) player->library()->mpv_free(value);
+        return text;
+    };
+    // Frames reach the window: mpv's video output runs and the time moves on.
+    const auto playsVideo = [&] {
+        if (!waitUntil([&] { return property("vo-configured") == "yes"; }, std::chrono::seconds(10))) return false;
+        const double from = player->currentTime();
+        return waitUntil([&] { return player->currentTime() > from + 0.3; }, std::chrono::seconds(10));
+    };
+    ASSERT_TRUE(playsVideo());
+    ASSERT_TRUE(shown->videoView()->surface()->drawsOnItsOwnThread()) << "Mesa's OpenGL draws from any thread";
+
+    {
+        SCOPED_TRACE("the native surface made again");
+        for (int i = 0; i < 3; ++i) {
+            media::GlVideoSurface* surface = shown->videoView()->surface();
+            surface->destroy();
+            surface->create();
+            surface->show();
+            testkit::pumpFor(std::chrono::milliseconds(30));
+        }
+        EXPECT_TRUE(playsVideo());
+    }
+    {
+        SCOPED_TRACE("picture in picture and back");
+        shown->setAllowsPictureInPicturePlayback(true);
+        for (int i = 0; i < 3; ++i) {
+            shown->startPictureInPicture();
+            ASSERT_TRUE(shown->isPictureInPictureActive());
+            testkit::pumpFor(std::chrono::milliseconds(40));
+            shown->stopPictureInPicture();
+            testkit::pumpFor(std::chrono::milliseconds(40));
+        }
+        EXPECT_TRUE(playsVideo());
+    }
+    // The screen and its window closed at once, frames still coming; the player outlives them.
+    window.reset();
+    testkit::pumpFor(std::chrono::milliseconds(200));
+    EXPECT_GT(player->currentTime(), 0);
 }
 
 // At 60 frames a second the time and the seek bar are painted a few times a second, not 60.

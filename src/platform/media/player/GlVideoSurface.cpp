@@ -1,19 +1,16 @@
 #include "platform/media/player/GlVideoSurface.h"
 
 #include "platform/media/player/Player.h"
+#include "platform/media/player/VideoRenderer.h"
 
-#include "platform/media/runtime/LibMpv.h"
-
-#include <mpv/render_gl.h>
-
-#include <QGuiApplication>
+#include <QExposeEvent>
 #include <QMetaObject>
 #include <QOpenGLContext>
+#include <QPlatformSurfaceEvent>
+#include <QResizeEvent>
 #include <QShowEvent>
+#include <QThread>
 #include <QTimer>
-#include <qpa/qplatformnativeinterface.h>
-
-#include <vector>
 
 namespace media {
 
@@ -21,14 +18,11 @@ namespace {
 
 constexpr int kVideoWaitMilliseconds = 2000;
 
-void* procAddress(void*, const char* name) {
-    QOpenGLContext* context = QOpenGLContext::currentContext();
-    return context ? reinterpret_cast<void*>(context->getProcAddress(name)) : nullptr;
-}
-
 }  // namespace
 
-GlVideoSurface::GlVideoSurface(Player& player) : QOpenGLWindow(QOpenGLWindow::NoPartialUpdate), player_(player) {
+GlVideoSurface::GlVideoSurface(Player& player)
+    : player_(player), threaded_(QOpenGLContext::supportsThreadedOpenGL()) {
+    setSurfaceType(QSurface::OpenGLSurface);
     // The render context comes with the first exposure: the player loads nothing before it,
     // and at most kVideoWaitMilliseconds (a window kept from showing plays without its video
     // until it shows).
@@ -37,127 +31,149 @@ GlVideoSurface::GlVideoSurface(Player& player) : QOpenGLWindow(QOpenGLWindow::No
     // The view under the window takes the clicks, the wheel and the pointer's moves; the window
     // of the app keeps the keyboard.
     setFlags(flags() | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus);
-    // mpv times its frames by the swaps it is told of.
-    connect(this, &QOpenGLWindow::frameSwapped, this, [this] {
-        if (context_) player_.library()->mpv_render_context_report_swap(context_);
-    });
 }
 
 GlVideoSurface::~GlVideoSurface() {
-    // The base class destroys the context after this body; its aboutToBeDestroyed must not reach
-    // this object's members by then.
-    if (context()) disconnect(context(), nullptr, this, nullptr);
-    makeCurrent();
-    freeContext();
-    doneCurrent();
+    stopDrawing();
     // An opening still due waits for the next surface, or the next play: it does not start
     // here, when the screen may be closing.
     player_.videoSurfaceGone();
 }
 
-void GlVideoSurface::initializeGL() {
-    if (!player_.handle() || context_) return;
-    makeContext();
+bool GlVideoSurface::drawing() const { return thread_ || onGuiThread_; }
+
+void GlVideoSurface::startDrawing() {
+    if (!player_.handle() || drawing()) return;
+    mpv_handle* handle = player_.handle();
+    const LibMpv& lib = *player_.library();
+    if (!threaded_) {
+        onGuiThread_ = std::make_unique<VideoRenderer>(*this, handle, lib);
+        if (!onGuiThread_->start(&GlVideoSurface::frameDue, this)) onGuiThread_.reset();
+        drawingStarted();
+        redraw();
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = false;
+        due_ = false;
+        redraw_ = true;
+        pixels_ = pixels();
+    }
+    thread_.reset(QThread::create([this, handle, &lib] { renderLoop(handle, lib); }));
+    thread_->setObjectName(QStringLiteral("video"));
+    thread_->start();
+}
+
+void GlVideoSurface::stopDrawing() {
+    if (thread_) {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        thread_->wait();
+        thread_.reset();
+    }
+    onGuiThread_.reset();
+}
+
+void GlVideoSurface::drawingStarted() {
     // An item that opened before this context (another one, or none) shows its video again in
     // this one; one that waited for it loads now.
     player_.reloadVideo();
     player_.waitForVideo(false);
 }
 
-void GlVideoSurface::makeContext() {
-    mpv_opengl_init_params init{procAddress, nullptr};
-    int advanced = 0;
-    std::vector<mpv_render_param> params = {
-        {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_OPENGL)},
-        {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &init},
-        {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
-    };
-    // Hardware decoding hands its frames to OpenGL through the display's own interop (VA-API,
-    // VDPAU): without the display, decoding falls back to software.
-    const NativeDisplay display = nativeDisplay();
-    if (display.x11) params.push_back({MPV_RENDER_PARAM_X11_DISPLAY, display.x11});
-    if (display.wayland) params.push_back({MPV_RENDER_PARAM_WL_DISPLAY, display.wayland});
-    params.push_back({MPV_RENDER_PARAM_INVALID, nullptr});
-    const LibMpv& lib = *player_.library();
-    if (lib.mpv_render_context_create(&context_, player_.handle(), params.data()) < 0) {
-        context_ = nullptr;
+void GlVideoSurface::renderLoop(mpv_handle* handle, const LibMpv& lib) {
+    // Both contexts are made, used and freed on this thread, before it ends.
+    VideoRenderer renderer(*this, handle, lib);
+    const bool made = renderer.start(&GlVideoSurface::frameDue, this);
+    // The window cannot go before this thread is joined: the call, queued to it, finds it.
+    QMetaObject::invokeMethod(this, [this] { drawingStarted(); }, Qt::QueuedConnection);
+    if (!made) return;
+    std::unique_lock lock(mutex_);
+    while (true) {
+        wake_.wait(lock, [this] { return stop_ || due_ || redraw_; });
+        if (stop_) return;
+        const bool force = redraw_;
+        const QSize pixels = pixels_;
+        due_ = false;
+        redraw_ = false;
+        lock.unlock();
+        renderer.draw(pixels, force, true);
+        lock.lock();
+    }
+}
+
+void GlVideoSurface::frameDue(void* data) {
+    // Called on one of libmpv's threads.
+    auto* self = static_cast<GlVideoSurface*>(data);
+    if (self->threaded_) {
+        {
+            std::lock_guard lock(self->mutex_);
+            self->due_ = true;
+        }
+        self->wake_.notify_one();
         return;
     }
-    // Called on one of mpv's threads: only queue a look at what changed, and a repaint when a
-    // frame is due.
-    lib.mpv_render_context_set_update_callback(
-        context_,
-        [](void* surface) {
-            auto* self = static_cast<GlVideoSurface*>(surface);
-            QMetaObject::invokeMethod(self, [self] { self->frameReady(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        self,
+        [self] {
+            if (self->onGuiThread_) self->onGuiThread_->draw(self->pixels(), false, false);
         },
-        this);
+        Qt::QueuedConnection);
+}
 
-    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] {
-        makeCurrent();
-        freeContext();
-        doneCurrent();
-    });
+QSize GlVideoSurface::pixels() const {
+    // Nothing is drawn into a window that is not on screen; it is drawn again when it shows.
+    if (!isExposed()) return {};
+    const qreal ratio = devicePixelRatio();
+    return QSize(static_cast<int>(width() * ratio), static_cast<int>(height() * ratio));
+}
+
+void GlVideoSurface::redraw() {
+    if (onGuiThread_) {
+        onGuiThread_->draw(pixels(), true, false);
+        return;
+    }
+    if (!thread_) return;
+    {
+        std::lock_guard lock(mutex_);
+        pixels_ = pixels();
+        redraw_ = true;
+    }
+    wake_.notify_one();
+}
+
+void GlVideoSurface::exposeEvent(QExposeEvent* event) {
+    QWindow::exposeEvent(event);
+    if (isExposed() && !drawing()) {
+        startDrawing();
+        return;
+    }
+    redraw();
+}
+
+void GlVideoSurface::resizeEvent(QResizeEvent* event) {
+    QWindow::resizeEvent(event);
+    redraw();
 }
 
 void GlVideoSurface::showEvent(QShowEvent* event) {
-    QOpenGLWindow::showEvent(event);
+    QWindow::showEvent(event);
     // Below the native windows of the bars and notes that share its parent window.
     lower();
 }
 
-void GlVideoSurface::paintGL() {
-    if (!context_) return;
-    const qreal ratio = devicePixelRatio();
-    mpv_opengl_fbo fbo{static_cast<int>(defaultFramebufferObject()), static_cast<int>(width() * ratio),
-                       static_cast<int>(height() * ratio), 0};
-    int flip = 1;
-    // Drawn at once: waiting for the frame's target time would hold the GUI thread.
-    int block = 0;
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
-        {MPV_RENDER_PARAM_FLIP_Y, &flip},
-        {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
-    player_.library()->mpv_render_context_render(context_, params);
-}
-
-void GlVideoSurface::frameReady() {
-    if (!context_) return;
-    if (!(player_.library()->mpv_render_context_update(context_) & MPV_RENDER_UPDATE_FRAME)) return;
-    // Drawn and swapped here, at once: update() would go through Qt's update request, which
-    // draws a few milliseconds later on a timer of its own, and mpv, which waits for each swap
-    // before it times the next frame, would find more of its frames late and drop them. A
-    // window not on screen draws when it is exposed again.
-    if (!isExposed()) {
-        update();
-        return;
-    }
-    makeCurrent();
-    paintGL();
-    context()->swapBuffers(this);
-    player_.library()->mpv_render_context_report_swap(context_);
-}
-
-GlVideoSurface::NativeDisplay GlVideoSurface::nativeDisplay() {
-    NativeDisplay display;
-#if QT_CONFIG(xcb)
-    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) display.x11 = x11->display();
-#endif
-    if (QGuiApplication::platformName().startsWith("wayland")) {
-        if (QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface())
-            display.wayland = native->nativeResourceForIntegration("wl_display");
-    }
-    return display;
-}
-
-void GlVideoSurface::freeContext() {
-    if (!context_) return;
-    const LibMpv& lib = *player_.library();
-    lib.mpv_render_context_set_update_callback(context_, nullptr, nullptr);
-    lib.mpv_render_context_free(context_);
-    context_ = nullptr;
+bool GlVideoSurface::event(QEvent* event) {
+    // The drawing ends, its contexts freed, before the surface it draws into goes; the next
+    // exposure starts it again.
+    if (event->type() == QEvent::PlatformSurface &&
+        static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+            QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed)
+        stopDrawing();
+    return QWindow::event(event);
 }
 
 }  // namespace media

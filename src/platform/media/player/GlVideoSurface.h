@@ -1,12 +1,20 @@
 #pragma once
 
-#include <QOpenGLWindow>
+#include <QSize>
+#include <QWindow>
 
-struct mpv_render_context;
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+class QThread;
+struct mpv_handle;
 
 namespace media {
 
+class LibMpv;
 class Player;
+class VideoRenderer;
 
 // The OpenGL window a player draws into: a native child window of the window that shows it
 // (VideoView embeds it), drawn straight to its own surface and swapped by itself, so Qt never
@@ -14,35 +22,52 @@ class Player;
 // to the view under it) and never the focus, and it stacks below its sibling windows, so the
 // player's bars and notes, made native where they stand over it, stay above it.
 //
-// The render context follows the window's GL context: freed when Qt destroys that context,
-// created again in initializeGL, after which the player re-selects its video track. Until the
-// first context the player's opening waits (Player::waitForVideo). It draws only when mpv
-// has a new frame, as soon as mpv says so (not at Qt's next update request) and without waiting
-// for the frame's time, and tells mpv of each swap, which times the next frames by them.
-class GlVideoSurface : public QOpenGLWindow {
+// Frames are drawn on a thread of the window's own, as soon as libmpv says one is ready, with
+// an OpenGL context and libmpv's render context that live on that thread: the GUI thread does
+// nothing per frame; it tells the thread the window's size and whether it is on screen. Where
+// the platform cannot use OpenGL from another thread, the same drawing runs on the GUI thread.
+// The thread starts with the window's first exposure (until then the player's opening waits,
+// Player::waitForVideo), and is stopped and joined, its contexts freed, before the window's
+// native surface goes; the next exposure starts it again, after which the player re-selects
+// its video track.
+class GlVideoSurface : public QWindow {
     Q_OBJECT
 public:
     explicit GlVideoSurface(Player& player);
     ~GlVideoSurface() override;
 
+    // Whether frames are drawn on the window's own thread (not the GUI thread).
+    bool drawsOnItsOwnThread() const { return threaded_; }
+
 protected:
-    void initializeGL() override;
-    void paintGL() override;
+    void exposeEvent(QExposeEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
-    // The windowing system's connection the GL context draws through, for hardware decoding.
-    struct NativeDisplay {
-        void* x11 = nullptr;
-        void* wayland = nullptr;
-    };
-    static NativeDisplay nativeDisplay();
-    void makeContext();
-    void frameReady();
-    void freeContext();
+    static void frameDue(void* surface);
+    bool drawing() const;
+    void startDrawing();
+    void stopDrawing();
+    void drawingStarted();
+    // Tells the drawing the window's size and visibility, and has it draw the frame again.
+    void redraw();
+    QSize pixels() const;
+    void renderLoop(mpv_handle* handle, const LibMpv& lib);
 
     Player& player_;
-    mpv_render_context* context_ = nullptr;
+    const bool threaded_;
+    std::unique_ptr<QThread> thread_;
+    std::unique_ptr<VideoRenderer> onGuiThread_;
+
+    // What the GUI thread and libmpv tell the render thread.
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stop_ = false;
+    bool due_ = false;     // libmpv may have a new frame
+    bool redraw_ = false;  // the last frame drawn again (exposed again, resized)
+    QSize pixels_;         // empty while the window is not on screen
 };
 
 }  // namespace media
