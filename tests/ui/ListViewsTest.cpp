@@ -1,4 +1,5 @@
 #include "EventLoop.h"
+#include "PaintCounter.h"
 #include "UiScopes.h"
 #include "UserInput.h"
 #include "platform/ui/lists/CollectionView.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QImage>
 
 #include <algorithm>
 #include <cmath>
@@ -663,4 +665,72 @@ TEST(ScrollInput, APickerTurnsWithADragOnAPageThatScrolls) {
     testkit::drag(page, QPoint(10, 350), QPoint(10, 150));
     EXPECT_TRUE(testkit::waitUntil([&] { return page.contentOffset().y() > 150 && !page.isDecelerating(); }));
     EXPECT_EQ(picker->selectedRow(0), 3);
+}
+
+namespace {
+
+// What is painted now: posted events, then the paint a frame asks for.
+void paintNow() {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+}
+
+QImage comparable(const QImage& image) { return image.convertToFormat(QImage::Format_RGB32); }
+
+}  // namespace
+
+// A grid that paints all of itself (an opaque background), scrolled by whole points, has Qt move
+// its cells and what it painted: a cell that stays in view is not painted again, and the window
+// shows what painting the grid anew shows, also while the wheel shows the scroll indicators over
+// it. A see-through grid, or a move by part of a point, is painted anew.
+TEST(ScrollView, AnOpaqueGridScrolledByWholePointsMovesWhatItPainted) {
+    struct Case {
+        const char* what;
+        QColor background;
+        double step;  // 0: two notches of the wheel
+        bool cellPaintedAgain;
+    };
+    const Case cases[] = {{"opaque, whole points", QColor(250, 250, 250), 40, false},
+                          {"opaque, by the wheel", QColor(250, 250, 250), 0, false},
+                          {"see-through", QColor(0, 0, 0, 0), 40, true},
+                          {"opaque, part of a point", QColor(250, 250, 250), 40.5, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShownTitleGrid shown;
+        shown.view.setBackgroundColor(c.background);
+        ASSERT_TRUE(testkit::waitUntil([&] { return shown.view.isPaintedWhereItStands(); }));
+        auto* kept = shown.view.cellForItem({0, 3});  // the second row stays in view
+        ASSERT_NE(kept, nullptr);
+        ASSERT_TRUE(testkit::waitUntil([&] { return kept->isPaintedWhereItStands(); }));
+        auto* indicators = shown.view.findChild<ui::ScrollIndicators*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(indicators, nullptr);
+        double moved = c.step;
+        if (c.step == 0) {
+            // The first notch shows the indicators; the second scrolls under them.
+            ASSERT_TRUE(testkit::wheel(shown.view, QPoint(100, 100), QPoint(0, -120)));
+            paintNow();
+            ASSERT_TRUE(indicators->isVisible());
+            moved = shown.view.contentOffset().y();
+        }
+        testkit::PaintCounter paints(*kept);
+        const QRect stripBefore = indicators->geometry();
+        if (c.step == 0) ASSERT_TRUE(testkit::wheel(shown.view, QPoint(100, 100), QPoint(0, -120)));
+        else shown.view.setContentOffset(ui::Point(0, c.step));
+        paintNow();
+        if (c.step == 0) moved = shown.view.contentOffset().y();
+        EXPECT_EQ(shown.view.cellForItem({0, 3}), kept);
+        EXPECT_EQ(kept->geometry().top(), static_cast<int>(std::lround(235 - moved)));
+        EXPECT_EQ(paints.count > 0, c.cellPaintedAgain);
+        if (c.step == 0) {
+            // The indicators stay along the right edge, a narrow strip over the grid.
+            EXPECT_TRUE(indicators->isVisible());
+            EXPECT_EQ(indicators->geometry(), stripBefore);
+            EXPECT_EQ(indicators->geometry().right(), shown.view.width() - 1);
+            EXPECT_LT(indicators->width(), 20);
+        }
+        if (c.background.alpha() < 255) continue;  // a see-through window's own pixels are the desktop's
+        const QImage painted = shown.view.paintedPixels();
+        ASSERT_FALSE(painted.isNull());
+        EXPECT_EQ(comparable(painted), comparable(shown.view.grab().toImage()));
+    }
 }

@@ -7,6 +7,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 
 namespace ui {
 namespace {
@@ -62,10 +63,22 @@ QRectF ScrollIndicators::bar(bool vertical) const {
                     : QRectF(inset + start, across - inset - thickness, length, thickness);
 }
 
+QRect ScrollIndicators::strip() const {
+    // Along the edges the bars run on, a pixel or two wider than a bar for its antialiased
+    // edge: the view's content moves under the strip without this widget being painted anew
+    // beyond it (a widget over the whole view would be).
+    const QRect whole(0, 0, static_cast<int>(owner_.frame().width()), static_cast<int>(owner_.frame().height()));
+    const int across = static_cast<int>(std::ceil(theme::size(theme::scrollIndicatorInset) +
+                                                   theme::size(theme::scrollIndicatorThickness))) + 2;
+    const bool vertical = owner_.scrollsVertically();
+    const bool horizontal = owner_.scrollsHorizontally();
+    if (vertical == horizontal) return whole;
+    return vertical ? whole.adjusted(whole.width() - across, 0, 0, 0) : whole.adjusted(0, whole.height() - across, 0, 0);
+}
+
 void ScrollIndicators::flash(bool held) {
     cancelFade();
-    const Size visible = owner_.frame().size();
-    setGeometry(0, 0, static_cast<int>(visible.width()), static_cast<int>(visible.height()));
+    setGeometry(strip());
     opacity_ = 1;
     raise();  // over subviews added since
     show();
@@ -91,6 +104,7 @@ void ScrollIndicators::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(opacity_);
+    painter.translate(-pos());  // the bars are placed in the view's coordinates
     for (const QRectF& bar : {verticalBar(), horizontalBar()}) {
         if (bar.isEmpty()) continue;
         const double radius = std::min(bar.width(), bar.height()) / 2;

@@ -11,8 +11,8 @@ class ScrollView;
 // The thin bars along the right and bottom edges of a scroll view that show where its visible
 // area lies in the content, as the phone shows them: they appear while the view scrolls and
 // fade out once it has been still for a moment. A bar shows only on an axis that scrolls.
-// Not a subview: a plain widget over the view that stays put while the content moves and lets
-// every press through.
+// Not a subview: a plain widget over the view, along the edge its bars run on, that stays put
+// while the content moves and lets every press through.
 class ScrollIndicators : public QWidget {
     Q_OBJECT
 public:
@@ -33,6 +33,8 @@ protected:
 
 private:
     QRectF bar(bool vertical) const;
+    // Where the widget stands in the view: the strip along the edge the bars run on.
+    QRect strip() const;
     void cancelFade();
     ScrollView& owner_;
     double opacity_ = 0;

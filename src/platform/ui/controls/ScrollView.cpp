@@ -23,6 +23,8 @@ ScrollView::~ScrollView() {
     if (scrolling_) AnimationClock::shared().cancel(scrolling_);
 }
 
+QWidget* ScrollView::widgetKeptInPlace() const { return indicators_; }
+
 void ScrollView::setContentSize(Size size) {
     if (size == contentSize_) return;
     const bool shrank = size.width() < contentSize_.width() || size.height() < contentSize_.height();

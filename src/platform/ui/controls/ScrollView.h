@@ -59,6 +59,7 @@ public:
     bool offersKeyboardFocus() const override;
 
 protected:
+    QWidget* widgetKeptInPlace() const override;
     // Subclasses bring their visible content up to date here.
     virtual void didScroll() {}
     // After a change of the view's size (and the content laid out for it): an offset left past

@@ -94,9 +94,45 @@ void View::applyGeometry() {
 
 void View::setBoundsOrigin(Point origin) {
     if (origin == boundsOrigin_) return;
+    const Point moved = boundsOrigin_ - origin;
     boundsOrigin_ = origin;
+    if (movePaintedPixels(moved)) return;
     for (View* child : subviews()) child->applyGeometry();
     update();
+}
+
+bool View::movePaintedPixels(Point moved) {
+    // Only a view Qt knows to paint every pixel of itself (refreshOpaquePainting), on screen,
+    // moved by whole pixels, with nothing of its own painting that stays put while its content
+    // moves (sublayers) and whose subviews all move by the same pixels.
+    if (!testAttribute(Qt::WA_OpaquePaintEvent) || !isVisible() || !layer_.sublayers().empty()) return false;
+    const qreal ratio = devicePixelRatioF();
+    if (ratio != std::round(ratio) || moved.x() != std::round(moved.x()) || moved.y() != std::round(moved.y()))
+        return false;
+    const QPoint by(static_cast<int>(moved.x()), static_cast<int>(moved.y()));
+    if (by.isNull()) return false;
+    for (View* child : subviews()) {
+        if (child->layer_.shadowOpacity() > 0) return false;
+        if (child->geometry().translated(by) != toPixels(child->presentationFrame_.translated(-boundsOrigin_)))
+            return false;
+    }
+    // Widgets that are not subviews stand over the content and stay where they are while it
+    // moves: Qt moves them too, so they are put back. Of those shown, only the one the view
+    // keeps in place (a scroll view's indicators, a narrow strip) may be: another one (a focus
+    // ring that follows a cell on its own) has the view painted anew.
+    QWidget* keeps = widgetKeptInPlace();
+    std::vector<QWidget*> putBack;
+    for (QObject* object : children()) {
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (!widget || qobject_cast<View*>(widget) || widget->isWindow()) continue;
+        if (widget->isVisible() && widget != keeps) return false;
+        putBack.push_back(widget);
+    }
+    // Qt moves the subviews and the pixels already painted; only the band that comes into view
+    // (and whatever lies under a widget over this one) is painted.
+    scroll(by.x(), by.y());
+    for (QWidget* widget : putBack) widget->move(widget->pos() - by);
+    return true;
 }
 
 void View::resizeSubviews(Size oldSize, Size newSize) {

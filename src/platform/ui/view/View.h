@@ -355,10 +355,17 @@ protected:
     void setBoundsOrigin(Point origin);
     // Re-applies the presentation frame to the widget, e.g. after the superview scrolled.
     void applyGeometry();
+    // A widget over this view's content that is not a subview and stays in place while the
+    // content scrolls (a scroll view's indicators); none by default.
+    virtual QWidget* widgetKeptInPlace() const { return nullptr; }
 
 private:
     friend class Layer;
     friend struct AnimationTransaction;
+    // A change of the bounds origin by `moved` points done by having Qt move the subviews and
+    // the pixels already painted; false when that cannot show the same and the view is to be
+    // painted anew.
+    bool movePaintedPixels(Point moved);
     void adopt(View* view, int index);
     void applyAlpha();
     void resizeSubviews(Size oldSize, Size newSize);
