@@ -1,6 +1,8 @@
 #include "EventLoop.h"
 #include "ChildTest.h"
 #include "PaintCounter.h"
+#include "UiScopes.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/view/CornerMask.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controllers/Render.h"
@@ -363,4 +365,57 @@ TEST(PaintReuseChild, TallViewsShowNoSeams) {
         }
         EXPECT_EQ(seams, 0) << (view == plain ? "plain background" : "rounded poster");
     }
+}
+
+// A turning spinner is painted again only when its arc has turned a step further (not at every
+// tick of the clock), and each step shows the arc turned: a quarter of a turn later its gap lies
+// a quarter further round, clockwise. A second spinner of the same look shows the same pixels.
+TEST(PaintReuse, ASpinnerTurnsInStepsAndShowsItsArcTurned) {
+    testkit::ManualClock clock;
+    ui::View host(ui::Rect(0, 0, 100, 50));
+    host.setBackgroundColor(QColor(Qt::white));
+    auto* spinner = host.addSubview(std::make_unique<ui::ActivityIndicatorView>(ui::Rect(0, 0, 40, 40), 0, QColor(Qt::black)));
+    auto* twin = host.addSubview(std::make_unique<ui::ActivityIndicatorView>(ui::Rect(50, 0, 40, 40), 0, QColor(Qt::black)));
+    host.show();
+    QCoreApplication::sendPostedEvents();
+    // On the host's white, where the spinner stands.
+    const auto shot = [&](ui::View& view) {
+        return host.grab(view.geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    // Dark where the arc runs: in the box from 2.9 to 37.1 points (the pen's middle, 17 points
+    // out from the centre), at an angle counted clockwise from the right.
+    const auto dark = [](const QImage& image, double degrees) {
+        const double radians = degrees * M_PI / 180;
+        const QPoint at(static_cast<int>(std::lround(20 + 17 * std::cos(radians))),
+                        static_cast<int>(std::lround(20 + 17 * std::sin(radians))));
+        return qGray(image.pixel(at)) < 128;
+    };
+    // At rest the arc runs anticlockwise from the right, 270 degrees: the gap is the quarter
+    // below the right.
+    QImage still = shot(*spinner);
+    EXPECT_TRUE(dark(still, 0 - 20) && dark(still, 180) && dark(still, -90));
+    EXPECT_FALSE(dark(still, 45));
+
+    spinner->startAnimating();
+    twin->startAnimating();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    testkit::PaintCounter paints(*spinner);
+    // A step is a 72nd of the 0.9 s turn, 12.5 ms: 5 ms on, the same step.
+    clock->advance(std::chrono::milliseconds(5));
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    EXPECT_EQ(paints.count, 0);
+    clock->advance(std::chrono::milliseconds(10));
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    EXPECT_EQ(paints.count, 1);
+
+    // A quarter of a turn on (225 ms): the gap has turned clockwise to the quarter left of
+    // the bottom.
+    clock->advance(std::chrono::milliseconds(210));
+    const QImage turned = shot(*spinner);
+    EXPECT_FALSE(dark(turned, 135));
+    EXPECT_TRUE(dark(turned, 45) && dark(turned, -90) && dark(turned, 180 + 20));
+    EXPECT_EQ(turned, shot(*twin));
 }
