@@ -21,7 +21,9 @@
 // The fonts are loaded before the first case, and each case starts from the window as the app's
 // launch shows it (its first tab: what the start-up benchmark measures), as the app has them.
 // Alerts shown (the maker's notice that the first launch gets) are closed before the
-// scrolling, as a user answers them: an alert lies over the grid and takes every press.
+// scrolling, as a user answers them: an alert lies over the grid and takes every press; one that
+// shows during the scrolling (a list of the lists tab that did not come) is answered in the next
+// frame (the counter alerts_answered).
 // In the display of DISPLAY when there is one, else on Qt's offscreen platform.
 #include "support/DemoWorldProcess.h"
 #include "support/FrameTimes.h"
@@ -151,18 +153,28 @@ void freshStore(const std::string& name) {
 
 // Scrolls `grid` down (or along, for a row) to its end, frame after frame; the end is where
 // the grid stops growing for kStall, or holds `expected` items with the offset at its end.
-void scrollToEnd(benchsupport::Frames& frames, ui::CollectionView& grid, bool across, int expected) {
+// An alert that shows on the way (a list of another tab that did not come) is answered in the
+// next frame, as a user does before scrolling on: it covers the window and takes every press.
+// Returns how many were.
+int scrollToEnd(benchsupport::Frames& frames, ui::CollectionView& grid, bool across, int expected) {
     closeAlerts(0s);
     const double step = scrollStep(frames.hertz());
     auto grown = Clock::now();
     int count = grid.numberOfItemsInSection(0);
+    int answered = 0;
     while (true) {
         const ui::Point offset = grid.contentOffset();
         const double position = across ? offset.x() : offset.y();
         const double end = across ? grid.contentSize().width() - grid.bounds().width()
                                   : grid.contentSize().height() - grid.bounds().height();
         const double target = std::min(position + step, std::max(0.0, end));
-        frames.frame([&] { grid.setContentOffset(across ? ui::Point(target, 0) : ui::Point(0, target), false); });
+        frames.frame([&] {
+            for (const auto& alert : ui::AlertView::visibleAlerts()) {
+                alert->hideView();
+                ++answered;
+            }
+            grid.setContentOffset(across ? ui::Point(target, 0) : ui::Point(0, target), false);
+        });
         const int now = grid.numberOfItemsInSection(0);
         if (now != count) {
             count = now;
@@ -172,6 +184,7 @@ void scrollToEnd(benchsupport::Frames& frames, ui::CollectionView& grid, bool ac
         if (atEnd && count >= expected) break;
         if (atEnd && Clock::now() - grown > kStall) break;
     }
+    return answered;
 }
 
 // A section of the catalogue ("Todo") of the films (segment 1) or the series (segment 0),
@@ -202,7 +215,7 @@ void scrollSection(benchmark::State& state, int segment) {
             screen->didChangeVisto_novedades_todo();
         });
         const int expected = films ? kTitles - kTitles * 2 / 5 : kTitles * 2 / 5;
-        scrollToEnd(frames, *screen->collectionView, false, expected);
+        state.counters["alerts_answered"] = scrollToEnd(frames, *screen->collectionView, false, expected);
         state.counters["titles"] = static_cast<double>(screen->dataSource.size());
         frames.report(state,
                       "Catalogue section of " + std::to_string(screen->dataSource.size()) + (films ? " films" : " series"),
@@ -286,7 +299,7 @@ void SearchResults(benchmark::State& state) {
                                     .c_str());
             break;
         }
-        scrollToEnd(frames, *screen->collectionView, false, expected);
+        state.counters["alerts_answered"] = scrollToEnd(frames, *screen->collectionView, false, expected);
         state.counters["results"] = static_cast<double>(screen->dataSource.size());
         frames.report(state, "Search \"" + word + "\" with " + std::to_string(screen->dataSource.size()) + " results",
                       "", "search");
@@ -338,7 +351,7 @@ void ListOf500(benchmark::State& state) {
         while (!allShown() && Clock::now() - shown < 60s) frames.frame([] {});
         // A second more, for the syncs' failures and the pictures from the disk cache.
         for (int i = 0; i < frames.hertz(); ++i) frames.frame([] {});
-        scrollToEnd(frames, row, true, 500);
+        state.counters["alerts_answered"] = scrollToEnd(frames, row, true, 500);
         state.counters["titles"] = row.numberOfItemsInSection(0);
         frames.report(state, "List of " + std::to_string(row.numberOfItemsInSection(0)) + " titles (pending series)",
                       "", "list-500");
