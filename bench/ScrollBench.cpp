@@ -35,6 +35,7 @@
 #include "model/CatalogueDatabase.h"
 #include "platform/db/ObjectDatabase.h"
 #include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controllers/AlertView.h"
 #include "platform/ui/controls/ImageLoader.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -51,6 +52,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QPointer>
 
 #include <benchmark/benchmark.h>
 
@@ -114,6 +116,35 @@ void closeAlerts(std::chrono::milliseconds waitForNotice) {
     while (Clock::now() < closed) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
+// Answers every alert shown over the screens of `tabs` (a load that did not come: "Cancelar")
+// and every alert of the alert kit, as a user does; returns how many there were. An alert
+// answered before (in `answered`, still going away) is not answered again.
+int answerAlerts(ui::TabBarController& tabs, std::vector<QPointer<ui::AlertController>>& answeredBefore) {
+    int answered = 0;
+    for (const auto& alert : ui::AlertView::visibleAlerts()) {
+        alert->hideView();
+        ++answered;
+    }
+    std::vector<ui::ViewController*> screens{&tabs};
+    for (ui::ViewController* tab : tabs.viewControllers()) {
+        screens.push_back(tab);
+        if (auto* stack = dynamic_cast<ui::NavigationController*>(tab)) screens.push_back(stack->topViewController());
+    }
+    for (ui::ViewController* screen : screens) {
+        auto* alert = screen ? dynamic_cast<ui::AlertController*>(screen->presentedViewController()) : nullptr;
+        if (!alert || std::find(answeredBefore.begin(), answeredBefore.end(), alert) != answeredBefore.end()) continue;
+        answeredBefore.emplace_back(alert);
+        const auto& actions = alert->actions();
+        for (std::size_t i = 0; i < actions.size(); ++i) {
+            if (actions[i].style != ui::AlertActionStyle::cancel) continue;
+            alert->pressAction(i);
+            ++answered;
+            break;
+        }
+    }
+    return answered;
+}
+
 // The app's tab bar in a 1024 x 768 window: launch() shows it as the app's launch does, on its
 // first tab (what the start-up benchmark measures), and show() then goes to the tab asked for.
 struct Shell {
@@ -156,12 +187,14 @@ void freshStore(const std::string& name) {
 // An alert that shows on the way (a list of another tab that did not come) is answered in the
 // next frame, as a user does before scrolling on: it covers the window and takes every press.
 // Returns how many were.
-int scrollToEnd(benchsupport::Frames& frames, ui::CollectionView& grid, bool across, int expected) {
+int scrollToEnd(benchsupport::Frames& frames, ui::TabBarController& tabs, ui::CollectionView& grid, bool across,
+                int expected) {
     closeAlerts(0s);
     const double step = scrollStep(frames.hertz());
     auto grown = Clock::now();
     int count = grid.numberOfItemsInSection(0);
     int answered = 0;
+    std::vector<QPointer<ui::AlertController>> answeredBefore;
     while (true) {
         const ui::Point offset = grid.contentOffset();
         const double position = across ? offset.x() : offset.y();
@@ -169,10 +202,7 @@ int scrollToEnd(benchsupport::Frames& frames, ui::CollectionView& grid, bool acr
                                   : grid.contentSize().height() - grid.bounds().height();
         const double target = std::min(position + step, std::max(0.0, end));
         frames.frame([&] {
-            for (const auto& alert : ui::AlertView::visibleAlerts()) {
-                alert->hideView();
-                ++answered;
-            }
+            answered += answerAlerts(tabs, answeredBefore);
             grid.setContentOffset(across ? ui::Point(target, 0) : ui::Point(0, target), false);
         });
         const int now = grid.numberOfItemsInSection(0);
@@ -215,7 +245,7 @@ void scrollSection(benchmark::State& state, int segment) {
             screen->didChangeVisto_novedades_todo();
         });
         const int expected = films ? kTitles - kTitles * 2 / 5 : kTitles * 2 / 5;
-        state.counters["alerts_answered"] = scrollToEnd(frames, *screen->collectionView, false, expected);
+        state.counters["alerts_answered"] = scrollToEnd(frames, *shell.tabs, *screen->collectionView, false, expected);
         state.counters["titles"] = static_cast<double>(screen->dataSource.size());
         frames.report(state,
                       "Catalogue section of " + std::to_string(screen->dataSource.size()) + (films ? " films" : " series"),
@@ -299,7 +329,7 @@ void SearchResults(benchmark::State& state) {
                                     .c_str());
             break;
         }
-        state.counters["alerts_answered"] = scrollToEnd(frames, *screen->collectionView, false, expected);
+        state.counters["alerts_answered"] = scrollToEnd(frames, *shell.tabs, *screen->collectionView, false, expected);
         state.counters["results"] = static_cast<double>(screen->dataSource.size());
         frames.report(state, "Search \"" + word + "\" with " + std::to_string(screen->dataSource.size()) + " results",
                       "", "search");
@@ -351,7 +381,7 @@ void ListOf500(benchmark::State& state) {
         while (!allShown() && Clock::now() - shown < 60s) frames.frame([] {});
         // A second more, for the syncs' failures and the pictures from the disk cache.
         for (int i = 0; i < frames.hertz(); ++i) frames.frame([] {});
-        state.counters["alerts_answered"] = scrollToEnd(frames, row, true, 500);
+        state.counters["alerts_answered"] = scrollToEnd(frames, *shell.tabs, row, true, 500);
         state.counters["titles"] = row.numberOfItemsInSection(0);
         frames.report(state, "List of " + std::to_string(row.numberOfItemsInSection(0)) + " titles (pending series)",
                       "", "list-500");
