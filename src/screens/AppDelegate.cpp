@@ -2,6 +2,7 @@
 
 #include "downloads/engine/Config.h"
 #include "model/CatalogueDatabase.h"
+#include "platform/db/Database.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -64,6 +65,8 @@ bool AppDelegate::willFinishLaunching(ui::Application& application) {
 
 bool AppDelegate::didFinishLaunching(ui::Application& application) {
     configureCatalogueDatabase();
+    // Before the first frame, while no library is being loaded (db::Database::makeThreadSlot).
+    db::Database::makeThreadSlot();
     // A store that cannot be kept ends start-up before anything else starts, with an alert
     // over an empty screen.
     std::string leftUnchecked;

@@ -136,6 +136,10 @@ Configuration Database::defaultConfiguration() {
     return configuration;
 }
 
+void Database::makeThreadSlot() {
+    [[maybe_unused]] const ThreadHandle& slot = threadHandle;
+}
+
 std::shared_ptr<Database> Database::open(std::string* error) {
     Configuration current;
     std::uint64_t generation;

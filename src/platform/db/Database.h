@@ -49,6 +49,12 @@ public:
     // are cached per thread). Null, with the reason in `error`, when the file cannot be
     // opened or is at a newer schema version than configured.
     static std::shared_ptr<Database> open(std::string* error = nullptr);
+    // Makes the calling thread's slot for that handle without opening anything. A thread's
+    // first use of the slot registers its clean-up at the thread's end with the C library,
+    // which takes the dynamic loader's lock: while another thread is loading a library (the
+    // launch loads libcurl on a worker after the first frame), that first open() would wait for
+    // the whole load. The launch makes the GUI thread's slot before its first frame.
+    static void makeThreadSlot();
     // A new handle with the given configuration, not cached.
     static std::shared_ptr<Database> open(const Configuration& configuration, std::string* error = nullptr);
 
