@@ -1,5 +1,6 @@
 #include "ChildTest.h"
 #include "EventLoop.h"
+#include "LoaderHeld.h"
 
 #include "platform/foundation/FirstFrameGate.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -113,10 +114,13 @@ bool avahiMapped() {
 // Avahi's client is loaded when receivers are first looked for on the network, not with the
 // program. In a process of its own: a loaded library stays.
 TEST(LateAvahi, LoadedByTheFirstScan) {
-    const auto end = testkit::runChildTest("LateAvahiChild.*", {{kLateAvahiChild, "1"}}, std::chrono::seconds(60));
-    EXPECT_TRUE(end.ended);
-    EXPECT_EQ(end.exitStatus, 0) << end.output;
-    EXPECT_NE(end.output.find("[  PASSED  ] 1 test"), std::string::npos) << end.output;
+    for (const char* child : {"LateAvahiChild.LoadedByTheScanAfterTheFirstFrame", "LateAvahiChild.LoadedOffTheGuiThread"}) {
+        SCOPED_TRACE(child);
+        const auto end = testkit::runChildTest(child, {{kLateAvahiChild, "1"}}, std::chrono::seconds(60));
+        EXPECT_TRUE(end.ended);
+        EXPECT_EQ(end.exitStatus, 0) << end.output;
+        EXPECT_NE(end.output.find("[  PASSED  ] 1 test"), std::string::npos) << end.output;
+    }
 }
 
 // At launch (a first-frame hold) the scan looks on the network only once the first frame is drawn.
@@ -129,6 +133,24 @@ TEST(LateAvahiChild, LoadedByTheScanAfterTheFirstFrame) {
     testkit::pumpFor(std::chrono::milliseconds(100));
     EXPECT_FALSE(avahiMapped());
     NotificationCenter::defaultCenter().post(startup::kMilestoneNotification, startup::Milestone::firstFrame);
+    EXPECT_TRUE(testkit::waitUntil([] { return avahiMapped(); }));
+    scanner.stopScan();
+}
+
+// The GUI thread does not wait for the loader to open Avahi: after the first frame another
+// library is loaded on a worker (libcurl), and the loader lets one thread in at a time.
+TEST(LateAvahiChild, LoadedOffTheGuiThread) {
+    if (!std::getenv(kLateAvahiChild)) GTEST_SKIP() << "run by LateAvahi in a process of its own";
+    startup::holdUntilFirstFrame(std::chrono::seconds(60));
+    CastDeviceScanner scanner;
+    scanner.startScan();
+    {
+        testkit::LoaderHeld held(std::chrono::seconds(5));
+        NotificationCenter::defaultCenter().post(startup::kMilestoneNotification, startup::Milestone::firstFrame);
+        testkit::pumpFor(std::chrono::milliseconds(300));
+        EXPECT_FALSE(held.released()) << "the GUI thread waited for the loader";
+        EXPECT_FALSE(avahiMapped());
+    }
     EXPECT_TRUE(testkit::waitUntil([] { return avahiMapped(); }));
     scanner.stopScan();
 }

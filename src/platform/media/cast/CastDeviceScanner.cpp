@@ -1,8 +1,10 @@
 #include "platform/media/cast/CastDeviceScanner.h"
 
+#include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/FirstFrameGate.h"
 #include "platform/foundation/Settings.h"
 #include "platform/media/cast/AvahiBrowser.h"
+#include "platform/media/runtime/LibAvahi.h"
 
 #include <QPointer>
 
@@ -73,10 +75,17 @@ void CastDeviceScanner::startScan() {
     scanning_ = true;
     for (auto& device : receiversFromSetting(settings::castReceivers.value())) deviceFound(std::move(device));
     // Avahi's client is loaded and connects to its daemon after the first frame: the first
-    // screen's cast button starts the scan before it is drawn.
+    // screen's cast button starts the scan before it is drawn. It is loaded on a worker: libcurl
+    // is being loaded on another one then, and the loader lets one thread in at a time, so the
+    // GUI thread would wait for both instead of drawing the first lists.
     QPointer<CastDeviceScanner> self(this);
     startup::afterFirstFrame([self] {
-        if (self && self->scanning_ && !self->browser_) self->browse();
+        dispatch::global().async([self] {
+            LibAvahi::get();
+            dispatch::main().async([self] {
+                if (self && self->scanning_ && !self->browser_) self->browse();
+            });
+        });
     });
 }
 
