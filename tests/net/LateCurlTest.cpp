@@ -47,7 +47,8 @@ net::HttpResponse fetch(const std::string& url) {
 
 TEST(LateCurl, LoadedWithTheFirstRequestAndARequestWithoutItFails) {
     for (const char* child : {"LateCurlChild.LoadedWithTheFirstRequest", "LateCurlChild.WithoutItARequestFails",
-                              "LateCurlChild.HeldUntilTheFirstFrame", "LateCurlChild.HeldUntilTheLimit"}) {
+                              "LateCurlChild.HeldUntilTheFirstFrame", "LateCurlChild.HeldUntilTheLimit",
+                              "LateCurlChild.AfterTheFirstFrameWaitsForTheFirstTitles"}) {
         SCOPED_TRACE(child);
         const auto end = testkit::runChildTest(child, {{kChildVariable, "1"}}, std::chrono::seconds(60));
         EXPECT_TRUE(end.ended);
@@ -118,4 +119,30 @@ TEST(LateCurlChild, HeldUntilTheLimit) {
     EXPECT_TRUE(response.hasResponse()) << response.error.value_or("");
     EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(400));
     EXPECT_FALSE(net::requestsHeld());
+}
+
+// After the first frame libcurl is loaded once the first titles are drawn: its loading holds the
+// dynamic loader, which the GUI thread needs while it draws the stored lists. A start that draws
+// no titles (the login) waits kTitlesWait after the frame, and no more.
+TEST(LateCurlChild, AfterTheFirstFrameWaitsForTheFirstTitles) {
+    if (!std::getenv(kChildVariable)) GTEST_SKIP() << "run by LateCurl in a process of its own";
+    testkit::FakeServer server;
+    for (const bool titlesDrawn : {false, true}) {
+        SCOPED_TRACE(titlesDrawn ? "titles drawn" : "no titles");
+        net::holdRequestsUntilFirstFrame(std::chrono::seconds(60));
+        bool answered = false;
+        net::HttpSession::defaultSession().request(net::HttpRequest::get(server.url() + "/echo"),
+                                                   [&answered](const net::HttpResponse& response) {
+                                                       answered = response.hasResponse();
+                                                   });
+        NotificationCenter::defaultCenter().post(startup::kMilestoneNotification, startup::Milestone::firstFrame);
+        const auto frame = std::chrono::steady_clock::now();
+        if (titlesDrawn) {
+            EXPECT_TRUE(net::requestsHeld());
+            NotificationCenter::defaultCenter().post(startup::kMilestoneNotification, startup::Milestone::listsDrawn);
+        }
+        EXPECT_TRUE(testkit::waitUntil([&] { return answered; }));
+        if (!titlesDrawn) EXPECT_GE(std::chrono::steady_clock::now() - frame, net::kTitlesWait);
+        EXPECT_FALSE(net::requestsHeld());
+    }
 }
