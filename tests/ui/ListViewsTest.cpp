@@ -679,10 +679,11 @@ QImage comparable(const QImage& image) { return image.convertToFormat(QImage::Fo
 
 }  // namespace
 
-// A grid that paints all of itself (an opaque background), scrolled by whole points, has Qt move
-// its cells and what it painted: a cell that stays in view is not painted again, and the window
-// shows what painting the grid anew shows, also while the wheel shows the scroll indicators over
-// it. A see-through grid, or a move by part of a point, is painted anew.
+// A grid that paints all of itself (an opaque background), scrolled, has Qt move its cells and
+// what it painted by the whole pixels its cells move: a cell that stays in view is not painted
+// again, and the window shows what painting the grid anew shows, also while the wheel shows the
+// scroll indicators over it, and for a move by part of a point. A see-through grid, or one whose
+// cells would not all move by the same pixels, is painted anew.
 TEST(ScrollView, AnOpaqueGridScrolledByWholePointsMovesWhatItPainted) {
     struct Case {
         const char* what;
@@ -693,7 +694,11 @@ TEST(ScrollView, AnOpaqueGridScrolledByWholePointsMovesWhatItPainted) {
     const Case cases[] = {{"opaque, whole points", QColor(250, 250, 250), 40, false},
                           {"opaque, by the wheel", QColor(250, 250, 250), 0, false},
                           {"see-through", QColor(0, 0, 0, 0), 40, true},
-                          {"opaque, part of a point", QColor(250, 250, 250), 40.5, true}};
+                          // The cells land on whole pixels all the same, all moved alike...
+                          {"opaque, part of a point", QColor(250, 250, 250), 40.25, false},
+                          // ...unless rounding puts rows apart (at -35.5 and 194.5 points: a row
+                          // above the top moves by 41 pixels, one in view by 40).
+                          {"opaque, rows rounded apart", QColor(250, 250, 250), 40.5, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ShownTitleGrid shown;

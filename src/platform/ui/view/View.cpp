@@ -102,20 +102,28 @@ void View::setBoundsOrigin(Point origin) {
 }
 
 bool View::movePaintedPixels(Point moved) {
-    // Only a view Qt knows to paint every pixel of itself (refreshOpaquePainting), on screen,
-    // moved by whole pixels, with nothing of its own painting that stays put while its content
-    // moves (sublayers) and whose subviews all move by the same pixels.
+    // Only a view Qt knows to paint every pixel of itself (refreshOpaquePainting), on screen, with
+    // nothing of its own painting that stays put while its content moves (sublayers), whose
+    // subviews all move by the same whole pixels: where they land, rounded to pixels, is what a
+    // move by part of a point gives too (an offset clamped to the end of content of fractional
+    // height), so such a move is done the same way.
     if (!testAttribute(Qt::WA_OpaquePaintEvent) || !isVisible() || !layer_.sublayers().empty()) return false;
     const qreal ratio = devicePixelRatioF();
-    if (ratio != std::round(ratio) || moved.x() != std::round(moved.x()) || moved.y() != std::round(moved.y()))
-        return false;
-    const QPoint by(static_cast<int>(moved.x()), static_cast<int>(moved.y()));
-    if (by.isNull()) return false;
+    if (ratio != std::round(ratio)) return false;
+    std::optional<QPoint> shift;
     for (View* child : subviews()) {
         if (child->layer_.shadowOpacity() > 0) return false;
-        if (child->geometry().translated(by) != toPixels(child->presentationFrame_.translated(-boundsOrigin_)))
-            return false;
+        const QRect was = child->geometry();
+        const QRect now = toPixels(child->presentationFrame_.translated(-boundsOrigin_));
+        if (now.size() != was.size() || (shift && now.topLeft() - was.topLeft() != *shift)) return false;
+        shift = now.topLeft() - was.topLeft();
     }
+    if (!shift) {
+        if (moved.x() != std::round(moved.x()) || moved.y() != std::round(moved.y())) return false;
+        shift = QPoint(static_cast<int>(moved.x()), static_cast<int>(moved.y()));
+    }
+    const QPoint by = *shift;
+    if (by.isNull()) return false;
     // Widgets that are not subviews stand over the content and stay where they are while it
     // moves: Qt moves them too, so they are put back. Of those shown, only the one the view
     // keeps in place (a scroll view's indicators, a narrow strip) may be: another one (a focus
