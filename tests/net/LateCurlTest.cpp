@@ -142,7 +142,9 @@ TEST(LateCurlChild, AfterTheFirstFrameWaitsForTheFirstTitles) {
             NotificationCenter::defaultCenter().post(startup::kMilestoneNotification, startup::Milestone::listsDrawn);
         }
         EXPECT_TRUE(testkit::waitUntil([&] { return answered; }));
-        if (!titlesDrawn) EXPECT_GE(std::chrono::steady_clock::now() - frame, net::kTitlesWait);
+        if (!titlesDrawn) {
+            EXPECT_GE(std::chrono::steady_clock::now() - frame, net::kTitlesWait);
+        }
         EXPECT_FALSE(net::requestsHeld());
     }
 }
