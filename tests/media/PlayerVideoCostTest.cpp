@@ -81,6 +81,14 @@ void keepOpenGlDriversLoaded() {
     for (const auto& driver : drivers) dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
+// A window of 640 x 400 with an empty screen, asked to show.
+std::unique_ptr<ui::Window> shownWindow() {
+    auto window = std::make_unique<ui::Window>(ui::Rect(0, 0, 640, 400));
+    window->setRootViewController(std::make_unique<ui::ViewController>());
+    window->makeKeyAndVisible();
+    return window;
+}
+
 }  // namespace
 
 TEST(PlayerVideoWindow, TheWindowKeepsItsNativeWindowWhenTheVideoComesIn) {
@@ -109,9 +117,7 @@ TEST(PlayerVideoWindow, TheWindowKeepsItsNativeWindowWhenTheVideoComesIn) {
 TEST(PlayerVideoWindowChild, TheVideoIsAChildWindowUnderTheBarsAndTheWindowKeepsItsId) {
     if (!std::getenv(kChildVariable)) GTEST_SKIP() << "run by PlayerVideoWindow on an X display of its own";
     testkit::FakeStreamHost host;
-    auto window = std::make_unique<ui::Window>(ui::Rect(0, 0, 640, 400));
-    window->setRootViewController(std::make_unique<ui::ViewController>());
-    window->makeKeyAndVisible();
+    auto window = shownWindow();
     ASSERT_TRUE(waitUntil([&] { return window->isVisible() && window->windowHandle(); }));
     testkit::pumpFor(std::chrono::milliseconds(200));
     const WId before = window->winId();
@@ -232,9 +238,7 @@ TEST(PlayerVideoWindowChild, TheVideoIsAChildWindowUnderTheBarsAndTheWindowKeeps
 TEST(PlayerVideoWindowChild, TheVideoWindowGoesAndComesBackWhileFramesAreDrawn) {
     if (!std::getenv(kChildVariable)) GTEST_SKIP() << "run by PlayerVideoWindow on an X display of its own";
     testkit::FakeStreamHost host;
-    auto window = std::make_unique<ui::Window>(ui::Rect(0, 0, 640, 400));
-    window->setRootViewController(std::make_unique<ui::ViewController>());
-    window->makeKeyAndVisible();
+    auto window = shownWindow();
     ASSERT_TRUE(waitUntil([&] { return window->isVisible() && window->windowHandle(); }));
     auto made = std::make_unique<PlayerViewController>();
     made->setPlayer(std::make_shared<Player>(media::MediaItem{host.longClipUrl(), {}, 0},
