@@ -18,7 +18,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "video")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TREVANTO_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# libmpv, libavformat, libcurl, libmicrohttpd and libavahi-client are opened at run time by soname (see src/CMakeLists.txt), so shlibdeps
+# libmpv, libavformat, libcurl, libmicrohttpd, libavahi-client, libpsl and libjpeg are opened at run time by soname (see src/CMakeLists.txt), so shlibdeps
 # cannot see them: the packages that hold the libraries built against are named instead.
 function(trevanto_library_package var library_name libraries)
   foreach(library IN LISTS libraries)
@@ -38,7 +38,10 @@ trevanto_library_package(avformat_package avformat "${LIBAV_LINK_LIBRARIES}")
 trevanto_library_package(curl_package curl "${CURL_LINK_LIBRARIES}")
 trevanto_library_package(microhttpd_package microhttpd "${MICROHTTPD_LINK_LIBRARIES}")
 trevanto_library_package(avahi_package avahi-client "${AVAHI_LINK_LIBRARIES}")
-set(runtime_packages ${mpv_package} ${avformat_package} ${curl_package} ${microhttpd_package} ${avahi_package})
+trevanto_library_package(psl_package psl "${PSL_LINK_LIBRARIES}")
+trevanto_library_package(jpeg_package jpeg "${JPEG_LINK_LIBRARIES}")
+set(runtime_packages ${mpv_package} ${avformat_package} ${curl_package} ${microhttpd_package} ${avahi_package}
+  ${psl_package} ${jpeg_package})
 list(JOIN runtime_packages ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "dbus-user-session | dbus-x11, fonts-dejavu-core")
 set(CPACK_STRIP_FILES ON)
